@@ -1,0 +1,60 @@
+# Build helpers shared by every folder.
+
+set(TANDREL_WARNINGS -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+
+function(tandrel_apply_options target)
+  target_compile_options(${target} PRIVATE ${TANDREL_WARNINGS})
+  if(TANDREL_SANITIZE)
+    target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer)
+    target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+  endif()
+endfunction()
+
+# tandrel_add_library(Name [SHARED] SOURCES ... LIBS ...)
+function(tandrel_add_library name)
+  cmake_parse_arguments(ARG "SHARED" "" "SOURCES;LIBS" ${ARGN})
+  if(ARG_SHARED)
+    add_library(${name} SHARED ${ARG_SOURCES})
+  else()
+    add_library(${name} STATIC ${ARG_SOURCES})
+  endif()
+  target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+  tandrel_apply_options(${name})
+endfunction()
+
+# tandrel_add_plugin(Name SOURCES ... LIBS ...): a module loaded at run time by the plug-in registry.
+set(TANDREL_PLUGIN_DIR ${CMAKE_BINARY_DIR}/PlugIns)
+function(tandrel_add_plugin name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} MODULE ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  set_target_properties(${name} PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${TANDREL_PLUGIN_DIR})
+  tandrel_apply_options(${name})
+endfunction()
+
+# tandrel_add_test(Name SOURCES ... LIBS ... [WIDGETS])
+# One GoogleTest executable; the shared main makes the Qt application object offscreen
+# and points every XDG folder at a fresh temporary directory.
+function(tandrel_add_test name)
+  cmake_parse_arguments(ARG "WIDGETS" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  if(ARG_WIDGETS)
+    target_link_libraries(${name} PRIVATE TestMainWidgets)
+  else()
+    target_link_libraries(${name} PRIVATE TestMainGui)
+  endif()
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock)
+  tandrel_apply_options(${name})
+  gtest_discover_tests(${name}
+    DISCOVERY_TIMEOUT 120
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TANDREL_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+endfunction()
+
+# tandrel_add_benchmark(Name SOURCES ... LIBS ...)
+function(tandrel_add_benchmark name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
+  tandrel_apply_options(${name})
+endfunction()

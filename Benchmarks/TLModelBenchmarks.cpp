@@ -1,0 +1,156 @@
+// The outline model's hot paths on 100,000 rows in 5 columns (topic, note, status and two user columns): building,
+// finding rows by identifier, sorting, filtering and counting words. Each should stay well under a second.
+
+#include "Frameworks/TLModel/TLEditorState.h"
+#include "Frameworks/TLModel/TLItemTreeController.h"
+#include "Frameworks/TLModel/TLOutline.h"
+#include "Platform/Foundation/UndoManager.h"
+#include "Platform/Text/AttributedString.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QRandomGenerator>
+
+#include <malloc.h>
+
+namespace {
+
+constexpr int kRows = 100000;
+
+const char* const kWords[] = {"plan", "write", "review", "ship", "call", "buy", "fix", "draft", "meet", "read"};
+
+struct Fixture {
+    kit::UndoManager undo;
+    std::unique_ptr<TLOutline> outline;
+    TLColumn* number = nullptr;
+    TLColumn* text = nullptr;
+    QStringList identifiers;
+
+    // 1,000 top rows of 99 children each, as a reader builds them (no undo).
+    void build() {
+        undo.disableUndoRegistration();
+        outline = std::make_unique<TLOutline>(&undo);
+        TLSchema* schema = outline->baseSchema();
+        number = schema->makeUntitledColumnWithTypeIdentifier(TLNumberColumnTypeIdentifier, true, nullptr, nullptr);
+        text = schema->makeUntitledColumnWithTypeIdentifier(TLRichTextColumnTypeIdentifier, true, nullptr, nullptr);
+        QRandomGenerator random(42);
+        TLItem* parent = nullptr;
+        identifiers.clear();
+        identifiers.reserve(kRows);
+        for (int i = 0; i < kRows; ++i) {
+            auto item = TLItem::create(schema);
+            QString topic = QStringLiteral("%1 %2 item %3")
+                                .arg(QLatin1String(kWords[random.bounded(10)]), QLatin1String(kWords[random.bounded(10)]))
+                                .arg(i);
+            item->importerLoadValue(QVariant::fromValue(kit::AttributedString(topic)), schema->outlineColumn());
+            if (i % 4 == 0)
+                item->importerLoadValue(QVariant::fromValue(kit::AttributedString(QStringLiteral("note for %1").arg(i))),
+                                        schema->noteColumn());
+            item->importerLoadValue(int(random.bounded(2) ? TLCheckboxStateChecked : TLCheckboxStateUnchecked),
+                                    schema->statusColumn());
+            item->importerLoadValue(double(random.bounded(1000)), number);
+            item->importerLoadValue(QVariant::fromValue(kit::AttributedString(QLatin1String(kWords[i % 10]))), text);
+            if (i % 100 == 0) {
+                outline->rootItem()->importerAppendChildItem(item);
+                parent = item.get();
+            } else {
+                parent->importerAppendChildItem(item);
+            }
+            identifiers << item->identifier();
+        }
+        undo.enableUndoRegistration();
+    }
+};
+
+Fixture& shared() {
+    static Fixture* fixture = [] {
+        auto* f = new Fixture;
+        f->build();
+        return f;
+    }();
+    return *fixture;
+}
+
+void BM_Build(benchmark::State& state) {
+    size_t bytesPerRow = 0;
+    for (auto _ : state) {
+        const size_t before = mallinfo2().uordblks;
+        Fixture fixture;
+        fixture.build();
+        bytesPerRow = (mallinfo2().uordblks - before) / kRows;
+        benchmark::DoNotOptimize(fixture.outline.get());
+    }
+    state.counters["bytes_per_row"] = double(bytesPerRow);
+}
+BENCHMARK(BM_Build)->Unit(benchmark::kMillisecond);
+
+void BM_FindByIdentifier(benchmark::State& state) {
+    Fixture& f = shared();
+    for (auto _ : state) {
+        int found = 0;
+        for (const QString& id : f.identifiers)
+            found += f.outline->itemForIdentifier(id) != nullptr;
+        benchmark::DoNotOptimize(found);
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_FindByIdentifier)->Unit(benchmark::kMillisecond);
+
+// Sorting every row of the model by a column, with undo registered, then undone.
+void BM_SortModelByColumn(benchmark::State& state) {
+    Fixture& f = shared();
+    const QList<TLItem*> all = f.outline->allItems();
+    for (auto _ : state) {
+        f.undo.beginUndoGrouping();
+        TLItem::sortItems(all, state.range(0) ? f.outline->baseSchema()->outlineColumn() : f.number, -1);
+        f.undo.endUndoGrouping();
+        state.PauseTiming();
+        f.undo.undo();
+        f.undo.removeAllActions();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_SortModelByColumn)->Arg(0)->Arg(1)->ArgNames({"text"})->Unit(benchmark::kMillisecond);
+
+// Arranging the tree controller's nodes sorted by a column (non-destructive sorting).
+void BM_TreeControllerSorted(benchmark::State& state) {
+    Fixture& f = shared();
+    TLEditorState editorState;
+    TLItemTreeController controller(f.outline.get(), &editorState);
+    editorState.editorStateForColumn(f.number)->setSortOrder(1);
+    for (auto _ : state) {
+        controller.rebuildTree();
+        benchmark::DoNotOptimize(controller.rootNode());
+    }
+}
+BENCHMARK(BM_TreeControllerSorted)->Unit(benchmark::kMillisecond);
+
+void BM_FilterWithPredicate(benchmark::State& state) {
+    Fixture& f = shared();
+    TLEditorState editorState;
+    TLItemTreeController controller(f.outline.get(), &editorState);
+    auto predicate = TLPredicate::parse(QStringLiteral("topic CONTAINS \"review\" AND status == \"checked\""));
+    auto filter = std::make_shared<TLOutlineFilter>(QString(), QStringLiteral("f"), predicate);
+    for (auto _ : state) {
+        controller.setOutlineFilter(filter);
+        benchmark::DoNotOptimize(controller.rootNode());
+        state.PauseTiming();
+        controller.setOutlineFilter(nullptr);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FilterWithPredicate)->Unit(benchmark::kMillisecond);
+
+void BM_CountWords(benchmark::State& state) {
+    Fixture& f = shared();
+    TLItemTreeController controller(f.outline.get(), nullptr);
+    TLItemTreeCounters counters;
+    for (auto _ : state) {
+        counters = controller.itemTreeCounters();
+        benchmark::DoNotOptimize(counters);
+    }
+    state.counters["words"] = double(counters.words);
+}
+BENCHMARK(BM_CountWords)->Unit(benchmark::kMillisecond);
+
+} // namespace

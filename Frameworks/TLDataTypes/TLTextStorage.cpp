@@ -1,0 +1,101 @@
+#include "Frameworks/TLDataTypes/TLTextStorage.h"
+
+#include "Frameworks/VeskStyle/VSStyleAttribute.h"
+#include "Frameworks/VeskStyle/VSTextAttributes.h"
+#include "Platform/Foundation/Error.h"
+#include "Platform/Foundation/Pasteboard.h"
+
+#include <QCoreApplication>
+
+namespace T = kit::TextAttribute;
+using A = VSStyleAttribute;
+
+TLTextStorage::TLTextStorage(const VSStyledTextStorage& other) : VSStyledTextStorage(other) {}
+
+std::shared_ptr<TLTextStorage> TLTextStorage::fromXMLPasteboardData(const QByteArray& data,
+                                                                    std::shared_ptr<VSStyle> baseStyle,
+                                                                    kit::Error* error) {
+    std::unique_ptr<VSStyledTextStorage> read = VSStyledTextStorage::fromXMLPasteboardData(data, baseStyle, error);
+    return read ? std::make_shared<TLTextStorage>(*read) : nullptr;
+}
+
+std::shared_ptr<TLTextStorage> TLTextStorage::fromPasteboard(const kit::Pasteboard& pasteboard, const QString& type,
+                                                             std::shared_ptr<VSStyle> baseStyle,
+                                                             bool stripStructuralStyleAttributes, kit::Error* error) {
+    const QByteArray data = pasteboard.dataForType(type);
+    if (data.isNull()) {
+        kit::Error::assign(error, kit::Error::make(kit::FoundationErrorDomain, kit::ErrorCode::FileReadUnknown,
+                                                   QCoreApplication::translate("TLTextStorage",
+                                                                               "The pasteboard holds no text of "
+                                                                               "that kind.")));
+        return nullptr;
+    }
+    std::unique_ptr<VSStyledTextStorage> read = VSStyledTextStorage::fromPasteboardData(data, type, baseStyle, error);
+    if (!read)
+        return nullptr;
+    auto storage = std::make_shared<TLTextStorage>(*read);
+    if (stripStructuralStyleAttributes)
+        storage->stripStructuralStyleAttributes();
+    return storage;
+}
+
+void TLTextStorage::simplifyStyleInRange(kit::TextRange range, const QFont& baseFont,
+                                         const QColor& baseForegroundColor) {
+    range = range.intersected(kit::TextRange(0, length()));
+    QList<std::pair<kit::TextRange, std::shared_ptr<VSStyle>>> simplified;
+    for (int index = range.location; index < range.end();) {
+        kit::TextRange run;
+        std::shared_ptr<VSStyle> style = styleAtIndex(index, &run);
+        const kit::TextRange part = run.intersected(range);
+        index = std::max(part.end(), index + 1);
+        if (!style)
+            continue;
+        // A copy for the range only: the run may go on outside it.
+        auto copy = VSStyle::createWithStyle(*style);
+        copy->filterLocallyDefinedAttributesUsingPredicate(
+            [&](const VSStyleAttribute* attribute, const QVariant& value) {
+                if (attribute == A::fontFamilyName())
+                    return value.toString() != baseFont.family();
+                if (attribute == A::fontSize())
+                    return value.toDouble() != baseFont.pointSizeF();
+                if (attribute == A::fontFillColor())
+                    return value.value<QColor>() != baseForegroundColor;
+                return true;
+            },
+            false);
+        simplified.append({part, copy->hasLocallyDefinedAttributes() || !copy->inheritedStyles().isEmpty()
+                                     ? copy
+                                     : nullptr});
+    }
+    beginEditing();
+    for (const auto& [part, style] : simplified)
+        setStyle(style, part);
+    endEditing();
+}
+
+void TLTextStorage::stripStructuralStyleAttributes() {
+    for (const std::shared_ptr<VSStyle>& style : stylesForRange(kit::TextRange(0, length())))
+        if (style != baseStyle())
+            style->filterLocallyDefinedAttributesUsingPredicate(
+                [](const VSStyleAttribute* attribute, const QVariant&) {
+                    return attribute->group() != VSStyleAttribute::Group::Paragraph;
+                },
+                false);
+}
+
+kit::AttributedString TLTextStorage::attributedStringSuitableForRTFExport() const {
+    static const QStringList known{T::FontFamily,     T::FontSize,       T::FontWeight,         T::Italic,
+                                   T::Underline,      T::UnderlineColor, T::Strikethrough,      T::StrikethroughColor,
+                                   T::ForegroundColor, T::BackgroundColor, T::BaselineOffset,    T::Superscript,
+                                   T::Link,           T::Attachment,     T::ParagraphStyle};
+    const kit::AttributedString text = attributedString();
+    QList<kit::AttributeRun> runs;
+    for (const kit::AttributeRun& run : text.runs()) {
+        kit::TextAttributes attributes;
+        for (auto it = run.attributes.begin(); it != run.attributes.end(); ++it)
+            if (known.contains(it.key()))
+                attributes.insert(it.key(), it.value());
+        runs.append({run.range, attributes});
+    }
+    return kit::AttributedString::fromRuns(text.string(), runs);
+}

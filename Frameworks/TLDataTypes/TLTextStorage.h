@@ -1,0 +1,48 @@
+#pragma once
+
+#include "Frameworks/VeskStyle/VSStyledTextStorage.h"
+
+#include <QColor>
+#include <QFont>
+#include <QMetaType>
+
+#include <memory>
+
+namespace kit {
+class Pasteboard;
+}
+
+// The rich text of a cell: styled text with the operations importers, exporters and scripts use.
+// Cells hold it shared (TLTextStoragePtr, also inside QVariants).
+class TLTextStorage : public VSStyledTextStorage {
+public:
+    using VSStyledTextStorage::VSStyledTextStorage; // (baseStyle), (string, baseStyle), (attributed string, baseStyle)
+    explicit TLTextStorage(const VSStyledTextStorage& other); // initWithStyledTextStorage:
+
+    std::shared_ptr<TLTextStorage> copy() const { return std::make_shared<TLTextStorage>(*this); }
+
+    // Styled text read from pasteboard data (initFromXMLPasteboardData:baseStyle:); null and an error for
+    // damaged data.
+    static std::shared_ptr<TLTextStorage> fromXMLPasteboardData(const QByteArray& data,
+                                                                std::shared_ptr<VSStyle> baseStyle,
+                                                                kit::Error* error = nullptr);
+    // The pasteboard's data of type read as text (styled text, RTF, HTML, plain text). With
+    // stripStructuralStyleAttributes the paragraph formatting of the source goes, so the text takes the
+    // destination's.
+    static std::shared_ptr<TLTextStorage> fromPasteboard(const kit::Pasteboard& pasteboard, const QString& type,
+                                                         std::shared_ptr<VSStyle> baseStyle,
+                                                         bool stripStructuralStyleAttributes,
+                                                         kit::Error* error = nullptr);
+
+    // Drops the own font family and size of runs in range that equal the base font, and their own text
+    // colour when it equals the base colour, so that imported plain text follows the base style.
+    void simplifyStyleInRange(kit::TextRange range, const QFont& baseFont, const QColor& baseForegroundColor);
+    // Removes the paragraph values of every run style.
+    void stripStructuralStyleAttributes();
+
+    // The text with resolved attributes, only those the text system's writers know.
+    kit::AttributedString attributedStringSuitableForRTFExport() const;
+};
+
+using TLTextStoragePtr = std::shared_ptr<TLTextStorage>;
+Q_DECLARE_METATYPE(TLTextStoragePtr)

@@ -1,0 +1,145 @@
+#pragma once
+
+#include "Frameworks/TLModel/TLColumnType.h"
+#include "Frameworks/VeskStyle/VSIdentifierRegistry.h"
+#include "Frameworks/VeskStyle/VSStyleOwner.h"
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TLColumn;
+class TLOutline;
+class TLSchema;
+class VSStyle;
+namespace kit {
+class UndoManager;
+}
+
+// A row. Compact on purpose (no QObject, values in a vector indexed by column slot), since outlines hold
+// hundreds of thousands of them.
+//
+// Ownership: a parent owns its children (shared pointers); the parent pointer is a back pointer. A row removed from
+// its parent stays alive as long as an undo step (or a caller) holds it. Rows inside an outline's tree are
+// registered in the outline's identifier registry by identifier.
+//
+// Every change made through these operations registers its exact undo with the outline's undo manager and tells
+// the outline's observers. The `importer...` operations are for building an outline (readers, importers): they
+// register no undo and tell no observer.
+class TLItem : public std::enable_shared_from_this<TLItem>, public VSIdentifiedObject, public VSStyleOwner {
+public:
+    using Ptr = std::shared_ptr<TLItem>;
+
+    // initWithSchema:identifier:; a fresh identifier when none is given or the given one is taken in the outline.
+    static Ptr create(TLSchema* schema, const QString& identifier = {});
+    ~TLItem() override;
+    TLItem(const TLItem&) = delete;
+    TLItem& operator=(const TLItem&) = delete;
+
+    // --- Identity
+    QString identifier() const override { return m_identifier; }
+    TLSchema* schema() const { return m_schema; }
+    TLOutline* outline() const;
+    kit::UndoManager* undoManager() const;
+    // Inside its outline's tree (reachable from the root row).
+    bool isInOutline() const { return m_inOutline; }
+
+    // --- Tree
+    TLItem* parent() const { return m_parent; }
+    const std::vector<Ptr>& children() const { return m_children; }
+    int countOfChildren() const { return int(m_children.size()); }
+    bool hasChildren() const { return !m_children.empty(); }
+    TLItem* childAtIndex(int index) const;
+    int indexOfChild(const TLItem* child) const;
+    int indexOfChildWithIdentifier(const QString& identifier) const;
+    int indexInParent() const { return m_parent ? m_parent->indexOfChild(this) : -1; }
+    // 0 for the root row, 1 for its children, ...
+    int level() const;
+    bool isDescendantOfItem(const TLItem* item) const;
+    // Rows from the first child of the root down to this row (the root itself excluded).
+    QList<TLItem*> pathFromRoot() const;
+    // The child indexes from the root down to this row.
+    QList<int> rankPath() const;
+    // Visits this row and its descendants depth first, pre-order; the visitor returns false to stop.
+    bool apply(const std::function<bool(TLItem*)>& visitor);
+    QList<TLItem*> descendents() const; // this row excluded, pre-order
+    QList<TLItem*> leaves() const;
+    // Of rows, those that have no ancestor among them (top) or no descendant among them (bottom), in input order.
+    static QList<TLItem*> topItemsFromArray(const QList<TLItem*>& items);
+    static QList<TLItem*> bottomItemsFromArray(const QList<TLItem*>& items);
+
+    // --- Structure edits
+    void insertChildItem(const Ptr& child, int index);
+    void appendChildItem(const Ptr& child) { insertChildItem(child, countOfChildren()); }
+    void insertChildItems(const QList<Ptr>& children, int index);
+    // A new row of the schema inserted at index, with the outline column's value when given.
+    TLItem* makeChildAtIndex(int index, const QVariant& outlineValue = {});
+    void removeChildAtIndex(int index);
+    void deleteFromParent();
+    // Moves rows (from anywhere in the tree) to be children of this row starting at index, which counts the
+    // children before the move. Rows that contain this row, and this row itself, are skipped.
+    void moveExistingItems(const QList<TLItem*>& items, int childIndex);
+    void moveExistingItem(TLItem* item, int childIndex) { moveExistingItems({item}, childIndex); }
+
+    // Building without undo and without observers.
+    void importerAppendChildItem(const Ptr& child) { importerInsertChildItem(child, countOfChildren()); }
+    void importerInsertChildItem(const Ptr& child, int index);
+    void importerLoadValue(const QVariant& value, const TLColumn* column);
+
+    // --- Values
+    QVariant valueForColumn(const TLColumn* column) const;
+    // With createIfMissing, an empty value of the column's type is made and stored (no undo: it is still empty).
+    QVariant valueForColumn(const TLColumn* column, bool createIfMissing);
+    void setValue(const QVariant& value, const TLColumn* column);
+    QVariant valueForNoteColumn() const;
+    bool hasNonEmptyNote() const;
+    QString displayStringForColumn(const TLColumn* column) const;
+    QString displayStringForOutlineColumn() const;
+    void setValueFromDisplayString(const QString& text, const TLColumn* column);
+    bool isEmptyEnoughToDeleteInColumn(const TLColumn* column) const;
+    // This row and all its descendants are empty in the column.
+    bool recursiveIsEmptyEnoughToDeleteInColumn(const TLColumn* column) const;
+
+    // Check box columns: a parent in a column that computes state from children shows checked when all its
+    // children are checked, unchecked when none is checked or indeterminate, else indeterminate.
+    TLCheckboxState stateInColumn(const TLColumn* column) const;
+    // Sets the state; in a computing column a parent passes it down to every descendant leaf.
+    void setStateInColumn(TLCheckboxState state, const TLColumn* column);
+
+    // --- Style
+    std::shared_ptr<VSStyle> style() const { return m_style; }
+    void setStyle(const std::shared_ptr<VSStyle>& style) { m_style = style; }
+
+    // --- Sorting (destructive: reorders the model)
+    // Sorts, under each parent that has some of the rows, those rows among the places they take (others stay).
+    // ordering: -1 ascending, 1 descending. Stable: equal values keep their order.
+    static void sortItems(const QList<TLItem*>& items, const TLColumn* column, int ordering);
+    void sortChildren(const TLColumn* column, int ordering, bool recursively);
+
+    // VSStyleOwner
+    kit::UndoManager* undoManagerForStyle(const VSStyle* style) const override;
+    bool isStyleEditable(const VSStyle* style) const override;
+
+private:
+    friend class TLOutline;
+    TLItem(TLSchema* schema, QString identifier);
+
+    void attach(const Ptr& child, int index, bool notify);
+    Ptr detach(int index, bool notify);
+    void setInOutline(bool inOutline);
+    void reorderChildren(std::vector<Ptr> order);
+    void storeValue(const TLColumn* column, const QVariant& value);
+    TLCheckboxState storedState(const TLColumn* column) const;
+
+    QString m_identifier;
+    TLSchema* m_schema;
+    TLItem* m_parent = nullptr;
+    std::vector<Ptr> m_children;
+    std::vector<QVariant> m_values; // by column slot
+    std::shared_ptr<VSStyle> m_style;
+    bool m_inOutline = false;
+};

@@ -1,0 +1,803 @@
+#include "Frameworks/TLModel/TLItemTreeController.h"
+
+#include "Frameworks/TLModel/TLColumn.h"
+#include "Frameworks/TLModel/TLEditorState.h"
+#include "Frameworks/TLModel/TLItem.h"
+#include "Frameworks/TLModel/TLModelConstants.h"
+#include "Frameworks/TLModel/TLOutline.h"
+#include "Frameworks/TLModel/TLSchema.h"
+
+#include <algorithm>
+
+// --- TLOutlineFilterSet and TLItemTreeColumn
+
+bool TLOutlineFilterSet::matches(const TLItem* item) const {
+    return (!outlineFilter || outlineFilter->matches(item)) && (!searchFilter || searchFilter->matches(item));
+}
+
+bool TLOutlineFilterSet::isFlat() const {
+    return (outlineFilter && outlineFilter->displayStyle() == FilterDisplayStyle::FlatList) ||
+           (searchFilter && searchFilter->displayStyle() == FilterDisplayStyle::FlatList);
+}
+
+bool TLOutlineFilterSet::summariesIncludeVisibleNodesOnly() const {
+    return (outlineFilter && outlineFilter->summariesIncludeVisibleNodesOnly()) ||
+           (searchFilter && searchFilter->summariesIncludeVisibleNodesOnly());
+}
+
+TLColumnEditorState* TLItemTreeColumn::columnEditorState() const {
+    return m_editorState && m_column ? m_editorState->editorStateForColumn(m_column) : nullptr;
+}
+
+// --- Set-up
+
+TLItemTreeController::TLItemTreeController() : m_focus([this] { rebuildTree(); }) {}
+
+TLItemTreeController::TLItemTreeController(TLOutline* outline, TLEditorState* editorState)
+    : TLItemTreeController() {
+    m_editorState = editorState;
+    setOutline(outline);
+    updateSortDescriptors();
+    observeColumns();
+}
+
+TLItemTreeController::~TLItemTreeController() {
+    m_columnTokens.clear();
+    m_expansionToken.reset();
+    if (m_outline) {
+        m_outline->removeObserver(this);
+        m_outline->removeBatchObserver(m_batchToken);
+    }
+    clearNodes();
+}
+
+void TLItemTreeController::setOutline(TLOutline* outline) {
+    if (outline == m_outline)
+        return;
+    if (m_outline) {
+        m_outline->removeObserver(this);
+        m_outline->removeBatchObserver(m_batchToken);
+        m_batchToken = 0;
+    }
+    m_outline = outline;
+    m_content = outline ? outline->rootItem() : nullptr;
+    m_selectedItems.clear();
+    m_delayedParents.clear();
+    m_focus = TLItemSet([this] { rebuildTree(); });
+    if (m_outline) {
+        m_outline->addObserver(this);
+        m_batchToken = m_outline->addBatchObserver([this](const QList<TLOutlineChange>&) {
+            if (m_counterObserver)
+                m_counterObserver();
+        });
+    }
+    m_invalidated = false;
+    observeColumns();
+    updateSortDescriptors();
+    rebuildTree();
+    selectionChanged();
+}
+
+void TLItemTreeController::setEditorState(TLEditorState* editorState) {
+    if (editorState == m_editorState)
+        return;
+    m_editorState = editorState;
+    for (auto& column : m_treeColumns)
+        column->m_editorState = editorState;
+    m_expansionToken.reset();
+    observeColumns();
+    updateSortDescriptors();
+    rebuildTree();
+}
+
+void TLItemTreeController::setContent(TLItem* content) {
+    if (content == m_content)
+        return;
+    m_content = content;
+    m_selectedItems.clear();
+    rebuildTree();
+    selectionChanged();
+}
+
+void TLItemTreeController::invalidate() {
+    m_columnTokens.clear();
+    m_expansionToken.reset();
+    if (m_outline) {
+        m_outline->removeObserver(this);
+        m_outline->removeBatchObserver(m_batchToken);
+    }
+    m_batchToken = 0;
+    m_outline = nullptr;
+    m_editorState = nullptr;
+    m_content = nullptr;
+    m_selectedItems.clear();
+    m_delayedParents.clear();
+    m_treeColumns.clear();
+    clearNodes();
+    m_invalidated = true;
+}
+
+void TLItemTreeController::observeColumns() {
+    m_columnTokens.clear();
+    m_expansionToken.reset();
+    if (!m_outline || !m_editorState)
+        return;
+    m_expansionToken = kit::observe(m_editorState, QStringLiteral("expandedItemIDs"), {},
+                                    [this](const kit::KeyValueChange&) { invalidateVisibleOrder(); });
+    using Hook = void (TLItemTreeController::*)(TLItemTreeColumn*, bool);
+    static const std::pair<const char*, Hook> hooks[] = {
+        {"hidden", &TLItemTreeController::itemTreeColumnChangingHidden},
+        {"rank", &TLItemTreeController::itemTreeColumnChangingRank},
+        {"width", &TLItemTreeController::itemTreeColumnChangingWidth},
+        {"summary", &TLItemTreeController::itemTreeColumnChangingSummary},
+        {"sortOrder", &TLItemTreeController::itemTreeColumnChangingSortOrder},
+    };
+    for (const auto& column : m_outline->baseSchema()->columns()) {
+        TLItemTreeColumn* treeColumn = itemTreeColumnForColumn(column.get());
+        TLColumnEditorState* state = m_editorState->editorStateForColumn(column.get());
+        for (const auto& [key, hook] : hooks) {
+            m_columnTokens.push_back(kit::observe(state, QLatin1String(key), kit::KeyValueObservingOption::Prior,
+                                                  [this, treeColumn, hook](const kit::KeyValueChange& change) {
+                                                      (this->*hook)(treeColumn, change.isPrior);
+                                                  }));
+        }
+    }
+}
+
+// --- Nodes
+
+TLItemTreeNode* TLItemTreeController::nodeForObject(const TLItem* item) const {
+    if (m_root && item == m_root->m_item)
+        return m_root.get();
+    return m_nodes.value(item);
+}
+
+QList<TLItemTreeNode*> TLItemTreeController::nodesForObjects(const QList<TLItem*>& items) const {
+    QList<TLItemTreeNode*> nodes;
+    for (TLItem* item : items)
+        if (TLItemTreeNode* node = nodeForObject(item))
+            nodes << node;
+    return nodes;
+}
+
+void TLItemTreeController::clearNodes() {
+    qDeleteAll(m_nodes);
+    m_nodes.clear();
+    m_root.reset();
+    m_visible.clear();
+    m_visibleIndex.clear();
+    m_visibleDirty = true;
+    m_selectionDirty = true;
+}
+
+QList<TLItem*> TLItemTreeController::childItemsForNode(const TLItemTreeNode* node) const {
+    QList<TLItem*> items;
+    const bool flat = isFiltering() && m_filters.isFlat();
+    if (node == m_root.get()) {
+        const QList<TLItem*> tops =
+            m_focus.isFocused() ? m_focus.rankPathSortedTopItems() : QList<TLItem*>{m_content};
+        if (flat) {
+            // A flat list: every matching row under the tops, in outline order, without children.
+            for (TLItem* top : tops)
+                top->apply([&](TLItem* item) {
+                    if ((item != m_content) && m_filterVisibility.value(item) == 1)
+                        items << item;
+                    return true;
+                });
+            return items;
+        }
+        if (m_focus.isFocused()) {
+            items = tops;
+        } else {
+            for (const auto& child : m_content->children())
+                items << child.get();
+        }
+    } else if (!flat) {
+        for (const auto& child : node->m_item->children())
+            items << child.get();
+    }
+    if (isFiltering() && !flat)
+        items.removeIf([this](TLItem* item) { return !m_filterVisibility.contains(item); });
+    return items;
+}
+
+TLItemTreeNode* TLItemTreeController::makeNode(TLItem* item, TLItemTreeNode* parent) {
+    auto* node = new TLItemTreeNode(this, item, parent);
+    node->m_matches = !isFiltering() || m_filterVisibility.value(item) == 1;
+    m_nodes.insert(item, node);
+    return node;
+}
+
+// Builds the whole subtree under node, iteratively (outlines can be deep).
+void TLItemTreeController::buildSubtree(TLItemTreeNode* node) {
+    std::vector<TLItemTreeNode*> stack{node};
+    while (!stack.empty()) {
+        TLItemTreeNode* current = stack.back();
+        stack.pop_back();
+        for (TLItem* item : childItemsForNode(current)) {
+            if (m_nodes.contains(item))
+                continue; // a focused row inside another focused row's subtree is shown once
+            TLItemTreeNode* child = makeNode(item, current);
+            current->m_children.push_back(child);
+            stack.push_back(child);
+        }
+        sortNodes(current->m_children);
+    }
+}
+
+void TLItemTreeController::destroySubtree(TLItemTreeNode* node) {
+    std::vector<TLItemTreeNode*> stack{node};
+    while (!stack.empty()) {
+        TLItemTreeNode* current = stack.back();
+        stack.pop_back();
+        stack.insert(stack.end(), current->m_children.begin(), current->m_children.end());
+        m_nodes.remove(current->m_item);
+        current->m_inTree = false;
+        if (current != m_root.get())
+            delete current;
+    }
+}
+
+void TLItemTreeController::detachNode(TLItemTreeNode* node) {
+    if (TLItemTreeNode* parent = node->m_parent) {
+        auto& siblings = parent->m_children;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), node), siblings.end());
+    }
+    destroySubtree(node);
+}
+
+// Re-lists a node's children from the model (keeping the nodes of rows still there) and sorts them.
+void TLItemTreeController::arrangeChildren(TLItemTreeNode* node) {
+    const QList<TLItem*> items = childItemsForNode(node);
+    QSet<const TLItem*> wanted(items.begin(), items.end());
+    std::vector<TLItemTreeNode*> kept;
+    for (TLItemTreeNode* child : node->m_children) {
+        if (wanted.contains(child->m_item))
+            kept.push_back(child);
+        else
+            destroySubtree(child);
+    }
+    std::vector<TLItemTreeNode*> children;
+    children.reserve(size_t(items.size()));
+    for (TLItem* item : items) {
+        TLItemTreeNode* child = m_nodes.value(item);
+        if (child && child->m_parent != node)
+            continue; // already shown elsewhere
+        if (!child) {
+            child = makeNode(item, node);
+            buildSubtree(child);
+        }
+        children.push_back(child);
+    }
+    sortNodes(children);
+    node->m_children = std::move(children);
+    invalidateVisibleOrder();
+    m_selectionDirty = true;
+}
+
+void TLItemTreeController::computeFilterVisibility() {
+    m_filterVisibility.clear();
+    if (!isFiltering() || !m_content)
+        return;
+    // Post-order over the content subtree: a row is shown when it matches or a descendant does.
+    struct Frame {
+        TLItem* item;
+        size_t next;
+        bool anyChild;
+    };
+    std::vector<Frame> stack{{m_content, 0, false}};
+    while (!stack.empty()) {
+        Frame& frame = stack.back();
+        if (frame.next < frame.item->children().size()) {
+            TLItem* child = frame.item->children()[frame.next++].get();
+            stack.push_back({child, 0, false});
+            continue;
+        }
+        TLItem* item = frame.item;
+        const bool matches = item != m_content && m_filters.matches(item);
+        const bool shown = matches || frame.anyChild;
+        stack.pop_back();
+        if (shown) {
+            m_filterVisibility.insert(item, matches ? 1 : 2);
+            if (!stack.empty())
+                stack.back().anyChild = true;
+        }
+    }
+}
+
+void TLItemTreeController::rebuildTree() {
+    clearNodes();
+    m_delayedParents.clear();
+    if (!m_content || m_invalidated)
+        return;
+    m_focus.removeItemsNotInOutline();
+    computeFilterVisibility();
+    m_root = std::make_unique<TLItemTreeNode>(this, m_content, nullptr);
+    buildSubtree(m_root.get());
+    m_selectionDirty = true;
+    treeDidRearrange();
+}
+
+void TLItemTreeController::arrangeTree() {
+    if (m_queueDepth > 0) {
+        m_queuedRebuild = true;
+        return;
+    }
+    rebuildTree();
+}
+
+void TLItemTreeController::startQueuingChanges() { ++m_queueDepth; }
+
+void TLItemTreeController::flushQueuedChanges() {
+    if (m_queueDepth > 0)
+        --m_queueDepth;
+    if (m_queueDepth == 0 && m_queuedRebuild) {
+        m_queuedRebuild = false;
+        rebuildTree();
+        selectionChanged();
+    }
+}
+
+// --- Visible order and expansion
+
+const QList<TLItemTreeNode*>& TLItemTreeController::visibleNodes() const {
+    if (!m_visibleDirty)
+        return m_visible;
+    m_visible.clear();
+    m_visibleIndex.clear();
+    m_visibleDirty = false;
+    if (!m_root)
+        return m_visible;
+    std::vector<TLItemTreeNode*> stack(m_root->m_children.rbegin(), m_root->m_children.rend());
+    while (!stack.empty()) {
+        TLItemTreeNode* node = stack.back();
+        stack.pop_back();
+        m_visibleIndex.insert(node, int(m_visible.size()));
+        m_visible << node;
+        if (!node->m_children.empty() && isNodeExpanded(node))
+            stack.insert(stack.end(), node->m_children.rbegin(), node->m_children.rend());
+    }
+    return m_visible;
+}
+
+int TLItemTreeController::visibleIndexOfNode(const TLItemTreeNode* node) const {
+    visibleNodes();
+    return m_visibleIndex.value(node, -1);
+}
+
+TLItemTreeNode* TLItemTreeController::firstSelectableNode() const {
+    const auto& visible = visibleNodes();
+    return visible.isEmpty() ? nullptr : visible.first();
+}
+
+bool TLItemTreeController::isNodeExpanded(const TLItemTreeNode* node) const {
+    if (!node)
+        return false;
+    if (node == m_root.get())
+        return true;
+    // A flat list or a filtered tree shows what matches: groups are open.
+    if (isFiltering())
+        return true;
+    return m_editorState && m_editorState->itemWithIDExpanded(node->m_item->identifier());
+}
+
+void TLItemTreeController::setNodeExpanded(TLItemTreeNode* node, bool expanded, bool recursively) {
+    if (!node || !m_editorState)
+        return;
+    QList<TLItemTreeNode*> nodes{node};
+    if (recursively)
+        nodes << node->descendants();
+    for (TLItemTreeNode* n : nodes)
+        if (n != m_root.get())
+            m_editorState->setItemWithIDExpanded(n->m_item->identifier(), expanded);
+    invalidateVisibleOrder();
+}
+
+void TLItemTreeController::revealNode(TLItemTreeNode* node) {
+    for (TLItemTreeNode* p = node ? node->m_parent : nullptr; p && p != m_root.get(); p = p->m_parent)
+        if (!isNodeExpanded(p))
+            setNodeExpanded(p, true);
+}
+
+// --- Selection
+
+void TLItemTreeController::selectionChanged() {
+    m_selectionDirty = true;
+    willChange(TLTreeControllerSelectedNodesBinding);
+    didChange(TLTreeControllerSelectedNodesBinding);
+    selectedNodesDidChange();
+}
+
+const QList<TLItemTreeNode*>& TLItemTreeController::selectedNodes() const {
+    if (m_selectionDirty) {
+        m_selectedNodesCache = nodesForObjects(m_selectedItems);
+        m_selectionDirty = false;
+    }
+    return m_selectedNodesCache;
+}
+
+void TLItemTreeController::setSelectedNodes(const QList<TLItemTreeNode*>& nodes) {
+    QList<TLItem*> items;
+    for (TLItemTreeNode* node : nodes)
+        if (node && node->m_controller == this && node != m_root.get() && !items.contains(node->m_item))
+            items << node->m_item;
+    m_selectedItems = items;
+    selectionChanged();
+}
+
+QList<TLItemTreeNode*> TLItemTreeController::sortedSelectedNodes() const {
+    QList<TLItemTreeNode*> nodes = selectedNodes();
+    // Tree order: the order of a full pre-order walk of the arranged tree.
+    QHash<const TLItemTreeNode*, int> order;
+    int index = 0;
+    if (m_root)
+        for (TLItemTreeNode* node : m_root->descendants())
+            order.insert(node, index++);
+    std::stable_sort(nodes.begin(), nodes.end(),
+                     [&](auto* a, auto* b) { return order.value(a, INT_MAX) < order.value(b, INT_MAX); });
+    return nodes;
+}
+
+QList<TLItemTreeNode*> TLItemTreeController::topSelectedNodes() const {
+    const QList<TLItemTreeNode*> sorted = sortedSelectedNodes();
+    QSet<const TLItemTreeNode*> set(sorted.begin(), sorted.end());
+    QList<TLItemTreeNode*> tops;
+    for (TLItemTreeNode* node : sorted) {
+        bool covered = false;
+        for (const TLItemTreeNode* p = node->m_parent; p && !covered; p = p->m_parent)
+            covered = set.contains(p);
+        if (!covered)
+            tops << node;
+    }
+    return tops;
+}
+
+bool TLItemTreeController::isNodeSelected(const TLItemTreeNode* node) const {
+    return node && m_selectedItems.contains(node->m_item);
+}
+
+void TLItemTreeController::selectAndRevealItems(const QList<TLItem*>& items) {
+    QList<TLItemTreeNode*> nodes = nodesForObjects(items);
+    for (TLItemTreeNode* node : nodes)
+        revealNode(node);
+    setSelectedNodes(nodes);
+}
+
+// --- Focus
+
+void TLItemTreeController::focusOnItems(const QList<TLItem*>& items) {
+    m_focus.focusOnItems(items);
+    if (m_editorState) {
+        QStringList identifiers;
+        for (TLItem* item : m_focus.focusedItems())
+            identifiers << item->identifier();
+        m_editorState->setFocusedItemIDs(identifiers);
+    }
+    m_selectedItems.removeIf([this](TLItem* item) { return !nodeForObject(item); });
+    selectionChanged();
+}
+
+void TLItemTreeController::unfocus() {
+    m_focus.unfocus();
+    if (m_editorState)
+        m_editorState->setFocusedItemIDs({});
+}
+
+// --- Filtering
+
+void TLItemTreeController::setOutlineFilter(const TLOutlineFilter::Ptr& filter) {
+    m_filters.outlineFilter = filter;
+    arrangeTree();
+}
+
+void TLItemTreeController::setSearchFilter(const TLOutlineFilter::Ptr& filter) {
+    m_filters.searchFilter = filter;
+    arrangeTree();
+}
+
+int TLItemTreeController::visibilityForNode(const TLItemTreeNode* node) const {
+    if (!node)
+        return 0;
+    if (!isFiltering())
+        return 1;
+    return m_filterVisibility.value(node->m_item, 0);
+}
+
+// --- Sorting
+
+void TLItemTreeController::updateSortDescriptors() {
+    QList<TLSortDescriptor> descriptors;
+    if (m_outline && m_editorState) {
+        for (TLColumn* column : m_outline->baseSchema()->columnsSortedByRankInEditorState(m_editorState, true)) {
+            const TLColumnEditorState* state =
+                m_editorState->existingEditorStateForColumnIdentifier(column->identifier());
+            if (state && state->sortOrder() != 0 && !state->hidden())
+                descriptors << TLSortDescriptor{column, state->sortOrder()};
+        }
+    }
+    if (descriptors == m_sortDescriptors)
+        return;
+    m_sortDescriptors = descriptors;
+    arrangeTree();
+}
+
+bool TLItemTreeController::isSortColumn(const TLColumn* column) const {
+    for (const TLSortDescriptor& d : m_sortDescriptors)
+        if (d.column == column)
+            return true;
+    return false;
+}
+
+void TLItemTreeController::sortNodes(std::vector<TLItemTreeNode*>& nodes) const {
+    if (m_sortDescriptors.isEmpty() || nodes.size() < 2)
+        return;
+    // Keys once per node: a comparison reads no values.
+    const size_t keyCount = size_t(m_sortDescriptors.size());
+    std::vector<TLSortKey> keys(nodes.size() * keyCount);
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        TLItem* item = nodes[i]->m_item;
+        for (size_t k = 0; k < keyCount; ++k) {
+            const TLColumn* column = m_sortDescriptors[qsizetype(k)].column;
+            QVariant value = column->valueClass() == TLValueClass::Population
+                                 ? QVariant(int(item->stateInColumn(column)))
+                                 : item->valueForColumn(column);
+            keys[i * keyCount + k] = column->type()->sortKey(value);
+        }
+    }
+    std::vector<size_t> order(nodes.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        for (size_t k = 0; k < keyCount; ++k) {
+            const TLSortKey& ka = keys[a * keyCount + k];
+            const TLSortKey& kb = keys[b * keyCount + k];
+            int c = ka.compare(kb);
+            if (c != 0)
+                return (ka.empty || kb.empty || m_sortDescriptors[qsizetype(k)].ordering < 0) ? c < 0 : c > 0;
+        }
+        return false;
+    });
+    std::vector<TLItemTreeNode*> sorted;
+    sorted.reserve(nodes.size());
+    for (size_t i : order)
+        sorted.push_back(nodes[i]);
+    nodes = std::move(sorted);
+}
+
+bool TLItemTreeController::shouldDelaySortingOfChildrenOfNode(const TLItemTreeNode*) const {
+    return m_delaySorting && !m_allowSortingWhileEditing;
+}
+
+void TLItemTreeController::clearDelayedSorting() {
+    const QSet<TLItem*> parents = std::exchange(m_delayedParents, {});
+    for (TLItem* parent : parents)
+        if (TLItemTreeNode* node = nodeForObject(parent))
+            arrangeChildren(node);
+}
+
+// --- Outline changes
+
+void TLItemTreeController::removeItemSubtreeReferences(TLItem* item) {
+    const bool selectionHit = !m_selectedItems.isEmpty();
+    item->apply([&](TLItem* row) {
+        m_selectedItems.removeAll(row);
+        m_delayedParents.remove(row);
+        return true;
+    });
+    if (selectionHit)
+        m_selectionDirty = true;
+}
+
+void TLItemTreeController::outlineDidChange(const TLOutlineChange& change) { applyChange(change); }
+
+void TLItemTreeController::applyChange(const TLOutlineChange& change) {
+    if (m_invalidated || !m_outline)
+        return;
+    using Kind = TLOutlineChange::Kind;
+    switch (change.kind) {
+    case Kind::ItemRemoved: {
+        const int selectedBefore = int(m_selectedItems.size());
+        removeItemSubtreeReferences(change.item);
+        // Nodes of the removed rows go at once: the rows themselves may not outlive this call.
+        if (TLItemTreeNode* node = m_nodes.value(change.item))
+            detachNode(node);
+        invalidateVisibleOrder();
+        if (m_focus.isFocused() && m_focus.removeItemsNotInOutline())
+            break; // the focus set rebuilt the tree
+        if (change.item == m_content) {
+            m_content = nullptr;
+            clearNodes();
+        }
+        if (int(m_selectedItems.size()) != selectedBefore)
+            selectionChanged();
+        if (isFiltering())
+            arrangeTree();
+        break;
+    }
+    case Kind::ItemInserted:
+    case Kind::ChildrenReordered: {
+        if (m_queueDepth > 0 || isFiltering() || (m_focus.isFocused() && m_filters.isFlat())) {
+            arrangeTree();
+            break;
+        }
+        TLItemTreeNode* node = nodeForObject(change.parent);
+        if (node && node->m_inTree) {
+            if (change.kind == Kind::ChildrenReordered && !m_sortDescriptors.isEmpty())
+                break; // the shown order is the sort order, whatever the model's order
+            arrangeChildren(node);
+        }
+        break;
+    }
+    case Kind::ValueChanged: {
+        if (isFiltering()) {
+            arrangeTree();
+            break;
+        }
+        if (!isSortColumn(change.column) || m_queueDepth > 0) {
+            if (m_queueDepth > 0 && isSortColumn(change.column))
+                m_queuedRebuild = true;
+            break;
+        }
+        // The row's place among its siblings may change; for a computed check box column its ancestors' too.
+        const bool computed = change.column->valueClass() == TLValueClass::Population &&
+                              change.column->computesStateFromChildren();
+        for (TLItem* row = change.item; row && row != m_content; row = computed ? row->parent() : nullptr) {
+            TLItemTreeNode* node = m_nodes.value(row);
+            TLItemTreeNode* parent = node ? node->m_parent : nullptr;
+            if (!parent)
+                continue;
+            if (shouldDelaySortingOfChildrenOfNode(parent))
+                m_delayedParents.insert(parent->m_item);
+            else
+                sortNodes(parent->m_children);
+        }
+        invalidateVisibleOrder();
+        break;
+    }
+    case Kind::ColumnsChanged: {
+        QList<TLItemTreeColumn*> removed;
+        for (const auto& column : m_treeColumns)
+            if (column->m_column && !m_outline->baseSchema()->containsColumn(column->m_column))
+                removed << column.get();
+        if (!removed.isEmpty())
+            itemTreeColumnsWillRemove(removed);
+        m_columnTokens.clear();
+        m_treeColumns.erase(std::remove_if(m_treeColumns.begin(), m_treeColumns.end(),
+                                           [&](const auto& c) { return removed.contains(c.get()); }),
+                            m_treeColumns.end());
+        observeColumns();
+        updateSortDescriptors();
+        itemTreeColumnsDidChange();
+        break;
+    }
+    case Kind::ColumnChanging:
+        if (change.key == TLColumnTypeBinding)
+            itemTreeColumnChangingType(itemTreeColumnForColumn(change.column), change.isBefore);
+        break;
+    case Kind::MemberChanging: {
+        TLItemTreeColumn* column = itemTreeColumnForColumn(change.column);
+        if (change.key == TLEnumerationMemberRankBinding)
+            itemTreeColumnEnumerationMemberChangingRank(column, change.member, change.isBefore);
+        else
+            itemTreeColumnEnumerationMemberChangingName(column, change.member, change.isBefore);
+        break;
+    }
+    }
+}
+
+// --- Hooks (base behaviour)
+
+void TLItemTreeController::itemTreeColumnsWillRemove(const QList<TLItemTreeColumn*>&) {}
+void TLItemTreeController::itemTreeColumnsDidChange() {}
+void TLItemTreeController::itemTreeColumnChangingHidden(TLItemTreeColumn*, bool before) {
+    if (!before)
+        updateSortDescriptors();
+}
+void TLItemTreeController::itemTreeColumnChangingRank(TLItemTreeColumn*, bool before) {
+    if (!before)
+        updateSortDescriptors();
+}
+void TLItemTreeController::itemTreeColumnChangingWidth(TLItemTreeColumn*, bool) {}
+void TLItemTreeController::itemTreeColumnChangingType(TLItemTreeColumn* column, bool before) {
+    if (!before && column && isSortColumn(column->column()))
+        arrangeTree();
+}
+void TLItemTreeController::itemTreeColumnChangingSummary(TLItemTreeColumn*, bool) {}
+void TLItemTreeController::itemTreeColumnChangingSortOrder(TLItemTreeColumn*, bool before) {
+    if (!before)
+        updateSortDescriptors();
+}
+void TLItemTreeController::itemTreeColumnEnumerationMemberChangingRank(TLItemTreeColumn* column,
+                                                                      TLEnumerationMember*, bool before) {
+    if (!before && column && isSortColumn(column->column()))
+        arrangeTree();
+}
+void TLItemTreeController::itemTreeColumnEnumerationMemberChangingName(TLItemTreeColumn*, TLEnumerationMember*,
+                                                                      bool) {}
+
+// --- Columns
+
+TLItemTreeColumn* TLItemTreeController::treeColumnForColumn(const TLColumn* column) const {
+    for (const auto& treeColumn : m_treeColumns)
+        if (treeColumn->m_column == column)
+            return treeColumn.get();
+    return nullptr;
+}
+
+TLItemTreeColumn* TLItemTreeController::itemTreeColumnForColumn(const TLColumn* column) {
+    if (!column)
+        return nullptr;
+    if (TLItemTreeColumn* existing = treeColumnForColumn(column))
+        return existing;
+    m_treeColumns.push_back(std::make_unique<TLItemTreeColumn>(const_cast<TLColumn*>(column), m_editorState,
+                                                               valueKeyForColumn(column)));
+    return m_treeColumns.back().get();
+}
+
+QString TLItemTreeController::valueKeyForColumn(const TLColumn* column) const {
+    return column ? column->valueKey() : QString();
+}
+
+QList<TLItemTreeColumn*> TLItemTreeController::searchSortedVisibleItemTreeColumns() {
+    QList<TLItemTreeColumn*> columns;
+    if (!m_outline)
+        return columns;
+    for (TLColumn* column : m_outline->baseSchema()->columnsSortedByRankInEditorState(m_editorState, true)) {
+        const TLColumnEditorState* state =
+            m_editorState ? m_editorState->existingEditorStateForColumnIdentifier(column->identifier()) : nullptr;
+        if (!state || !state->hidden())
+            columns << itemTreeColumnForColumn(column);
+    }
+    return columns;
+}
+
+// --- Counters
+
+namespace {
+
+quint64 countWords(const QString& text) {
+    quint64 words = 0;
+    bool inWord = false;
+    for (QChar c : text) {
+        const bool wordChar = c.isLetterOrNumber() || (inWord && (c == u'\'' || c == u'\u2019'));
+        if (wordChar && !inWord)
+            ++words;
+        inWord = wordChar;
+    }
+    return words;
+}
+
+} // namespace
+
+TLItemTreeCounters TLItemTreeController::itemTreeCounters() const {
+    TLItemTreeCounters counters;
+    if (!m_root || !m_outline)
+        return counters;
+    QList<const TLColumn*> textColumns;
+    for (const auto& column : m_outline->baseSchema()->columns())
+        if (column->valueClass() == TLValueClass::TextStorage)
+            textColumns << column.get();
+    std::vector<const TLItemTreeNode*> stack(m_root->m_children.begin(), m_root->m_children.end());
+    while (!stack.empty()) {
+        const TLItemTreeNode* node = stack.back();
+        stack.pop_back();
+        stack.insert(stack.end(), node->m_children.begin(), node->m_children.end());
+        ++counters.rows;
+        for (const TLColumn* column : textColumns) {
+            const QString text = TLColumnType::plainString(node->m_item->valueForColumn(column));
+            counters.characters += quint64(text.size());
+            counters.words += countWords(text);
+        }
+    }
+    return counters;
+}
+
+QVariant TLItemTreeController::valueForKey(const QString& key) const {
+    if (key == TLTreeControllerSelectedNodesBinding) {
+        QVariantList nodes;
+        for (TLItemTreeNode* node : selectedNodes())
+            nodes << QVariant::fromValue(static_cast<void*>(node));
+        return nodes;
+    }
+    return kit::Observable::valueForKey(key);
+}

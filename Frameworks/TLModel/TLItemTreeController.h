@@ -1,0 +1,234 @@
+#pragma once
+
+#include "Frameworks/TLModel/TLItemSet.h"
+#include "Frameworks/TLModel/TLItemTreeColumn.h"
+#include "Frameworks/TLModel/TLItemTreeNode.h"
+#include "Frameworks/TLModel/TLOutlineChange.h"
+#include "Frameworks/TLModel/TLOutlineFilter.h"
+#include "Platform/Foundation/Observable.h"
+#include "Platform/Foundation/ObserverToken.h"
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TLColumn;
+class TLEditorState;
+class TLEnumerationMember;
+class TLItem;
+class TLOutline;
+
+// Rows, words and characters of what a tree shows.
+struct TLItemTreeCounters {
+    quint64 rows = 0;
+    quint64 words = 0;
+    quint64 characters = 0;
+    bool operator==(const TLItemTreeCounters&) const = default;
+};
+
+// The controller's outline filter and search filter together; a row passes when it passes both.
+struct TLOutlineFilterSet {
+    TLOutlineFilter::Ptr outlineFilter;
+    TLOutlineFilter::Ptr searchFilter;
+    bool isEmpty() const { return !outlineFilter && !searchFilter; }
+    bool matches(const TLItem* item) const;
+    // Flat when either filter asks for a flat list.
+    bool isFlat() const;
+    bool summariesIncludeVisibleNodesOnly() const;
+};
+
+// One sort key of the arranged tree: a column and its order (-1 ascending, 1 descending).
+struct TLSortDescriptor {
+    const TLColumn* column = nullptr;
+    int ordering = -1;
+    bool operator==(const TLSortDescriptor&) const = default;
+};
+
+// The base of every tree controller that presents an outline (content, sections, printing, export). It arranges
+// the rows under its content row into nodes: focused on the focus set's rows, filtered by the combined filter, and
+// sorted by the editor state's column sort orders (non-destructively: the model's order is untouched). It keeps
+// the nodes in step with the outline as it changes, and holds the selection.
+//
+// Subclasses override the hooks (virtual, empty or answering the base behaviour here). The item-tree column
+// hooks are called with YES before a change of the column's editor state and NO after it.
+//
+// Ownership: the outline and the editor state are not owned and must outlive the controller or be cleared
+// (setOutline(nullptr), invalidate()).
+class TLItemTreeController : public TLOutlineObserver, public kit::Observable {
+public:
+    TLItemTreeController();
+    explicit TLItemTreeController(TLOutline* outline, TLEditorState* editorState = nullptr);
+    ~TLItemTreeController() override;
+    TLItemTreeController(const TLItemTreeController&) = delete;
+    TLItemTreeController& operator=(const TLItemTreeController&) = delete;
+
+    // --- Set-up
+    TLOutline* outline() const { return m_outline; }
+    void setOutline(TLOutline* outline);
+    TLEditorState* editorState() const { return m_editorState; }
+    void setEditorState(TLEditorState* editorState);
+    // The row whose descendants the tree shows; the outline's root by default.
+    TLItem* content() const { return m_content; }
+    void setContent(TLItem* content);
+    // Drops the outline and editor state and every node.
+    void invalidate();
+    bool isInvalidated() const { return m_invalidated; }
+
+    // --- Nodes
+    TLItemTreeNode* rootNode() const { return m_root.get(); }
+    TLItemTreeNode* nodeForObject(const TLItem* item) const;
+    QList<TLItemTreeNode*> nodesForObjects(const QList<TLItem*>& items) const; // rows without a node are skipped
+    // Nodes in visible order: each node's children follow it when it is expanded.
+    const QList<TLItemTreeNode*>& visibleNodes() const;
+    int visibleIndexOfNode(const TLItemTreeNode* node) const;
+    TLItemTreeNode* firstSelectableNode() const;
+
+    // --- Expansion (kept in the editor state by row identifier)
+    bool isNodeExpanded(const TLItemTreeNode* node) const;
+    void setNodeExpanded(TLItemTreeNode* node, bool expanded, bool recursively = false);
+    // Expands every ancestor so the node is visible.
+    void revealNode(TLItemTreeNode* node);
+
+    // --- Selection
+    const QList<TLItemTreeNode*>& selectedNodes() const;
+    void setSelectedNodes(const QList<TLItemTreeNode*>& nodes);
+    QList<TLItemTreeNode*> sortedSelectedNodes() const; // in tree order
+    // Selected nodes that have no selected ancestor, in tree order.
+    QList<TLItemTreeNode*> topSelectedNodes() const;
+    bool isNodeSelected(const TLItemTreeNode* node) const;
+    int selectedNodeCount() const { return int(m_selectedItems.size()); }
+    QList<TLItem*> selectedItems() const { return m_selectedItems; }
+    // Selects the rows' nodes and expands their ancestors.
+    void selectAndRevealItems(const QList<TLItem*>& items);
+
+    // --- Focus
+    TLItemSet& focusItemSet() { return m_focus; }
+    const TLItemSet& focusItemSet() const { return m_focus; }
+    void focusOnItems(const QList<TLItem*>& items);
+    void unfocus();
+
+    // --- Filtering
+    const TLOutlineFilter::Ptr& outlineFilter() const { return m_filters.outlineFilter; }
+    void setOutlineFilter(const TLOutlineFilter::Ptr& filter);
+    const TLOutlineFilter::Ptr& searchFilter() const { return m_filters.searchFilter; }
+    void setSearchFilter(const TLOutlineFilter::Ptr& filter);
+    const TLOutlineFilterSet& combinedFilter() const { return m_filters; }
+    // 0 hidden by the filter, 1 matching, 2 shown as the ancestor of a match.
+    int visibilityForNode(const TLItemTreeNode* node) const;
+
+    // --- Sorting
+    // From the editor state: columns with a sort order, in rank order.
+    const QList<TLSortDescriptor>& sortDescriptors() const { return m_sortDescriptors; }
+    void updateSortDescriptors();
+    bool delaySorting() const { return m_delaySorting; }
+    void setDelaySorting(bool delay) { m_delaySorting = delay; }
+    bool shouldAllowSortingWhileEditing() const { return m_allowSortingWhileEditing; }
+    void setShouldAllowSortingWhileEditing(bool allow) { m_allowSortingWhileEditing = allow; }
+    // Whether a value change under the node waits for clearDelayedSorting (default: delaySorting and not
+    // shouldAllowSortingWhileEditing).
+    virtual bool shouldDelaySortingOfChildrenOfNode(const TLItemTreeNode* node) const;
+    // Sorts the children whose sorting was delayed.
+    void clearDelayedSorting();
+    bool hasDelayedSorting() const { return !m_delayedParents.isEmpty(); }
+
+    // --- Arranging
+    // Applies filters and sort order again to the whole tree.
+    void arrangeTree();
+    // Makes every node anew.
+    void rebuildTree();
+    void didChangeArrangementCriteria() { arrangeTree(); }
+    // Outline changes are collected while queuing and applied together on flush.
+    void startQueuingChanges();
+    void flushQueuedChanges();
+    bool isQueuingChanges() const { return m_queueDepth > 0; }
+
+    // --- Columns
+    TLItemTreeColumn* itemTreeColumnForColumn(const TLColumn* column);
+    QString valueKeyForColumn(const TLColumn* column) const;
+    // The shown columns in rank order (the status column when visible).
+    QList<TLItemTreeColumn*> searchSortedVisibleItemTreeColumns();
+
+    // --- Counters
+    // Rows shown (filter and focus applied, collapsed rows included), and the words and characters of their text
+    // columns and notes.
+    TLItemTreeCounters itemTreeCounters() const;
+    // Called (at most once per change batch) when the counters may have changed.
+    void setCounterObserver(std::function<void()> observer) { m_counterObserver = std::move(observer); }
+
+    // Observable: "selectedNodes" (TLTreeControllerSelectedNodesBinding) is announced on every selection change.
+    QVariant valueForKey(const QString& key) const override;
+
+protected:
+    // Hooks for subclasses.
+    virtual void outlineDidChange(const TLOutlineChange& change) override;
+    virtual void itemTreeColumnsWillRemove(const QList<TLItemTreeColumn*>& columns);
+    virtual void itemTreeColumnsDidChange();
+    virtual void itemTreeColumnChangingHidden(TLItemTreeColumn* column, bool before);
+    virtual void itemTreeColumnChangingRank(TLItemTreeColumn* column, bool before);
+    virtual void itemTreeColumnChangingWidth(TLItemTreeColumn* column, bool before);
+    virtual void itemTreeColumnChangingType(TLItemTreeColumn* column, bool before);
+    virtual void itemTreeColumnChangingSummary(TLItemTreeColumn* column, bool before);
+    virtual void itemTreeColumnChangingSortOrder(TLItemTreeColumn* column, bool before);
+    virtual void itemTreeColumnEnumerationMemberChangingRank(TLItemTreeColumn* column, TLEnumerationMember* member,
+                                                              bool before);
+    virtual void itemTreeColumnEnumerationMemberChangingName(TLItemTreeColumn* column, TLEnumerationMember* member,
+                                                              bool before);
+    virtual void selectedNodesDidChange() {}
+    virtual void editorStateFocusItemIDsChanged() {}
+    virtual void treeDidRearrange() {}
+
+private:
+    void observeColumns();
+    void applyChange(const TLOutlineChange& change);
+    QList<TLItem*> childItemsForNode(const TLItemTreeNode* node) const;
+    void buildSubtree(TLItemTreeNode* node);
+    TLItemTreeNode* makeNode(TLItem* item, TLItemTreeNode* parent);
+    void arrangeChildren(TLItemTreeNode* node);
+    void sortNodes(std::vector<TLItemTreeNode*>& nodes) const;
+    void destroySubtree(TLItemTreeNode* node);
+    void detachNode(TLItemTreeNode* node);
+    void removeItemSubtreeReferences(TLItem* item);
+    void invalidateVisibleOrder() { m_visibleDirty = true; }
+    void computeFilterVisibility();
+    bool isFiltering() const { return !m_filters.isEmpty(); }
+    void selectionChanged();
+    TLItemTreeColumn* treeColumnForColumn(const TLColumn* column) const;
+    bool isSortColumn(const TLColumn* column) const;
+    void clearNodes();
+
+    // Filter results for the content subtree: 1 matching, 2 shown as the ancestor of a match (absent: hidden).
+    QHash<const TLItem*, quint8> m_filterVisibility;
+
+    TLOutline* m_outline = nullptr;
+    TLEditorState* m_editorState = nullptr;
+    TLItem* m_content = nullptr;
+    bool m_invalidated = false;
+
+    std::unique_ptr<TLItemTreeNode> m_root;
+    QHash<const TLItem*, TLItemTreeNode*> m_nodes; // owned; the root node is in m_root
+    mutable QList<TLItemTreeNode*> m_visible;
+    mutable QHash<const TLItemTreeNode*, int> m_visibleIndex;
+    mutable bool m_visibleDirty = true;
+
+    QList<TLItem*> m_selectedItems;
+    mutable QList<TLItemTreeNode*> m_selectedNodesCache;
+    mutable bool m_selectionDirty = true;
+    TLItemSet m_focus;
+    TLOutlineFilterSet m_filters;
+    QList<TLSortDescriptor> m_sortDescriptors;
+    bool m_delaySorting = false;
+    bool m_allowSortingWhileEditing = false;
+    QSet<TLItem*> m_delayedParents;
+    int m_queueDepth = 0;
+    bool m_queuedRebuild = false;
+
+    std::vector<std::unique_ptr<TLItemTreeColumn>> m_treeColumns;
+    std::vector<kit::ObserverToken> m_columnTokens;
+    std::function<void()> m_counterObserver;
+    int m_batchToken = 0;
+    kit::ObserverToken m_expansionToken;
+};

@@ -1,0 +1,51 @@
+#include "Frameworks/TLModel/TLItemTreeNode.h"
+
+#include "Frameworks/TLModel/TLItemTreeController.h"
+
+int TLItemTreeNode::indexInParent() const {
+    if (!m_parent)
+        return -1;
+    const auto& siblings = m_parent->m_children;
+    for (size_t i = 0; i < siblings.size(); ++i)
+        if (siblings[i] == this)
+            return int(i);
+    return -1;
+}
+
+int TLItemTreeNode::depth() const {
+    int depth = 0;
+    for (const TLItemTreeNode* p = m_parent; p; p = p->m_parent)
+        ++depth;
+    return depth;
+}
+
+QList<TLItemTreeNode*> TLItemTreeNode::descendants() const {
+    QList<TLItemTreeNode*> result;
+    std::vector<TLItemTreeNode*> stack(m_children.rbegin(), m_children.rend());
+    while (!stack.empty()) {
+        TLItemTreeNode* node = stack.back();
+        stack.pop_back();
+        result << node;
+        stack.insert(stack.end(), node->m_children.rbegin(), node->m_children.rend());
+    }
+    return result;
+}
+
+bool TLItemTreeNode::isDescendantOfNode(const TLItemTreeNode* node) const {
+    for (const TLItemTreeNode* p = m_parent; p; p = p->m_parent)
+        if (p == node)
+            return true;
+    return false;
+}
+
+TLItemTreeNode* TLItemTreeNode::nextVisibleNode() const {
+    const auto& visible = m_controller->visibleNodes();
+    int index = m_controller->visibleIndexOfNode(this);
+    return index >= 0 && index + 1 < visible.size() ? visible[index + 1] : nullptr;
+}
+
+TLItemTreeNode* TLItemTreeNode::previousVisibleNode() const {
+    const auto& visible = m_controller->visibleNodes();
+    int index = m_controller->visibleIndexOfNode(this);
+    return index > 0 ? visible[index - 1] : nullptr;
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QList>
+
+#include <vector>
+
+class TLItem;
+class TLItemTreeController;
+
+// A row as one tree controller arranges it (filtered, sorted, focused). Owned by its controller; valid until the
+// controller rearranges the row's parent or is invalidated. The root node represents the controller's content.
+class TLItemTreeNode {
+public:
+    TLItemTreeNode(TLItemTreeController* controller, TLItem* item, TLItemTreeNode* parent)
+        : m_controller(controller), m_item(item), m_parent(parent) {}
+
+    TLItemTreeController* controller() const { return m_controller; }
+    TLItem* directlyRepresentedObject() const { return m_item; }
+    TLItem* transitivelyRepresentedObject() const { return m_item; }
+    TLItemTreeNode* parentNode() const { return m_parent; }
+    const std::vector<TLItemTreeNode*>& childNodes() const { return m_children; }
+    int countOfChildNodes() const { return int(m_children.size()); }
+    int indexInParent() const;
+    bool isLeaf() const { return m_children.empty(); }
+    // Depth below the root node (its children are at 1).
+    int depth() const;
+    // The node is in its controller's arranged tree.
+    bool inTree() const { return m_inTree; }
+    // Every node below this one, pre-order.
+    QList<TLItemTreeNode*> descendants() const;
+    bool isDescendantOfNode(const TLItemTreeNode* node) const;
+    // Neighbours in the controller's visible order (expanded nodes show their children); null at the ends.
+    TLItemTreeNode* nextVisibleNode() const;
+    TLItemTreeNode* previousVisibleNode() const;
+    // Kept while it is being inserted, although the filter would hide it.
+    bool isTransientlyAdded() const { return m_transientlyAdded; }
+    void setTransientlyAdded(bool added) { m_transientlyAdded = added; }
+    // Matches the controller's filters itself (not only shown as the ancestor of a match).
+    bool matchesFilter() const { return m_matches; }
+
+private:
+    friend class TLItemTreeController;
+    TLItemTreeController* m_controller;
+    TLItem* m_item;
+    TLItemTreeNode* m_parent;
+    std::vector<TLItemTreeNode*> m_children;
+    bool m_inTree = true;
+    bool m_transientlyAdded = false;
+    bool m_matches = true;
+};

@@ -1,0 +1,345 @@
+#include "Frameworks/TLModel/TLOutline.h"
+
+#include "Frameworks/TLModel/TLColumn.h"
+#include "Frameworks/TLModel/TLModelConstants.h"
+#include "Frameworks/TLModel/TLModelLocalized.h"
+#include "Frameworks/VeskStyle/VSStyle.h"
+#include "Frameworks/VeskStyle/VSStyleContext.h"
+#include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/Foundation/UndoManager.h"
+#include "Platform/Text/AttributedString.h"
+
+#include <algorithm>
+
+TLOutline::TLOutline(kit::UndoManager* undoManager, kit::NotificationCenter* center)
+    : m_undoManager(undoManager), m_center(center), m_styleContext(VSStyleContext::create(this)),
+      m_features(TLOutlineSupportedFeatures::tloutlineSupportedFeatures()) {
+    m_styleContext->setUndoManager(undoManager);
+    m_baseStyle = VSStyle::create(m_styleContext, this);
+    m_columnTitleStyle = VSStyle::create(m_styleContext, this);
+    m_columnTitleStyle->setCascadeStyles({m_baseStyle});
+    m_schema = std::make_unique<TLSchema>(this);
+    m_root = TLItem::create(m_schema.get());
+    m_root->m_inOutline = true;
+}
+
+TLOutline::~TLOutline() {
+    // Rows may outlive the outline in undo steps held elsewhere; they must not reach back into it.
+    m_observers.clear();
+    m_batchObservers.clear();
+}
+
+kit::NotificationCenter& TLOutline::notificationCenter() const {
+    return m_center ? *m_center : kit::NotificationCenter::defaultCenter();
+}
+
+// --- Undo
+
+void TLOutline::registerUndo(const void* target, std::function<void()> operation) const {
+    if (m_undoManager)
+        m_undoManager->registerUndo(target, std::move(operation));
+}
+
+bool TLOutline::isUndoRegistrationEnabled() const {
+    return m_undoManager && m_undoManager->isUndoRegistrationEnabled();
+}
+
+QString TLOutline::insertColumnUndoActionName() { return tlLocalized("Add Column"); }
+QString TLOutline::removeColumnUndoActionName() { return tlLocalized("Remove Column"); }
+QString TLOutline::changeStateInColumnUndoActionName(const TLColumn* column) {
+    return tlLocalizedFormat("Change %@", {column ? column->label() : tlLocalized("Status")});
+}
+QString TLOutline::changeColumnTextAlignmentUndoActionName() { return tlLocalized("Change Alignment"); }
+
+// --- Observers
+
+void TLOutline::addObserver(TLOutlineObserver* observer) {
+    if (observer && !m_observers.contains(observer))
+        m_observers << observer;
+}
+
+void TLOutline::removeObserver(TLOutlineObserver* observer) { m_observers.removeAll(observer); }
+
+int TLOutline::addBatchObserver(std::function<void(const QList<TLOutlineChange>&)> block) {
+    const int token = m_nextBatchToken++;
+    m_batchObservers.append({token, std::move(block)});
+    return token;
+}
+
+void TLOutline::removeBatchObserver(int token) {
+    m_batchObservers.removeIf([token](const auto& entry) { return entry.first == token; });
+}
+
+TLOutline::ChangeBatch::ChangeBatch(TLOutline* outline) : m_outline(outline) {
+    if (m_outline)
+        ++m_outline->m_batchDepth;
+}
+
+TLOutline::ChangeBatch::~ChangeBatch() {
+    if (!m_outline || --m_outline->m_batchDepth > 0 || m_outline->m_pendingBatch.isEmpty())
+        return;
+    QList<TLOutlineChange> batch = std::exchange(m_outline->m_pendingBatch, {});
+    const auto observers = m_outline->m_batchObservers;
+    for (const auto& [token, block] : observers)
+        block(batch);
+}
+
+void TLOutline::notifyChange(const TLOutlineChange& change) {
+    const auto observers = m_observers;
+    for (TLOutlineObserver* observer : observers)
+        if (m_observers.contains(observer))
+            observer->outlineDidChange(change);
+    if (m_batchObservers.isEmpty())
+        return;
+    ChangeBatch batch(this);
+    m_pendingBatch << change;
+}
+
+// --- Structure
+
+void TLOutline::registerSubtree(TLItem* item, bool inOutline) {
+    VSIdentifierRegistry& registry = identifierRegistry();
+    item->apply([&](TLItem* row) {
+        if (row->m_inOutline == inOutline)
+            return true;
+        row->m_inOutline = inOutline;
+        if (inOutline) {
+            // A pasted or copied row whose identifier is taken gets a fresh one.
+            if (!registry.registerObject(row)) {
+                row->m_identifier = registry.makeUniqueIdentifier();
+                registry.registerObject(row);
+            }
+            ++m_itemCount;
+        } else {
+            registry.unregisterObject(row);
+            --m_itemCount;
+        }
+        return true;
+    });
+}
+
+VSIdentifierRegistry& TLOutline::identifierRegistry() const { return m_styleContext->identifierRegistry(); }
+
+TLItem* TLOutline::itemForIdentifier(const QString& identifier) const {
+    return dynamic_cast<TLItem*>(identifierRegistry().objectForIdentifier(identifier));
+}
+
+QList<TLItem*> TLOutline::itemsForIdentifiers(const QStringList& identifiers) const {
+    QList<TLItem*> items;
+    for (const QString& identifier : identifiers)
+        if (TLItem* item = itemForIdentifier(identifier))
+            items << item;
+    return items;
+}
+
+QList<TLItem*> TLOutline::allItems() const { return m_root->descendents(); }
+
+TLItem* TLOutline::groupItems(const QList<TLItem*>& items) {
+    QList<TLItem*> tops;
+    for (TLItem* item : TLItem::topItemsFromArray(items))
+        if (item && item->isInOutline() && item != m_root.get())
+            tops << item;
+    if (tops.isEmpty())
+        return nullptr;
+    std::stable_sort(tops.begin(), tops.end(), [](TLItem* a, TLItem* b) { return a->rankPath() < b->rankPath(); });
+    ChangeBatch batch(this);
+    TLItem* parent = tops.first()->parent();
+    TLItem* group = parent->makeChildAtIndex(parent->indexOfChild(tops.first()));
+    group->moveExistingItems(tops, 0);
+    return group;
+}
+
+void TLOutline::ungroupItems(const QList<TLItem*>& items) {
+    ChangeBatch batch(this);
+    for (TLItem* item : items) {
+        if (!item || !item->isInOutline() || item == m_root.get())
+            continue;
+        TLItem* parent = item->parent();
+        QList<TLItem*> children;
+        for (const auto& child : item->children())
+            children << child.get();
+        parent->moveExistingItems(children, parent->indexOfChild(item));
+        item->deleteFromParent();
+    }
+}
+
+// --- Styles
+
+std::shared_ptr<VSStyle> TLOutline::levelStyleForDepth(int depth) {
+    if (depth < 1)
+        return nullptr;
+    while (m_levelStyles.size() < depth) {
+        auto style = VSStyle::create(m_styleContext, this);
+        style->setCascadeStyles({m_baseStyle});
+        m_levelStyles << style;
+    }
+    return m_levelStyles[depth - 1];
+}
+
+kit::UndoManager* TLOutline::undoManagerForStyle(const VSStyle*) const { return m_undoManager; }
+bool TLOutline::isStyleEditable(const VSStyle*) const { return m_isEditable; }
+
+// --- Editability, features, title
+
+void TLOutline::postOutlineDidChange(const QString& operation, const QVariantMap& extra) {
+    QVariantMap userInfo = extra;
+    userInfo.insert(TLOutlineChangeOperationKey, operation);
+    notificationCenter().post(TLOutlineDidChangeNotification, this, userInfo);
+}
+
+void TLOutline::setIsEditable(bool editable) {
+    setAndAnnounce(TLOutlineIsEditableBinding, m_isEditable, editable);
+    postOutlineDidChange(TLOutlineChangeIsEditable, {{TLOutlineIsEditableUserInfoKey, editable}});
+}
+
+void TLOutline::setSupportedFeatures(const std::shared_ptr<TLOutlineSupportedFeatures>& features) {
+    setAndAnnounce(QStringLiteral("supportedFeatures"), m_features,
+                   features ? features : TLOutlineSupportedFeatures::tloutlineSupportedFeatures());
+}
+
+void TLOutline::updateSupportedFeaturesWithNewFileType(const QString& fileType) {
+    setSupportedFeatures(TLOutlineSupportedFeatures::supportedFeaturesForFileType(fileType));
+}
+
+void TLOutline::setOutlineTitle(const QString& title) {
+    const QString old = m_title;
+    setAndAnnounce(QStringLiteral("outlineTitle"), m_title, title);
+    registerUndo(this, [this, old] { setOutlineTitle(old); });
+    postOutlineDidChange(TLOutlineChangeTitle);
+}
+
+// --- Colours
+
+void TLOutline::setColor(QColor& member, const QColor& color, const QString& key, const QString& notification,
+                         void (TLOutline::*setter)(const QColor&)) {
+    const QColor old = member;
+    setAndAnnounce(key, member, color);
+    registerUndo(this, [this, old, setter] { (this->*setter)(old); });
+    if (!notification.isEmpty())
+        notificationCenter().post(notification, this);
+}
+
+void TLOutline::setAlternateColor(const QColor& color) {
+    setColor(m_alternateColor, color, QStringLiteral("alternateColor"), TLOutlineAlternateColorDidChangeNotification,
+             &TLOutline::setAlternateColor);
+}
+void TLOutline::setHorizontalGridColor(const QColor& color) {
+    setColor(m_horizontalGridColor, color, QStringLiteral("horizontalGridColor"),
+             TLOutlineHorizontalGridColorDidChangeNotification, &TLOutline::setHorizontalGridColor);
+}
+void TLOutline::setVerticalGridColor(const QColor& color) {
+    setColor(m_verticalGridColor, color, QStringLiteral("verticalGridColor"),
+             TLOutlineVerticalGridColorDidChangeNotification, &TLOutline::setVerticalGridColor);
+}
+void TLOutline::setMarginColor(const QColor& color) {
+    setColor(m_marginColor, color, QStringLiteral("marginColor"), TLOutlineMarginColorDidChangeNotification,
+             &TLOutline::setMarginColor);
+}
+void TLOutline::setBackgroundColor(const QColor& color) {
+    setColor(m_backgroundColor, color, QStringLiteral("backgroundColor"), {}, &TLOutline::setBackgroundColor);
+}
+
+// --- Filters
+
+void TLOutline::addFilter(const TLOutlineFilter::Ptr& filter) {
+    if (!filter)
+        return;
+    m_filters.insert(filter->identifier(), filter);
+    notificationCenter().post(TLOutlineFiltersDidChangeNotification, this);
+}
+
+void TLOutline::removeFilter(const TLOutlineFilter::Ptr& filter) {
+    if (!filter || m_filters.value(filter->identifier()) != filter)
+        return;
+    m_filters.remove(filter->identifier());
+    notificationCenter().post(TLOutlineFiltersDidChangeNotification, this);
+}
+
+// --- Search and replace
+
+int TLOutline::replaceAllOfPattern(const TLFindPattern& pattern, const QList<TLItem*>& items,
+                                   const QList<TLColumn*>& columns,
+                                   const std::pair<TLItem*, const TLColumn*>& ignoreCell) {
+    if (!pattern.isValid())
+        return 0;
+    const QRegularExpression expression = pattern.expression();
+    ChangeBatch batch(this);
+    int count = 0;
+    for (TLItem* item : items) {
+        for (TLColumn* column : columns) {
+            if (!column || column->valueClass() != TLValueClass::TextStorage)
+                continue;
+            if (item == ignoreCell.first && column == ignoreCell.second)
+                continue;
+            const QVariant value = item->valueForColumn(column);
+            const QString text = TLColumnType::plainString(value);
+            if (text.isEmpty())
+                continue;
+            // Matches first, then replacements from the end so earlier ranges stay valid.
+            QList<QRegularExpressionMatch> matches;
+            for (auto it = expression.globalMatch(text); it.hasNext();) {
+                auto match = it.next();
+                if (match.capturedLength() > 0)
+                    matches << match;
+            }
+            if (matches.isEmpty())
+                continue;
+            kit::AttributedString rich = value.metaType() == QMetaType::fromType<kit::AttributedString>()
+                                             ? value.value<kit::AttributedString>()
+                                             : kit::AttributedString(text);
+            for (auto it = matches.crbegin(); it != matches.crend(); ++it) {
+                QString replacement = pattern.replaceString;
+                if (pattern.regularExpression) {
+                    for (int group = it->lastCapturedIndex(); group >= 0; --group)
+                        replacement.replace(QStringLiteral("\\%1").arg(group), it->captured(group));
+                }
+                rich.replaceCharacters(kit::TextRange(it->capturedStart(), it->capturedLength()), replacement);
+            }
+            count += int(matches.size());
+            item->setValue(QVariant::fromValue(rich), column);
+        }
+    }
+    return count;
+}
+
+// --- Observable
+
+QVariant TLOutline::valueForKey(const QString& key) const {
+    if (key == TLOutlineIsEditableBinding)
+        return m_isEditable;
+    if (key == u"outlineTitle")
+        return m_title;
+    if (key == u"alternateColor")
+        return m_alternateColor;
+    if (key == u"horizontalGridColor")
+        return m_horizontalGridColor;
+    if (key == u"verticalGridColor")
+        return m_verticalGridColor;
+    if (key == u"marginColor")
+        return m_marginColor;
+    if (key == u"backgroundColor")
+        return m_backgroundColor;
+    if (key == TLOutlineOutlineColumnBinding)
+        return QVariant::fromValue(static_cast<kit::Observable*>(m_schema->outlineColumn()));
+    return kit::Observable::valueForKey(key);
+}
+
+bool TLOutline::setValueForKey(const QString& key, const QVariant& value) {
+    if (key == TLOutlineIsEditableBinding)
+        setIsEditable(value.toBool());
+    else if (key == u"outlineTitle")
+        setOutlineTitle(value.toString());
+    else if (key == u"alternateColor")
+        setAlternateColor(value.value<QColor>());
+    else if (key == u"horizontalGridColor")
+        setHorizontalGridColor(value.value<QColor>());
+    else if (key == u"verticalGridColor")
+        setVerticalGridColor(value.value<QColor>());
+    else if (key == u"marginColor")
+        setMarginColor(value.value<QColor>());
+    else if (key == u"backgroundColor")
+        setBackgroundColor(value.value<QColor>());
+    else
+        return false;
+    return true;
+}

@@ -1,0 +1,205 @@
+#pragma once
+
+#include "Frameworks/TLModel/TLFindPattern.h"
+#include "Frameworks/TLModel/TLItem.h"
+#include "Frameworks/TLModel/TLOutlineChange.h"
+#include "Frameworks/TLModel/TLOutlineFilter.h"
+#include "Frameworks/TLModel/TLOutlineSupportedFeatures.h"
+#include "Frameworks/TLModel/TLSchema.h"
+#include "Frameworks/VeskStyle/VSIdentifierRegistry.h"
+#include "Platform/Foundation/Observable.h"
+
+#include <QColor>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QSet>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+
+class TLCell;
+class VSStyle;
+class VSStyleContext;
+namespace kit {
+class NotificationCenter;
+class UndoManager;
+} // namespace kit
+
+// The tree of rows with its columns, filters, colours and supported features.
+//
+// Ownership: the outline owns its schema and its root row; the undo manager and the notification centre are the
+// book's (not owned, they outlive the outline). Every change registers its undo with undoManager() unless
+// registration is disabled there; addFilter and removeFilter register none (their callers do).
+// Observable keys: "isEditable", "outlineTitle", "outlineColumn", the four colours and "backgroundColor".
+class TLOutline : public kit::Observable, public VSStyleOwner {
+public:
+    explicit TLOutline(kit::UndoManager* undoManager = nullptr, kit::NotificationCenter* center = nullptr);
+    ~TLOutline() override;
+    TLOutline(const TLOutline&) = delete;
+    TLOutline& operator=(const TLOutline&) = delete;
+
+    kit::UndoManager* undoManager() const { return m_undoManager; }
+    void setUndoManager(kit::UndoManager* undoManager) { m_undoManager = undoManager; }
+    kit::NotificationCenter& notificationCenter() const;
+
+    // --- Structure
+    TLItem* rootItem() const { return m_root.get(); }
+    TLSchema* baseSchema() const { return m_schema.get(); }
+    // The style context's registry: rows and named styles by identifier.
+    VSIdentifierRegistry& identifierRegistry() const;
+    TLItem* itemForIdentifier(const QString& identifier) const;
+    // Identifiers that name no row are skipped; order kept.
+    QList<TLItem*> itemsForIdentifiers(const QStringList& identifiers) const;
+    // Every row below the root, pre-order.
+    QList<TLItem*> allItems() const;
+    int itemCount() const { return m_itemCount; }
+
+    // Puts the rows (top rows only, in outline order) under a new row made where the first of them was; returns it.
+    TLItem* groupItems(const QList<TLItem*>& items);
+    // Moves the children of each row to its place, then deletes the row.
+    void ungroupItems(const QList<TLItem*>& items);
+
+    // --- Styles
+    // The context of every style of this outline; owned by the outline (shared with its styles, weakly).
+    const std::shared_ptr<VSStyleContext>& styleContext() const { return m_styleContext; }
+    // The style everything cascades from, the style of column titles, and one style per row level (1 = top rows).
+    const std::shared_ptr<VSStyle>& baseStyle() const { return m_baseStyle; }
+    const std::shared_ptr<VSStyle>& columnTitleStyle() const { return m_columnTitleStyle; }
+    std::shared_ptr<VSStyle> levelStyleForDepth(int depth); // made on first request, for depth >= 1
+    const QList<std::shared_ptr<VSStyle>>& allLevelStyles() const { return m_levelStyles; }
+
+    // --- Editability and features
+    bool isEditable() const { return m_isEditable; }
+    void setIsEditable(bool editable);
+    bool isValid() const { return m_isValid; }
+    void invalidate() { m_isValid = false; }
+    const std::shared_ptr<TLOutlineSupportedFeatures>& supportedFeatures() const { return m_features; }
+    void setSupportedFeatures(const std::shared_ptr<TLOutlineSupportedFeatures>& features);
+    void updateSupportedFeaturesWithNewFileType(const QString& fileType);
+
+    const QString& outlineTitle() const { return m_title; }
+    void setOutlineTitle(const QString& title);
+
+    // --- Colours (undoable; each posts its TLOutline...ColorDidChangeNotification)
+    const QColor& alternateColor() const { return m_alternateColor; }
+    void setAlternateColor(const QColor& color);
+    const QColor& horizontalGridColor() const { return m_horizontalGridColor; }
+    void setHorizontalGridColor(const QColor& color);
+    const QColor& verticalGridColor() const { return m_verticalGridColor; }
+    void setVerticalGridColor(const QColor& color);
+    const QColor& marginColor() const { return m_marginColor; }
+    void setMarginColor(const QColor& color);
+    const QColor& backgroundColor() const { return m_backgroundColor; }
+    void setBackgroundColor(const QColor& color);
+
+    // --- Filters, by identifier. No undo registered (callers register theirs); posts
+    // TLOutlineFiltersDidChangeNotification.
+    const QMap<QString, TLOutlineFilter::Ptr>& filters() const { return m_filters; }
+    TLOutlineFilter::Ptr filterForIdentifier(const QString& identifier) const { return m_filters.value(identifier); }
+    void addFilter(const TLOutlineFilter::Ptr& filter); // replaces one of the same identifier
+    void removeFilter(const TLOutlineFilter::Ptr& filter);
+
+    // --- Search and replace
+    // Replaces every match in the rows' cells of the columns (rich text and note columns; the ignored cell, given
+    // as row and column, is skipped). Returns the number of replacements; each changed cell registers its undo.
+    int replaceAllOfPattern(const TLFindPattern& pattern, const QList<TLItem*>& items, const QList<TLColumn*>& columns,
+                            const std::pair<TLItem*, const TLColumn*>& ignoreCell = {});
+
+    // --- Slots kept for other layers (print settings, page adornment); opaque here.
+    const QVariant& printInfoElement() const { return m_printInfoElement; }
+    void setPrintInfoElement(const QVariant& element) { m_printInfoElement = element; }
+    const QVariant& pageAdornment() const { return m_pageAdornment; }
+    void setPageAdornment(const QVariant& adornment) { m_pageAdornment = adornment; }
+
+    // --- Load state
+    bool onLoadNewerVersion() const { return m_onLoadNewerVersion; }
+    void setOnLoadNewerVersion(bool value) { m_onLoadNewerVersion = value; }
+    bool wasModifiedOnLoad() const { return m_wasModifiedOnLoad; }
+    void setWasModifiedOnLoad(bool value) { m_wasModifiedOnLoad = value; }
+    // Keys TLModificationReasonTitle and TLModificationReasonDescription.
+    const QVariantMap& onLoadModificationReason() const { return m_onLoadModificationReason; }
+    void setOnLoadModificationReason(const QVariantMap& reason) { m_onLoadModificationReason = reason; }
+
+    // --- Observers
+    // Told of each change as it happens; not owned (remove before going away).
+    void addObserver(TLOutlineObserver* observer);
+    void removeObserver(TLOutlineObserver* observer);
+    // The block gets the changes of each outermost model operation together; returns a token for removal.
+    // Row pointers in a batch may be stale by then (a removed row may be gone): use them as identities only.
+    int addBatchObserver(std::function<void(const QList<TLOutlineChange>&)> block);
+    void removeBatchObserver(int token);
+    // Changes made inside one scope are one batch.
+    class ChangeBatch {
+    public:
+        explicit ChangeBatch(TLOutline* outline);
+        ~ChangeBatch();
+        ChangeBatch(const ChangeBatch&) = delete;
+        ChangeBatch& operator=(const ChangeBatch&) = delete;
+
+    private:
+        TLOutline* m_outline;
+    };
+
+    // --- Undo action names
+    static QString insertColumnUndoActionName();
+    static QString removeColumnUndoActionName();
+    static QString changeStateInColumnUndoActionName(const TLColumn* column);
+    static QString changeColumnTextAlignmentUndoActionName();
+
+    // Registers an undo operation when there is an undo manager; the model's single way of doing so.
+    void registerUndo(const void* target, std::function<void()> operation) const;
+    bool isUndoRegistrationEnabled() const;
+
+    // Observable
+    QVariant valueForKey(const QString& key) const override;
+    bool setValueForKey(const QString& key, const QVariant& value) override;
+
+    // VSStyleOwner
+    kit::UndoManager* undoManagerForStyle(const VSStyle* style) const override;
+    bool isStyleEditable(const VSStyle* style) const override;
+
+private:
+    friend class TLItem;
+    friend class TLSchema;
+    friend class TLColumn;
+    friend class TLEnumeration;
+    void notifyChange(const TLOutlineChange& change);
+    void registerSubtree(TLItem* item, bool inOutline);
+    void setColor(QColor& member, const QColor& color, const QString& key, const QString& notification,
+                  void (TLOutline::*setter)(const QColor&));
+    void postOutlineDidChange(const QString& operation, const QVariantMap& extra = {});
+
+    kit::UndoManager* m_undoManager;
+    kit::NotificationCenter* m_center;
+    std::shared_ptr<VSStyleContext> m_styleContext;
+    std::shared_ptr<VSStyle> m_baseStyle;
+    std::shared_ptr<VSStyle> m_columnTitleStyle;
+    QList<std::shared_ptr<VSStyle>> m_levelStyles;
+    int m_itemCount = 0;
+    std::unique_ptr<TLSchema> m_schema;
+    TLItem::Ptr m_root;
+    std::shared_ptr<TLOutlineSupportedFeatures> m_features;
+    bool m_isEditable = true;
+    bool m_isValid = true;
+    QString m_title;
+    QColor m_alternateColor;
+    QColor m_horizontalGridColor;
+    QColor m_verticalGridColor;
+    QColor m_marginColor;
+    QColor m_backgroundColor;
+    QMap<QString, TLOutlineFilter::Ptr> m_filters;
+    QVariant m_printInfoElement;
+    QVariant m_pageAdornment;
+    bool m_onLoadNewerVersion = false;
+    bool m_wasModifiedOnLoad = false;
+    QVariantMap m_onLoadModificationReason;
+
+    QList<TLOutlineObserver*> m_observers;
+    QList<std::pair<int, std::function<void(const QList<TLOutlineChange>&)>>> m_batchObservers;
+    int m_nextBatchToken = 1;
+    int m_batchDepth = 0;
+    QList<TLOutlineChange> m_pendingBatch;
+};

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "Platform/Text/AttributedString.h"
+#include "Platform/Text/TextAttachment.h"
+
+#include <QString>
+#include <QVariantMap>
+
+#include <memory>
+
+namespace kit {
+class Error;
+class FileWrapper;
+} // namespace kit
+
+// Notifications about attachments in styled text (posted by the attachment's host, object the host); the
+// user info holds the attachment (a kit::TextAttachment) under VSTextAttachmentNotificationAttachmentKey.
+inline const QString VSTextAttachmentCloseLinkBackNotification = QStringLiteral("VSTextAttachmentCloseLinkBackNotification");
+inline const QString VSTextAttachmentForceDocumentToBeDirtyNotification =
+    QStringLiteral("VSTextAttachmentForceDocumentToBeDirtyNotification");
+inline const QString VSTextAttachmentNotificationAttachmentKey = QStringLiteral("VSTextAttachmentNotificationAttachmentKey");
+
+// Attachments of styled text are kit::TextAttachment values; these helpers make and read them.
+class VSTextAttachment {
+public:
+    // A regular file's contents under its preferred name (initWithFileWrapper:). Folders and links can't be
+    // attached: a null attachment and an error.
+    static kit::TextAttachment attachmentWithFileWrapper(const kit::FileWrapper& wrapper, kit::Error* error = nullptr);
+    static std::shared_ptr<kit::FileWrapper> fileWrapper(const kit::TextAttachment& attachment);
+    // One attachment character carrying the attachment, with the attributes.
+    static kit::AttributedString attributedStringWithAttachment(const kit::TextAttachment& attachment,
+                                                                const kit::TextAttributes& attributes = {});
+
+    // The data of an embedded object that can be edited in the program that made it; empty for none.
+    static QVariantMap linkBackDictionary(const kit::TextAttachment& attachment);
+    static void setLinkBackDictionary(kit::TextAttachment& attachment, const QVariantMap& dictionary);
+    static inline const QString LinkBackDictionaryKey = QStringLiteral("linkBackDictionary");
+};

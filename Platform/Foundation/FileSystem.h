@@ -1,0 +1,54 @@
+#pragma once
+
+#include "Platform/Foundation/Error.h"
+#include "Platform/Foundation/TemporaryDirectory.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+namespace kit {
+
+// File operations with kit::Error reporting, and the user's standard folders.
+// Errors: FoundationErrorDomain, FileReadNoSuchFile/FileNoSuchFile for missing items, FileReadUnknown for other
+// read failures, FileWriteUnknown for write failures; the path is in the user info under FilePathErrorKey.
+class FileSystem {
+public:
+    // Writes through QSaveFile: the old contents stay until the new ones are complete and on disk.
+    static bool writeAtomically(const QString& path, const QByteArray& data, Error* error = nullptr);
+    // The whole file; empty with an error when it cannot be read.
+    static QByteArray readContents(const QString& path, Error* error = nullptr);
+
+    static bool fileExists(const QString& path, bool* isDirectory = nullptr);
+    // Makes the folder and any missing parents; true when it exists afterwards.
+    static bool createDirectory(const QString& path, Error* error = nullptr);
+    // Makes the folders a file at path needs.
+    static bool createPathToFile(const QString& path, Error* error = nullptr);
+    // Removes a file, link or folder with its contents; a missing item is an error.
+    static bool removeItem(const QString& path, Error* error = nullptr);
+    // Fails when destination exists.
+    static bool moveItem(const QString& source, const QString& destination, Error* error = nullptr);
+    // Puts replacement where original is in one rename (exchanging the two when original exists, so that
+    // folders too are replaced at once), then removes the old item. Both must be on one volume.
+    static bool replaceItem(const QString& original, const QString& replacement, Error* error = nullptr);
+
+    // A fresh folder on the same volume as path (beside it when possible), for writing a replacement of
+    // path and then replaceItem(); removed when the object goes away.
+    static std::unique_ptr<TemporaryDirectory> itemReplacementDirectory(const QString& path, Error* error = nullptr);
+
+    // The user's standard folders, made when missing; empty with a write error when that is impossible.
+    // Application support and caches are the roots (XDG data and cache homes): callers add their own
+    // sub-folders, as the platform's callers do. State is the application's folder in the XDG state home.
+    static QString applicationSupportDirectory(Error* error = nullptr);
+    static QString cachesDirectory(Error* error = nullptr);
+    static QString documentsDirectory(Error* error = nullptr);
+    static QString stateDirectory(Error* error = nullptr);
+    static QString temporaryDirectory();
+    static QString homeDirectory();
+
+    // The error FileSystem reports for a path: code, the path in the user info, a description naming the file.
+    static Error makeError(int code, const QString& path, const QString& reason = {});
+};
+
+} // namespace kit

@@ -1,0 +1,207 @@
+#include "Tests/Frameworks/TLModel/ModelFixture.h"
+
+#include "Frameworks/TLModel/TLEditorState.h"
+#include "Frameworks/TLModel/TLEnumeration.h"
+#include "Frameworks/TLModel/TLItemTreeController.h"
+#include "Frameworks/TLModel/TLModelConstants.h"
+
+namespace {
+
+// Records the column hooks, with their before/after flag.
+class RecordingController : public TLItemTreeController {
+public:
+    using TLItemTreeController::TLItemTreeController;
+    QStringList calls;
+
+protected:
+    void itemTreeColumnChangingHidden(TLItemTreeColumn* c, bool before) override {
+        record("hidden", c, before);
+        TLItemTreeController::itemTreeColumnChangingHidden(c, before);
+    }
+    void itemTreeColumnChangingWidth(TLItemTreeColumn* c, bool before) override { record("width", c, before); }
+    void itemTreeColumnChangingSortOrder(TLItemTreeColumn* c, bool before) override {
+        record("sortOrder", c, before);
+        TLItemTreeController::itemTreeColumnChangingSortOrder(c, before);
+    }
+    void itemTreeColumnChangingType(TLItemTreeColumn* c, bool before) override { record("type", c, before); }
+    void itemTreeColumnEnumerationMemberChangingName(TLItemTreeColumn* c, TLEnumerationMember*, bool before) override {
+        record("memberName", c, before);
+    }
+    void itemTreeColumnsDidChange() override { calls << "columnsDidChange"; }
+
+private:
+    void record(const char* what, TLItemTreeColumn* c, bool before) {
+        calls << QStringLiteral("%1:%2:%3").arg(what, c->column()->label(), before ? "YES" : "NO");
+    }
+};
+
+class TreeController : public ModelFixture {
+public:
+    void SetUp() override {
+        build({{0, "a"}, {1, "a1"}, {1, "a2"}, {2, "a2x"}, {0, "b"}, {1, "b1"}, {0, "c"}});
+        controller = std::make_unique<RecordingController>(&outline, &state);
+    }
+    // The visible rows, indented by depth with dots.
+    std::string shown() {
+        QStringList names;
+        for (TLItemTreeNode* node : controller->visibleNodes())
+            names << QString(node->depth() - 1, u'.') + node->directlyRepresentedObject()->displayStringForOutlineColumn();
+        return names.join(u' ').toStdString();
+    }
+    void expand(const char* topic) { controller->setNodeExpanded(controller->nodeForObject(find(topic)), true); }
+
+    TLEditorState state;
+    std::unique_ptr<RecordingController> controller;
+};
+
+TEST_F(TreeController, VisibleOrderFollowsExpansion) {
+    EXPECT_EQ(shown(), "a b c");
+    expand("a");
+    EXPECT_EQ(shown(), "a .a1 .a2 b c");
+    expand("a2");
+    EXPECT_EQ(shown(), "a .a1 .a2 ..a2x b c");
+    TLItemTreeNode* a1 = controller->nodeForObject(find("a1"));
+    EXPECT_EQ(a1->nextVisibleNode()->directlyRepresentedObject(), find("a2"));
+    EXPECT_EQ(a1->previousVisibleNode()->directlyRepresentedObject(), find("a"));
+    EXPECT_TRUE(state.itemWithIDExpanded(find("a")->identifier()));
+    controller->setNodeExpanded(controller->nodeForObject(find("a")), false);
+    EXPECT_EQ(shown(), "a b c");
+    EXPECT_EQ(controller->firstSelectableNode()->directlyRepresentedObject(), find("a"));
+}
+
+TEST_F(TreeController, NodesFollowModelEditsAndTheirUndo) {
+    expand("a");
+    step([&] { find("a")->makeChildAtIndex(0, text("new")); });
+    EXPECT_EQ(shown(), "a .new .a1 .a2 b c");
+    step([&] { find("b")->moveExistingItem(find("a2"), 0); });
+    EXPECT_EQ(shown(), "a .new .a1 b c");
+    expand("b");
+    EXPECT_EQ(shown(), "a .new .a1 b .a2 .b1 c");
+    undo.undo();
+    undo.undo();
+    EXPECT_EQ(shown(), "a .a1 .a2 b .b1 c"); // expansion is view state: undo leaves it
+    EXPECT_NE(controller->nodeForObject(find("a2x")), nullptr);
+}
+
+TEST_F(TreeController, SelectionDropsRemovedRowsAndKeepsTreeOrder) {
+    expand("a");
+    int announcements = 0;
+    auto observation = kit::observe(controller.get(), TLTreeControllerSelectedNodesBinding, {},
+                                    [&](const kit::KeyValueChange&) { ++announcements; });
+    controller->setSelectedNodes(controller->nodesForObjects({find("c"), find("a1"), find("a")}));
+    EXPECT_EQ(announcements, 1);
+    EXPECT_EQ(controller->selectedNodeCount(), 3);
+    QStringList sorted, tops;
+    for (auto* node : controller->sortedSelectedNodes())
+        sorted << node->directlyRepresentedObject()->displayStringForOutlineColumn();
+    for (auto* node : controller->topSelectedNodes())
+        tops << node->directlyRepresentedObject()->displayStringForOutlineColumn();
+    EXPECT_EQ(sorted, QStringList({"a", "a1", "c"}));
+    EXPECT_EQ(tops, QStringList({"a", "c"}));
+    step([&] { find("a")->deleteFromParent(); });
+    ASSERT_EQ(controller->selectedNodes().size(), 1);
+    EXPECT_EQ(controller->selectedNodes().first()->directlyRepresentedObject(), find("c"));
+    EXPECT_EQ(announcements, 2);
+}
+
+TEST_F(TreeController, FocusShowsOnlyTheFocusedRowsAndFollowsDeletion) {
+    int unfocused = 0;
+    auto token = kit::NotificationCenter::defaultCenter().addObserver(
+        TLItemSetDidUnfocusNotification, &controller->focusItemSet(), [&](const kit::Notification&) { ++unfocused; });
+    controller->setSelectedNodes(controller->nodesForObjects({find("c")}));
+    controller->focusOnItems({find("b"), find("a2"), find("b1")});
+    EXPECT_TRUE(controller->focusItemSet().isFocused());
+    EXPECT_EQ(shown(), "a2 b"); // outline order, b1 inside b
+    EXPECT_EQ(state.focusedItemIDs(), QStringList({find("a2")->identifier(), find("b")->identifier()}));
+    EXPECT_TRUE(controller->focusItemSet().focusContainsItem(find("a2x")));
+    EXPECT_FALSE(controller->focusItemSet().focusContainsItem(find("c")));
+    EXPECT_TRUE(controller->selectedNodes().isEmpty()); // c is out of focus
+    step([&] { find("b")->deleteFromParent(); });
+    EXPECT_EQ(shown(), "a2");
+    step([&] { find("a2")->deleteFromParent(); });
+    EXPECT_FALSE(controller->focusItemSet().isFocused());
+    EXPECT_EQ(unfocused, 1);
+    EXPECT_EQ(shown(), "a c");
+}
+
+TEST_F(TreeController, FiltersKeepAncestorsOrListMatchesFlat) {
+    auto filter = std::make_shared<TLOutlineFilter>(QString(), "x", TLPredicate::parse("topic ENDSWITH \"1\""));
+    controller->setOutlineFilter(filter);
+    EXPECT_EQ(shown(), "a .a1 b .b1");
+    EXPECT_EQ(controller->visibilityForNode(controller->nodeForObject(find("a"))), 2);
+    EXPECT_EQ(controller->visibilityForNode(controller->nodeForObject(find("a1"))), 1);
+    EXPECT_EQ(controller->nodeForObject(find("c")), nullptr);
+    filter->setDisplayStyle(FilterDisplayStyle::FlatList);
+    controller->arrangeTree();
+    EXPECT_EQ(shown(), "a1 b1");
+    // A change that makes a row match shows it.
+    step([&] { find("c")->setValue(text("c1"), schema()->outlineColumn()); });
+    EXPECT_EQ(shown(), "a1 b1 c1");
+    controller->setSearchFilter(
+        TLOutlineFilter::filterWithSearchString("b", TLSearchScopeOutlineColumn, nullptr, FilterDisplayStyle::FlatList));
+    EXPECT_EQ(shown(), "b1");
+    controller->setOutlineFilter(nullptr);
+    controller->setSearchFilter(nullptr);
+    EXPECT_EQ(shown(), "a b c1");
+}
+
+TEST_F(TreeController, ColumnHooksComeBeforeAndAfterEachChange) {
+    TLColumn* topic = schema()->outlineColumn();
+    TLColumnEditorState* topicState = state.editorStateForColumn(topic);
+    controller->calls.clear();
+    topicState->setWidth(200);
+    topicState->setSortOrder(1);
+    EXPECT_EQ(controller->calls,
+              QStringList({"width:Topic:YES", "width:Topic:NO", "sortOrder:Topic:YES", "sortOrder:Topic:NO"}));
+    EXPECT_EQ(shown(), "c b a"); // the base class updated the sort descriptors after the change
+    controller->calls.clear();
+    TLColumn* added = nullptr;
+    step([&] {
+        added = schema()->makeUntitledColumnWithTypeIdentifier(TLEnumerationColumnTypeIdentifier, true, nullptr,
+                                                               &state);
+    });
+    EXPECT_TRUE(controller->calls.contains("columnsDidChange"));
+    controller->calls.clear();
+    state.editorStateForColumn(added)->setHidden(true);
+    step([&] { added->enumeration()->orderedMembers().first()->setName("Soon"); });
+    EXPECT_EQ(controller->calls, QStringList({"hidden:Column:YES", "hidden:Column:NO", "memberName:Column:YES",
+                                              "memberName:Column:NO"}));
+}
+
+TEST_F(TreeController, CountersCountShownRowsWordsAndCharacters) {
+    int notices = 0;
+    controller->setCounterObserver([&] { ++notices; });
+    step([&] {
+        find("a")->setValue(text("two words"), schema()->outlineColumn());
+        find("c")->setValue(text("it's here"), schema()->noteColumn());
+    });
+    EXPECT_EQ(notices, 2); // one per model operation
+    TLItemTreeCounters counters = controller->itemTreeCounters();
+    EXPECT_EQ(counters.rows, 7u); // collapsed rows count too
+    // a1 a2 a2x b b1 c: one word each; "two words": 2; "it's here": 2
+    EXPECT_EQ(counters.words, 10u);
+    EXPECT_EQ(counters.characters, quint64(QString("two wordsa1a2a2xbb1cit's here").size()));
+    controller->focusOnItems({find("b")});
+    EXPECT_EQ(controller->itemTreeCounters(), (TLItemTreeCounters{2, 2, 3}));
+}
+
+TEST_F(TreeController, QueuedChangesRearrangeOnceOnFlush) {
+    state.editorStateForColumn(schema()->outlineColumn())->setSortOrder(-1);
+    controller->startQueuingChanges();
+    step([&] {
+        root()->makeChildAtIndex(0, text("zz"));
+        find("a")->setValue(text("y"), schema()->outlineColumn());
+    });
+    EXPECT_EQ(shown(), "y b c"); // the new row and the new order wait
+    controller->flushQueuedChanges();
+    EXPECT_EQ(shown(), "b c y zz");
+}
+
+TEST_F(TreeController, InvalidatedControllerIgnoresTheOutline) {
+    controller->invalidate();
+    step([&] { find("a")->deleteFromParent(); });
+    EXPECT_EQ(controller->rootNode(), nullptr);
+    EXPECT_EQ(controller->itemTreeCounters(), TLItemTreeCounters{});
+}
+
+} // namespace

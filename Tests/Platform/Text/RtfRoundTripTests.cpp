@@ -1,0 +1,248 @@
+#include "Platform/Text/RtfReader.h"
+#include "Platform/Text/RtfWriter.h"
+#include "Platform/Text/Rtfd.h"
+
+#include "Tests/Platform/Text/TextTestSupport.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QImage>
+#include <QUrl>
+
+#include <functional>
+
+using namespace kit;
+
+namespace {
+
+QVariant paragraph(std::function<void(ParagraphStyle&)> configure) {
+    ParagraphStyle style;
+    configure(style);
+    return QVariant::fromValue(style);
+}
+
+QByteArray pngData() {
+    QImage image(4, 3, QImage::Format_ARGB32);
+    image.fill(QColor(10, 20, 30));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+// Two-by-two table with "A", "B" / "C", "D" and, when wide, a first row spanning both columns.
+AttributedString table(bool wide) {
+    auto shared = std::make_shared<TextTable>(TextTable{2});
+    AttributedString text(QStringLiteral("Before\n"));
+    auto cell = [&](const QString& content, int row, int column, int columnSpan) {
+        ParagraphStyle style;
+        style.textBlocks.append(TextTableBlock{shared, row, 1, column, columnSpan});
+        text.append(AttributedString(content + u'\n', {{TextAttribute::ParagraphStyle, QVariant::fromValue(style)}}));
+    };
+    if (wide) {
+        cell(QStringLiteral("Wide"), 0, 0, 2);
+    } else {
+        cell(QStringLiteral("A"), 0, 0, 1);
+        cell(QStringLiteral("B"), 0, 1, 1);
+    }
+    cell(QStringLiteral("C"), 1, 0, 1);
+    cell(QStringLiteral("D"), 1, 1, 1);
+    text.append(AttributedString(QStringLiteral("After")));
+    return text;
+}
+
+struct Feature {
+    const char* name;
+    std::function<AttributedString()> make;
+};
+
+// Every value is one the reader produces, so that text -> RTF -> text is the identity.
+QList<Feature> features() {
+    return {
+        {"plain", [] { return AttributedString(QStringLiteral("Hello, world")); }},
+        {"fonts",
+         [] {
+             AttributedString text(
+                 QStringLiteral("Helvetica "),
+                 {{TextAttribute::FontFamily, QStringLiteral("Helvetica")}, {TextAttribute::FontSize, 12.0}});
+             text.append(
+                 AttributedString(QStringLiteral("Times"), {{TextAttribute::FontFamily, QStringLiteral("Times")},
+                                                            {TextAttribute::FontSize, 18.5}}));
+             text.append(AttributedString(QStringLiteral(" none")));
+             return text;
+         }},
+        {"weight and italic",
+         [] {
+             AttributedString text(QStringLiteral("bold"), {{TextAttribute::FontWeight, 700}});
+             text.append(AttributedString(QStringLiteral("italic"), {{TextAttribute::Italic, true}}));
+             text.append(AttributedString(QStringLiteral("both"),
+                                          {{TextAttribute::FontWeight, 700}, {TextAttribute::Italic, true}}));
+             return text;
+         }},
+        {"underline and strike-through styles",
+         [] {
+             AttributedString text;
+             const int styles[] = {UnderlineStyle::Single,
+                                   UnderlineStyle::Double,
+                                   UnderlineStyle::Thick,
+                                   UnderlineStyle::Single | UnderlineStyle::PatternDot,
+                                   UnderlineStyle::Single | UnderlineStyle::PatternDashDotDot,
+                                   UnderlineStyle::Thick | UnderlineStyle::PatternDash,
+                                   UnderlineStyle::Single | UnderlineStyle::ByWord};
+             for (const int style : styles)
+                 text.append(AttributedString(QStringLiteral("u%1 ").arg(style), {{TextAttribute::Underline, style}}));
+             text.append(
+                 AttributedString(QStringLiteral("coloured"), {{TextAttribute::Underline, UnderlineStyle::Single},
+                                                               {TextAttribute::UnderlineColor, QColor(1, 2, 3)}}));
+             text.append(
+                 AttributedString(QStringLiteral("struck"), {{TextAttribute::Strikethrough, UnderlineStyle::Single}}));
+             text.append(
+                 AttributedString(QStringLiteral("twice"), {{TextAttribute::Strikethrough, UnderlineStyle::Double}}));
+             return text;
+         }},
+        {"colours",
+         [] {
+             AttributedString text(QStringLiteral("red"), {{TextAttribute::ForegroundColor, QColor(255, 0, 0)}});
+             text.append(AttributedString(QStringLiteral("on yellow"),
+                                          {{TextAttribute::ForegroundColor, QColor(0, 0, 128)},
+                                           {TextAttribute::BackgroundColor, QColor(255, 255, 0)}}));
+             text.append(
+                 AttributedString(QStringLiteral("red again"), {{TextAttribute::ForegroundColor, QColor(255, 0, 0)}}));
+             return text;
+         }},
+        {"super- and subscript, baseline",
+         [] {
+             AttributedString text(QStringLiteral("x"));
+             text.append(AttributedString(QStringLiteral("2"), {{TextAttribute::Superscript, 1}}));
+             text.append(AttributedString(QStringLiteral("i"), {{TextAttribute::Superscript, -1}}));
+             text.append(AttributedString(QStringLiteral("up"), {{TextAttribute::BaselineOffset, 2.5}}));
+             text.append(AttributedString(QStringLiteral("down"), {{TextAttribute::BaselineOffset, -3.0}}));
+             return text;
+         }},
+        {"links",
+         [] {
+             AttributedString text(QStringLiteral("see "));
+             text.append(
+                 AttributedString(QStringLiteral("this page"),
+                                  {{TextAttribute::Link, QUrl(QStringLiteral("https://example.org/a%22b?q={x}"))}}));
+             text.append(AttributedString(QStringLiteral(" and "), {}));
+             text.append(AttributedString(QStringLiteral("bold link"),
+                                          {{TextAttribute::Link, QUrl(QStringLiteral("mailto:someone@example.org"))},
+                                           {TextAttribute::FontWeight, 700}}));
+             return text;
+         }},
+        {"paragraph styles",
+         [] {
+             AttributedString text;
+             text.append(AttributedString(QStringLiteral("centred\n"),
+                                          {{TextAttribute::ParagraphStyle, paragraph([](ParagraphStyle& s) {
+                                                s.alignment = TextAlignment::Center;
+                                            })}}));
+             text.append(AttributedString(QStringLiteral("indented\n"),
+                                          {{TextAttribute::ParagraphStyle, paragraph([](ParagraphStyle& s) {
+                                                s.alignment = TextAlignment::Justified;
+                                                s.headIndent = 36;
+                                                s.firstLineHeadIndent = 18;
+                                                s.tailIndent = -12;
+                                                s.paragraphSpacingBefore = 3;
+                                                s.paragraphSpacing = 6.5;
+                                            })}}));
+             text.append(AttributedString(QStringLiteral("plain\n")));
+             text.append(AttributedString(QStringLiteral("a\tb\tc\n"),
+                                          {{TextAttribute::ParagraphStyle, paragraph([](ParagraphStyle& s) {
+                                                s.alignment = TextAlignment::Left;
+                                                s.tabStops = {{TextAlignment::Left, 28},
+                                                              {TextAlignment::Right, 100},
+                                                              {TextAlignment::Center, 150.5}};
+                                            })}}));
+             text.append(AttributedString(
+                 QStringLiteral("spaced\n"),
+                 {{TextAttribute::ParagraphStyle, paragraph([](ParagraphStyle& s) { s.lineHeightMultiple = 1.5; })}}));
+             text.append(AttributedString(QStringLiteral("exact"),
+                                          {{TextAttribute::ParagraphStyle, paragraph([](ParagraphStyle& s) {
+                                                s.alignment = TextAlignment::Right;
+                                                s.minimumLineHeight = 14;
+                                                s.maximumLineHeight = 14;
+                                            })}}));
+             return text;
+         }},
+        {"characters that need escapes",
+         [] {
+             return AttributedString(QStringLiteral("{braces} \\back\\ tab\there line\u2028break nb\u00a0sp "
+                                                    "Gr\u00fc\u00dfe \u2014 \u65e5\u672c \U0001F600\nnext"));
+         }},
+        {"empty paragraphs", [] { return AttributedString(QStringLiteral("\n\none\n\n")); }},
+        {"table", [] { return table(false); }},
+        {"table with a spanning cell", [] { return table(true); }},
+        {"picture",
+         [] {
+             AttributedString text(QStringLiteral("a "));
+             text.append(AttributedString::fromAttachment(TextAttachment(QStringLiteral("image.png"), pngData())));
+             text.append(AttributedString(QStringLiteral(" b")));
+             return text;
+         }},
+    };
+}
+
+} // namespace
+
+TEST(RtfRoundTrip, TextThroughRtfAndBack) {
+    for (const Feature& feature : features()) {
+        const AttributedString original = feature.make();
+        const QByteArray rtf = rtfFromAttributedString(original);
+        Error error;
+        const AttributedString back = attributedStringFromRtf(rtf, &error);
+        EXPECT_TRUE(error.isNull()) << feature.name;
+        EXPECT_EQ(back, original) << feature.name << "\n" << rtf.toStdString();
+    }
+}
+
+TEST(RtfRoundTrip, TextThroughRtfdAndBack) {
+    for (const Feature& feature : features()) {
+        const AttributedString original = feature.make();
+        Error error;
+        EXPECT_EQ(Rtfd::fromFileMap(Rtfd::fileMap(original), &error), original) << feature.name;
+        EXPECT_EQ(Rtfd::fromFlattened(Rtfd::flattened(original), &error), original) << feature.name;
+        EXPECT_TRUE(error.isNull()) << feature.name;
+    }
+}
+
+TEST(RtfRoundTrip, WritesOnlyTheRequestedRange) {
+    AttributedString text(QStringLiteral("skip "));
+    text.append(AttributedString(QStringLiteral("keep"), {{TextAttribute::FontWeight, 700}}));
+    text.append(AttributedString(QStringLiteral(" skip")));
+    const AttributedString back = attributedStringFromRtf(rtfFromAttributedString(text, TextRange(5, 4)));
+    EXPECT_EQ(back, AttributedString(QStringLiteral("keep"), {{TextAttribute::FontWeight, 700}}));
+}
+
+TEST(RtfRoundTrip, PlainRtfDropsNonImageAttachments) {
+    AttributedString text(QStringLiteral("a"));
+    text.append(AttributedString::fromAttachment(TextAttachment(QStringLiteral("notes.txt"), QByteArray("hello"))));
+    text.append(AttributedString(QStringLiteral("b")));
+    EXPECT_EQ(attributedStringFromRtf(rtfFromAttributedString(text)).string(), QStringLiteral("ab"));
+}
+
+// The writer's bytes are stable; set TANDREL_UPDATE_GOLDEN=1 to rewrite the files after a deliberate change.
+TEST(RtfRoundTrip, WriterMatchesGoldenFiles) {
+    const QString dir = test::textTestDir() + QStringLiteral("/golden");
+    const bool update = qEnvironmentVariableIntValue("TANDREL_UPDATE_GOLDEN") == 1;
+    const char* golden[] = {
+        "fonts",  "colours", "links", "paragraph styles", "characters that need escapes", "table with a spanning cell",
+        "picture"};
+    for (const Feature& feature : features()) {
+        if (std::find_if(std::begin(golden), std::end(golden),
+                         [&](const char* n) { return qstrcmp(n, feature.name) == 0; }) == std::end(golden))
+            continue;
+        const QString path =
+            dir + u'/' + QString::fromLatin1(feature.name).replace(u' ', u'-') + QStringLiteral(".rtf");
+        const QByteArray rtf = rtfFromAttributedString(feature.make());
+        if (update) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(rtf);
+            continue;
+        }
+        EXPECT_EQ(rtf, test::readFile(path)) << feature.name;
+    }
+}

@@ -39,17 +39,19 @@ struct Fixture {
         identifiers.reserve(kRows);
         for (int i = 0; i < kRows; ++i) {
             auto item = TLItem::create(schema);
-            QString topic = QStringLiteral("%1 %2 item %3")
-                                .arg(QLatin1String(kWords[random.bounded(10)]), QLatin1String(kWords[random.bounded(10)]))
-                                .arg(i);
-            item->importerLoadValue(QVariant::fromValue(kit::AttributedString(topic)), schema->outlineColumn());
+            QString topic =
+                QStringLiteral("%1 %2 item %3")
+                    .arg(QLatin1String(kWords[random.bounded(10)]), QLatin1String(kWords[random.bounded(10)]))
+                    .arg(i);
+            item->importerLoadValue(TLColumnType::richTextValue(topic), schema->outlineColumn());
             if (i % 4 == 0)
-                item->importerLoadValue(QVariant::fromValue(kit::AttributedString(QStringLiteral("note for %1").arg(i))),
+                item->importerLoadValue(TLColumnType::richTextValue(QStringLiteral("note for %1").arg(i)),
                                         schema->noteColumn());
-            item->importerLoadValue(int(random.bounded(2) ? TLCheckboxStateChecked : TLCheckboxStateUnchecked),
-                                    schema->statusColumn());
+            item->importerLoadValue(
+                TLColumnType::checkboxValue(random.bounded(2) ? TLCheckboxStateChecked : TLCheckboxStateUnchecked),
+                schema->statusColumn());
             item->importerLoadValue(double(random.bounded(1000)), number);
-            item->importerLoadValue(QVariant::fromValue(kit::AttributedString(QLatin1String(kWords[i % 10]))), text);
+            item->importerLoadValue(TLColumnType::richTextValue(QLatin1String(kWords[i % 10])), text);
             if (i % 100 == 0) {
                 outline->rootItem()->importerAppendChildItem(item);
                 parent = item.get();
@@ -74,11 +76,16 @@ Fixture& shared() {
 void BM_Build(benchmark::State& state) {
     size_t bytesPerRow = 0;
     for (auto _ : state) {
+        // Measuring memory and tearing down are not part of building.
+        state.PauseTiming();
+        auto fixture = std::make_unique<Fixture>();
         const size_t before = mallinfo2().uordblks;
-        Fixture fixture;
-        fixture.build();
+        state.ResumeTiming();
+        fixture->build();
+        state.PauseTiming();
         bytesPerRow = (mallinfo2().uordblks - before) / kRows;
-        benchmark::DoNotOptimize(fixture.outline.get());
+        fixture.reset();
+        state.ResumeTiming();
     }
     state.counters["bytes_per_row"] = double(bytesPerRow);
 }

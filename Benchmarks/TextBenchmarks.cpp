@@ -2,7 +2,6 @@
 #include "Platform/Text/RtfReader.h"
 #include "Platform/Text/RtfWriter.h"
 
-
 #include <benchmark/benchmark.h>
 
 namespace {

@@ -12,7 +12,9 @@
 
 namespace {
 
-int clampStyle(int style) { return style >= TLDateFormatter::NoStyle && style <= TLDateFormatter::FullStyle ? style : 0; }
+int clampStyle(int style) {
+    return style >= TLDateFormatter::NoStyle && style <= TLDateFormatter::FullStyle ? style : 0;
+}
 
 icu::DateFormat::EStyle icuStyle(int style) {
     switch (style) {
@@ -29,7 +31,9 @@ icu::DateFormat::EStyle icuStyle(int style) {
     }
 }
 
-QString tr(const char* text) { return QCoreApplication::translate("TLDateFormatter", text); }
+QString tr(const char* text) {
+    return QCoreApplication::translate("TLDateFormatter", text);
+}
 
 // ICU formats unknown pattern letters and unclosed quotes without complaint; a column would then show
 // garbage, so such patterns are refused here.
@@ -52,11 +56,15 @@ struct TLDateFormatter::Icu {
 };
 
 TLDateFormatter::TLDateFormatter(int dateStyle, int timeStyle)
-    : m_dateStyle(clampStyle(dateStyle)), m_timeStyle(clampStyle(timeStyle)) {}
+    : m_dateStyle(clampStyle(dateStyle))
+    , m_timeStyle(clampStyle(timeStyle)) {}
 
 TLDateFormatter::TLDateFormatter(const TLDateFormatter& other)
-    : TLFormatter(), m_dateStyle(other.m_dateStyle), m_timeStyle(other.m_timeStyle), m_format(other.m_format),
-      m_settings(other.m_settings) {}
+    : TLFormatter()
+    , m_dateStyle(other.m_dateStyle)
+    , m_timeStyle(other.m_timeStyle)
+    , m_format(other.m_format)
+    , m_settings(other.m_settings) {}
 
 TLDateFormatter& TLDateFormatter::operator=(const TLDateFormatter& other) {
     if (this != &other) {
@@ -71,7 +79,9 @@ TLDateFormatter& TLDateFormatter::operator=(const TLDateFormatter& other) {
 
 TLDateFormatter::~TLDateFormatter() = default;
 
-void TLDateFormatter::invalidate() { m_icu.reset(); }
+void TLDateFormatter::invalidate() {
+    m_icu.reset();
+}
 
 void TLDateFormatter::setDateStyle(int style) {
     m_dateStyle = clampStyle(style);
@@ -206,8 +216,8 @@ QDateTime TLDateFormatter::dateFromString(const QString& string, kit::Error* err
     const UDate date = cache->format->parse(tlicu::toUnicode(string), position);
     if (position.getErrorIndex() >= 0 || position.getIndex() == 0 ||
         !string.mid(position.getIndex()).trimmed().isEmpty()) {
-        kit::Error::assign(error, makeError(TLFormatterError::UnparsableValue,
-                                            tr("\u201c%1\u201d is not a date.").arg(string)));
+        kit::Error::assign(
+            error, makeError(TLFormatterError::UnparsableValue, tr("\u201c%1\u201d is not a date.").arg(string)));
         return {};
     }
     return QDateTime::fromMSecsSinceEpoch(qint64(date), Qt::UTC);
@@ -226,12 +236,14 @@ QVariant TLDateFormatter::objectValueForString(const QString& string, kit::Error
     return date.isValid() ? QVariant(date) : QVariant();
 }
 
-std::shared_ptr<TLFormatter> TLDateFormatter::copy() const { return std::make_shared<TLDateFormatter>(*this); }
+std::shared_ptr<TLFormatter> TLDateFormatter::copy() const {
+    return std::make_shared<TLDateFormatter>(*this);
+}
 
 bool TLDateFormatter::isEqualToFormatter(const TLFormatter& other) const {
     auto* date = dynamic_cast<const TLDateFormatter*>(&other);
-    return date && date->m_dateStyle == m_dateStyle && date->m_timeStyle == m_timeStyle &&
-           date->m_format == m_format && date->m_settings == m_settings;
+    return date && date->m_dateStyle == m_dateStyle && date->m_timeStyle == m_timeStyle && date->m_format == m_format &&
+           date->m_settings == m_settings;
 }
 
 QVariantMap TLDateFormatter::propertyList() const {
@@ -281,7 +293,7 @@ QString TLDateFormatter::nameFromFormatterDescription(const QVariantMap& descrip
 }
 
 std::shared_ptr<TLDateFormatter> TLDateFormatter::newSpecificFormatterFromDescription(const QVariantMap& description,
-                                                                                       kit::Error* error) {
+                                                                                      kit::Error* error) {
     return newSpecificFormatterWithSettings(TLDateFormatterBasicSettings(description),
                                             description.value(TLDateFormatterSpecificFormatFormat).toString(), error);
 }
@@ -293,8 +305,9 @@ std::shared_ptr<TLDateFormatter> TLDateFormatter::newSpecificFormatterWithIdenti
     return nullptr;
 }
 
-std::shared_ptr<TLDateFormatter> TLDateFormatter::newSpecificFormatterWithSettings(
-    const TLDateFormatterBasicSettings& settings, const QString& format, kit::Error* error) {
+std::shared_ptr<TLDateFormatter>
+TLDateFormatter::newSpecificFormatterWithSettings(const TLDateFormatterBasicSettings& settings, const QString& format,
+                                                  kit::Error* error) {
     if (format.isEmpty()) {
         kit::Error::assign(error, makeError(TLFormatterError::InvalidFormat, tr("No format string specified.")));
         return nullptr;
@@ -310,8 +323,9 @@ std::shared_ptr<TLDateFormatter> TLDateFormatter::newSpecificFormatterWithSettin
     return formatter;
 }
 
-std::shared_ptr<TLDateFormatter> TLDateFormatter::newUserPreferenceFormatterWithSettings(
-    const TLDateFormatterBasicSettings& settings, int dateStyle, int timeStyle) {
+std::shared_ptr<TLDateFormatter>
+TLDateFormatter::newUserPreferenceFormatterWithSettings(const TLDateFormatterBasicSettings& settings, int dateStyle,
+                                                        int timeStyle) {
     auto formatter = std::make_shared<TLDateFormatter>(dateStyle, timeStyle);
     formatter->m_settings = settings;
     return formatter;

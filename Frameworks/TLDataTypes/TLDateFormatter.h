@@ -57,10 +57,11 @@ public:
     static std::shared_ptr<TLDateFormatter> newSpecificFormatterFromDescription(const QVariantMap& description,
                                                                                 kit::Error* error = nullptr);
     static std::shared_ptr<TLDateFormatter> newSpecificFormatterWithIdentifier(const QString& identifier);
-    static std::shared_ptr<TLDateFormatter> newSpecificFormatterWithSettings(
-        const TLDateFormatterBasicSettings& settings, const QString& format, kit::Error* error = nullptr);
-    static std::shared_ptr<TLDateFormatter> newUserPreferenceFormatterWithSettings(
-        const TLDateFormatterBasicSettings& settings, int dateStyle, int timeStyle);
+    static std::shared_ptr<TLDateFormatter>
+    newSpecificFormatterWithSettings(const TLDateFormatterBasicSettings& settings, const QString& format,
+                                     kit::Error* error = nullptr);
+    static std::shared_ptr<TLDateFormatter>
+    newUserPreferenceFormatterWithSettings(const TLDateFormatterBasicSettings& settings, int dateStyle, int timeStyle);
     // A date that shows every field distinctly (month > 12 days, afternoon hour) in the calendar.
     static QDateTime sampleDateForCalendar(const QString& calendar);
 

@@ -1,9 +1,9 @@
 #include "Frameworks/TLDataTypes/TLDateFormatterBasicSettings.h"
 
 TLDateFormatterBasicSettings::TLDateFormatterBasicSettings(const QVariantMap& description)
-    : m_calendar(description.value(TLDateFormatterSpecificFormatCalendar).toString()),
-      m_locale(description.value(TLDateFormatterSpecificFormatLocale).toString()),
-      m_timeZone(description.value(TLDateFormatterSpecificFormatTimeZone).toString()) {}
+    : m_calendar(description.value(TLDateFormatterSpecificFormatCalendar).toString())
+    , m_locale(description.value(TLDateFormatterSpecificFormatLocale).toString())
+    , m_timeZone(description.value(TLDateFormatterSpecificFormatTimeZone).toString()) {}
 
 QVariantMap TLDateFormatterBasicSettings::description() const {
     QVariantMap map;

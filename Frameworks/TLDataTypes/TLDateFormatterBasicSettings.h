@@ -17,7 +17,9 @@ class TLDateFormatterBasicSettings {
 public:
     TLDateFormatterBasicSettings() = default;
     TLDateFormatterBasicSettings(QString calendar, QString locale, QString timeZone)
-        : m_calendar(std::move(calendar)), m_locale(std::move(locale)), m_timeZone(std::move(timeZone)) {}
+        : m_calendar(std::move(calendar))
+        , m_locale(std::move(locale))
+        , m_timeZone(std::move(timeZone)) {}
     // From the Calendar, Locale and TimeZone entries of a description; other entries are ignored.
     explicit TLDateFormatterBasicSettings(const QVariantMap& description);
 

@@ -5,7 +5,8 @@
 #include <QCoreApplication>
 
 TLEnumerationNameFormatter::TLEnumerationNameFormatter(NameForValue nameForValue, ValueForName valueForName)
-    : m_nameForValue(std::move(nameForValue)), m_valueForName(std::move(valueForName)) {}
+    : m_nameForValue(std::move(nameForValue))
+    , m_valueForName(std::move(valueForName)) {}
 
 QString TLEnumerationNameFormatter::stringForObjectValue(const QVariant& value) const {
     return value.isValid() && m_nameForValue ? m_nameForValue(value) : QString();

@@ -15,7 +15,9 @@
 
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("TLNumberFormatter", text); }
+QString tr(const char* text) {
+    return QCoreApplication::translate("TLNumberFormatter", text);
+}
 
 // Patterns of the standard tags 0 to 4; 5 is the locale's currency style.
 const char* const standardPatterns[] = {"#,##0.00", "0.00", "0", "0%", "0.00%"};
@@ -74,9 +76,14 @@ struct TLNumberFormatter::Sections {
 TLNumberFormatter::TLNumberFormatter() = default;
 
 TLNumberFormatter::TLNumberFormatter(const TLNumberFormatter& other)
-    : TLFormatter(), m_style(other.m_style), m_standardTag(other.m_standardTag), m_format(other.m_format),
-      m_currencyCode(other.m_currencyCode), m_locale(other.m_locale), m_minimum(other.m_minimum),
-      m_maximum(other.m_maximum) {}
+    : TLFormatter()
+    , m_style(other.m_style)
+    , m_standardTag(other.m_standardTag)
+    , m_format(other.m_format)
+    , m_currencyCode(other.m_currencyCode)
+    , m_locale(other.m_locale)
+    , m_minimum(other.m_minimum)
+    , m_maximum(other.m_maximum) {}
 
 TLNumberFormatter& TLNumberFormatter::operator=(const TLNumberFormatter& other) {
     if (this != &other) {
@@ -94,7 +101,9 @@ TLNumberFormatter& TLNumberFormatter::operator=(const TLNumberFormatter& other) 
 
 TLNumberFormatter::~TLNumberFormatter() = default;
 
-void TLNumberFormatter::invalidate() { m_sections.reset(); }
+void TLNumberFormatter::invalidate() {
+    m_sections.reset();
+}
 
 void TLNumberFormatter::setNumberStyle(Style style) {
     m_style = style;
@@ -129,8 +138,8 @@ bool TLNumberFormatter::setFormat(const QString& pattern, kit::Error* error) {
 
 bool TLNumberFormatter::setCurrencyCode(const QString& code, kit::Error* error) {
     if (!code.isEmpty() && !isKnownCurrencyCode(code)) {
-        kit::Error::assign(error, makeError(TLFormatterError::InvalidFormat,
-                                            tr("\u201c%1\u201d is not a known currency.").arg(code)));
+        kit::Error::assign(
+            error, makeError(TLFormatterError::InvalidFormat, tr("\u201c%1\u201d is not a known currency.").arg(code)));
         return false;
     }
     m_currencyCode = code;
@@ -259,8 +268,8 @@ std::optional<double> TLNumberFormatter::numberFromString(const QString& string,
     if (!number && s->zero && parseWith(s->zero.get()))
         number = 0.0;
     if (!number) {
-        kit::Error::assign(error, makeError(TLFormatterError::UnparsableValue,
-                                            tr("\u201c%1\u201d is not a number.").arg(string)));
+        kit::Error::assign(
+            error, makeError(TLFormatterError::UnparsableValue, tr("\u201c%1\u201d is not a number.").arg(string)));
         return std::nullopt;
     }
     if ((m_minimum && *number < *m_minimum) || (m_maximum && *number > *m_maximum)) {
@@ -291,13 +300,15 @@ QVariant TLNumberFormatter::objectValueForString(const QString& string, kit::Err
     return number ? QVariant(*number) : QVariant();
 }
 
-std::shared_ptr<TLFormatter> TLNumberFormatter::copy() const { return std::make_shared<TLNumberFormatter>(*this); }
+std::shared_ptr<TLFormatter> TLNumberFormatter::copy() const {
+    return std::make_shared<TLNumberFormatter>(*this);
+}
 
 bool TLNumberFormatter::isEqualToFormatter(const TLFormatter& other) const {
     auto* number = dynamic_cast<const TLNumberFormatter*>(&other);
     return number && number->m_style == m_style && number->m_standardTag == m_standardTag &&
-           number->m_format == m_format && number->m_currencyCode == m_currencyCode &&
-           number->m_locale == m_locale && number->m_minimum == m_minimum && number->m_maximum == m_maximum;
+           number->m_format == m_format && number->m_currencyCode == m_currencyCode && number->m_locale == m_locale &&
+           number->m_minimum == m_minimum && number->m_maximum == m_maximum;
 }
 
 namespace {
@@ -328,8 +339,8 @@ std::shared_ptr<TLNumberFormatter> TLNumberFormatter::fromPropertyList(const QVa
         if (style == QLatin1String(styleNames[i]))
             index = i;
     if (index < 0) {
-        kit::Error::assign(error, makeError(TLFormatterError::InvalidFormat,
-                                            tr("Unknown number style \u201c%1\u201d.").arg(style)));
+        kit::Error::assign(
+            error, makeError(TLFormatterError::InvalidFormat, tr("Unknown number style \u201c%1\u201d.").arg(style)));
         return nullptr;
     }
     formatter->setLocale(list.value(QStringLiteral("locale")).toString());

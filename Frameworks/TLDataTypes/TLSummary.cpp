@@ -148,9 +148,13 @@ QVariant TLTotalSummary::summarize(const QVariantList& values) const {
     return total ? QVariant(*total) : QVariant();
 }
 
-QVariant TLMinimumSummary::summarize(const QVariantList& values) const { return extreme(values, false); }
+QVariant TLMinimumSummary::summarize(const QVariantList& values) const {
+    return extreme(values, false);
+}
 
-QVariant TLMaximumSummary::summarize(const QVariantList& values) const { return extreme(values, true); }
+QVariant TLMaximumSummary::summarize(const QVariantList& values) const {
+    return extreme(values, true);
+}
 
 QVariant TLAverageSummary::summarize(const QVariantList& values) const {
     double total = 0;

@@ -60,8 +60,8 @@ public:
     QVariant summarize(const QVariantList& values) const override;
 };
 
-// Check boxes (TLPopulation values or their states as ints): checked when every child with a state is checked, unchecked when every one is unchecked,
-// indeterminate otherwise.
+// Check boxes (TLPopulation values or their states as ints): checked when every child with a state is checked,
+// unchecked when every one is unchecked, indeterminate otherwise.
 class TLStateSummary final : public TLSummary {
 public:
     Kind kind() const override { return Kind::State; }

@@ -10,11 +10,11 @@
 namespace T = kit::TextAttribute;
 using A = VSStyleAttribute;
 
-TLTextStorage::TLTextStorage(const VSStyledTextStorage& other) : VSStyledTextStorage(other) {}
+TLTextStorage::TLTextStorage(const VSStyledTextStorage& other)
+    : VSStyledTextStorage(other) {}
 
-std::shared_ptr<TLTextStorage> TLTextStorage::fromXMLPasteboardData(const QByteArray& data,
-                                                                    std::shared_ptr<VSStyle> baseStyle,
-                                                                    kit::Error* error) {
+std::shared_ptr<TLTextStorage>
+TLTextStorage::fromXMLPasteboardData(const QByteArray& data, std::shared_ptr<VSStyle> baseStyle, kit::Error* error) {
     std::unique_ptr<VSStyledTextStorage> read = VSStyledTextStorage::fromXMLPasteboardData(data, baseStyle, error);
     return read ? std::make_shared<TLTextStorage>(*read) : nullptr;
 }
@@ -24,10 +24,10 @@ std::shared_ptr<TLTextStorage> TLTextStorage::fromPasteboard(const kit::Pasteboa
                                                              bool stripStructuralStyleAttributes, kit::Error* error) {
     const QByteArray data = pasteboard.dataForType(type);
     if (data.isNull()) {
-        kit::Error::assign(error, kit::Error::make(kit::FoundationErrorDomain, kit::ErrorCode::FileReadUnknown,
-                                                   QCoreApplication::translate("TLTextStorage",
-                                                                               "The pasteboard holds no text of "
-                                                                               "that kind.")));
+        kit::Error::assign(
+            error, kit::Error::make(kit::FoundationErrorDomain, kit::ErrorCode::FileReadUnknown,
+                                    QCoreApplication::translate("TLTextStorage", "The pasteboard holds no text of "
+                                                                                 "that kind.")));
         return nullptr;
     }
     std::unique_ptr<VSStyledTextStorage> read = VSStyledTextStorage::fromPasteboardData(data, type, baseStyle, error);
@@ -63,9 +63,8 @@ void TLTextStorage::simplifyStyleInRange(kit::TextRange range, const QFont& base
                 return true;
             },
             false);
-        simplified.append({part, copy->hasLocallyDefinedAttributes() || !copy->inheritedStyles().isEmpty()
-                                     ? copy
-                                     : nullptr});
+        simplified.append(
+            {part, copy->hasLocallyDefinedAttributes() || !copy->inheritedStyles().isEmpty() ? copy : nullptr});
     }
     beginEditing();
     for (const auto& [part, style] : simplified)
@@ -84,10 +83,21 @@ void TLTextStorage::stripStructuralStyleAttributes() {
 }
 
 kit::AttributedString TLTextStorage::attributedStringSuitableForRTFExport() const {
-    static const QStringList known{T::FontFamily,     T::FontSize,       T::FontWeight,         T::Italic,
-                                   T::Underline,      T::UnderlineColor, T::Strikethrough,      T::StrikethroughColor,
-                                   T::ForegroundColor, T::BackgroundColor, T::BaselineOffset,    T::Superscript,
-                                   T::Link,           T::Attachment,     T::ParagraphStyle};
+    static const QStringList known{T::FontFamily,
+                                   T::FontSize,
+                                   T::FontWeight,
+                                   T::Italic,
+                                   T::Underline,
+                                   T::UnderlineColor,
+                                   T::Strikethrough,
+                                   T::StrikethroughColor,
+                                   T::ForegroundColor,
+                                   T::BackgroundColor,
+                                   T::BaselineOffset,
+                                   T::Superscript,
+                                   T::Link,
+                                   T::Attachment,
+                                   T::ParagraphStyle};
     const kit::AttributedString text = attributedString();
     QList<kit::AttributeRun> runs;
     for (const kit::AttributeRun& run : text.runs()) {

@@ -23,9 +23,8 @@ public:
 
     // Styled text read from pasteboard data (initFromXMLPasteboardData:baseStyle:); null and an error for
     // damaged data.
-    static std::shared_ptr<TLTextStorage> fromXMLPasteboardData(const QByteArray& data,
-                                                                std::shared_ptr<VSStyle> baseStyle,
-                                                                kit::Error* error = nullptr);
+    static std::shared_ptr<TLTextStorage>
+    fromXMLPasteboardData(const QByteArray& data, std::shared_ptr<VSStyle> baseStyle, kit::Error* error = nullptr);
     // The pasteboard's data of type read as text (styled text, RTF, HTML, plain text). With
     // stripStructuralStyleAttributes the paragraph formatting of the source goes, so the text takes the
     // destination's.

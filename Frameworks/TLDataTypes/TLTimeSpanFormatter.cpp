@@ -11,7 +11,9 @@
 
 namespace {
 
-QString tr(const char* text, int n = -1) { return QCoreApplication::translate("TLTimeSpanFormatter", text, nullptr, n); }
+QString tr(const char* text, int n = -1) {
+    return QCoreApplication::translate("TLTimeSpanFormatter", text, nullptr, n);
+}
 
 struct Unit {
     const char* abbreviation;
@@ -38,9 +40,15 @@ const Unit& unit(int index) {
 
 TLTimeSpanFormatter::TLTimeSpanFormatter() = default;
 
-void TLTimeSpanFormatter::setHoursPerDay(float hours) { m_hoursPerDay = std::max(1.0f, hours); }
-void TLTimeSpanFormatter::setHoursPerWeek(float hours) { m_hoursPerWeek = std::max(1.0f, hours); }
-void TLTimeSpanFormatter::setHoursPerMonth(float hours) { m_hoursPerMonth = std::max(1.0f, hours); }
+void TLTimeSpanFormatter::setHoursPerDay(float hours) {
+    m_hoursPerDay = std::max(1.0f, hours);
+}
+void TLTimeSpanFormatter::setHoursPerWeek(float hours) {
+    m_hoursPerWeek = std::max(1.0f, hours);
+}
+void TLTimeSpanFormatter::setHoursPerMonth(float hours) {
+    m_hoursPerMonth = std::max(1.0f, hours);
+}
 
 bool TLTimeSpanFormatter::isStandardWorkTime() const {
     return m_hoursPerDay == 8 && m_hoursPerWeek == 40 && m_hoursPerMonth == 160;
@@ -98,8 +106,8 @@ QString TLTimeSpanFormatter::stringFromSeconds(double seconds) const {
 
 std::optional<double> TLTimeSpanFormatter::secondsFromString(const QString& string, kit::Error* error) const {
     auto fail = [&]() -> std::optional<double> {
-        kit::Error::assign(error, makeError(TLFormatterError::UnparsableValue,
-                                            tr("\u201c%1\u201d is not a duration.").arg(string)));
+        kit::Error::assign(
+            error, makeError(TLFormatterError::UnparsableValue, tr("\u201c%1\u201d is not a duration.").arg(string)));
         return std::nullopt;
     };
     QString text = string.trimmed();
@@ -134,8 +142,8 @@ std::optional<double> TLTimeSpanFormatter::secondsFromString(const QString& stri
         const QString name = match.captured(2).toLower();
         int index = name.isEmpty() ? int(Hour) : -1;
         for (int i = 0; i < UnitCount && index < 0; ++i)
-            if (unit(i).readNames.contains(name) || tr(unit(i).abbreviation) == name ||
-                tr(unit(i).singular) == name || tr(unit(i).plural) == name)
+            if (unit(i).readNames.contains(name) || tr(unit(i).abbreviation) == name || tr(unit(i).singular) == name ||
+                tr(unit(i).plural) == name)
                 index = i;
         if (index < 0)
             return fail();
@@ -156,7 +164,9 @@ QVariant TLTimeSpanFormatter::objectValueForString(const QString& string, kit::E
     return seconds ? QVariant(*seconds) : QVariant();
 }
 
-std::shared_ptr<TLFormatter> TLTimeSpanFormatter::copy() const { return std::make_shared<TLTimeSpanFormatter>(*this); }
+std::shared_ptr<TLFormatter> TLTimeSpanFormatter::copy() const {
+    return std::make_shared<TLTimeSpanFormatter>(*this);
+}
 
 bool TLTimeSpanFormatter::isEqualToFormatter(const TLFormatter& other) const {
     auto* span = dynamic_cast<const TLTimeSpanFormatter*>(&other);

@@ -1,5 +1,6 @@
 #include "Frameworks/TLModel/TLColumn.h"
 
+#include "Frameworks/TLDataTypes/TLFormatter.h"
 #include "Frameworks/TLModel/TLEnumeration.h"
 #include "Frameworks/TLModel/TLItem.h"
 #include "Frameworks/TLModel/TLModelConstants.h"
@@ -7,11 +8,16 @@
 #include "Frameworks/TLModel/TLOutline.h"
 #include "Frameworks/TLModel/TLSchema.h"
 
+#include "Platform/Foundation/Error.h"
+
 #include <QUuid>
 
 TLColumn::TLColumn(const TLColumnType* type, TLSchema* schema, QString identifier, TLColumnRole role)
-    : m_identifier(std::move(identifier)), m_schema(schema), m_role(role),
-      m_type(type ? type : TLColumnType::defaultColumnType()), m_enumeration(std::make_unique<TLEnumeration>(this)) {
+    : m_identifier(std::move(identifier))
+    , m_schema(schema)
+    , m_role(role)
+    , m_type(type ? type : TLColumnType::defaultColumnType())
+    , m_enumeration(std::make_unique<TLEnumeration>(this)) {
     m_computesStateFromChildren = role == TLColumnRole::Status;
 }
 
@@ -31,7 +37,8 @@ kit::UndoManager* TLColumn::undoManager() const {
 
 // Announces the key, tells the outline's observers before and after, and registers the undo that sets the old
 // value back through the same path (so undo and redo are exact and announced alike).
-template <class T, class Apply> void TLColumn::change(const QString& key, T& member, const T& value, Apply apply) {
+template <class T, class Apply>
+void TLColumn::change(const QString& key, T& member, const T& value, Apply apply) {
     TLOutline* outline = m_schema ? m_schema->outline() : nullptr;
     TLOutline::ChangeBatch batch(outline);
     auto tell = [&](bool before) {
@@ -133,9 +140,31 @@ double TLColumn::defaultWidth() const {
     }
 }
 
-QString TLColumn::displayStringForColumnValue(const QVariant& value) const { return m_type->displayString(value); }
+TLFormatterPtr TLColumn::formatterObject() const {
+    return m_type->usesFormatter() ? m_formatter.value<TLFormatterPtr>() : nullptr;
+}
+
+bool TLColumn::isFormatterEquivalentToFormatter(const QVariant& other) const {
+    TLFormatterPtr mine = m_formatter.value<TLFormatterPtr>();
+    TLFormatterPtr theirs = other.value<TLFormatterPtr>();
+    if (mine && theirs)
+        return mine->isEqualToFormatter(*theirs);
+    return !mine && !theirs;
+}
+
+QString TLColumn::displayStringForColumnValue(const QVariant& value) const {
+    if (TLFormatterPtr formatter = formatterObject(); formatter && !m_type->isEmptyValue(value))
+        return formatter->stringForObjectValue(value);
+    return m_type->displayString(value);
+}
 
 QVariant TLColumn::columnValueFromDisplayString(const QString& text, const TLItem*) const {
+    if (TLFormatterPtr formatter = formatterObject(); formatter && !text.trimmed().isEmpty()) {
+        kit::Error error;
+        QVariant value = formatter->objectValueForString(text, &error);
+        if (value.isValid())
+            return value;
+    }
     return m_type->valueFromDisplayString(text, this);
 }
 
@@ -181,7 +210,9 @@ bool TLColumn::setValueForKey(const QString& key, const QVariant& value) {
     return true;
 }
 
-kit::UndoManager* TLColumn::undoManagerForStyle(const VSStyle*) const { return undoManager(); }
+kit::UndoManager* TLColumn::undoManagerForStyle(const VSStyle*) const {
+    return undoManager();
+}
 
 bool TLColumn::isStyleEditable(const VSStyle*) const {
     return !m_schema || !m_schema->outline() || m_schema->outline()->isEditable();

@@ -11,12 +11,14 @@
 #include <memory>
 
 class TLEnumeration;
+class TLFormatter;
+using TLFormatterPtr = std::shared_ptr<TLFormatter>;
 class TLItem;
 class TLSchema;
 class VSStyle;
 
-// Text alignment of a column's cells.
-enum class TLColumnAlignment { Left = 0, Center = 1, Right = 2, Justified = 3, Natural = 4 };
+// Text alignment of a column's cells; the numbers of the style framework's paragraph alignment.
+enum class TLColumnAlignment { Left = 0, Right = 1, Center = 2, Justified = 3, Natural = 4 };
 
 // What a column is for. The outline column always exists; note and status columns exist once per schema.
 enum class TLColumnRole { User, Outline, Note, Status };
@@ -59,11 +61,12 @@ public:
     // The key under which tree nodes answer this column's value.
     QString valueKey() const { return m_identifier; }
 
-    // The formatter is an opaque value of the data-type framework (number, date or duration format); none is the
-    // type's default.
+    // The formatter (a TLFormatterPtr in the QVariant) of number, date and duration columns; none is the type's
+    // default display.
     const QVariant& formatter() const { return m_formatter; }
     void setFormatter(const QVariant& formatter);
-    bool isFormatterEquivalentToFormatter(const QVariant& other) const { return m_formatter == other; }
+    TLFormatterPtr formatterObject() const;
+    bool isFormatterEquivalentToFormatter(const QVariant& other) const;
 
     // The members of a pop-up list column; made with the column, empty for other types.
     TLEnumeration* enumeration() const { return m_enumeration.get(); }
@@ -101,7 +104,8 @@ public:
 private:
     friend class TLSchema;
     TLColumn(const TLColumnType* type, TLSchema* schema, QString identifier, TLColumnRole role);
-    template <class T, class Apply> void change(const QString& key, T& member, const T& value, Apply apply);
+    template <class T, class Apply>
+    void change(const QString& key, T& member, const T& value, Apply apply);
 
     QString m_identifier;
     TLSchema* m_schema;

@@ -1,15 +1,17 @@
 #include "Frameworks/TLModel/TLColumnType.h"
 
+#include "Frameworks/TLDataTypes/TLPopulation.h"
+#include "Frameworks/TLDataTypes/TLTextStorage.h"
 #include "Frameworks/TLModel/TLColumn.h"
 #include "Frameworks/TLModel/TLEnumeration.h"
 #include "Frameworks/TLModel/TLModelLocalized.h"
 #include "Platform/Text/AttributedString.h"
 
-#include <unicode/coll.h>
-#include <unicode/unistr.h>
 #include <QDateTime>
 #include <QLocale>
 #include <QRegularExpression>
+#include <unicode/coll.h>
+#include <unicode/unistr.h>
 
 #include <algorithm>
 #include <cmath>
@@ -59,8 +61,8 @@ int TLSortKey::compare(const TLSortKey& other) const {
     if (empty || other.empty)
         return int(empty) - int(other.empty);
     if (text && other.text) {
-        int result = std::memcmp(text->constData(), other.text->constData(),
-                                 size_t(std::min(text->size(), other.text->size())));
+        int result =
+            std::memcmp(text->constData(), other.text->constData(), size_t(std::min(text->size(), other.text->size())));
         if (result == 0)
             result = text->size() < other.text->size() ? -1 : (text->size() > other.text->size() ? 1 : 0);
         return result < 0 ? -1 : (result > 0 ? 1 : 0);
@@ -90,8 +92,14 @@ QString TLColumnType::plainString(const QVariant& value) {
         return {};
     if (value.metaType() == QMetaType::fromType<QString>())
         return value.toString();
+    if (value.metaType() == QMetaType::fromType<TLTextStoragePtr>()) {
+        auto storage = value.value<TLTextStoragePtr>();
+        return storage ? storage->string() : QString();
+    }
     if (value.metaType() == QMetaType::fromType<kit::AttributedString>())
         return value.value<kit::AttributedString>().string();
+    if (value.metaType() == QMetaType::fromType<TLPopulation>())
+        return TLPopulation::nameForState(value.value<TLPopulation>().populationState());
     if (value.metaType() == QMetaType::fromType<TLEnumerationMemberPtr>()) {
         auto member = value.value<TLEnumerationMemberPtr>();
         return member ? member->name() : QString();
@@ -103,8 +111,31 @@ QString TLColumnType::plainString(const QVariant& value) {
     return value.toString();
 }
 
-QString TLColumnType::ascendingSortDisplayName() const { return tlLocalized("A to Z"); }
-QString TLColumnType::descendingSortDisplayName() const { return tlLocalized("Z to A"); }
+TLCheckboxState TLColumnType::checkboxState(const QVariant& value) {
+    if (!value.isValid())
+        return TLCheckboxStateNone;
+    if (value.metaType() == QMetaType::fromType<TLPopulation>())
+        return TLCheckboxState(value.value<TLPopulation>().populationState());
+    bool ok = false;
+    int state = value.toInt(&ok);
+    return ok && state >= TLCheckboxStateNone && state <= TLCheckboxStateChecked ? TLCheckboxState(state)
+                                                                                 : TLCheckboxStateNone;
+}
+
+QVariant TLColumnType::checkboxValue(TLCheckboxState state) {
+    return QVariant::fromValue(TLPopulation::newPopulationWithState(unsigned(state)));
+}
+
+QVariant TLColumnType::richTextValue(const QString& text) {
+    return QVariant::fromValue(std::make_shared<TLTextStorage>(text, nullptr));
+}
+
+QString TLColumnType::ascendingSortDisplayName() const {
+    return tlLocalized("A to Z");
+}
+QString TLColumnType::descendingSortDisplayName() const {
+    return tlLocalized("Z to A");
+}
 
 bool TLColumnType::isEmptyValue(const QVariant& value) const {
     if (!value.isValid() || value.isNull())
@@ -112,11 +143,17 @@ bool TLColumnType::isEmptyValue(const QVariant& value) const {
     return sortKey(value).empty;
 }
 
-int TLColumnType::compareValues(const QVariant& a, const QVariant& b) const { return sortKey(a).compare(sortKey(b)); }
+int TLColumnType::compareValues(const QVariant& a, const QVariant& b) const {
+    return sortKey(a).compare(sortKey(b));
+}
 
-QString TLColumnType::displayString(const QVariant& value) const { return plainString(value); }
+QString TLColumnType::displayString(const QVariant& value) const {
+    return plainString(value);
+}
 
-QVariant TLColumnType::valueFromDisplayString(const QString& text, const TLColumn*) const { return text; }
+QVariant TLColumnType::valueFromDisplayString(const QString& text, const TLColumn*) const {
+    return text;
+}
 
 QVariant TLColumnType::convertedValue(const QVariant& value, const TLColumnType* from, const TLColumn* column) const {
     if (from == this || !value.isValid())
@@ -154,7 +191,9 @@ const TLColumnType* TLColumnType::columnTypeForScriptCode(quint32 code) {
     return nullptr;
 }
 
-const TLColumnType* TLColumnType::defaultColumnType() { return TLRichTextColumnType::shared(); }
+const TLColumnType* TLColumnType::defaultColumnType() {
+    return TLRichTextColumnType::shared();
+}
 
 // --- Rich text
 
@@ -162,10 +201,16 @@ const TLRichTextColumnType* TLRichTextColumnType::shared() {
     static const TLRichTextColumnType type;
     return &type;
 }
-QString TLRichTextColumnType::displayName() const { return tlLocalized("Rich Text"); }
-quint32 TLRichTextColumnType::scriptCode() const { return fourCharCode("TLct"); }
+QString TLRichTextColumnType::displayName() const {
+    return tlLocalized("Rich Text");
+}
+quint32 TLRichTextColumnType::scriptCode() const {
+    return fourCharCode("TLct");
+}
 
-bool TLRichTextColumnType::isEmptyValue(const QVariant& value) const { return plainString(value).trimmed().isEmpty(); }
+bool TLRichTextColumnType::isEmptyValue(const QVariant& value) const {
+    return plainString(value).trimmed().isEmpty();
+}
 
 TLSortKey TLRichTextColumnType::sortKey(const QVariant& value) const {
     TLSortKey key;
@@ -178,7 +223,7 @@ TLSortKey TLRichTextColumnType::sortKey(const QVariant& value) const {
 }
 
 QVariant TLRichTextColumnType::valueFromDisplayString(const QString& text, const TLColumn*) const {
-    return QVariant::fromValue(kit::AttributedString(text));
+    return richTextValue(text);
 }
 
 // --- Number
@@ -187,11 +232,21 @@ const TLNumberColumnType* TLNumberColumnType::shared() {
     static const TLNumberColumnType type;
     return &type;
 }
-QString TLNumberColumnType::displayName() const { return tlLocalized("Number"); }
-quint32 TLNumberColumnType::scriptCode() const { return fourCharCode("TLcn"); }
-QString TLNumberColumnType::ascendingSortDisplayName() const { return tlLocalized("Smallest to Largest"); }
-QString TLNumberColumnType::descendingSortDisplayName() const { return tlLocalized("Largest to Smallest"); }
-TLSortKey TLNumberColumnType::sortKey(const QVariant& value) const { return numberKey(value); }
+QString TLNumberColumnType::displayName() const {
+    return tlLocalized("Number");
+}
+quint32 TLNumberColumnType::scriptCode() const {
+    return fourCharCode("TLcn");
+}
+QString TLNumberColumnType::ascendingSortDisplayName() const {
+    return tlLocalized("Smallest to Largest");
+}
+QString TLNumberColumnType::descendingSortDisplayName() const {
+    return tlLocalized("Largest to Smallest");
+}
+TLSortKey TLNumberColumnType::sortKey(const QVariant& value) const {
+    return numberKey(value);
+}
 
 QString TLNumberColumnType::displayString(const QVariant& value) const {
     if (isEmptyValue(value))
@@ -214,10 +269,18 @@ const TLDateColumnType* TLDateColumnType::shared() {
     static const TLDateColumnType type;
     return &type;
 }
-QString TLDateColumnType::displayName() const { return tlLocalized("Date"); }
-quint32 TLDateColumnType::scriptCode() const { return fourCharCode("TLcd"); }
-QString TLDateColumnType::ascendingSortDisplayName() const { return tlLocalized("Oldest to Newest"); }
-QString TLDateColumnType::descendingSortDisplayName() const { return tlLocalized("Newest to Oldest"); }
+QString TLDateColumnType::displayName() const {
+    return tlLocalized("Date");
+}
+quint32 TLDateColumnType::scriptCode() const {
+    return fourCharCode("TLcd");
+}
+QString TLDateColumnType::ascendingSortDisplayName() const {
+    return tlLocalized("Oldest to Newest");
+}
+QString TLDateColumnType::descendingSortDisplayName() const {
+    return tlLocalized("Newest to Oldest");
+}
 
 TLSortKey TLDateColumnType::sortKey(const QVariant& value) const {
     TLSortKey key;
@@ -258,11 +321,21 @@ const TLDurationColumnType* TLDurationColumnType::shared() {
     static const TLDurationColumnType type;
     return &type;
 }
-QString TLDurationColumnType::displayName() const { return tlLocalized("Duration"); }
-quint32 TLDurationColumnType::scriptCode() const { return fourCharCode("TLcD"); }
-QString TLDurationColumnType::ascendingSortDisplayName() const { return tlLocalized("Shortest to Longest"); }
-QString TLDurationColumnType::descendingSortDisplayName() const { return tlLocalized("Longest to Shortest"); }
-TLSortKey TLDurationColumnType::sortKey(const QVariant& value) const { return numberKey(value); }
+QString TLDurationColumnType::displayName() const {
+    return tlLocalized("Duration");
+}
+quint32 TLDurationColumnType::scriptCode() const {
+    return fourCharCode("TLcD");
+}
+QString TLDurationColumnType::ascendingSortDisplayName() const {
+    return tlLocalized("Shortest to Longest");
+}
+QString TLDurationColumnType::descendingSortDisplayName() const {
+    return tlLocalized("Longest to Shortest");
+}
+TLSortKey TLDurationColumnType::sortKey(const QVariant& value) const {
+    return numberKey(value);
+}
 
 QString TLDurationColumnType::displayString(const QVariant& value) const {
     if (isEmptyValue(value))
@@ -289,7 +362,7 @@ QVariant TLDurationColumnType::valueFromDisplayString(const QString& text, const
         consumed = match.capturedEnd();
         double amount = match.captured(1).replace(u',', u'.').toDouble();
         const QString unit = match.captured(2).toLower();
-        double scale = unit == u"w" ? 40 * 3600.0
+        double scale = unit == u"w"   ? 40 * 3600.0
                        : unit == u"d" ? 8 * 3600.0
                        : unit == u"m" ? 60.0
                        : unit == u"s" ? 1.0
@@ -308,26 +381,34 @@ const TLCheckboxColumnType* TLCheckboxColumnType::shared() {
     static const TLCheckboxColumnType type;
     return &type;
 }
-QString TLCheckboxColumnType::displayName() const { return tlLocalized("Checkbox"); }
-quint32 TLCheckboxColumnType::scriptCode() const { return fourCharCode("TLcc"); }
-QString TLCheckboxColumnType::ascendingSortDisplayName() const { return tlLocalized("Unchecked to Checked"); }
-QString TLCheckboxColumnType::descendingSortDisplayName() const { return tlLocalized("Checked to Unchecked"); }
+QString TLCheckboxColumnType::displayName() const {
+    return tlLocalized("Checkbox");
+}
+quint32 TLCheckboxColumnType::scriptCode() const {
+    return fourCharCode("TLcc");
+}
+QString TLCheckboxColumnType::ascendingSortDisplayName() const {
+    return tlLocalized("Unchecked to Checked");
+}
+QString TLCheckboxColumnType::descendingSortDisplayName() const {
+    return tlLocalized("Checked to Unchecked");
+}
 
 bool TLCheckboxColumnType::isEmptyValue(const QVariant& value) const {
-    return !value.isValid() || value.toInt() == TLCheckboxStateNone;
+    return checkboxState(value) == TLCheckboxStateNone;
 }
 
 TLSortKey TLCheckboxColumnType::sortKey(const QVariant& value) const {
     // Unchecked rows are "empty" for deletion, but they sort as a state like any other.
     TLSortKey key;
-    int state = value.isValid() ? value.toInt() : TLCheckboxStateNone;
+    const int state = checkboxState(value);
     key.empty = state == TLCheckboxStateNone;
     key.number = state;
     return key;
 }
 
 QString TLCheckboxColumnType::displayString(const QVariant& value) const {
-    switch (value.toInt()) {
+    switch (checkboxState(value)) {
     case TLCheckboxStateUnchecked:
         return QStringLiteral("unchecked");
     case TLCheckboxStateIndeterminate:
@@ -342,11 +423,11 @@ QString TLCheckboxColumnType::displayString(const QVariant& value) const {
 QVariant TLCheckboxColumnType::valueFromDisplayString(const QString& text, const TLColumn*) const {
     const QString t = text.trimmed().toLower();
     if (t == u"checked" || t == u"yes" || t == u"true" || t == u"1" || t == u"x")
-        return int(TLCheckboxStateChecked);
+        return checkboxValue(TLCheckboxStateChecked);
     if (t == u"indeterminate" || t == u"mixed" || t == u"-")
-        return int(TLCheckboxStateIndeterminate);
+        return checkboxValue(TLCheckboxStateIndeterminate);
     if (t == u"unchecked" || t == u"no" || t == u"false" || t == u"0" || t.isEmpty())
-        return int(TLCheckboxStateUnchecked);
+        return checkboxValue(TLCheckboxStateUnchecked);
     return {};
 }
 
@@ -356,8 +437,12 @@ const TLEnumerationColumnType* TLEnumerationColumnType::shared() {
     static const TLEnumerationColumnType type;
     return &type;
 }
-QString TLEnumerationColumnType::displayName() const { return tlLocalized("Pop-Up List"); }
-quint32 TLEnumerationColumnType::scriptCode() const { return fourCharCode("TLce"); }
+QString TLEnumerationColumnType::displayName() const {
+    return tlLocalized("Pop-Up List");
+}
+quint32 TLEnumerationColumnType::scriptCode() const {
+    return fourCharCode("TLce");
+}
 
 bool TLEnumerationColumnType::isEmptyValue(const QVariant& value) const {
     return !value.isValid() || !value.value<TLEnumerationMemberPtr>();

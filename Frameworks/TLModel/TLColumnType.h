@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Frameworks/TLDataTypes/TLValueClass.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -9,17 +11,7 @@
 
 class TLColumn;
 
-// The classes a column's values belong to; `valuesInheritFromClass` answers against these.
-enum class TLValueClass {
-    TextStorage,       // rich text
-    Number,            // double
-    Date,              // QDateTime
-    Duration,          // double, seconds
-    Population,        // check box state, TLCheckboxState as int
-    EnumerationMember, // std::shared_ptr<TLEnumerationMember>
-};
-
-// Check box states as the model stores them: 0 none, 1 unchecked, 2 indeterminate, 3 checked.
+// Check box states (TLPopulation's): 0 none, 1 unchecked, 2 indeterminate, 3 checked.
 enum TLCheckboxState : int {
     TLCheckboxStateNone = 0,
     TLCheckboxStateUnchecked = 1,
@@ -37,6 +29,10 @@ struct TLSortKey {
     int compare(const TLSortKey& other) const;
 };
 
+// Values by class: rich text is a TLTextStoragePtr (kit::AttributedString and QString are read too); numbers and
+// durations are doubles; dates QDateTime; check boxes TLPopulation (a state as int is read too); pop-up lists
+// TLEnumerationMemberPtr.
+//
 // A column type: what its values are, when one is empty, how two compare and how the type is named.
 // The types are singletons (`columnTypes`); columns point at them and never own them.
 class TLColumnType {
@@ -74,6 +70,11 @@ public:
 
     // The plain text of any value (rich text, string, number, member name).
     static QString plainString(const QVariant& value);
+    // The check box state of a value (TLPopulation or int); none for anything else.
+    static TLCheckboxState checkboxState(const QVariant& value);
+    static QVariant checkboxValue(TLCheckboxState state);
+    // A rich text value holding the text.
+    static QVariant richTextValue(const QString& text);
     // The collation key of a text: ignores case, orders numbers inside text by value, in the user's locale.
     static QByteArray textSortKey(const QString& text);
 };

@@ -31,28 +31,87 @@ QStringList sortedList(const QSet<QString>& set) {
     return list;
 }
 
-template <class T> bool fromVariant(const QVariant& value, T& out) {
-    if (!value.canConvert<T>())
+// Stored values are read only when they have the field's kind; a damaged entry is skipped, never half read.
+bool isNumber(const QVariant& value) {
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Bool:
+        return true;
+    default:
+        return false;
+    }
+}
+
+template <class T>
+bool fromVariant(const QVariant& value, T& out) {
+    if (value.metaType() != QMetaType::fromType<T>())
         return false;
     out = value.value<T>();
+    return true;
+}
+template <>
+bool fromVariant(const QVariant& value, bool& out) {
+    if (!isNumber(value))
+        return false;
+    out = value.toBool();
+    return true;
+}
+template <>
+bool fromVariant(const QVariant& value, int& out) {
+    if (!isNumber(value))
+        return false;
+    out = value.toInt();
+    return true;
+}
+template <>
+bool fromVariant(const QVariant& value, double& out) {
+    if (!isNumber(value))
+        return false;
+    out = value.toDouble();
+    return true;
+}
+template <>
+bool fromVariant(const QVariant& value, QStringList& out) {
+    if (value.typeId() == QMetaType::QStringList) {
+        out = value.toStringList();
+        return true;
+    }
+    if (value.typeId() != QMetaType::QVariantList)
+        return false;
+    QStringList list;
+    for (const QVariant& entry : value.toList()) {
+        if (entry.typeId() != QMetaType::QString)
+            return false;
+        list << entry.toString();
+    }
+    out = list;
     return true;
 }
 
 } // namespace
 
 TLEditorState::TLEditorState(kit::UndoManager* undoManager, kit::NotificationCenter* center)
-    : m_undoManager(undoManager), m_center(center) {}
+    : m_undoManager(undoManager)
+    , m_center(center) {}
 
 TLEditorState::~TLEditorState() = default;
 
-void TLEditorState::markDirty() { m_isDirty = true; }
+void TLEditorState::markDirty() {
+    m_isDirty = true;
+}
 
 void TLEditorState::postEditorDidChange(const QString& operation) {
     kit::NotificationCenter& center = m_center ? *m_center : kit::NotificationCenter::defaultCenter();
     center.post(TLEditorDidChangeNotification, this, {{TLEditorChangeOperationKey, operation}});
 }
 
-template <class T> void TLEditorState::change(const QString& key, T& member, const T& value) {
+template <class T>
+void TLEditorState::change(const QString& key, T& member, const T& value) {
     setAndAnnounce(key, member, value);
     if (key != u"isDirty")
         markDirty();
@@ -65,8 +124,10 @@ template <class T> void TLEditorState::change(const QString& key, T& member, con
     }
 }
 
-#define TL_EDITOR_STATE_SETTER(Type, name, setter, initial)                                                        \
-    void TLEditorState::setter(const Type& value) { change(QStringLiteral(#name), m_##name, value); }
+#define TL_EDITOR_STATE_SETTER(Type, name, setter, initial)                                                            \
+    void TLEditorState::setter(const Type& value) {                                                                    \
+        change(QStringLiteral(#name), m_##name, value);                                                                \
+    }
 TL_EDITOR_STATE_FIELDS(TL_EDITOR_STATE_SETTER)
 #undef TL_EDITOR_STATE_SETTER
 
@@ -98,12 +159,13 @@ QList<TLColumnEditorState*> TLEditorState::columnEditorStates() const {
     QList<TLColumnEditorState*> states;
     for (const auto& state : m_columns)
         states << state.get();
-    std::sort(states.begin(), states.end(),
-              [](auto* a, auto* b) { return a->identifier() < b->identifier(); });
+    std::sort(states.begin(), states.end(), [](auto* a, auto* b) { return a->identifier() < b->identifier(); });
     return states;
 }
 
-bool TLEditorState::isStatusColumnVisibleInSchema(const TLSchema*) const { return m_statusColumnVisible; }
+bool TLEditorState::isStatusColumnVisibleInSchema(const TLSchema*) const {
+    return m_statusColumnVisible;
+}
 
 void TLEditorState::setStatusColumnVisible(bool visible, const TLSchema*) {
     setAndAnnounce(QStringLiteral("statusColumnVisible"), m_statusColumnVisible, visible);
@@ -130,7 +192,9 @@ void TLEditorState::setItemWithIDExpanded(const QString& identifier, bool expand
     markDirty();
 }
 
-QStringList TLEditorState::expandedItemIDs() const { return sortedList(m_expandedItemIDs); }
+QStringList TLEditorState::expandedItemIDs() const {
+    return sortedList(m_expandedItemIDs);
+}
 
 void TLEditorState::setExpandedItemIDs(const QStringList& identifiers) {
     willChange(QStringLiteral("expandedItemIDs"));
@@ -148,7 +212,9 @@ void TLEditorState::setItemNoteWithIDExpanded(const QString& identifier, bool ex
     markDirty();
 }
 
-QStringList TLEditorState::expandedNoteItemIDs() const { return sortedList(m_expandedNoteIDs); }
+QStringList TLEditorState::expandedNoteItemIDs() const {
+    return sortedList(m_expandedNoteIDs);
+}
 
 void TLEditorState::setExpandedNoteItemIDs(const QStringList& identifiers) {
     willChange(QStringLiteral("expandedNoteItemIDs"));
@@ -178,7 +244,8 @@ void TLEditorState::setMetadataForAttachment(const QString& identifier, const QV
 
 QVariantMap TLEditorState::propertyList() const {
     QVariantMap map;
-#define TL_EDITOR_STATE_STORE(Type, name, setter, initial) map.insert(QStringLiteral(#name), QVariant::fromValue(m_##name));
+#define TL_EDITOR_STATE_STORE(Type, name, setter, initial)                                                             \
+    map.insert(QStringLiteral(#name), QVariant::fromValue(m_##name));
     TL_EDITOR_STATE_FIELDS(TL_EDITOR_STATE_STORE)
 #undef TL_EDITOR_STATE_STORE
     map.remove(QStringLiteral("isDirty"));
@@ -195,11 +262,12 @@ QVariantMap TLEditorState::propertyList() const {
     map.insert(QStringLiteral("attachmentMetadata"), metadata);
     QVariantMap columns;
     for (const auto& state : m_columns) {
-        columns.insert(state->identifier(), QVariantMap{{QStringLiteral("hidden"), state->hidden()},
-                                                        {QStringLiteral("width"), state->width()},
-                                                        {QStringLiteral("sortOrder"), state->sortOrder()},
-                                                        {QStringLiteral("summary"), state->summary()},
-                                                        {QStringLiteral("rank"), state->rank()}});
+        columns.insert(state->identifier(),
+                       QVariantMap{{QStringLiteral("hidden"), state->hidden()},
+                                   {QStringLiteral("width"), state->width()},
+                                   {QStringLiteral("sortOrder"), state->sortOrder()},
+                                   {QStringLiteral("summary"), state->valueForKey(QStringLiteral("summary"))},
+                                   {QStringLiteral("rank"), state->rank()}});
     }
     map.insert(QStringLiteral("columns"), columns);
     return map;
@@ -216,11 +284,11 @@ void TLEditorState::setPropertyList(const QVariantMap& map, QStringList* rejecte
         bool ok = true;
         if (false) {
         }
-#define TL_EDITOR_STATE_LOAD(Type, name, setter, initial)                                                          \
-    else if (key == QLatin1String(#name)) {                                                                        \
-        Type v{};                                                                                                  \
-        if ((ok = fromVariant(value, v)))                                                                          \
-            setter(v);                                                                                             \
+#define TL_EDITOR_STATE_LOAD(Type, name, setter, initial)                                                              \
+    else if (key == QLatin1String(#name)) {                                                                            \
+        Type v{};                                                                                                      \
+        if ((ok = fromVariant(value, v)))                                                                              \
+            setter(v);                                                                                                 \
     }
         TL_EDITOR_STATE_FIELDS(TL_EDITOR_STATE_LOAD)
 #undef TL_EDITOR_STATE_LOAD
@@ -231,11 +299,13 @@ void TLEditorState::setPropertyList(const QVariantMap& map, QStringList* rejecte
         else if (key == u"expandedAttachments") {
             const QStringList ids = value.toStringList();
             m_expandedAttachments = QSet<QString>(ids.begin(), ids.end());
-        } else if (key == u"attachmentMetadata") {
+        }
+        else if (key == u"attachmentMetadata") {
             const QVariantMap metadata = value.toMap();
             for (auto m = metadata.cbegin(); m != metadata.cend(); ++m)
                 m_attachmentMetadata.insert(m.key(), m.value().toMap());
-        } else if (key == u"columns") {
+        }
+        else if (key == u"columns") {
             ok = value.canConvert<QVariantMap>();
             const QVariantMap columns = value.toMap();
             for (auto c = columns.cbegin(); c != columns.cend(); ++c) {
@@ -245,7 +315,8 @@ void TLEditorState::setPropertyList(const QVariantMap& map, QStringList* rejecte
                     if (!state->setValueForKey(f.key(), f.value()))
                         reject(QStringLiteral("columns.%1.%2").arg(c.key(), f.key()));
             }
-        } else {
+        }
+        else {
             ok = false;
         }
         if (!ok)
@@ -256,8 +327,8 @@ void TLEditorState::setPropertyList(const QVariantMap& map, QStringList* rejecte
 // --- Observable
 
 QVariant TLEditorState::valueForKey(const QString& key) const {
-#define TL_EDITOR_STATE_GET(Type, name, setter, initial)                                                           \
-    if (key == QLatin1String(#name))                                                                               \
+#define TL_EDITOR_STATE_GET(Type, name, setter, initial)                                                               \
+    if (key == QLatin1String(#name))                                                                                   \
         return QVariant::fromValue(m_##name);
     TL_EDITOR_STATE_FIELDS(TL_EDITOR_STATE_GET)
 #undef TL_EDITOR_STATE_GET

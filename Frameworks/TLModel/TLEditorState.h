@@ -62,49 +62,55 @@ public:
     // --- Attachments: expansion and metadata, by attachment identifier
     bool attachmentExpanded(const QString& identifier) const { return m_expandedAttachments.contains(identifier); }
     void setAttachmentExpanded(const QString& identifier, bool expanded);
-    QVariantMap metadataForAttachment(const QString& identifier) const { return m_attachmentMetadata.value(identifier); }
+    QVariantMap metadataForAttachment(const QString& identifier) const {
+        return m_attachmentMetadata.value(identifier);
+    }
     void setMetadataForAttachment(const QString& identifier, const QVariantMap& metadata);
 
-#define TL_EDITOR_STATE_FIELDS(X)                                                                                  \
-    X(bool, isNewDocument, setIsNewDocument, false)                                                                \
-    X(bool, isDirty, setIsDirty, false)                                                                            \
-    X(bool, hasUnsavedMetadata, setHasUnsavedMetadata, false)                                                      \
-    X(QStringList, focusedItemIDs, setFocusedItemIDs, {})                                                          \
-    X(QStringList, selectedItemIDs, setSelectedItemIDs, {})                                                        \
-    X(QStringList, selectedColumnIDs, setSelectedColumnIDs, {})                                                    \
-    X(QPointF, selectedCharacterRange, setSelectedCharacterRange, {})                                              \
-    X(QString, topMostVisibleItemIdentifier, setTopMostVisibleItemIdentifier, {})                                  \
-    X(QPointF, scrollPosition, setScrollPosition, {})                                                              \
-    X(QPointF, notesScrollPosition, setNotesScrollPosition, {})                                                    \
-    X(QPointF, sectionsScrollPosition, setSectionsScrollPosition, {})                                              \
-    X(QSizeF, preferredContentSize, setPreferredContentSize, {})                                                   \
-    X(QRectF, windowFrame, setWindowFrame, {})                                                                     \
-    X(double, scaleForMac, setScaleForMac, 1.0)                                                                    \
-    X(int, columnHeaderDisplayMode, setColumnHeaderDisplayMode, 0)                                                 \
-    X(bool, continuousSpellCheckingEnabled, setContinuousSpellCheckingEnabled, true)                               \
-    X(bool, inlineNotesSpanDocument, setInlineNotesSpanDocument, false)                                            \
-    X(bool, foldedEditingEnabled, setFoldedEditingEnabled, false)                                                  \
-    X(bool, notesDisplayedInline, setNotesDisplayedInline, true)                                                   \
-    X(bool, noteExpanded, setNoteExpanded, false)                                                                  \
-    X(double, noteHeight, setNoteHeight, 0)                                                                        \
-    X(bool, outlineColumnShouldAutosize, setOutlineColumnShouldAutosize, true)                                     \
-    X(bool, bottomBarVisible, setBottomBarVisible, true)                                                           \
-    X(bool, rulerVisible, setRulerVisible, false)                                                                  \
-    X(bool, sidebarVisible, setSidebarVisible, true)                                                               \
-    X(double, sidebarWidth, setSidebarWidth, TLEditorState::defaultSidebarWidth())                                 \
-    X(QString, selectedSidebarTab, setSelectedSidebarTab, {})                                                      \
-    X(bool, isInspectorSidebarVisible, setInspectorSidebarVisible, false)                                          \
-    X(QString, selectedInspectorTab, setSelectedInspectorTab, {})                                                  \
-    X(bool, toolbarVisible, setToolbarVisible, true)                                                               \
+#define TL_EDITOR_STATE_FIELDS(X)                                                                                      \
+    X(bool, isNewDocument, setIsNewDocument, false)                                                                    \
+    X(bool, isDirty, setIsDirty, false)                                                                                \
+    X(bool, hasUnsavedMetadata, setHasUnsavedMetadata, false)                                                          \
+    X(QStringList, focusedItemIDs, setFocusedItemIDs, {})                                                              \
+    X(QStringList, selectedItemIDs, setSelectedItemIDs, {})                                                            \
+    X(QStringList, selectedColumnIDs, setSelectedColumnIDs, {})                                                        \
+    X(QPointF, selectedCharacterRange, setSelectedCharacterRange, {})                                                  \
+    X(QString, topMostVisibleItemIdentifier, setTopMostVisibleItemIdentifier, {})                                      \
+    X(QPointF, scrollPosition, setScrollPosition, {})                                                                  \
+    X(QPointF, notesScrollPosition, setNotesScrollPosition, {})                                                        \
+    X(QPointF, sectionsScrollPosition, setSectionsScrollPosition, {})                                                  \
+    X(QSizeF, preferredContentSize, setPreferredContentSize, {})                                                       \
+    X(QRectF, windowFrame, setWindowFrame, {})                                                                         \
+    X(double, scaleForMac, setScaleForMac, 1.0)                                                                        \
+    X(int, columnHeaderDisplayMode, setColumnHeaderDisplayMode, 0)                                                     \
+    X(bool, continuousSpellCheckingEnabled, setContinuousSpellCheckingEnabled, true)                                   \
+    X(bool, inlineNotesSpanDocument, setInlineNotesSpanDocument, false)                                                \
+    X(bool, foldedEditingEnabled, setFoldedEditingEnabled, false)                                                      \
+    X(bool, notesDisplayedInline, setNotesDisplayedInline, true)                                                       \
+    X(bool, noteExpanded, setNoteExpanded, false)                                                                      \
+    X(double, noteHeight, setNoteHeight, 0)                                                                            \
+    X(bool, outlineColumnShouldAutosize, setOutlineColumnShouldAutosize, true)                                         \
+    X(bool, bottomBarVisible, setBottomBarVisible, true)                                                               \
+    X(bool, rulerVisible, setRulerVisible, false)                                                                      \
+    X(bool, sidebarVisible, setSidebarVisible, true)                                                                   \
+    X(double, sidebarWidth, setSidebarWidth, TLEditorState::defaultSidebarWidth())                                     \
+    X(QString, selectedSidebarTab, setSelectedSidebarTab, {})                                                          \
+    X(bool, isInspectorSidebarVisible, setInspectorSidebarVisible, false)                                              \
+    X(QString, selectedInspectorTab, setSelectedInspectorTab, {})                                                      \
+    X(bool, toolbarVisible, setToolbarVisible, true)                                                                   \
     X(QVariantMap, toolbarConfiguration, setToolbarConfiguration, {})
 
-#define TL_EDITOR_STATE_ACCESSORS(Type, name, setter, initial)                                                     \
-    const Type& name() const { return m_##name; }                                                                  \
+#define TL_EDITOR_STATE_ACCESSORS(Type, name, setter, initial)                                                         \
+    const Type& name() const {                                                                                         \
+        return m_##name;                                                                                               \
+    }                                                                                                                  \
     void setter(const Type& value);
     TL_EDITOR_STATE_FIELDS(TL_EDITOR_STATE_ACCESSORS)
 #undef TL_EDITOR_STATE_ACCESSORS
 
-    static double defaultSidebarWidth() { return 220; }
+    static double defaultSidebarWidth() {
+        return 220;
+    }
     void setWindowOrigin(const QPointF& origin);
 
     // Every stored field by its key (the getter's name), and back; what documents keep of an editor state.
@@ -118,7 +124,8 @@ public:
 
 private:
     friend class TLColumnEditorState;
-    template <class T> void change(const QString& key, T& member, const T& value);
+    template <class T>
+    void change(const QString& key, T& member, const T& value);
     void markDirty();
     void postEditorDidChange(const QString& operation);
 

@@ -1,6 +1,7 @@
 #include "Frameworks/TLModel/TLEnumeration.h"
 
 #include "Frameworks/TLModel/TLColumn.h"
+#include "Frameworks/TLModel/TLModelConstants.h"
 #include "Frameworks/TLModel/TLModelLocalized.h"
 #include "Frameworks/TLModel/TLOutline.h"
 #include "Frameworks/TLModel/TLSchema.h"
@@ -19,14 +20,17 @@ TLOutline* outlineOf(const TLEnumeration* enumeration) {
 // --- TLEnumerationMember
 
 TLEnumerationMember::TLEnumerationMember(QString identifier, QString name)
-    : m_identifier(std::move(identifier)), m_name(std::move(name)) {}
+    : m_identifier(std::move(identifier))
+    , m_name(std::move(name)) {}
 
 TLEnumerationMember::Ptr TLEnumerationMember::create(const QString& identifier, const QString& name) {
     QString id = identifier.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces) : identifier;
     return Ptr(new TLEnumerationMember(std::move(id), name));
 }
 
-int TLEnumerationMember::rank() const { return m_enumeration ? m_enumeration->indexOfMember(this) : -1; }
+int TLEnumerationMember::rank() const {
+    return m_enumeration ? m_enumeration->indexOfMember(this) : -1;
+}
 
 kit::UndoManager* TLEnumerationMember::undoManager() const {
     return m_enumeration ? m_enumeration->undoManager() : nullptr;
@@ -46,7 +50,7 @@ void TLEnumerationMember::setName(const QString& name) {
     if (enumeration)
         enumeration->memberNameChanging(this, true);
     const QString old = m_name;
-    m_name = name;
+    setAndAnnounce(QStringLiteral("name"), m_name, name);
     if (TLOutline* outline = outlineOf(enumeration)) {
         auto self = shared_from_this();
         outline->registerUndo(this, [self, old] { self->setName(old); });
@@ -55,9 +59,27 @@ void TLEnumerationMember::setName(const QString& name) {
         enumeration->memberNameChanging(this, false);
 }
 
+QVariant TLEnumerationMember::valueForKey(const QString& key) const {
+    if (key == u"name")
+        return m_name;
+    if (key == TLEnumerationMemberRankBinding)
+        return rank();
+    if (key == u"identifier")
+        return m_identifier;
+    return kit::Observable::valueForKey(key);
+}
+
+bool TLEnumerationMember::setValueForKey(const QString& key, const QVariant& value) {
+    if (key != u"name")
+        return false;
+    setName(value.toString());
+    return true;
+}
+
 // --- TLEnumeration
 
-TLEnumeration::TLEnumeration(TLColumn* column) : m_column(column) {}
+TLEnumeration::TLEnumeration(TLColumn* column)
+    : m_column(column) {}
 
 TLEnumeration::~TLEnumeration() {
     for (const auto& member : m_members)
@@ -107,6 +129,13 @@ void TLEnumeration::setMembers(const QList<TLEnumerationMemberPtr>& members, con
     TLOutline::ChangeBatch batch(outline);
     announce(true);
     const QList<TLEnumerationMemberPtr> old = m_members;
+    // Every member whose rank may change announces it: those leaving, staying and arriving.
+    QList<TLEnumerationMemberPtr> touched = old;
+    for (const auto& member : members)
+        if (!touched.contains(member))
+            touched << member;
+    for (const auto& member : touched)
+        member->willChange(TLEnumerationMemberRankBinding);
     for (const auto& member : old)
         member->m_enumeration = nullptr;
     m_members = members;
@@ -118,6 +147,8 @@ void TLEnumeration::setMembers(const QList<TLEnumerationMemberPtr>& members, con
         TLEnumeration* self = this;
         outline->registerUndo(this, [column, self, old] { self->setMembers(old, nullptr); });
     }
+    for (const auto& member : touched)
+        member->didChange(TLEnumerationMemberRankBinding);
     announce(false);
 }
 

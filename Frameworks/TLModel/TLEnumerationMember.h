@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/Foundation/Observable.h"
+
 #include <QMetaType>
 #include <QString>
 
@@ -12,7 +14,8 @@ class UndoManager;
 
 // A value of a pop-up list column. Rows hold members by shared pointer, so a member removed from its list stays
 // valid for the rows (and the undo steps) that still hold it. The rank is the member's position in its list.
-class TLEnumerationMember : public std::enable_shared_from_this<TLEnumerationMember> {
+// Observable under "name" and "rank" (TLEnumerationMemberRankBinding).
+class TLEnumerationMember : public std::enable_shared_from_this<TLEnumerationMember>, public kit::Observable {
 public:
     using Ptr = std::shared_ptr<TLEnumerationMember>;
 
@@ -28,6 +31,9 @@ public:
 
     // Orders by rank; members of no list go last.
     int compareToRank(const TLEnumerationMember& other) const;
+
+    QVariant valueForKey(const QString& key) const override;
+    bool setValueForKey(const QString& key, const QVariant& value) override;
 
 private:
     friend class TLEnumeration;

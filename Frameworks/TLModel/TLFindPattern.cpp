@@ -1,6 +1,8 @@
 #include "Frameworks/TLModel/TLFindPattern.h"
 
-bool TLFindPattern::isValid() const { return !findString.isEmpty() && expression().isValid(); }
+bool TLFindPattern::isValid() const {
+    return !findString.isEmpty() && expression().isValid();
+}
 
 QRegularExpression TLFindPattern::expression() const {
     QString source = regularExpression ? findString : QRegularExpression::escape(findString);

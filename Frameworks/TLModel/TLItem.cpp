@@ -1,8 +1,11 @@
 #include "Frameworks/TLModel/TLItem.h"
 
+#include "Frameworks/TLDataTypes/TLTextStorage.h"
 #include "Frameworks/TLModel/TLColumn.h"
+#include "Frameworks/TLModel/TLHeading.h"
 #include "Frameworks/TLModel/TLOutline.h"
 #include "Frameworks/TLModel/TLSchema.h"
+#include "Frameworks/VeskStyle/VSStyle.h"
 
 #include <QHash>
 #include <QRandomGenerator>
@@ -25,18 +28,50 @@ QString makeIdentifier() {
 
 } // namespace
 
-TLItem::TLItem(TLSchema* schema, QString identifier) : m_identifier(std::move(identifier)), m_schema(schema) {}
+TLItem::TLItem(TLSchema* schema, QString identifier)
+    : m_identifier(std::move(identifier))
+    , m_schema(schema) {}
 
 TLItem::Ptr TLItem::create(TLSchema* schema, const QString& identifier) {
-    return Ptr(new TLItem(schema, identifier.isEmpty() ? makeIdentifier() : identifier));
+    // One allocation for the row and its control block.
+    struct Made : TLItem {
+        Made(TLSchema* s, QString id)
+            : TLItem(s, std::move(id)) {}
+    };
+    return std::make_shared<Made>(schema, identifier.isEmpty() ? makeIdentifier() : identifier);
 }
 
 TLItem::~TLItem() {
     for (const Ptr& child : m_children)
         child->m_parent = nullptr;
+    if (m_style && m_style->owner() == this)
+        m_style->setOwner(nullptr);
 }
 
-TLOutline* TLItem::outline() const { return m_schema ? m_schema->outline() : nullptr; }
+// A row's style cascades to the level style of its depth: a row that changes depth follows the new level.
+void TLItem::updateStyleCascades() {
+    TLOutline* o = outline();
+    if (!o)
+        return;
+    auto update = [o](TLItem* row) {
+        if (row->m_style) {
+            VSStyleList cascade;
+            if (auto levelStyle = o->levelStyleForDepth(std::max(1, row->level())))
+                cascade << levelStyle;
+            cascade << o->baseStyle();
+            row->m_style->setCascadeStyles(cascade);
+        }
+        return true;
+    };
+    if (hasChildren())
+        apply(update);
+    else
+        update(this);
+}
+
+TLOutline* TLItem::outline() const {
+    return m_schema ? m_schema->outline() : nullptr;
+}
 
 kit::UndoManager* TLItem::undoManager() const {
     TLOutline* o = outline();
@@ -160,6 +195,8 @@ void TLItem::attach(const Ptr& child, int index, bool notify) {
     child->m_parent = this;
     if (m_inOutline && o)
         o->registerSubtree(child.get(), true);
+    if (notify && (child->m_style || child->hasChildren()))
+        child->updateStyleCascades();
     if (notify && o) {
         auto self = shared_from_this();
         o->registerUndo(this, [self, child] {
@@ -271,7 +308,9 @@ void TLItem::importerLoadValue(const QVariant& value, const TLColumn* column) {
         storeValue(column, value);
 }
 
-void TLItem::setInOutline(bool inOutline) { m_inOutline = inOutline; }
+void TLItem::setInOutline(bool inOutline) {
+    m_inOutline = inOutline;
+}
 
 void TLItem::reorderChildren(std::vector<Ptr> order) {
     TLOutline* o = outline();
@@ -297,6 +336,9 @@ void TLItem::storeValue(const TLColumn* column, const QVariant& value) {
     if (size_t(slot) >= m_values.size()) {
         if (!value.isValid())
             return;
+        // Room for every column at once: rows usually get a value in most columns.
+        if (m_values.capacity() <= size_t(slot) && m_schema)
+            m_values.reserve(size_t(std::max(slot + 1, m_schema->columnCount())));
         m_values.resize(size_t(slot) + 1);
     }
     m_values[size_t(slot)] = value;
@@ -318,7 +360,7 @@ QVariant TLItem::valueForColumn(const TLColumn* column, bool createIfMissing) {
         value = column->type()->valueFromDisplayString(QString(), column);
         break;
     case TLValueClass::Population:
-        value = int(TLCheckboxStateUnchecked);
+        value = TLColumnType::checkboxValue(TLCheckboxStateUnchecked);
         break;
     default:
         return value; // numbers, dates and members have no empty value but none
@@ -346,7 +388,9 @@ void TLItem::setValue(const QVariant& value, const TLColumn* column) {
     }
 }
 
-QVariant TLItem::valueForNoteColumn() const { return m_schema ? valueForColumn(m_schema->noteColumn()) : QVariant(); }
+QVariant TLItem::valueForNoteColumn() const {
+    return m_schema ? valueForColumn(m_schema->noteColumn()) : QVariant();
+}
 
 bool TLItem::hasNonEmptyNote() const {
     return m_schema && !m_schema->noteColumn()->type()->isEmptyValue(valueForNoteColumn());
@@ -356,7 +400,7 @@ QString TLItem::displayStringForColumn(const TLColumn* column) const {
     if (!column)
         return {};
     if (column->valueClass() == TLValueClass::Population)
-        return column->displayStringForColumnValue(int(stateInColumn(column)));
+        return column->displayStringForColumnValue(TLColumnType::checkboxValue(stateInColumn(column)));
     return column->displayStringForColumnValue(valueForColumn(column));
 }
 
@@ -395,10 +439,7 @@ bool TLItem::recursiveIsEmptyEnoughToDeleteInColumn(const TLColumn* column) cons
 }
 
 TLCheckboxState TLItem::storedState(const TLColumn* column) const {
-    QVariant value = valueForColumn(column);
-    int state = value.isValid() ? value.toInt() : TLCheckboxStateNone;
-    return state >= TLCheckboxStateNone && state <= TLCheckboxStateChecked ? TLCheckboxState(state)
-                                                                           : TLCheckboxStateUnchecked;
+    return TLColumnType::checkboxState(valueForColumn(column));
 }
 
 TLCheckboxState TLItem::stateInColumn(const TLColumn* column) const {
@@ -437,7 +478,7 @@ void TLItem::setStateInColumn(TLCheckboxState state, const TLColumn* column) {
         return;
     }
     if (storedState(column) != state)
-        setValue(int(state), column);
+        setValue(TLColumnType::checkboxValue(state), column);
 }
 
 // --- Sorting
@@ -498,9 +539,71 @@ void TLItem::sortChildren(const TLColumn* column, int ordering, bool recursively
     sortItems(items, column, ordering);
 }
 
+// --- Style
+
+std::shared_ptr<VSStyle> TLItem::style() const {
+    if (m_style)
+        return m_style;
+    TLOutline* o = outline();
+    if (!o)
+        return nullptr;
+    m_style = VSStyle::create(o->styleContext(), const_cast<TLItem*>(this));
+    VSStyleList cascade;
+    if (auto levelStyle = o->levelStyleForDepth(std::max(1, level())))
+        cascade << levelStyle;
+    cascade << o->baseStyle();
+    m_style->setCascadeStyles(cascade);
+    return m_style;
+}
+
+std::shared_ptr<VSStyle> TLItem::newStyleForValueInColumn(const TLColumn* column) const {
+    TLOutline* o = outline();
+    if (!o)
+        return nullptr;
+    auto cellStyle = VSStyle::create(o->styleContext(), const_cast<TLItem*>(this));
+    VSStyleList cascade{style()};
+    if (column && column->style())
+        cascade << column->style();
+    cellStyle->setCascadeStyles(cascade);
+    return cellStyle;
+}
+
+QString TLItem::heading() const {
+    return TLHeading::headingForItem(this);
+}
+
+// --- Copies
+
+TLItem::Ptr TLItem::copy() const {
+    Ptr top = create(m_schema);
+    std::vector<std::pair<const TLItem*, TLItem*>> stack{{this, top.get()}};
+    while (!stack.empty()) {
+        auto [from, to] = stack.back();
+        stack.pop_back();
+        to->m_values = from->m_values;
+        // Rich text is shared by pointer: a copy gets its own, so editing one cell leaves the other alone.
+        for (QVariant& value : to->m_values)
+            if (value.metaType() == QMetaType::fromType<TLTextStoragePtr>())
+                if (auto storage = value.value<TLTextStoragePtr>())
+                    value = QVariant::fromValue(storage->copy());
+        if (from->m_style)
+            to->m_style = VSStyle::createWithStyle(*from->m_style);
+        if (to->m_style)
+            to->m_style->setOwner(to);
+        for (const Ptr& child : from->m_children) {
+            Ptr made = create(m_schema);
+            to->attach(made, to->countOfChildren(), false);
+            stack.emplace_back(child.get(), made.get());
+        }
+    }
+    return top;
+}
+
 // --- VSStyleOwner
 
-kit::UndoManager* TLItem::undoManagerForStyle(const VSStyle*) const { return undoManager(); }
+kit::UndoManager* TLItem::undoManagerForStyle(const VSStyle*) const {
+    return undoManager();
+}
 
 bool TLItem::isStyleEditable(const VSStyle*) const {
     TLOutline* o = outline();

@@ -111,8 +111,20 @@ public:
     void setStateInColumn(TLCheckboxState state, const TLColumn* column);
 
     // --- Style
-    std::shared_ptr<VSStyle> style() const { return m_style; }
+    // The row's own style, made on first request (rows that never ask keep none): it cascades to the level
+    // style of the row's depth and the outline's base style. Null for a row of no outline.
+    std::shared_ptr<VSStyle> style() const;
+    bool hasStyle() const { return m_style != nullptr; }
     void setStyle(const std::shared_ptr<VSStyle>& style) { m_style = style; }
+    // A style for one cell's text: the row's style, then the column's, then the level and base styles.
+    std::shared_ptr<VSStyle> newStyleForValueInColumn(const TLColumn* column) const;
+    // The row number shown before the topic ("1.", "b)", "1.2"), from the heading attributes of the row's
+    // style; empty when the style asks for none.
+    QString heading() const;
+
+    // --- Copies
+    // A deep copy for the same schema (values, styles, children), with fresh identifiers, not in any tree.
+    Ptr copy() const;
 
     // --- Sorting (destructive: reorders the model)
     // Sorts, under each parent that has some of the rows, those rows among the places they take (others stay).
@@ -131,6 +143,7 @@ private:
     void attach(const Ptr& child, int index, bool notify);
     Ptr detach(int index, bool notify);
     void setInOutline(bool inOutline);
+    void updateStyleCascades();
     void reorderChildren(std::vector<Ptr> order);
     void storeValue(const TLColumn* column, const QVariant& value);
     TLCheckboxState storedState(const TLColumn* column) const;
@@ -140,6 +153,6 @@ private:
     TLItem* m_parent = nullptr;
     std::vector<Ptr> m_children;
     std::vector<QVariant> m_values; // by column slot
-    std::shared_ptr<VSStyle> m_style;
+    mutable std::shared_ptr<VSStyle> m_style;
     bool m_inOutline = false;
 };

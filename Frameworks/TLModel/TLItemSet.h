@@ -11,7 +11,8 @@ class TLOutline;
 // TLItemSetDidUnfocusNotification (object: this set) when it becomes unfocused.
 class TLItemSet {
 public:
-    explicit TLItemSet(std::function<void()> didChange = {}) : m_didChange(std::move(didChange)) {}
+    explicit TLItemSet(std::function<void()> didChange = {})
+        : m_didChange(std::move(didChange)) {}
 
     bool isFocused() const { return !m_items.isEmpty(); }
     // The focused rows, or the root when unfocused (given by the controller's content).

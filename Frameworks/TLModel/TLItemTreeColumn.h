@@ -10,9 +10,12 @@ class TLEditorState;
 // key its nodes answer the column's value under.
 class TLItemTreeColumn {
 public:
-    explicit TLItemTreeColumn(const QString& valueKey) : m_valueKey(valueKey) {} // initWithValueKey:
+    explicit TLItemTreeColumn(const QString& valueKey)
+        : m_valueKey(valueKey) {} // initWithValueKey:
     TLItemTreeColumn(TLColumn* column, TLEditorState* editorState, const QString& valueKey)
-        : m_column(column), m_editorState(editorState), m_valueKey(valueKey) {}
+        : m_column(column)
+        , m_editorState(editorState)
+        , m_valueKey(valueKey) {}
 
     TLColumn* column() const { return m_column; }
     TLEditorState* editorState() const { return m_editorState; }

@@ -1,5 +1,6 @@
 #include "Frameworks/TLModel/TLItemTreeController.h"
 
+#include "Frameworks/TLDataTypes/TLSummary.h"
 #include "Frameworks/TLModel/TLColumn.h"
 #include "Frameworks/TLModel/TLEditorState.h"
 #include "Frameworks/TLModel/TLItem.h"
@@ -31,7 +32,8 @@ TLColumnEditorState* TLItemTreeColumn::columnEditorState() const {
 
 // --- Set-up
 
-TLItemTreeController::TLItemTreeController() : m_focus([this] { rebuildTree(); }) {}
+TLItemTreeController::TLItemTreeController()
+    : m_focus([this] { rebuildTree(); }) {}
 
 TLItemTreeController::TLItemTreeController(TLOutline* outline, TLEditorState* editorState)
     : TLItemTreeController() {
@@ -174,8 +176,7 @@ QList<TLItem*> TLItemTreeController::childItemsForNode(const TLItemTreeNode* nod
     QList<TLItem*> items;
     const bool flat = isFiltering() && m_filters.isFlat();
     if (node == m_root.get()) {
-        const QList<TLItem*> tops =
-            m_focus.isFocused() ? m_focus.rankPathSortedTopItems() : QList<TLItem*>{m_content};
+        const QList<TLItem*> tops = m_focus.isFocused() ? m_focus.rankPathSortedTopItems() : QList<TLItem*>{m_content};
         if (flat) {
             // A flat list: every matching row under the tops, in outline order, without children.
             for (TLItem* top : tops)
@@ -326,7 +327,9 @@ void TLItemTreeController::arrangeTree() {
     rebuildTree();
 }
 
-void TLItemTreeController::startQueuingChanges() { ++m_queueDepth; }
+void TLItemTreeController::startQueuingChanges() {
+    ++m_queueDepth;
+}
 
 void TLItemTreeController::flushQueuedChanges() {
     if (m_queueDepth > 0)
@@ -588,7 +591,9 @@ void TLItemTreeController::removeItemSubtreeReferences(TLItem* item) {
         m_selectionDirty = true;
 }
 
-void TLItemTreeController::outlineDidChange(const TLOutlineChange& change) { applyChange(change); }
+void TLItemTreeController::outlineDidChange(const TLOutlineChange& change) {
+    applyChange(change);
+}
 
 void TLItemTreeController::applyChange(const TLOutlineChange& change) {
     if (m_invalidated || !m_outline)
@@ -639,8 +644,8 @@ void TLItemTreeController::applyChange(const TLOutlineChange& change) {
             break;
         }
         // The row's place among its siblings may change; for a computed check box column its ancestors' too.
-        const bool computed = change.column->valueClass() == TLValueClass::Population &&
-                              change.column->computesStateFromChildren();
+        const bool computed =
+            change.column->valueClass() == TLValueClass::Population && change.column->computesStateFromChildren();
         for (TLItem* row = change.item; row && row != m_content; row = computed ? row->parent() : nullptr) {
             TLItemTreeNode* node = m_nodes.value(row);
             TLItemTreeNode* parent = node ? node->m_parent : nullptr;
@@ -707,13 +712,12 @@ void TLItemTreeController::itemTreeColumnChangingSortOrder(TLItemTreeColumn*, bo
     if (!before)
         updateSortDescriptors();
 }
-void TLItemTreeController::itemTreeColumnEnumerationMemberChangingRank(TLItemTreeColumn* column,
-                                                                      TLEnumerationMember*, bool before) {
+void TLItemTreeController::itemTreeColumnEnumerationMemberChangingRank(TLItemTreeColumn* column, TLEnumerationMember*,
+                                                                       bool before) {
     if (!before && column && isSortColumn(column->column()))
         arrangeTree();
 }
-void TLItemTreeController::itemTreeColumnEnumerationMemberChangingName(TLItemTreeColumn*, TLEnumerationMember*,
-                                                                      bool) {}
+void TLItemTreeController::itemTreeColumnEnumerationMemberChangingName(TLItemTreeColumn*, TLEnumerationMember*, bool) {}
 
 // --- Columns
 
@@ -729,8 +733,8 @@ TLItemTreeColumn* TLItemTreeController::itemTreeColumnForColumn(const TLColumn* 
         return nullptr;
     if (TLItemTreeColumn* existing = treeColumnForColumn(column))
         return existing;
-    m_treeColumns.push_back(std::make_unique<TLItemTreeColumn>(const_cast<TLColumn*>(column), m_editorState,
-                                                               valueKeyForColumn(column)));
+    m_treeColumns.push_back(
+        std::make_unique<TLItemTreeColumn>(const_cast<TLColumn*>(column), m_editorState, valueKeyForColumn(column)));
     return m_treeColumns.back().get();
 }
 
@@ -749,6 +753,56 @@ QList<TLItemTreeColumn*> TLItemTreeController::searchSortedVisibleItemTreeColumn
             columns << itemTreeColumnForColumn(column);
     }
     return columns;
+}
+
+// --- Values
+
+QVariant TLItemTreeController::valueForColumnInNode(const TLItemTreeNode* node, const TLColumn* column) const {
+    if (!node || !column || !node->m_item)
+        return {};
+    TLItem* item = node->m_item;
+    if (column->valueClass() == TLValueClass::Population)
+        return TLColumnType::checkboxValue(item->stateInColumn(column));
+    const TLColumnEditorState* state =
+        m_editorState ? m_editorState->existingEditorStateForColumnIdentifier(column->identifier()) : nullptr;
+    const std::shared_ptr<TLSummary> summary = state ? state->summary() : nullptr;
+    if (!summary || !item->hasChildren() || !summary->validForValueClass(column->valueClass()))
+        return item->valueForColumn(column);
+    // Children's shown values, depth first; iterative over the subtree below this node.
+    const bool visibleOnly = m_filters.summariesIncludeVisibleNodesOnly();
+    std::function<QVariant(TLItem*, const TLItemTreeNode*)> shown = [&](TLItem* row, const TLItemTreeNode* n) {
+        if (!row->hasChildren())
+            return row->valueForColumn(column);
+        QVariantList values;
+        if (visibleOnly && n) {
+            for (const TLItemTreeNode* child : n->m_children)
+                values << shown(child->m_item, child);
+        } else {
+            for (const auto& child : row->children())
+                values << shown(child.get(), nodeForObject(child.get()));
+        }
+        return summary->summarize(values);
+    };
+    return shown(item, node);
+}
+
+QVariant TLItemTreeController::valueForKeyInNode(const TLItemTreeNode* node, const QString& valueKey) const {
+    if (!m_outline)
+        return {};
+    return valueForColumnInNode(node, m_outline->baseSchema()->columnForIdentifier(valueKey));
+}
+
+void TLItemTreeController::setStateOnNodes(TLCheckboxState state, const QList<TLItemTreeNode*>& nodes,
+                                           const QString& valueKey) {
+    if (!m_outline)
+        return;
+    const TLColumn* column = m_outline->baseSchema()->columnForIdentifier(valueKey);
+    if (!column || column->valueClass() != TLValueClass::Population)
+        return;
+    TLOutline::ChangeBatch batch(m_outline);
+    for (TLItemTreeNode* node : nodes)
+        if (node && node->m_item)
+            node->m_item->setStateInColumn(state, column);
 }
 
 // --- Counters

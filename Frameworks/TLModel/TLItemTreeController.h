@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Frameworks/TLModel/TLColumnType.h"
 #include "Frameworks/TLModel/TLItemSet.h"
 #include "Frameworks/TLModel/TLItemTreeColumn.h"
 #include "Frameworks/TLModel/TLItemTreeNode.h"
@@ -152,6 +153,16 @@ public:
     // The shown columns in rank order (the status column when visible).
     QList<TLItemTreeColumn*> searchSortedVisibleItemTreeColumns();
 
+    // --- Values as the tree shows them
+    // The value a node shows in a column: a check box column's (computed) state as a population; for a parent row
+    // with a summary in the editor state, the summary of its children's shown values (of the shown children only
+    // when the filters say summaries include visible rows only); otherwise the row's value.
+    QVariant valueForColumnInNode(const TLItemTreeNode* node, const TLColumn* column) const;
+    // The same by value key (the column's identifier); nil for an unknown key.
+    QVariant valueForKeyInNode(const TLItemTreeNode* node, const QString& valueKey) const;
+    // Sets a check box state on the nodes' rows in the column of that value key (parents pass it down).
+    void setStateOnNodes(TLCheckboxState state, const QList<TLItemTreeNode*>& nodes, const QString& valueKey);
+
     // --- Counters
     // Rows shown (filter and focus applied, collapsed rows included), and the words and characters of their text
     // columns and notes.
@@ -174,9 +185,9 @@ protected:
     virtual void itemTreeColumnChangingSummary(TLItemTreeColumn* column, bool before);
     virtual void itemTreeColumnChangingSortOrder(TLItemTreeColumn* column, bool before);
     virtual void itemTreeColumnEnumerationMemberChangingRank(TLItemTreeColumn* column, TLEnumerationMember* member,
-                                                              bool before);
+                                                             bool before);
     virtual void itemTreeColumnEnumerationMemberChangingName(TLItemTreeColumn* column, TLEnumerationMember* member,
-                                                              bool before);
+                                                             bool before);
     virtual void selectedNodesDidChange() {}
     virtual void editorStateFocusItemIDsChanged() {}
     virtual void treeDidRearrange() {}

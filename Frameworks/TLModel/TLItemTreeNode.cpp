@@ -49,3 +49,7 @@ TLItemTreeNode* TLItemTreeNode::previousVisibleNode() const {
     int index = m_controller->visibleIndexOfNode(this);
     return index > 0 ? visible[index - 1] : nullptr;
 }
+
+QVariant TLItemTreeNode::valueForKey(const QString& valueKey) const {
+    return m_controller->valueForKeyInNode(this, valueKey);
+}

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QList>
+#include <QString>
+#include <QVariant>
 
 #include <vector>
 
@@ -12,7 +14,9 @@ class TLItemTreeController;
 class TLItemTreeNode {
 public:
     TLItemTreeNode(TLItemTreeController* controller, TLItem* item, TLItemTreeNode* parent)
-        : m_controller(controller), m_item(item), m_parent(parent) {}
+        : m_controller(controller)
+        , m_item(item)
+        , m_parent(parent) {}
 
     TLItemTreeController* controller() const { return m_controller; }
     TLItem* directlyRepresentedObject() const { return m_item; }
@@ -35,6 +39,8 @@ public:
     // Kept while it is being inserted, although the filter would hide it.
     bool isTransientlyAdded() const { return m_transientlyAdded; }
     void setTransientlyAdded(bool added) { m_transientlyAdded = added; }
+    // The value the node shows under a column's value key (see TLItemTreeController::valueForKeyInNode).
+    QVariant valueForKey(const QString& valueKey) const;
     // Matches the controller's filters itself (not only shown as the ancestor of a match).
     bool matchesFilter() const { return m_matches; }
 

@@ -1,8 +1,11 @@
 #include "Frameworks/TLModel/TLOutline.h"
 
+#include "Frameworks/TLDataTypes/TLTextStorage.h"
 #include "Frameworks/TLModel/TLColumn.h"
 #include "Frameworks/TLModel/TLModelConstants.h"
 #include "Frameworks/TLModel/TLModelLocalized.h"
+#include "Frameworks/VeskStyle/VSNamedStyle.h"
+#include "Frameworks/VeskStyle/VSNamedStyleList.h"
 #include "Frameworks/VeskStyle/VSStyle.h"
 #include "Frameworks/VeskStyle/VSStyleContext.h"
 #include "Platform/Foundation/NotificationCenter.h"
@@ -12,8 +15,10 @@
 #include <algorithm>
 
 TLOutline::TLOutline(kit::UndoManager* undoManager, kit::NotificationCenter* center)
-    : m_undoManager(undoManager), m_center(center), m_styleContext(VSStyleContext::create(this)),
-      m_features(TLOutlineSupportedFeatures::tloutlineSupportedFeatures()) {
+    : m_undoManager(undoManager)
+    , m_center(center)
+    , m_styleContext(VSStyleContext::create(this))
+    , m_features(TLOutlineSupportedFeatures::tloutlineSupportedFeatures()) {
     m_styleContext->setUndoManager(undoManager);
     m_baseStyle = VSStyle::create(m_styleContext, this);
     m_columnTitleStyle = VSStyle::create(m_styleContext, this);
@@ -24,7 +29,9 @@ TLOutline::TLOutline(kit::UndoManager* undoManager, kit::NotificationCenter* cen
 }
 
 TLOutline::~TLOutline() {
-    // Rows may outlive the outline in undo steps held elsewhere; they must not reach back into it.
+    // Undo steps of this outline would reach into it: they go with it.
+    if (m_undoManager)
+        m_undoManager->removeAllActions(this);
     m_observers.clear();
     m_batchObservers.clear();
 }
@@ -35,21 +42,29 @@ kit::NotificationCenter& TLOutline::notificationCenter() const {
 
 // --- Undo
 
-void TLOutline::registerUndo(const void* target, std::function<void()> operation) const {
+// Every model operation is registered for the outline as target, so that the outline can take them all back
+// when it goes (its rows' undo operations must not outlive it).
+void TLOutline::registerUndo(const void*, std::function<void()> operation) const {
     if (m_undoManager)
-        m_undoManager->registerUndo(target, std::move(operation));
+        m_undoManager->registerUndo(this, std::move(operation));
 }
 
 bool TLOutline::isUndoRegistrationEnabled() const {
     return m_undoManager && m_undoManager->isUndoRegistrationEnabled();
 }
 
-QString TLOutline::insertColumnUndoActionName() { return tlLocalized("Add Column"); }
-QString TLOutline::removeColumnUndoActionName() { return tlLocalized("Remove Column"); }
+QString TLOutline::insertColumnUndoActionName() {
+    return tlLocalized("Add Column");
+}
+QString TLOutline::removeColumnUndoActionName() {
+    return tlLocalized("Remove Column");
+}
 QString TLOutline::changeStateInColumnUndoActionName(const TLColumn* column) {
     return tlLocalizedFormat("Change %@", {column ? column->label() : tlLocalized("Status")});
 }
-QString TLOutline::changeColumnTextAlignmentUndoActionName() { return tlLocalized("Change Alignment"); }
+QString TLOutline::changeColumnTextAlignmentUndoActionName() {
+    return tlLocalized("Change Alignment");
+}
 
 // --- Observers
 
@@ -58,7 +73,9 @@ void TLOutline::addObserver(TLOutlineObserver* observer) {
         m_observers << observer;
 }
 
-void TLOutline::removeObserver(TLOutlineObserver* observer) { m_observers.removeAll(observer); }
+void TLOutline::removeObserver(TLOutlineObserver* observer) {
+    m_observers.removeAll(observer);
+}
 
 int TLOutline::addBatchObserver(std::function<void(const QList<TLOutlineChange>&)> block) {
     const int token = m_nextBatchToken++;
@@ -70,7 +87,8 @@ void TLOutline::removeBatchObserver(int token) {
     m_batchObservers.removeIf([token](const auto& entry) { return entry.first == token; });
 }
 
-TLOutline::ChangeBatch::ChangeBatch(TLOutline* outline) : m_outline(outline) {
+TLOutline::ChangeBatch::ChangeBatch(TLOutline* outline)
+    : m_outline(outline) {
     if (m_outline)
         ++m_outline->m_batchDepth;
 }
@@ -99,7 +117,7 @@ void TLOutline::notifyChange(const TLOutlineChange& change) {
 
 void TLOutline::registerSubtree(TLItem* item, bool inOutline) {
     VSIdentifierRegistry& registry = identifierRegistry();
-    item->apply([&](TLItem* row) {
+    auto visit = [&](TLItem* row) {
         if (row->m_inOutline == inOutline)
             return true;
         row->m_inOutline = inOutline;
@@ -115,10 +133,16 @@ void TLOutline::registerSubtree(TLItem* item, bool inOutline) {
             --m_itemCount;
         }
         return true;
-    });
+    };
+    if (item->hasChildren())
+        item->apply(visit);
+    else
+        visit(item); // the common case, without the walk's set-up
 }
 
-VSIdentifierRegistry& TLOutline::identifierRegistry() const { return m_styleContext->identifierRegistry(); }
+VSIdentifierRegistry& TLOutline::identifierRegistry() const {
+    return m_styleContext->identifierRegistry();
+}
 
 TLItem* TLOutline::itemForIdentifier(const QString& identifier) const {
     return dynamic_cast<TLItem*>(identifierRegistry().objectForIdentifier(identifier));
@@ -132,7 +156,9 @@ QList<TLItem*> TLOutline::itemsForIdentifiers(const QStringList& identifiers) co
     return items;
 }
 
-QList<TLItem*> TLOutline::allItems() const { return m_root->descendents(); }
+QList<TLItem*> TLOutline::allItems() const {
+    return m_root->descendents();
+}
 
 TLItem* TLOutline::groupItems(const QList<TLItem*>& items) {
     QList<TLItem*> tops;
@@ -176,8 +202,23 @@ std::shared_ptr<VSStyle> TLOutline::levelStyleForDepth(int depth) {
     return m_levelStyles[depth - 1];
 }
 
-kit::UndoManager* TLOutline::undoManagerForStyle(const VSStyle*) const { return m_undoManager; }
-bool TLOutline::isStyleEditable(const VSStyle*) const { return m_isEditable; }
+int TLOutline::depthForLevelStyle(const VSStyle* style) const {
+    for (int i = 0; i < m_levelStyles.size(); ++i)
+        if (m_levelStyles[i].get() == style)
+            return i + 1;
+    return 0;
+}
+
+std::shared_ptr<VSNamedStyle> TLOutline::basicNamedStyleNamed(const QString& name) const {
+    return m_styleContext->namedStyleList().styleWithName(name);
+}
+
+kit::UndoManager* TLOutline::undoManagerForStyle(const VSStyle*) const {
+    return m_undoManager;
+}
+bool TLOutline::isStyleEditable(const VSStyle*) const {
+    return m_isEditable;
+}
 
 // --- Editability, features, title
 
@@ -284,16 +325,22 @@ int TLOutline::replaceAllOfPattern(const TLFindPattern& pattern, const QList<TLI
             }
             if (matches.isEmpty())
                 continue;
-            kit::AttributedString rich = value.metaType() == QMetaType::fromType<kit::AttributedString>()
-                                             ? value.value<kit::AttributedString>()
-                                             : kit::AttributedString(text);
+            // The replacement keeps the cell's rich text (styles of the surrounding characters).
+            TLTextStoragePtr rich;
+            if (value.metaType() == QMetaType::fromType<TLTextStoragePtr>() && value.value<TLTextStoragePtr>())
+                rich = value.value<TLTextStoragePtr>()->copy();
+            else if (value.metaType() == QMetaType::fromType<kit::AttributedString>())
+                rich = std::make_shared<TLTextStorage>(value.value<kit::AttributedString>(), nullptr);
+            else
+                rich = std::make_shared<TLTextStorage>(text, nullptr);
             for (auto it = matches.crbegin(); it != matches.crend(); ++it) {
                 QString replacement = pattern.replaceString;
                 if (pattern.regularExpression) {
                     for (int group = it->lastCapturedIndex(); group >= 0; --group)
                         replacement.replace(QStringLiteral("\\%1").arg(group), it->captured(group));
                 }
-                rich.replaceCharacters(kit::TextRange(it->capturedStart(), it->capturedLength()), replacement);
+                rich->replaceCharacters(kit::TextRange(int(it->capturedStart()), int(it->capturedLength())),
+                                        replacement);
             }
             count += int(matches.size());
             item->setValue(QVariant::fromValue(rich), column);

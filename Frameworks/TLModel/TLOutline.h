@@ -21,6 +21,7 @@
 #include <memory>
 
 class TLCell;
+class VSNamedStyle;
 class VSStyle;
 class VSStyleContext;
 namespace kit {
@@ -70,6 +71,10 @@ public:
     const std::shared_ptr<VSStyle>& columnTitleStyle() const { return m_columnTitleStyle; }
     std::shared_ptr<VSStyle> levelStyleForDepth(int depth); // made on first request, for depth >= 1
     const QList<std::shared_ptr<VSStyle>>& allLevelStyles() const { return m_levelStyles; }
+    // The depth a level style is for (1 = top rows); 0 for any other style.
+    int depthForLevelStyle(const VSStyle* style) const;
+    // The named style of the style context with that name; null when there is none.
+    std::shared_ptr<VSNamedStyle> basicNamedStyleNamed(const QString& name) const;
 
     // --- Editability and features
     bool isEditable() const { return m_isEditable; }
@@ -149,7 +154,8 @@ public:
     static QString changeStateInColumnUndoActionName(const TLColumn* column);
     static QString changeColumnTextAlignmentUndoActionName();
 
-    // Registers an undo operation when there is an undo manager; the model's single way of doing so.
+    // Registers an undo operation when there is an undo manager; the model's single way of doing so. The outline is
+    // the target of every model operation (removeAllActions(outline) drops them; the outline does so when it goes).
     void registerUndo(const void* target, std::function<void()> operation) const;
     bool isUndoRegistrationEnabled() const;
 

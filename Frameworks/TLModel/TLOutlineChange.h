@@ -10,13 +10,13 @@ class TLItem;
 // One change of an outline, as its observers see it. Pointers are valid while the observer is called.
 struct TLOutlineChange {
     enum class Kind {
-        ItemInserted,        // item now at index under parent
-        ItemRemoved,         // item was at index under parent
-        ChildrenReordered,   // parent's children have a new order
-        ValueChanged,        // item's value in column
-        ColumnsChanged,      // columns added or removed
-        ColumnChanging,      // column's key, before (isBefore) and after
-        MemberChanging,      // member's key ("rank" or "name") of column's pop-up list, before and after
+        ItemInserted,      // item now at index under parent
+        ItemRemoved,       // item was at index under parent
+        ChildrenReordered, // parent's children have a new order
+        ValueChanged,      // item's value in column
+        ColumnsChanged,    // columns added or removed
+        ColumnChanging,    // column's key, before (isBefore) and after
+        MemberChanging,    // member's key ("rank" or "name") of column's pop-up list, before and after
     };
     Kind kind = Kind::ValueChanged;
     TLItem* parent = nullptr;

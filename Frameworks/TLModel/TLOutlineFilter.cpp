@@ -8,9 +8,11 @@
 
 TLOutlineFilter::TLOutlineFilter(const QString& identifier, const QString& name, TLPredicate::Ptr predicate,
                                  FilterDisplayStyle displayStyle, bool summariesIncludeVisibleNodesOnly)
-    : m_identifier(identifier.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces) : identifier),
-      m_name(name), m_predicate(predicate ? std::move(predicate) : TLPredicate::truePredicate()),
-      m_displayStyle(displayStyle), m_summariesIncludeVisibleNodesOnly(summariesIncludeVisibleNodesOnly) {}
+    : m_identifier(identifier.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces) : identifier)
+    , m_name(name)
+    , m_predicate(predicate ? std::move(predicate) : TLPredicate::truePredicate())
+    , m_displayStyle(displayStyle)
+    , m_summariesIncludeVisibleNodesOnly(summariesIncludeVisibleNodesOnly) {}
 
 void TLOutlineFilter::setPredicate(TLPredicate::Ptr predicate) {
     m_predicate = predicate ? std::move(predicate) : TLPredicate::truePredicate();

@@ -38,8 +38,8 @@ std::shared_ptr<TLOutlineSupportedFeatures> TLOutlineSupportedFeatures::opmlSupp
     return features;
 }
 
-std::shared_ptr<TLOutlineSupportedFeatures> TLOutlineSupportedFeatures::supportedFeaturesForFileType(
-    const QString& fileType) {
+std::shared_ptr<TLOutlineSupportedFeatures>
+TLOutlineSupportedFeatures::supportedFeaturesForFileType(const QString& fileType) {
     return TLUTI::isOPMLType(fileType) ? opmlSupportedFeatures() : tloutlineSupportedFeatures();
 }
 

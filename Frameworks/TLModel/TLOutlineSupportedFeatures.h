@@ -6,40 +6,40 @@
 
 // The features an outline's file type allows; the interface enables its menus, panes and inspectors from these.
 // X-macro list: each entry is a flag with a getter of its name and a setter set<Name>.
-#define TL_SUPPORTED_FEATURES(X)                                                                                   \
-    X(supportsStyling, SupportsStyling)                                                                            \
-    X(supportsOnlyLimitedStyling, SupportsOnlyLimitedStyling)                                                      \
-    X(supportsAttachments, SupportsAttachments)                                                                    \
-    X(supportsMultipleColumns, SupportsMultipleColumns)                                                            \
-    X(supportsNonRichTextColumns, SupportsNonRichTextColumns)                                                      \
-    X(supportsColumnSummaries, SupportsColumnSummaries)                                                            \
-    X(supportsNonDescructiveSorting, SupportsNonDescructiveSorting)                                                \
-    X(supportsHidingColumns, SupportsHidingColumns)                                                                \
-    X(supportsRowNumbering, SupportsRowNumbering)                                                                  \
-    X(supportsSidebar, SupportsSidebar)                                                                            \
-    X(supportsChangingSidebarTabs, SupportsChangingSidebarTabs)                                                    \
-    X(supportsStylesView, SupportsStylesView)                                                                      \
-    X(supportsFilters, SupportsFilters)                                                                            \
-    X(supportsFocusing, SupportsFocusing)                                                                          \
-    X(supportsAudioRecording, SupportsAudioRecording)                                                              \
-    X(supportsTheming, SupportsTheming)                                                                            \
-    X(supportsFontPanel, SupportsFontPanel)                                                                        \
-    X(supportsLinkDisplayTitles, SupportsLinkDisplayTitles)                                                        \
-    X(supportsEncryption, SupportsEncryption)                                                                      \
-    X(supportsInspectors, SupportsInspectors)                                                                      \
-    X(supportsSelectionInspection, SupportsSelectionInspection)                                                    \
-    X(supportsDocumentInspection, SupportsDocumentInspection)                                                      \
-    X(supportsOPMLDocumentInspection, SupportsOPMLDocumentInspection)                                              \
-    X(supportsJavaScriptInspection, SupportsJavaScriptInspection)                                                  \
-    X(supportsParagraphInspector, SupportsParagraphInspector)                                                      \
-    X(supportsFontInspector, SupportsFontInspector)                                                                \
-    X(supportsStyleAttributesInspector, SupportsStyleAttributesInspector)                                          \
-    X(supportsPreviewInspector, SupportsPreviewInspector)                                                          \
-    X(supportsRowInspector, SupportsRowInspector)                                                                  \
-    X(supportsColumnInspector, SupportsColumnInspector)                                                            \
-    X(supportsDocumentInspector, SupportsDocumentInspector)                                                        \
-    X(supportsDocumentMetaDataInspector, SupportsDocumentMetaDataInspector)                                        \
-    X(supportsDocumentMetaData, SupportsDocumentMetaData)                                                          \
+#define TL_SUPPORTED_FEATURES(X)                                                                                       \
+    X(supportsStyling, SupportsStyling)                                                                                \
+    X(supportsOnlyLimitedStyling, SupportsOnlyLimitedStyling)                                                          \
+    X(supportsAttachments, SupportsAttachments)                                                                        \
+    X(supportsMultipleColumns, SupportsMultipleColumns)                                                                \
+    X(supportsNonRichTextColumns, SupportsNonRichTextColumns)                                                          \
+    X(supportsColumnSummaries, SupportsColumnSummaries)                                                                \
+    X(supportsNonDescructiveSorting, SupportsNonDescructiveSorting)                                                    \
+    X(supportsHidingColumns, SupportsHidingColumns)                                                                    \
+    X(supportsRowNumbering, SupportsRowNumbering)                                                                      \
+    X(supportsSidebar, SupportsSidebar)                                                                                \
+    X(supportsChangingSidebarTabs, SupportsChangingSidebarTabs)                                                        \
+    X(supportsStylesView, SupportsStylesView)                                                                          \
+    X(supportsFilters, SupportsFilters)                                                                                \
+    X(supportsFocusing, SupportsFocusing)                                                                              \
+    X(supportsAudioRecording, SupportsAudioRecording)                                                                  \
+    X(supportsTheming, SupportsTheming)                                                                                \
+    X(supportsFontPanel, SupportsFontPanel)                                                                            \
+    X(supportsLinkDisplayTitles, SupportsLinkDisplayTitles)                                                            \
+    X(supportsEncryption, SupportsEncryption)                                                                          \
+    X(supportsInspectors, SupportsInspectors)                                                                          \
+    X(supportsSelectionInspection, SupportsSelectionInspection)                                                        \
+    X(supportsDocumentInspection, SupportsDocumentInspection)                                                          \
+    X(supportsOPMLDocumentInspection, SupportsOPMLDocumentInspection)                                                  \
+    X(supportsJavaScriptInspection, SupportsJavaScriptInspection)                                                      \
+    X(supportsParagraphInspector, SupportsParagraphInspector)                                                          \
+    X(supportsFontInspector, SupportsFontInspector)                                                                    \
+    X(supportsStyleAttributesInspector, SupportsStyleAttributesInspector)                                              \
+    X(supportsPreviewInspector, SupportsPreviewInspector)                                                              \
+    X(supportsRowInspector, SupportsRowInspector)                                                                      \
+    X(supportsColumnInspector, SupportsColumnInspector)                                                                \
+    X(supportsDocumentInspector, SupportsDocumentInspector)                                                            \
+    X(supportsDocumentMetaDataInspector, SupportsDocumentMetaDataInspector)                                            \
+    X(supportsDocumentMetaData, SupportsDocumentMetaData)                                                              \
     X(supportsOPMLDocumentInspector, SupportsOPMLDocumentInspector)
 
 class TLOutlineSupportedFeatures {
@@ -57,9 +57,13 @@ public:
     int supportedFeaturesType() const { return m_type; }
     void setSupportedFeaturesType(int type) { m_type = type; }
 
-#define TL_FEATURE_ACCESSORS(name, Name)                                                                           \
-    bool name() const { return m_##name; }                                                                         \
-    void set##Name(bool value) { m_##name = value; }
+#define TL_FEATURE_ACCESSORS(name, Name)                                                                               \
+    bool name() const {                                                                                                \
+        return m_##name;                                                                                               \
+    }                                                                                                                  \
+    void set##Name(bool value) {                                                                                       \
+        m_##name = value;                                                                                              \
+    }
     TL_SUPPORTED_FEATURES(TL_FEATURE_ACCESSORS)
 #undef TL_FEATURE_ACCESSORS
 

@@ -30,12 +30,18 @@ struct OperatorName {
 };
 
 const OperatorName kOperators[] = {
-    {TLPredicate::Operator::LessOrEqual, "<="},  {TLPredicate::Operator::GreaterOrEqual, ">="},
-    {TLPredicate::Operator::NotEqual, "!="},     {TLPredicate::Operator::Equal, "=="},
-    {TLPredicate::Operator::Less, "<"},          {TLPredicate::Operator::Greater, ">"},
-    {TLPredicate::Operator::Contains, "CONTAINS"}, {TLPredicate::Operator::BeginsWith, "BEGINSWITH"},
-    {TLPredicate::Operator::EndsWith, "ENDSWITH"}, {TLPredicate::Operator::Matches, "MATCHES"},
-    {TLPredicate::Operator::IsEmpty, "ISEMPTY"},   {TLPredicate::Operator::IsNotEmpty, "ISNOTEMPTY"},
+    {TLPredicate::Operator::LessOrEqual, "<="},
+    {TLPredicate::Operator::GreaterOrEqual, ">="},
+    {TLPredicate::Operator::NotEqual, "!="},
+    {TLPredicate::Operator::Equal, "=="},
+    {TLPredicate::Operator::Less, "<"},
+    {TLPredicate::Operator::Greater, ">"},
+    {TLPredicate::Operator::Contains, "CONTAINS"},
+    {TLPredicate::Operator::BeginsWith, "BEGINSWITH"},
+    {TLPredicate::Operator::EndsWith, "ENDSWITH"},
+    {TLPredicate::Operator::Matches, "MATCHES"},
+    {TLPredicate::Operator::IsEmpty, "ISEMPTY"},
+    {TLPredicate::Operator::IsNotEmpty, "ISNOTEMPTY"},
 };
 
 struct KeyName {
@@ -87,9 +93,9 @@ TLPredicate::Ptr TLPredicate::comparison(KeyKind key, Operator op, const QVarian
     p->m_value = value;
     p->m_columnIdentifier = columnIdentifier;
     if (op == Operator::Matches) {
-        auto expression = std::make_shared<QRegularExpression>(
-            QRegularExpression::anchoredPattern(value.toString()),
-            QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+        auto expression = std::make_shared<QRegularExpression>(QRegularExpression::anchoredPattern(value.toString()),
+                                                               QRegularExpression::CaseInsensitiveOption |
+                                                                   QRegularExpression::UseUnicodePropertiesOption);
         p->m_cache = expression;
     }
     return p;
@@ -151,7 +157,8 @@ namespace {
 
 class Parser {
 public:
-    explicit Parser(const QString& text) : m_text(text) {}
+    explicit Parser(const QString& text)
+        : m_text(text) {}
 
     TLPredicate::Ptr parse(kit::Error* error) {
         TLPredicate::Ptr result = parseOr();
@@ -224,6 +231,15 @@ private:
     }
 
     TLPredicate::Ptr parseUnary() {
+        // Damaged or hostile text must not nest deeper than the stack allows.
+        struct Depth {
+            int& depth;
+            explicit Depth(int& d)
+                : depth(++d) {}
+            ~Depth() { --depth; }
+        } guard(m_depth);
+        if (m_depth > kMaxDepth)
+            return fail(QStringLiteral("conditions nested too deeply"));
         if (keyword("NOT") || symbol("!")) {
             TLPredicate::Ptr inner = parseUnary();
             return inner ? TLPredicate::notPredicate(inner) : nullptr;
@@ -323,15 +339,19 @@ private:
         return TLPredicate::comparison(key, *op, value, column);
     }
 
+    static constexpr int kMaxDepth = 256;
     const QString& m_text;
     qsizetype m_pos = 0;
+    int m_depth = 0;
     QString m_failure;
     int m_failurePos = 0;
 };
 
 } // namespace
 
-TLPredicate::Ptr TLPredicate::parse(const QString& text, kit::Error* error) { return Parser(text).parse(error); }
+TLPredicate::Ptr TLPredicate::parse(const QString& text, kit::Error* error) {
+    return Parser(text).parse(error);
+}
 
 // --- Evaluating
 
@@ -361,7 +381,9 @@ bool TLPredicate::evaluate(const TLItem* item) const {
 
 namespace {
 
-int compareNumbers(double a, double b) { return a < b ? -1 : (a > b ? 1 : 0); }
+int compareNumbers(double a, double b) {
+    return a < b ? -1 : (a > b ? 1 : 0);
+}
 
 bool orderResult(TLPredicate::Operator op, int c) {
     switch (op) {
@@ -437,9 +459,8 @@ bool TLPredicate::evaluateComparison(const TLItem* item) const {
         for (const auto& column : schema->columns()) {
             if (column->valueClass() != TLValueClass::TextStorage)
                 continue;
-            const bool hit =
-                textTest(m_operator, TLColumnType::plainString(item->valueForColumn(column.get())), m_value,
-                         m_cache.get());
+            const bool hit = textTest(m_operator, TLColumnType::plainString(item->valueForColumn(column.get())),
+                                      m_value, m_cache.get());
             // "not equal" and "is empty" must hold in every text; the others in any.
             if (negative && !hit)
                 return false;
@@ -460,7 +481,7 @@ bool TLPredicate::evaluateComparison(const TLItem* item) const {
     QVariant value = column->valueClass() == TLValueClass::Population ? QVariant(int(item->stateInColumn(column)))
                                                                       : item->valueForColumn(column);
     const bool empty = type->isEmptyValue(value) || (column->valueClass() == TLValueClass::Population &&
-                                                     value.toInt() == TLCheckboxStateUnchecked);
+                                                     TLColumnType::checkboxState(value) == TLCheckboxStateUnchecked);
     if (m_operator == Operator::IsEmpty)
         return empty;
     if (m_operator == Operator::IsNotEmpty)

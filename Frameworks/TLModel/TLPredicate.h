@@ -31,11 +31,23 @@ public:
     using Ptr = std::shared_ptr<const TLPredicate>;
 
     enum class Kind { True, False, And, Or, Not, Comparison };
-    enum class Operator { Equal, NotEqual, Less, LessOrEqual, Greater, GreaterOrEqual, Contains, BeginsWith,
-                          EndsWith, Matches, IsEmpty, IsNotEmpty };
+    enum class Operator {
+        Equal,
+        NotEqual,
+        Less,
+        LessOrEqual,
+        Greater,
+        GreaterOrEqual,
+        Contains,
+        BeginsWith,
+        EndsWith,
+        Matches,
+        IsEmpty,
+        IsNotEmpty
+    };
     enum class KeyKind { Topic, Note, Status, Level, Children, AnyText, Column };
 
-    static Ptr truePredicate();  // predicateWithValue: true
+    static Ptr truePredicate(); // predicateWithValue: true
     static Ptr falsePredicate();
     static Ptr andPredicate(const QList<Ptr>& subpredicates);
     static Ptr orPredicate(const QList<Ptr>& subpredicates);
@@ -61,7 +73,8 @@ public:
 
     bool operator==(const TLPredicate& other) const;
 
-    TLPredicate(Kind kind) : m_kind(kind) {}
+    TLPredicate(Kind kind)
+        : m_kind(kind) {}
 
 private:
     bool evaluateComparison(const TLItem* item) const;

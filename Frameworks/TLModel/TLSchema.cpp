@@ -10,9 +10,10 @@
 
 #include <algorithm>
 
-TLSchema::TLSchema(TLOutline* outline) : m_outline(outline) {
-    m_outlineColumn = TLColumn::create(TLRichTextColumnType::shared(), this, QStringLiteral("topic"),
-                                       TLColumnRole::Outline);
+TLSchema::TLSchema(TLOutline* outline)
+    : m_outline(outline) {
+    m_outlineColumn =
+        TLColumn::create(TLRichTextColumnType::shared(), this, QStringLiteral("topic"), TLColumnRole::Outline);
     m_noteColumn = TLColumn::create(TLRichTextColumnType::shared(), this, QStringLiteral("note"), TLColumnRole::Note);
     m_statusColumn =
         TLColumn::create(TLCheckboxColumnType::shared(), this, QStringLiteral("status"), TLColumnRole::Status);
@@ -24,7 +25,9 @@ TLSchema::TLSchema(TLOutline* outline) : m_outline(outline) {
 
 TLSchema::~TLSchema() = default;
 
-kit::UndoManager* TLSchema::undoManager() const { return m_outline ? m_outline->undoManager() : nullptr; }
+kit::UndoManager* TLSchema::undoManager() const {
+    return m_outline ? m_outline->undoManager() : nullptr;
+}
 
 TLColumn* TLSchema::columnForIdentifier(const QString& identifier) const {
     for (const auto& column : m_columns)
@@ -48,7 +51,9 @@ TLColumn::Ptr TLSchema::sharedColumn(const TLColumn* column) const {
     return nullptr;
 }
 
-bool TLSchema::containsColumn(const TLColumn* column) const { return sharedColumn(column) != nullptr; }
+bool TLSchema::containsColumn(const TLColumn* column) const {
+    return sharedColumn(column) != nullptr;
+}
 
 QList<TLColumn*> TLSchema::cellColumns() const {
     QList<TLColumn*> columns;
@@ -66,7 +71,7 @@ TLColumn* TLSchema::valueInColumnsWithName(const QString& title) const {
 }
 
 QList<TLColumn*> TLSchema::columnsSortedByRankInEditorState(const TLEditorState* editorState,
-                                                           bool includingStatusColumn) const {
+                                                            bool includingStatusColumn) const {
     QList<TLColumn*> columns = cellColumns();
     if (includingStatusColumn && (!editorState || editorState->isStatusColumnVisibleInSchema(this)))
         columns.prepend(m_statusColumn.get());
@@ -205,7 +210,9 @@ TLEnumerationMember* TLSchema::enumerationMemberForIdentifier(const QString& ide
     return nullptr;
 }
 
-std::shared_ptr<TLItem> TLSchema::newItem() const { return TLItem::create(const_cast<TLSchema*>(this)); }
+std::shared_ptr<TLItem> TLSchema::newItem() const {
+    return TLItem::create(const_cast<TLSchema*>(this));
+}
 
 TLItem* TLSchema::itemForIdentifier(const QString& identifier) const {
     return m_outline ? m_outline->itemForIdentifier(identifier) : nullptr;

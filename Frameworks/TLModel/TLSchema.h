@@ -48,7 +48,7 @@ public:
     // Cell columns (and the status column when asked and visible in the editor state) in the editor state's rank
     // order; columns the editor state has no rank for follow in schema order.
     QList<TLColumn*> columnsSortedByRankInEditorState(const TLEditorState* editorState,
-                                                     bool includingStatusColumn) const;
+                                                      bool includingStatusColumn) const;
     // Ranks the outline column first, then the user columns in schema order.
     void assignDefaultColumnOrderingWithEditorState(TLEditorState* editorState) const;
 
@@ -60,8 +60,7 @@ public:
     TLColumn* makeUntitledColumnWithTypeIdentifier(const QString& typeIdentifier, bool after, const TLColumn* column,
                                                    TLEditorState* editorState);
     // Re-ranks the columns, in their current rank order, right after (or before) `column` in the editor state.
-    void moveColumns(const QList<TLColumn*>& columns, bool after, const TLColumn* column,
-                     TLEditorState* editorState);
+    void moveColumns(const QList<TLColumn*>& columns, bool after, const TLColumn* column, TLEditorState* editorState);
 
     TLEnumerationMember* enumerationMemberForIdentifier(const QString& identifier) const;
     // A new row of this schema, not yet in the outline (`newItem`).

@@ -5,8 +5,16 @@
 
 // The file and pasteboard type identifiers of the native and foreign formats, and the tests on them.
 // Identifiers are plain strings; a type's extension and conformance are kept in the table in TLUTI.cpp.
+namespace kit {
+class TypeIdentifierRegistry;
+}
+
 class TLUTI {
 public:
+    // Declares every type above (extensions, packages, conformance) in the registry; the shared one by default.
+    // Safe to call more than once.
+    static void registerTypes(kit::TypeIdentifierRegistry* registry = nullptr);
+
     // Native documents (package and flat) and native templates.
     static QString tloutlinePackage();
     static QString tloutline();

@@ -1,6 +1,8 @@
 #include "Frameworks/VeskStyle/VSEnumTable.h"
 
-VSEnumTable::VSEnumTable(QList<Entry> entries, int defaultEnum) : m_entries(std::move(entries)), m_defaultEnum(defaultEnum) {}
+VSEnumTable::VSEnumTable(QList<Entry> entries, int defaultEnum)
+    : m_entries(std::move(entries))
+    , m_defaultEnum(defaultEnum) {}
 
 int VSEnumTable::enumForName(const QString& name) const {
     for (const Entry& entry : m_entries)
@@ -23,7 +25,9 @@ bool VSEnumTable::hasName(const QString& name) const {
     return false;
 }
 
-bool VSEnumTable::hasEnum(int value) const { return indexForEnum(value) >= 0; }
+bool VSEnumTable::hasEnum(int value) const {
+    return indexForEnum(value) >= 0;
+}
 
 int VSEnumTable::enumForIndex(int index) const {
     return index >= 0 && index < m_entries.size() ? m_entries[index].value : m_defaultEnum;

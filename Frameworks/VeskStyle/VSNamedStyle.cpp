@@ -5,7 +5,9 @@
 
 VSNamedStyle::VSNamedStyle(const std::shared_ptr<VSStyleContext>& context, const QString& identifier,
                            const QString& name)
-    : VSStyle(context), m_identifier(identifier), m_name(name) {
+    : VSStyle(context)
+    , m_identifier(identifier)
+    , m_name(name) {
     if (!context)
         return;
     VSIdentifierRegistry& registry = context->identifierRegistry();
@@ -19,8 +21,8 @@ VSNamedStyle::~VSNamedStyle() {
         context->identifierRegistry().unregisterObject(this);
 }
 
-std::shared_ptr<VSNamedStyle> VSNamedStyle::create(const std::shared_ptr<VSStyleContext>& context,
-                                                   const QString& name, const QString& identifier) {
+std::shared_ptr<VSNamedStyle> VSNamedStyle::create(const std::shared_ptr<VSStyleContext>& context, const QString& name,
+                                                   const QString& identifier) {
     return std::make_shared<VSNamedStyle>(context, identifier, name);
 }
 

@@ -11,8 +11,8 @@ public:
     VSNamedStyle(const std::shared_ptr<VSStyleContext>& context, const QString& identifier, const QString& name);
     ~VSNamedStyle() override;
 
-    static std::shared_ptr<VSNamedStyle> create(const std::shared_ptr<VSStyleContext>& context,
-                                                const QString& name, const QString& identifier = {});
+    static std::shared_ptr<VSNamedStyle> create(const std::shared_ptr<VSStyleContext>& context, const QString& name,
+                                                const QString& identifier = {});
 
     bool isNamedStyle() const override { return true; }
     QString identifier() const override { return m_identifier; }

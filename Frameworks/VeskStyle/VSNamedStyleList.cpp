@@ -1,13 +1,27 @@
 #include "Frameworks/VeskStyle/VSNamedStyleList.h"
 
+#include "Frameworks/VeskFoundation/VFPreference.h"
 #include "Frameworks/VeskStyle/VSNamedStyle.h"
 #include "Frameworks/VeskStyle/VSStyleContext.h"
 #include "Platform/Foundation/UndoManager.h"
 
-VSNamedStyleList::VSNamedStyleList(VSStyleContext* context) : m_context(context) {}
+VSNamedStyleList::VSNamedStyleList(VSStyleContext* context)
+    : m_context(context) {}
 
 kit::UndoManager* VSNamedStyleList::undoManager() const {
     return m_context && m_context->isUndoEnabled() ? m_context->undoManager() : nullptr;
+}
+
+void VSNamedStyleList::registerUndo(std::function<void(VSNamedStyleList&)> undo) {
+    kit::UndoManager* manager = undoManager();
+    if (!manager)
+        return;
+    // The step may outlive the document's styles (a reverted document): it then does nothing.
+    std::weak_ptr<VSStyleContext> context = m_context->weak_from_this();
+    manager->registerUndo(this, [context, undo = std::move(undo)] {
+        if (auto alive = context.lock())
+            undo(alive->namedStyleList());
+    });
 }
 
 void VSNamedStyleList::changed() {
@@ -44,8 +58,7 @@ bool VSNamedStyleList::insertStyle(const std::shared_ptr<VSNamedStyle>& style, i
     if (!style || index < 0 || index > m_styles.size() || m_styles.contains(style))
         return false;
     m_styles.insert(index, style);
-    if (kit::UndoManager* manager = undoManager())
-        manager->registerUndo(this, [this, index] { removeStyleAtIndex(index); });
+    registerUndo([index](VSNamedStyleList& list) { list.removeStyleAtIndex(index); });
     changed();
     return true;
 }
@@ -58,8 +71,7 @@ bool VSNamedStyleList::replaceStyleAtIndex(int index, const std::shared_ptr<VSNa
     if (m_styles.contains(style))
         return false;
     std::shared_ptr<VSNamedStyle> old = std::exchange(m_styles[index], style);
-    if (kit::UndoManager* manager = undoManager())
-        manager->registerUndo(this, [this, index, old] { replaceStyleAtIndex(index, old); });
+    registerUndo([index, old](VSNamedStyleList& list) { list.replaceStyleAtIndex(index, old); });
     changed();
     return true;
 }
@@ -68,8 +80,7 @@ bool VSNamedStyleList::removeStyleAtIndex(int index) {
     if (index < 0 || index >= m_styles.size())
         return false;
     std::shared_ptr<VSNamedStyle> old = m_styles.takeAt(index);
-    if (kit::UndoManager* manager = undoManager())
-        manager->registerUndo(this, [this, index, old] { insertStyle(old, index); });
+    registerUndo([index, old](VSNamedStyleList& list) { list.insertStyle(old, index); });
     changed();
     return true;
 }
@@ -80,8 +91,11 @@ bool VSNamedStyleList::moveStyle(int fromIndex, int toIndex) {
     if (fromIndex == toIndex)
         return true;
     m_styles.move(fromIndex, toIndex);
-    if (kit::UndoManager* manager = undoManager())
-        manager->registerUndo(this, [this, fromIndex, toIndex] { moveStyle(toIndex, fromIndex); });
+    registerUndo([fromIndex, toIndex](VSNamedStyleList& list) { list.moveStyle(toIndex, fromIndex); });
     changed();
     return true;
+}
+
+std::shared_ptr<VFPreference> VSNamedStyleList::namedStyleKeyBinding() {
+    return VFPreference::preferenceForKey(QStringLiteral("VSNamedStyleKeyBinding"), 0);
 }

@@ -9,6 +9,7 @@
 namespace kit {
 class UndoManager;
 }
+class VFPreference;
 class VSNamedStyle;
 class VSStyleContext;
 
@@ -23,7 +24,7 @@ public:
     std::shared_ptr<VSNamedStyle> styleAtIndex(int index) const; // null out of range
     std::shared_ptr<VSNamedStyle> styleWithIdentifier(const QString& identifier) const;
     std::shared_ptr<VSNamedStyle> styleWithName(const QString& name) const; // the first with that name
-    int indexOfStyle(const VSNamedStyle* style) const; // -1 when absent
+    int indexOfStyle(const VSNamedStyle* style) const;                      // -1 when absent
 
     // Index checks: false (nothing changes) for an index out of range, a null style or one already listed.
     bool insertStyle(const std::shared_ptr<VSNamedStyle>& style, int index);
@@ -32,11 +33,15 @@ public:
     bool removeStyleAtIndex(int index);
     bool moveStyle(int fromIndex, int toIndex);
 
+    // Which keys apply named styles by their position in the list (an integer preference; 0 by default).
+    static std::shared_ptr<VFPreference> namedStyleKeyBinding();
+
     // Told after each change (the palette reloads).
     void setChangeHandler(std::function<void()> handler) { m_changed = std::move(handler); }
 
 private:
     kit::UndoManager* undoManager() const;
+    void registerUndo(std::function<void(VSNamedStyleList&)> undo);
     void changed();
 
     VSStyleContext* m_context;

@@ -1,11 +1,15 @@
 #include "Frameworks/VeskStyle/VSStyle.h"
 
 #include "Frameworks/VeskStyle/VSStyleAttribute.h"
+#include "Frameworks/VeskStyle/VSStyleAttributeReference.h"
 #include "Frameworks/VeskStyle/VSStyleContext.h"
 #include "Frameworks/VeskStyle/VSStyleOwner.h"
+#include "Frameworks/VeskStyle/VSTextAttributes.h"
 #include "Platform/Foundation/UndoManager.h"
 
 #include <QCoreApplication>
+#include <QFont>
+#include <QPainter>
 #include <QSet>
 
 #include <algorithm>
@@ -18,16 +22,22 @@ bool sameValue(const QVariant& a, const QVariant& b) {
     return a == b;
 }
 
-QString tr(const char* text) { return QCoreApplication::translate("VeskStyle", text); }
+QString tr(const char* text) {
+    return QCoreApplication::translate("VeskStyle", text);
+}
 
 } // namespace
 
 VSStyle::VSStyle(const std::shared_ptr<VSStyleContext>& context, VSStyleOwner* owner)
-    : m_context(context), m_owner(owner) {}
+    : m_context(context)
+    , m_owner(owner) {}
 
 VSStyle::VSStyle(const VSStyle& other)
-    : std::enable_shared_from_this<VSStyle>(), m_context(other.m_context), m_values(other.m_values),
-      m_inherited(other.m_inherited), m_cascade(other.m_cascade) {}
+    : std::enable_shared_from_this<VSStyle>()
+    , m_context(other.m_context)
+    , m_values(other.m_values)
+    , m_inherited(other.m_inherited)
+    , m_cascade(other.m_cascade) {}
 
 VSStyle::~VSStyle() = default;
 
@@ -35,17 +45,21 @@ std::shared_ptr<VSStyle> VSStyle::create(const std::shared_ptr<VSStyleContext>& 
     return std::make_shared<VSStyle>(context, owner);
 }
 
-std::shared_ptr<VSStyle> VSStyle::createWithStyle(const VSStyle& other) { return std::make_shared<VSStyle>(other); }
+std::shared_ptr<VSStyle> VSStyle::createWithStyle(const VSStyle& other) {
+    return std::make_shared<VSStyle>(other);
+}
 
-bool VSStyle::isEditable() const { return !m_owner || m_owner->isStyleEditable(this); }
+bool VSStyle::isEditable() const {
+    return !m_owner || m_owner->isStyleEditable(this);
+}
 
 kit::UndoManager* VSStyle::undoManagerIfUndoIsEnabled() const {
     std::shared_ptr<VSStyleContext> context = m_context.lock();
     if (context && !context->isUndoEnabled())
         return nullptr;
+    // An owner decides alone (a display-only style's owner can answer none); without one the context's.
     if (m_owner)
-        if (kit::UndoManager* manager = m_owner->undoManagerForStyle(this))
-            return manager;
+        return m_owner->undoManagerForStyle(this);
     return context ? context->undoManager() : nullptr;
 }
 
@@ -162,7 +176,11 @@ bool VSStyle::setValue(const QVariant& value, const VSStyleAttribute* attribute,
     if (!attribute)
         return false;
     bool ok = false;
-    const QVariant validated = attribute->validatedValue(value, &ok);
+    const QVariant validated =
+        attribute->validatedValue(value.metaType() == QMetaType::fromType<VSStyleAttributeReference>()
+                                      ? value.value<VSStyleAttributeReference>().value()
+                                      : value,
+                                  &ok);
     if (!ok)
         return false;
     const QVariant old = localValueForAttribute(attribute);
@@ -188,9 +206,8 @@ void VSStyle::applyState(ValueList values, VSStyleList inherited, const VSStyleC
     ValueList oldValues = std::exchange(m_values, std::move(values));
     VSStyleList oldInherited = std::exchange(m_inherited, std::move(inherited));
     if (change.isExplicitUserAction)
-        registerUndo([oldValues, oldInherited, change](VSStyle& style) {
-            style.applyState(oldValues, oldInherited, change);
-        });
+        registerUndo(
+            [oldValues, oldInherited, change](VSStyle& style) { style.applyState(oldValues, oldInherited, change); });
     notifyDidChange(change);
 }
 
@@ -235,9 +252,63 @@ void VSStyle::setStyle(const VSStyle& other) {
     applyState(other.m_values, inherited, {VSStyleChange::Kind::Reset, nullptr, true});
 }
 
+void VSStyle::setFontDescriptor(const QFont& font, const QSet<QString>& allowedRedundantAttributeKeys,
+                                bool isExplicitUserAction) {
+    const std::pair<const VSStyleAttribute*, QVariant> values[] = {
+        {VSStyleAttribute::fontFamilyName(), font.family()},
+        {VSStyleAttribute::fontSize(), font.pointSizeF() > 0 ? QVariant(font.pointSizeF()) : QVariant()},
+        {VSStyleAttribute::fontWeight(), VSStyleWeightForTextWeight(font.weight())},
+        {VSStyleAttribute::fontItalic(), font.italic()}};
+    for (const auto& [attribute, value] : values) {
+        if (!value.isValid())
+            continue;
+        const bool redundant = sameValue(inheritedValueForAttribute(attribute), attribute->validatedValue(value));
+        if (redundant && !allowedRedundantAttributeKeys.contains(attribute->key()))
+            setValue(QVariant(), attribute, isExplicitUserAction);
+        else
+            setValue(value, attribute, isExplicitUserAction);
+    }
+}
+
+kit::TextAttributes VSStyle::textAttributes() const {
+    return VSTextAttributesForStyle(*this);
+}
+
+QSize VSStyle::bestSingleChitSize() {
+    return QSize(16, 16);
+}
+
+QImage VSStyle::chitWithSize(QSize size, double scale) const {
+    if (size.isEmpty() || scale <= 0)
+        return {};
+    QImage image((QSizeF(size) * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF bounds(QPointF(0, 0), QSizeF(size));
+    QColor background = valueForAttribute(VSStyleAttribute::backgroundColor()).value<QColor>();
+    if (!background.isValid() || background.alpha() == 0)
+        background = Qt::white;
+    painter.setPen(QColor(0, 0, 0, 64));
+    painter.setBrush(background);
+    painter.drawRoundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+    QFont font(valueForAttribute(VSStyleAttribute::fontFamilyName()).toString());
+    font.setPixelSize(std::max(6, int(size.height() * 0.7)));
+    font.setWeight(
+        QFont::Weight(VSTextWeightForStyleWeight(valueForAttribute(VSStyleAttribute::fontWeight()).toInt())));
+    font.setItalic(valueForAttribute(VSStyleAttribute::fontItalic()).toBool());
+    painter.setFont(font);
+    painter.setPen(valueForAttribute(VSStyleAttribute::fontFillColor()).value<QColor>());
+    painter.drawText(bounds, Qt::AlignCenter, QStringLiteral("a"));
+    return image;
+}
+
 // --- Inheritance ---
 
-bool VSStyle::wouldMakeCycle(const VSStyle* style) const { return style && style->isInfluencedByStyle(this); }
+bool VSStyle::wouldMakeCycle(const VSStyle* style) const {
+    return style && style->isInfluencedByStyle(this);
+}
 
 bool VSStyle::isInfluencedByStyle(const VSStyle* style) const {
     if (!style)
@@ -245,7 +316,9 @@ bool VSStyle::isInfluencedByStyle(const VSStyle* style) const {
     return !iterateStyles([style](const VSStyle* s) { return s != style; });
 }
 
-bool VSStyle::addInheritedStyle(const std::shared_ptr<VSStyle>& style) { return insertInheritedStyle(style, 0); }
+bool VSStyle::addInheritedStyle(const std::shared_ptr<VSStyle>& style) {
+    return insertInheritedStyle(style, 0);
+}
 
 bool VSStyle::insertInheritedStyle(const std::shared_ptr<VSStyle>& style, int index) {
     if (!style || m_inherited.contains(style) || wouldMakeCycle(style.get()) || index < 0 || index > m_inherited.size())
@@ -302,7 +375,9 @@ void VSStyle::addListener(VSStyleListener* listener) {
         m_listeners.append(listener);
 }
 
-void VSStyle::removeListener(VSStyleListener* listener) { m_listeners.removeAll(listener); }
+void VSStyle::removeListener(VSStyleListener* listener) {
+    m_listeners.removeAll(listener);
+}
 
 // --- Class operations ---
 
@@ -355,16 +430,26 @@ void VSStyle::changeBaseWritingDirection(const VSStyleList& styles, long value) 
 }
 
 QString VSStyle::fontWeightName(int weight) {
-    static const char* const names[] = {"Ultralight", "Thin",       "Light", "Book",        "Regular",
-                                        "Medium",     "Demibold",   "Semibold", "Bold",     "Extra Bold",
-                                        "Heavy",      "Black",      "Ultra Black", "Extra Black"};
+    static const char* const names[] = {"Ultralight", "Thin",     "Light",       "Book",       "Regular",
+                                        "Medium",     "Demibold", "Semibold",    "Bold",       "Extra Bold",
+                                        "Heavy",      "Black",    "Ultra Black", "Extra Black"};
     if (weight >= 1 && weight <= 14)
         return tr(names[weight - 1]);
     return tr("Weight %1").arg(weight);
 }
 
-QString VSStyle::noneUnderlineStyleString() { return tr("No Underline"); }
-QString VSStyle::noneUnderlinePatternString() { return tr("Solid"); }
-QString VSStyle::noneStrikethroughStyleString() { return tr("No Strikethrough"); }
-QString VSStyle::noneStrikethroughPatternString() { return tr("Solid"); }
-QString VSStyle::fallbackNoneUnderlineString() { return tr("None"); }
+QString VSStyle::noneUnderlineStyleString() {
+    return tr("No Underline");
+}
+QString VSStyle::noneUnderlinePatternString() {
+    return tr("Solid");
+}
+QString VSStyle::noneStrikethroughStyleString() {
+    return tr("No Strikethrough");
+}
+QString VSStyle::noneStrikethroughPatternString() {
+    return tr("Solid");
+}
+QString VSStyle::fallbackNoneUnderlineString() {
+    return tr("None");
+}

@@ -1,9 +1,14 @@
 #pragma once
 
 #include "Frameworks/VeskStyle/VSStyleListener.h"
+#include "Platform/Text/TextAttributes.h"
 
+#include <QImage>
 #include <QList>
 #include <QMap>
+#include <QMetaType>
+#include <QSet>
+#include <QSize>
 #include <QString>
 #include <QVariant>
 
@@ -19,6 +24,7 @@ class VSStyle;
 class VSStyleAttribute;
 class VSStyleContext;
 class VSStyleOwner;
+class QFont;
 
 using VSStyleList = QList<std::shared_ptr<VSStyle>>;
 // Locally defined values by attribute key.
@@ -53,7 +59,8 @@ public:
     void setOwner(VSStyleOwner* owner) { m_owner = owner; }
     // The owner's answer; a style without an owner is editable.
     bool isEditable() const;
-    // The owner's undo manager, else the context's; null when the context has undo turned off.
+    // The owner's undo manager (none when the owner gives none), or the context's for a style without an
+    // owner (named styles, run styles of text); null when the context has undo turned off.
     kit::UndoManager* undoManagerIfUndoIsEnabled() const;
 
     virtual bool isNamedStyle() const { return false; }
@@ -61,6 +68,8 @@ public:
     virtual VSStyleList selectedParagraphStyles() const { return {}; }
 
     // Effective values.
+    // The text attributes the style gives (font, colours, lines, paragraph); see VSTextAttributes.h.
+    kit::TextAttributes textAttributes() const;
     QVariant valueForAttribute(const VSStyleAttribute* attribute) const;
     QVariant valueForAttributeKey(const QString& key) const; // null for an unknown key
     // The value this style would have without its own value.
@@ -78,7 +87,9 @@ public:
     // Sets the style's own value; a null value removes it so that the inherited value applies. False (and
     // nothing changes) for a value of the wrong type or an unknown key. Setting the current own value again
     // changes nothing and registers no undo.
-    bool setValue(const QVariant& value, const VSStyleAttribute* attribute, bool isExplicitUserAction);
+    // A VSStyleAttributeReference as value stands for the value it holds. Proxies of other styles
+    // (a text selection, a filtered style) pass the write on.
+    virtual bool setValue(const QVariant& value, const VSStyleAttribute* attribute, bool isExplicitUserAction);
     bool setValueForAttributeKey(const QVariant& value, const QString& key, bool isExplicitUserAction);
     // Sets several own values at once (file loading); unknown keys and bad values are skipped and named in
     // *rejectedKeys. Not undoable, one change notice.
@@ -89,6 +100,16 @@ public:
     void removeLocallyDefinedAttributesAndInheritedNamedStyles();
     // Takes the other style's own values and inherited styles in place of this style's (undoable).
     void setStyle(const VSStyle& other);
+    // Sets family, size, weight and italic from a font. A value the style would have anyway is not set
+    // as its own, unless its attribute key is among allowedRedundantAttributeKeys.
+    void setFontDescriptor(const QFont& font, const QSet<QString>& allowedRedundantAttributeKeys,
+                           bool isExplicitUserAction = false);
+    // Colours of this style keep their value when the appearance inverts colours.
+    bool optsOutOfColorInversion() const { return m_optsOutOfColorInversion; }
+    void setOptsOutOfColorInversion(bool optsOut) { m_optsOutOfColorInversion = optsOut; }
+    // A swatch of the style (text colour on background, in the style's font) for menus and palettes.
+    QImage chitWithSize(QSize size, double scale) const;
+    static QSize bestSingleChitSize();
 
     // Inherited (named) styles, in look-up order.
     const VSStyleList& inheritedStyles() const { return m_inherited; }
@@ -140,7 +161,8 @@ private:
     using ValueList = std::vector<std::pair<const VSStyleAttribute*, QVariant>>;
 
     void applyValue(const VSStyleAttribute* attribute, const QVariant& value, bool isExplicitUserAction);
-    void applyState(ValueList values, VSStyleList inherited, const VSStyleChange& change); // by value: callers pass members
+    void applyState(ValueList values, VSStyleList inherited,
+                    const VSStyleChange& change); // by value: callers pass members
     void registerUndo(std::function<void(VSStyle&)> undo);
     bool wouldMakeCycle(const VSStyle* style) const;
     const VSStyle* findDefiningStyle(const VSStyleAttribute* attribute, bool includeSelf) const;
@@ -152,4 +174,7 @@ private:
     VSStyleList m_inherited;
     VSStyleList m_cascade;
     QList<VSStyleListener*> m_listeners;
+    bool m_optsOutOfColorInversion = false;
 };
+
+Q_DECLARE_METATYPE(std::shared_ptr<VSStyle>)

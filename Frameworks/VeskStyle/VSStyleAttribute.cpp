@@ -82,14 +82,12 @@ VSEnumTable underlineAffinities() {
                        VSStyleAttribute::AffinityNone);
 }
 
-const QString fontSizeKey = QStringLiteral("font/size");
-
 } // namespace
 
 VSStyleAttributeRegistry::VSStyleAttributeRegistry() {
     const QColor clear(0, 0, 0, 0);
     define(QStringLiteral("font/family"), Type::String, QStringLiteral("Sans Serif"), Group::Character);
-    define(fontSizeKey, Type::Number, 13.0, Group::Character);
+    define(QStringLiteral("font/size"), Type::Number, 13.0, Group::Character);
     define(QStringLiteral("font/weight"), Type::Integer, 5, Group::Character, {}, {1, 13});
     define(QStringLiteral("font/italic"), Type::Boolean, false, Group::Character);
     define(QStringLiteral("font/fill"), Type::Color, QColor(Qt::black), Group::Character);
@@ -133,15 +131,31 @@ VSStyleAttributeRegistry::VSStyleAttributeRegistry() {
     define(QStringLiteral("paragraph/tail-indent"), Type::Number, 0.0, Group::Paragraph);
     define(QStringLiteral("paragraph/minimum-line-height"), Type::Number, 0.0, Group::Paragraph);
     define(QStringLiteral("paragraph/maximum-line-height"), Type::Number, 0.0, Group::Paragraph);
+    // The row layout attributes (TLLayoutStyles) are built in, so that styles read from a file keep them
+    // whether or not the layout code ran first.
+    define(QStringLiteral("item/gutter-color"), Type::Color, clear, Group::Item);
+    define(
+        QStringLiteral("item/handle-drawing-mode"), Type::Enumeration, QStringLiteral("always"), Group::Item,
+        VSEnumTable({{0, QStringLiteral("always")}, {1, QStringLiteral("never")}, {2, QStringLiteral("on-hover")}}, 0));
+    define(QStringLiteral("item/padding"), Type::Number, 2.0, Group::Item);
+    define(QStringLiteral("item/note-space"), Type::Number, 2.0, Group::Item);
+    define(QStringLiteral("item/pre-child-space"), Type::Number, 0.0, Group::Item);
+    define(QStringLiteral("item/post-child-space"), Type::Number, 0.0, Group::Item);
+    define(QStringLiteral("item/force-page-break"), Type::Boolean, false, Group::Item);
+    define(QStringLiteral("item/child-indentation-allowed"), Type::Boolean, true, Group::Item);
+    define(QStringLiteral("item/child-indentation"), Type::Number, 18.0, Group::Item);
 }
 
-VSStyleAttribute::VSStyleAttribute(Definition definition) : m_definition(std::move(definition)) {}
+VSStyleAttribute::VSStyleAttribute(Definition definition)
+    : m_definition(std::move(definition)) {}
 
 const VSStyleAttribute* VSStyleAttribute::attributeForKey(const QString& key) {
     return VSStyleAttributeRegistry::shared().find(key);
 }
 
-QList<const VSStyleAttribute*> VSStyleAttribute::allAttributes() { return VSStyleAttributeRegistry::shared().all(); }
+QList<const VSStyleAttribute*> VSStyleAttribute::allAttributes() {
+    return VSStyleAttributeRegistry::shared().all();
+}
 
 const VSStyleAttribute* VSStyleAttribute::registerAttribute(const Definition& definition) {
     if (definition.key.isEmpty())
@@ -253,10 +267,10 @@ QVariant VSStyleAttribute::valueFromString(const QString& string, kit::Error* er
     return fail();
 }
 
-#define VS_ATTRIBUTE(getter, key)                                                                                 \
-    const VSStyleAttribute* VSStyleAttribute::getter() {                                                         \
-        static const VSStyleAttribute* attribute = attributeForKey(QStringLiteral(key));                         \
-        return attribute;                                                                                        \
+#define VS_ATTRIBUTE(getter, key)                                                                                      \
+    const VSStyleAttribute* VSStyleAttribute::getter() {                                                               \
+        static const VSStyleAttribute* attribute = attributeForKey(QStringLiteral(key));                               \
+        return attribute;                                                                                              \
     }
 
 VS_ATTRIBUTE(fontFamilyName, "font/family")

@@ -83,9 +83,9 @@ public:
     static const VSStyleAttribute* baselineSuperscript(); // 1 superscript, -1 subscript
     static const VSStyleAttribute* kerningAdjustment();
     // Paragraph.
-    static const VSStyleAttribute* paragraphAlignment(); // 0 left, 1 right, 2 centre, 3 justified, 4 natural
+    static const VSStyleAttribute* paragraphAlignment();            // 0 left, 1 right, 2 centre, 3 justified, 4 natural
     static const VSStyleAttribute* paragraphBaseWritingDirection(); // -1 natural, 0 left to right, 1 right to left
-    static const VSStyleAttribute* paragraphLineHeightMultiple(); // 0: none set
+    static const VSStyleAttribute* paragraphLineHeightMultiple();   // 0: none set
     static const VSStyleAttribute* paragraphLineSpacing();
     static const VSStyleAttribute* paragraphSpacing(); // after the paragraph
     static const VSStyleAttribute* paragraphSpacingBefore();

@@ -4,7 +4,8 @@
 #include "Frameworks/VeskStyle/VSStyleListener.h"
 
 VSStyleContext::VSStyleContext(VSStyleOwner* owner)
-    : m_owner(owner), m_namedStyles(std::make_unique<VSNamedStyleList>(this)) {}
+    : m_owner(owner)
+    , m_namedStyles(std::make_unique<VSNamedStyleList>(this)) {}
 
 VSStyleContext::~VSStyleContext() = default;
 
@@ -17,7 +18,9 @@ void VSStyleContext::addListener(VSStyleListener* listener) {
         m_listeners.append(listener);
 }
 
-void VSStyleContext::removeListener(VSStyleListener* listener) { m_listeners.removeAll(listener); }
+void VSStyleContext::removeListener(VSStyleListener* listener) {
+    m_listeners.removeAll(listener);
+}
 
 void VSStyleContext::styleWillChange(VSStyle* style, const VSStyleChange& change) {
     const auto listeners = m_listeners;

@@ -2,9 +2,13 @@
 
 #include "Frameworks/VeskStyle/VSStyleListener.h"
 
-kit::UndoManager* VSStyleOwner::undoManagerForStyle(const VSStyle*) const { return nullptr; }
+kit::UndoManager* VSStyleOwner::undoManagerForStyle(const VSStyle*) const {
+    return nullptr;
+}
 
-bool VSStyleOwner::isStyleEditable(const VSStyle*) const { return true; }
+bool VSStyleOwner::isStyleEditable(const VSStyle*) const {
+    return true;
+}
 
 void VSStyleListener::styleWillChange(VSStyle*, const VSStyleChange&) {}
 

@@ -12,7 +12,7 @@ class VSStyleOwner {
 public:
     virtual ~VSStyleOwner() = default;
 
-    // The undo manager for changes to the style; null defers to the style context's.
+    // The undo manager for changes to the style; null: its changes are not undoable.
     virtual kit::UndoManager* undoManagerForStyle(const VSStyle* style) const;
     // Whether the style may be changed by the user (a locked document answers no).
     virtual bool isStyleEditable(const VSStyle* style) const;

@@ -25,7 +25,9 @@ using StylePtr = std::shared_ptr<VSStyle>;
 
 namespace {
 
-StylePtr styleFromVariant(const QVariant& value) { return value.value<StylePtr>(); }
+StylePtr styleFromVariant(const QVariant& value) {
+    return value.value<StylePtr>();
+}
 
 // The text attributes of a run without the style key and without style-derived attributes.
 kit::TextAttributes ownAttributes(const kit::TextAttributes& attributes) {
@@ -57,10 +59,12 @@ void VSTextStorageDelegate::textStorageDidProcessEditing(VSStyledTextStorage*, i
 
 // --- Making
 
-VSStyledTextStorage::VSStyledTextStorage(std::shared_ptr<VSStyle> baseStyle) : m_baseStyle(std::move(baseStyle)) {}
+VSStyledTextStorage::VSStyledTextStorage(std::shared_ptr<VSStyle> baseStyle)
+    : m_baseStyle(std::move(baseStyle)) {}
 
 VSStyledTextStorage::VSStyledTextStorage(const QString& string, std::shared_ptr<VSStyle> baseStyle)
-    : m_text(string), m_baseStyle(std::move(baseStyle)) {}
+    : m_text(string)
+    , m_baseStyle(std::move(baseStyle)) {}
 
 VSStyledTextStorage::VSStyledTextStorage(const kit::AttributedString& text, std::shared_ptr<VSStyle> baseStyle)
     : m_baseStyle(std::move(baseStyle)) {
@@ -68,7 +72,9 @@ VSStyledTextStorage::VSStyledTextStorage(const kit::AttributedString& text, std:
 }
 
 VSStyledTextStorage::VSStyledTextStorage(const VSStyledTextStorage& other)
-    : std::enable_shared_from_this<VSStyledTextStorage>(), m_text(other.m_text), m_baseStyle(other.m_baseStyle) {
+    : std::enable_shared_from_this<VSStyledTextStorage>()
+    , m_text(other.m_text)
+    , m_baseStyle(other.m_baseStyle) {
     cloneRunStyles();
 }
 
@@ -168,8 +174,8 @@ kit::AttributedString VSStyledTextStorage::styledFromAttributed(const kit::Attri
         kit::TextAttributes plain = attributes;
         plain.remove(T::Attachment);
         for (int i = run.range.location; i < run.range.end(); ++i)
-            runs.append({kit::TextRange(i, 1),
-                         text.string()[i] == QChar(kit::AttachmentCharacter) ? attributes : plain});
+            runs.append(
+                {kit::TextRange(i, 1), text.string()[i] == QChar(kit::AttachmentCharacter) ? attributes : plain});
     }
     return kit::AttributedString::fromRuns(text.string(), runs);
 }
@@ -216,14 +222,58 @@ void VSStyledTextStorage::setStyle(const std::shared_ptr<VSStyle>& style, kit::T
         return;
     beginEditing();
     if (style) {
-        if (m_baseStyle && style != m_baseStyle && !style->isInfluencedByStyle(m_baseStyle.get()))
+        StylePtr runStyle = style;
+        if (style->isNamedStyle()) {
+            // A named style is shared by the whole document: the run gets a style of its own inheriting it.
+            runStyle = VSStyle::create(style->context());
+            runStyle->addInheritedStyle(style);
+            runStyle->setCascadeStyles(m_baseStyle ? VSStyleList{m_baseStyle} : VSStyleList{});
+        } else if (m_baseStyle && style != m_baseStyle && !style->isInfluencedByStyle(m_baseStyle.get())) {
             style->setCascadeStyles(style->cascadeStyles() + VSStyleList{m_baseStyle});
-        m_text.addAttribute(VSStyledTextStorageStyleKey, QVariant::fromValue(style), range);
+        }
+        m_text.addAttribute(VSStyledTextStorageStyleKey, QVariant::fromValue(runStyle), range);
     } else {
         m_text.removeAttribute(VSStyledTextStorageStyleKey, range);
     }
     edited(VSTextStorageDelegate::EditedAttributes, range, 0);
     endEditing();
+}
+
+VSStyleList VSStyledTextStorage::isolateStylesInRange(kit::TextRange range) {
+    range = range.intersected(m_text.fullRange());
+    QList<std::pair<kit::TextRange, StylePtr>> pieces;
+    for (int index = range.location; index < range.end();) {
+        kit::TextRange run;
+        StylePtr style = styleAtIndex(index, &run);
+        const kit::TextRange piece = run.intersected(range);
+        index = std::max(piece.end(), index + 1);
+        if (style && run == piece) {
+            // Already the run's alone unless another run uses the same style.
+            bool shared = false;
+            m_text.enumerateAttribute(VSStyledTextStorageStyleKey, m_text.fullRange(),
+                                      [&](const QVariant& value, kit::TextRange r, bool* stop) {
+                                          if (r != run && styleFromVariant(value) == style)
+                                              *stop = shared = true;
+                                      });
+            if (!shared) {
+                pieces.append({piece, style});
+                continue;
+            }
+        }
+        StylePtr own =
+            style ? VSStyle::createWithStyle(*style) : VSStyle::create(m_baseStyle ? m_baseStyle->context() : nullptr);
+        own->setCascadeStyles(m_baseStyle ? VSStyleList{m_baseStyle} : VSStyleList{});
+        pieces.append({piece, own});
+    }
+    VSStyleList styles;
+    beginEditing();
+    for (const auto& [piece, style] : pieces) {
+        if (styleAtIndex(piece.location) != style)
+            setStyle(style, piece);
+        styles.append(style);
+    }
+    endEditing();
+    return styles;
 }
 
 // --- Resolved text
@@ -257,10 +307,12 @@ void VSStyledTextStorage::setAttributedString(const kit::AttributedString& text)
     endEditing();
 }
 
-std::unique_ptr<QTextDocument> VSStyledTextStorage::toTextDocument() const { return attributedString().toTextDocument(); }
+std::unique_ptr<QTextDocument> VSStyledTextStorage::toTextDocument() const {
+    return attributedString().toTextDocument();
+}
 
 VSStyledTextStorage VSStyledTextStorage::fromTextDocument(const QTextDocument& document,
-                                                         std::shared_ptr<VSStyle> baseStyle) {
+                                                          std::shared_ptr<VSStyle> baseStyle) {
     return VSStyledTextStorage(kit::AttributedString::fromTextDocument(document), std::move(baseStyle));
 }
 
@@ -342,7 +394,9 @@ void VSStyledTextStorage::appendStyledText(const VSStyledTextStorage& text) {
     replaceCharacters(kit::TextRange(length(), 0), text);
 }
 
-void VSStyledTextStorage::deleteCharacters(kit::TextRange range) { replaceCharacters(range, QString()); }
+void VSStyledTextStorage::deleteCharacters(kit::TextRange range) {
+    replaceCharacters(range, QString());
+}
 
 void VSStyledTextStorage::addAttribute(const QString& key, const QVariant& value, kit::TextRange range) {
     if (key == VSStyledTextStorageStyleKey || VSIsStyleTextAttributeKey(key))
@@ -373,8 +427,8 @@ QVariant VSStyledTextStorage::attribute(const QString& key, int index, kit::Text
 // --- Links and attachments
 
 void VSStyledTextStorage::detectLinks() {
-    static const QRegularExpression pattern(QStringLiteral(
-        "\\b(?:(?:https?|ftp)://|mailto:|www\\.)[^\\s<>\"]+|\\b[\\w.+-]+@[\\w-]+(?:\\.[\\w-]+)+\\b"));
+    static const QRegularExpression pattern(
+        QStringLiteral("\\b(?:(?:https?|ftp)://|mailto:|www\\.)[^\\s<>\"]+|\\b[\\w.+-]+@[\\w-]+(?:\\.[\\w-]+)+\\b"));
     beginEditing();
     auto it = pattern.globalMatch(string());
     while (it.hasNext()) {
@@ -435,9 +489,8 @@ bool VSStyledTextStorage::replaceAttachment(int index, const kit::TextAttachment
     edited(VSTextStorageDelegate::EditedAttributes, kit::TextRange(index, 1), 0);
     endEditing();
     if (auto self = weak_from_this().lock(); self && undoManager)
-        undoManager->registerUndo(this, [self, index, old, undoManager] {
-            self->replaceAttachment(index, old, undoManager);
-        });
+        undoManager->registerUndo(
+            this, [self, index, old, undoManager] { self->replaceAttachment(index, old, undoManager); });
     return true;
 }
 

@@ -61,8 +61,14 @@ public:
     VSStyleList stylesForRange(kit::TextRange range) const;
     // The run's own style at index, or null; effectiveRange receives the run.
     std::shared_ptr<VSStyle> styleAtIndex(int index, kit::TextRange* effectiveRange = nullptr) const;
-    // Gives the range its own style (null: none, the base style shows).
+    // Gives the range its own style (null: none, the base style shows). The style cascades to the base
+    // style from then on; a named style is not changed: the range gets a new style inheriting it.
     void setStyle(const std::shared_ptr<VSStyle>& style, kit::TextRange range);
+    // Gives every run in range a style of its own that no character outside the range shares (cloning
+    // shared ones), and answers those styles in order: writing to them changes just that range.
+    VSStyleList isolateStylesInRange(kit::TextRange range);
+    // The paragraphs (with their terminators) that range touches.
+    kit::TextRange paragraphRange(kit::TextRange range) const { return m_text.paragraphRange(range); }
     // The style a new run would get for these text attributes: what differs from the base; null when nothing.
     std::shared_ptr<VSStyle> newStyleForTextAttributes(const kit::TextAttributes& attributes) const;
     // The text attributes of a style, to append text with (copyTextAttributesFromStyle:).
@@ -109,13 +115,12 @@ public:
     // --- Pasteboard data: text, run styles (with the named styles they inherit, by identifier), links
     // and attachments. Reading resolves named styles in the base style's context; unknown ones are dropped.
     QByteArray xmlPasteboardData() const;
-    static std::unique_ptr<VSStyledTextStorage> fromXMLPasteboardData(const QByteArray& data,
-                                                                      std::shared_ptr<VSStyle> baseStyle,
-                                                                      kit::Error* error = nullptr);
+    static std::unique_ptr<VSStyledTextStorage>
+    fromXMLPasteboardData(const QByteArray& data, std::shared_ptr<VSStyle> baseStyle, kit::Error* error = nullptr);
     // Reads the data the pasteboard holds for type: styled text, RTF, HTML or plain text.
     static std::unique_ptr<VSStyledTextStorage> fromPasteboardData(const QByteArray& data, const QString& type,
-                                                                    std::shared_ptr<VSStyle> baseStyle,
-                                                                    kit::Error* error = nullptr);
+                                                                   std::shared_ptr<VSStyle> baseStyle,
+                                                                   kit::Error* error = nullptr);
 
     // Equal text, run formatting (effective values, not style identity) and other attributes.
     bool isEqualToStorage(const VSStyledTextStorage& other) const;
@@ -142,5 +147,3 @@ private:
 
 // The text attribute holding a run's style (a std::shared_ptr<VSStyle>).
 inline const QString VSStyledTextStorageStyleKey = QStringLiteral("VSStyle");
-
-Q_DECLARE_METATYPE(std::shared_ptr<VSStyle>)

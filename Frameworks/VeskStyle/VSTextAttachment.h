@@ -11,14 +11,21 @@
 namespace kit {
 class Error;
 class FileWrapper;
+class Pasteboard;
 } // namespace kit
+class VFPreference;
+
+// The title of the menu item that breaks an embedded object's link when no such object is selected.
+QString LinkBackBreakNoneMenuTitle();
 
 // Notifications about attachments in styled text (posted by the attachment's host, object the host); the
 // user info holds the attachment (a kit::TextAttachment) under VSTextAttachmentNotificationAttachmentKey.
-inline const QString VSTextAttachmentCloseLinkBackNotification = QStringLiteral("VSTextAttachmentCloseLinkBackNotification");
+inline const QString VSTextAttachmentCloseLinkBackNotification =
+    QStringLiteral("VSTextAttachmentCloseLinkBackNotification");
 inline const QString VSTextAttachmentForceDocumentToBeDirtyNotification =
     QStringLiteral("VSTextAttachmentForceDocumentToBeDirtyNotification");
-inline const QString VSTextAttachmentNotificationAttachmentKey = QStringLiteral("VSTextAttachmentNotificationAttachmentKey");
+inline const QString VSTextAttachmentNotificationAttachmentKey =
+    QStringLiteral("VSTextAttachmentNotificationAttachmentKey");
 
 // Attachments of styled text are kit::TextAttachment values; these helpers make and read them.
 class VSTextAttachment {
@@ -35,4 +42,11 @@ public:
     static QVariantMap linkBackDictionary(const kit::TextAttachment& attachment);
     static void setLinkBackDictionary(kit::TextAttachment& attachment, const QVariantMap& dictionary);
     static inline const QString LinkBackDictionaryKey = QStringLiteral("linkBackDictionary");
+
+    // An attachment holding the pasteboard's data of type (attachmentWithPasteboard:type:); a property-list
+    // dictionary in the data is kept as the link-back dictionary. Null when the pasteboard has no such data.
+    static kit::TextAttachment attachmentWithPasteboard(const kit::Pasteboard& pasteboard, const QString& type);
+
+    // Whether typed and pasted web addresses become links (a boolean preference, on by default).
+    static std::shared_ptr<VFPreference> automaticURLifyEnabled();
 };

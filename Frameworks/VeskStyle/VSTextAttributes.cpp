@@ -68,7 +68,9 @@ void readLine(VSAttributeValues& values, int bits, const VSStyleAttribute* kind,
 
 } // namespace
 
-int VSTextWeightForStyleWeight(int weight) { return textWeights[std::clamp(weight, 1, 14) - 1]; }
+int VSTextWeightForStyleWeight(int weight) {
+    return textWeights[std::clamp(weight, 1, 14) - 1];
+}
 
 int VSStyleWeightForTextWeight(int weight) {
     int best = 5;
@@ -79,9 +81,9 @@ int VSStyleWeightForTextWeight(int weight) {
 }
 
 bool VSIsStyleTextAttributeKey(const QString& key) {
-    static const QStringList keys{T::FontFamily,     T::FontSize,       T::FontWeight,         T::Italic,
-                                  T::Underline,      T::UnderlineColor, T::Strikethrough,      T::StrikethroughColor,
-                                  T::ForegroundColor, T::BackgroundColor, T::BaselineOffset,    T::Superscript,
+    static const QStringList keys{T::FontFamily,      T::FontSize,        T::FontWeight,     T::Italic,
+                                  T::Underline,       T::UnderlineColor,  T::Strikethrough,  T::StrikethroughColor,
+                                  T::ForegroundColor, T::BackgroundColor, T::BaselineOffset, T::Superscript,
                                   T::ParagraphStyle};
     return keys.contains(key);
 }
@@ -116,8 +118,8 @@ kit::TextAttributes VSTextAttributesForStyle(const VSStyle& style) {
         attributes.insert(T::Superscript, superscript);
 
     kit::ParagraphStyle paragraph;
-    paragraph.alignment = textAlignment(A::paragraphAlignment()->enumForValue(
-        style.valueForAttribute(A::paragraphAlignment())));
+    paragraph.alignment =
+        textAlignment(A::paragraphAlignment()->enumForValue(style.valueForAttribute(A::paragraphAlignment())));
     paragraph.firstLineHeadIndent = style.valueForAttribute(A::paragraphFirstLineHeadIndent()).toDouble();
     paragraph.headIndent = style.valueForAttribute(A::paragraphHeadIndent()).toDouble();
     paragraph.tailIndent = style.valueForAttribute(A::paragraphTailIndent()).toDouble();
@@ -154,8 +156,8 @@ VSAttributeValues VSStyleValuesForTextAttributes(const kit::TextAttributes& attr
                  A::underlineAffinity());
     copy(T::UnderlineColor, A::underlineColor());
     if (attributes.contains(T::Strikethrough))
-        readLine(values, attributes.value(T::Strikethrough).toInt(), A::strikethroughStyle(),
-                 A::strikethroughPattern(), A::strikethroughAffinity());
+        readLine(values, attributes.value(T::Strikethrough).toInt(), A::strikethroughStyle(), A::strikethroughPattern(),
+                 A::strikethroughAffinity());
     copy(T::StrikethroughColor, A::strikethroughColor());
     copy(T::BackgroundColor, A::backgroundColor());
     copy(T::BaselineOffset, A::baselineOffset());

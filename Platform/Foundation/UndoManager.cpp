@@ -1,5 +1,6 @@
 #include "Platform/Foundation/UndoManager.h"
 
+#include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/RunLoop.h"
 
 #include <QCoreApplication>
@@ -28,9 +29,9 @@ void installEndOfEventHook() {
     });
 }
 
-// The one place undo menu texts are looked up, so that string tables can take over.
+// The one place undo menu texts are looked up: the main bundle's "Localizable" table.
 QString undoText(const char* key) {
-    return QCoreApplication::translate("UndoManager", key);
+    return localized(QString::fromLatin1(key));
 }
 
 } // namespace

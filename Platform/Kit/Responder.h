@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QWidget>
 
 #include <functional>
 #include <memory>
@@ -27,6 +28,8 @@ public:
     ResponderRef() = default;
     ResponderRef(Responder* responder); // NOLINT(google-explicit-constructor)
     Responder* get() const { return m_alive.expired() ? nullptr : m_responder; }
+    // Set to a responder that has since been destroyed (as opposed to never set).
+    bool isExpired() const { return m_responder && m_alive.expired(); }
     explicit operator bool() const { return get() != nullptr; }
     bool operator==(const ResponderRef& other) const { return get() == other.get(); }
 
@@ -74,6 +77,7 @@ public:
     static Responder* nearestResponder(const QWidget* widget);
 
     // --- Actions ---
+    // (In a QWidget subclass call these as Responder::addAction: QWidget has its own addAction.)
     void addAction(const QString& action, ActionHandler handler);
     void removeAction(const QString& action);
     virtual bool respondsToAction(const QString& action) const;
@@ -95,6 +99,11 @@ public:
     virtual bool validateToolbarItem(ToolbarItem& item);
     virtual bool validateUserInterfaceItem(UserInterfaceItem& item);
 
+    // --- First responder status (R8) ---
+    virtual bool acceptsFirstResponder() const { return true; }
+    virtual bool becomeFirstResponder() { return true; }
+    virtual bool resignFirstResponder() { return true; }
+
     // --- Errors ---
     // Passes the error up the chain (each responder may replace it in willPresentError) to the application.
     virtual bool presentError(const Error& error);
@@ -103,9 +112,9 @@ public:
     // Test and debugging aid.
     virtual QString responderName() const;
 
-protected:
-    // Makes this responder stand for `widget` in the chain; the attachment ends when either side is destroyed.
-    // When the widget is re-parented, setNextResponder is called with the new ancestor's responder.
+    // Makes this responder stand for `widget` in the chain (one responder per widget); the attachment ends when
+    // either side is destroyed. When the widget is re-parented, setNextResponder is called with the responder of its
+    // new nearest ancestor.
     void attachToWidget(QWidget* widget);
     void detachFromWidget();
 

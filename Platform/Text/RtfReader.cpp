@@ -205,7 +205,7 @@ bool isSkippedDestination(const QByteArray& word) {
         "latentstyles",
         "datastore",
         "pn",
-        "pntext",
+
         "pntxta",
         "pntxtb",
         "nonshppict",
@@ -489,6 +489,17 @@ private:
             return;
         }
 
+        // Unicode characters count in every destination that holds text (font and file names too).
+        if (word == "uc") {
+            s.unicodeSkip = std::clamp(value, 0, 16);
+            return;
+        }
+        if (word == "u") {
+            const int unit = value < 0 ? value + 65536 : value;
+            appendText(QString(QChar(char16_t(std::clamp(unit, 0, 0xFFFF)))));
+            m_skip = s.unicodeSkip;
+            return;
+        }
         if (s.destination == Destination::Picture) {
             pictureWord(word, value);
             return;
@@ -530,12 +541,6 @@ private:
             m_defaultFont = value;
             if (m_stack.size() == 1)
                 s.chars.font = value;
-        } else if (word == "uc") {
-            s.unicodeSkip = std::clamp(value, 0, 16);
-        } else if (word == "u") {
-            const int unit = value < 0 ? value + 65536 : value;
-            appendText(QString(QChar(char16_t(std::clamp(unit, 0, 0xFFFF)))));
-            m_skip = s.unicodeSkip;
         }
         // Characters.
         else if (word == "par" || word == "sect" || word == "page") {
@@ -746,7 +751,8 @@ private:
         m_pendingBytes.clear();
         // ASCII reads the same in every code page the documents use.
         const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; });
-        QString text = ascii && !m_pendingEncoding.isUnicode() ? QString::fromLatin1(bytes) : m_pendingEncoding.decode(bytes);
+        QString text =
+            ascii && !m_pendingEncoding.isUnicode() ? QString::fromLatin1(bytes) : m_pendingEncoding.decode(bytes);
         if (text.isNull()) {
             // Bytes the code page does not map: decode one by one, replacing what fails.
             text.clear();

@@ -24,7 +24,7 @@ public:
         qsizetype maxInputSize = 256 * 1024 * 1024;
         qsizetype maxTextLength = 64 * 1024 * 1024;
         qsizetype maxPictureSize = 64 * 1024 * 1024;
-        int maxTableColumns = 64;
+        int maxTableColumns = 1024;
     };
 
     // Resolves an attachment named in the text (RTFD) to its file; return a null attachment when missing.

@@ -404,7 +404,8 @@ private:
     }
 
     QString uniqueFileName(const TextAttachment& attachment) {
-        QString name = QFileInfo(attachment.fileName()).fileName();
+        // The name ends at the next control word when read, so it cannot keep surrounding spaces.
+        QString name = QFileInfo(attachment.fileName()).fileName().trimmed();
         if (name.isEmpty() || name == QStringLiteral(".") || name == QStringLiteral("..") ||
             name.compare(QStringLiteral("TXT.rtf"), Qt::CaseInsensitive) == 0)
             name = QStringLiteral("Attachment");
@@ -477,7 +478,6 @@ private:
             if (!starts.contains({row, column}))
                 starts.insert({row, column}, block);
         }
-        columns = std::min(columns, 64);
         // Which cell covers each grid position.
         QMap<QPair<int, int>, QPair<int, int>> coveredBy;
         for (auto it = starts.begin(); it != starts.end(); ++it) {

@@ -18,8 +18,8 @@ TextDataFormat detectTextDataFormat(const QByteArray& data) {
     while (i < data.size() && (data[i] == ' ' || data[i] == '\t' || data[i] == '\r' || data[i] == '\n'))
         ++i;
     const QByteArray head = data.mid(i, 64).toLower();
-    static const char* const tags[] = {"<!doctype html", "<html", "<head", "<body", "<meta", "<p", "<div",
-                                       "<span", "<table", "<b>", "<i>", "<a ", "<br", "<h1", "<ul", "<ol"};
+    static const char* const tags[] = {"<!doctype html", "<html", "<head", "<body", "<meta", "<p",  "<div", "<span",
+                                       "<table",         "<b>",   "<i>",   "<a ",   "<br",   "<h1", "<ul",  "<ol"};
     for (const char* tag : tags) {
         if (head.startsWith(tag))
             return TextDataFormat::Html;

@@ -1,5 +1,6 @@
 // AttributedString <-> QTextDocument.
 #include "Platform/Text/AttributedString.h"
+#include "Platform/Text/TextDocumentProperties.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
@@ -13,16 +14,12 @@ namespace kit {
 
 namespace {
 
-// Format properties that carry what Qt's formats have no place for, so a round trip keeps it.
-enum : int {
-    AttachmentProperty = QTextFormat::UserProperty + 0x4b00,
-    UnderlineStyleProperty,
-    StrikethroughStyleProperty,
-    ExtraAttributesProperty,
-    BaselineOffsetProperty,
-};
-
-constexpr int AttachmentObjectType = QTextFormat::UserObject + 0x4b;
+constexpr int AttachmentProperty = TextDocumentProperty::Attachment;
+constexpr int UnderlineStyleProperty = TextDocumentProperty::UnderlineStyle;
+constexpr int StrikethroughStyleProperty = TextDocumentProperty::StrikethroughStyle;
+constexpr int ExtraAttributesProperty = TextDocumentProperty::ExtraAttributes;
+constexpr int BaselineOffsetProperty = TextDocumentProperty::BaselineOffset;
+constexpr int EmptyParagraphProperty = TextDocumentProperty::EmptyParagraph;
 
 const QString AttachmentScheme = QStringLiteral("kit-attachment");
 
@@ -310,7 +307,7 @@ void insertRuns(QTextCursor& cursor, QTextDocument* document, const AttributedSt
                 cursor.insertImage(imageFormat);
             } else {
                 QTextCharFormat objectFormat = format;
-                objectFormat.setObjectType(AttachmentObjectType);
+                objectFormat.setObjectType(TextDocumentProperty::AttachmentObjectType);
                 objectFormat.setProperty(AttachmentProperty, QVariant::fromValue(attachment));
                 cursor.insertText(QString(QChar::ObjectReplacementCharacter), objectFormat);
             }
@@ -333,7 +330,10 @@ void AttributedString::writeToTextDocument(QTextDocument* document) const {
             if (!firstBlock)
                 cursor.insertBlock();
             firstBlock = false;
-            cursor.setBlockFormat(blockFormat(paras[i].style));
+            QTextBlockFormat format = blockFormat(paras[i].style);
+            if (paras[i].range.isEmpty() && i + 1 < paras.size() && paras[i + 1].style.tableCell())
+                format.setProperty(EmptyParagraphProperty, true);
+            cursor.setBlockFormat(format);
             cursor.setBlockCharFormat(charFormat(
                 paras[i].range.location < length() ? attributes(paras[i].range.location) : TextAttributes()));
             insertRuns(cursor, document, *this, paras[i].range, attachmentCounter);
@@ -461,7 +461,8 @@ void appendFrame(AttributedString& out, QTextFrame* frame, bool topLevel) {
         if (!block.isValid())
             continue;
         // The block before a leading table exists only because a document begins with a block.
-        if (topLevel && first && block.length() <= 1 && !it.atEnd() && it.currentFrame()) {
+        if (topLevel && first && block.length() <= 1 && !it.atEnd() && it.currentFrame() &&
+            !block.blockFormat().hasProperty(EmptyParagraphProperty)) {
             first = false;
             continue;
         }

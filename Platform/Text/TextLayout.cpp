@@ -1,11 +1,12 @@
 #include "Platform/Text/TextLayout.h"
 
+#include "Platform/Text/TextDocumentProperties.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextLayout>
-
 
 namespace kit {
 
@@ -38,7 +39,8 @@ QList<LineFragment> TextLayout::lineFragments(double width) const {
     int offset = 0;
     // A document begins with a block even when the text begins with a table; that block stands for nothing.
     const QList<QTextFrame*> frames = document->rootFrame()->childFrames();
-    const bool leadingTable = !frames.isEmpty() && frames.first()->firstPosition() == 1;
+    const bool leadingTable = !frames.isEmpty() && frames.first()->firstPosition() == 1 &&
+                              !document->begin().blockFormat().hasProperty(TextDocumentProperty::EmptyParagraph);
     for (QTextBlock block = document->begin(); block.isValid() && offset < textLength; block = block.next()) {
         if (leadingTable && block == document->begin())
             continue;

@@ -1,5 +1,6 @@
 #include "Frameworks/TLDataTypes/TLDateFormatter.h"
 #include "Frameworks/TLDataTypes/TLEnumerationNameFormatter.h"
+#include "Frameworks/TLDataTypes/TLLengthFormatter.h"
 #include "Frameworks/TLDataTypes/TLNumberFormatter.h"
 #include "Frameworks/TLDataTypes/TLTimeSpanFormatter.h"
 #include "Platform/Foundation/Error.h"
@@ -8,7 +9,9 @@
 
 namespace {
 
-QDateTime utc(int y, int mo, int d, int h = 0, int mi = 0) { return QDateTime(QDate(y, mo, d), QTime(h, mi), Qt::UTC); }
+QDateTime utc(int y, int mo, int d, int h = 0, int mi = 0) {
+    return QDateTime(QDate(y, mo, d), QTime(h, mi), Qt::UTC);
+}
 
 // ICU separates some units with no-break spaces; tables are easier to read with plain ones.
 QString plain(QString text) {
@@ -72,10 +75,9 @@ TEST(TLDateFormatter, BadPatternsSettingsAndTextGiveErrors) {
         EXPECT_FALSE(us.objectValueForString(QString::fromLatin1(bad), &error).isValid()) << bad;
         EXPECT_EQ(error.code(), TLFormatterError::UnparsableValue) << bad;
     }
-    for (TLDateFormatterBasicSettings settings :
-         {TLDateFormatterBasicSettings({}, {}, QStringLiteral("Mars/Olympus")),
-          TLDateFormatterBasicSettings(QStringLiteral("martian"), {}, {}),
-          TLDateFormatterBasicSettings({}, QStringLiteral("zz_QQ"), {})}) {
+    for (TLDateFormatterBasicSettings settings : {TLDateFormatterBasicSettings({}, {}, QStringLiteral("Mars/Olympus")),
+                                                  TLDateFormatterBasicSettings(QStringLiteral("martian"), {}, {}),
+                                                  TLDateFormatterBasicSettings({}, QStringLiteral("zz_QQ"), {})}) {
         TLDateFormatter date;
         date.setSettings(settings);
         EXPECT_FALSE(date.isValid(&error));
@@ -113,7 +115,8 @@ TEST(TLDateFormatter, DescriptionsEqualityAndPropertyLists) {
     copy.setLocale(QStringLiteral("fr_FR"));
     EXPECT_FALSE(copy.isEqualToFormatter(styled));
 
-    for (const TLFormatter* formatter : {static_cast<const TLFormatter*>(&styled), static_cast<const TLFormatter*>(iso.get())}) {
+    for (const TLFormatter* formatter :
+         {static_cast<const TLFormatter*>(&styled), static_cast<const TLFormatter*>(iso.get())}) {
         auto back = TLFormatter::fromPropertyList(formatter->propertyList());
         ASSERT_NE(back, nullptr);
         EXPECT_TRUE(back->isEqualToFormatter(*formatter));
@@ -306,4 +309,40 @@ TEST(TLEnumerationNameFormatter, NamesAndUnknownNames) {
     error = kit::Error();
     EXPECT_FALSE(formatter.objectValueForString(QStringLiteral("  "), &error).isValid());
     EXPECT_TRUE(error.isNull());
+}
+
+TEST(TLLengthFormatter, ShowsDisplayUnitsReadsAnyUnitAndClips) {
+    QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+    TLLengthFormatter inches(QStringLiteral("0.3"), TLLengthFormatter::lengthUnitDescriptors(), TLInchesUnitName,
+                             TLCentimetersUnitName);
+    EXPECT_DOUBLE_EQ(inches.displayUnitScale(), 1 / 2.54);
+    EXPECT_EQ(inches.stringForObjectValue(1.0), QStringLiteral("2.54 cm"));
+    EXPECT_EQ(inches.stringForObjectValue(0.5), QStringLiteral("1.27 cm"));
+    struct Read {
+        const char* text;
+        double inches;
+    };
+    for (const Read& r : {Read{"2.54", 1}, Read{"2.54 cm", 1}, Read{"1.5 in", 1.5}, Read{"36pt", 0.5},
+                          Read{"25.4 mm", 1}, Read{"6 pc", 1}}) {
+        kit::Error error;
+        EXPECT_NEAR(inches.objectValueForString(QString::fromLatin1(r.text), &error).toDouble(), r.inches, 1e-9)
+            << r.text;
+        EXPECT_TRUE(error.isNull()) << r.text;
+    }
+    for (const char* bad : {"wide", "3 parsecs", ""}) {
+        kit::Error error;
+        EXPECT_FALSE(inches.objectValueForString(QString::fromLatin1(bad), &error).isValid()) << bad;
+        EXPECT_EQ(error.code(), TLFormatterError::UnparsableValue) << bad;
+    }
+
+    // Outside the range: clipped by default, refused when asked.
+    inches.setMinimum(0);
+    inches.setMaximum(inches.displayUnitScale() * 4);
+    EXPECT_DOUBLE_EQ(inches.objectValueForString(QStringLiteral("9 cm")).toDouble(), 4 / 2.54);
+    EXPECT_DOUBLE_EQ(inches.objectValueForString(QStringLiteral("-1 cm")).toDouble(), 0);
+    inches.setClipsToRange(false);
+    kit::Error error;
+    EXPECT_FALSE(inches.objectValueForString(QStringLiteral("9 cm"), &error).isValid());
+    EXPECT_EQ(error.code(), TLFormatterError::OutOfRange);
+    QLocale::setDefault(QLocale::system());
 }

@@ -1,13 +1,17 @@
 #include "Frameworks/TLDataTypes/TLPopulation.h"
 #include "Frameworks/TLDataTypes/TLSummary.h"
+#include "Frameworks/TLDataTypes/TLTreeEditorPreferences.h"
 #include "Frameworks/TLDataTypes/TLValueClass.h"
+#include "Frameworks/VeskFoundation/VFPreference.h"
 
 #include <QDateTime>
 
 #include <gtest/gtest.h>
 
 namespace {
-QVariant pop(unsigned state) { return QVariant::fromValue(TLPopulation::newPopulationWithState(state)); }
+QVariant pop(unsigned state) {
+    return QVariant::fromValue(TLPopulation::newPopulationWithState(state));
+}
 } // namespace
 
 TEST(TLSummary, ComputesOverChildValues) {
@@ -36,8 +40,8 @@ TEST(TLSummary, ComputesOverChildValues) {
     };
     for (const Case& c : cases) {
         const QVariant result = TLSummary::make(c.kind)->summarize(c.values);
-        EXPECT_EQ(result, c.expected) << TLSummary::humanReadableName(c.kind).toStdString() << " of "
-                                      << c.values.size() << " values";
+        EXPECT_EQ(result, c.expected) << TLSummary::humanReadableName(c.kind).toStdString() << " of " << c.values.size()
+                                      << " values";
     }
 }
 
@@ -62,4 +66,17 @@ TEST(TLSummary, ValidKindsNamesAndScriptCodes) {
     EXPECT_EQ(TLPopulation::stateForName(QStringLiteral("maybe"), &ok), TLPopulation::None);
     EXPECT_FALSE(ok);
     EXPECT_EQ(TLPopulation::newPopulationWithState(9).populationState(), TLPopulation::None);
+}
+
+TEST(TLTreeEditorPreferences, DefaultsAndStoredValues) {
+    EXPECT_FALSE(TLTreeEditorPreferences::tabShouldNavigateCells());
+    EXPECT_TRUE(TLTreeEditorPreferences::returnShouldPossiblyIndent());
+    EXPECT_EQ(TLTreeEditorPreferences::returnKeyAction(), TLTreeEditorPreferences::ReturnCreatesNewRow);
+    TLTreeEditorPreferences::setReturnKeyAction(TLTreeEditorPreferences::ReturnSplitsRow);
+    TLTreeEditorPreferences::setTabShouldNavigateCells(true);
+    EXPECT_EQ(TLTreeEditorPreferences::returnKeyAction(), 2);
+    EXPECT_TRUE(TLTreeEditorPreferences::tabShouldNavigateCells());
+    TLTreeEditorPreferences::returnKeyActionPreference()->restoreDefaultValue();
+    TLTreeEditorPreferences::tabShouldNavigateCellsPreference()->restoreDefaultValue();
+    EXPECT_EQ(TLTreeEditorPreferences::returnKeyAction(), 0);
 }

@@ -18,12 +18,15 @@
 // describe small trees.
 class ModelFixture : public ::testing::Test {
 public:
-    ModelFixture() : outline(&undo, &center) { undo.setGroupsByEvent(false); }
+    ModelFixture()
+        : outline(&undo, &center) {
+        undo.setGroupsByEvent(false);
+    }
 
     TLSchema* schema() { return outline.baseSchema(); }
     TLItem* root() { return outline.rootItem(); }
 
-    static QVariant text(const QString& s) { return QVariant::fromValue(kit::AttributedString(s)); }
+    static QVariant text(const QString& s) { return TLColumnType::richTextValue(s); }
 
     // A row with the topic, appended to parent, without undo.
     TLItem* add(TLItem* parent, const QString& topic) {
@@ -67,7 +70,8 @@ public:
     std::string tree() { return describe(root()).toStdString(); }
 
     // Runs the edit as one undo step.
-    template <class F> void step(F edit) {
+    template <class F>
+    void step(F edit) {
         undo.beginUndoGrouping();
         edit();
         undo.endUndoGrouping();

@@ -41,9 +41,9 @@ TEST(TLColumnType, ComparisonPerTypeWithEmptiesLast) {
     };
     const QDateTime day(QDate(2024, 3, 1), QTime(12, 0));
     const QList<Case> cases = {
-        {TLRichTextColumnType::shared(), rich("apple"), rich("Banana")}, // ignores case
+        {TLRichTextColumnType::shared(), rich("apple"), rich("Banana")},   // ignores case
         {TLRichTextColumnType::shared(), rich("item 2"), rich("item 10")}, // numbers inside text by value
-        {TLRichTextColumnType::shared(), rich("z"), QVariant()},          // empty after everything
+        {TLRichTextColumnType::shared(), rich("z"), QVariant()},           // empty after everything
         {TLNumberColumnType::shared(), -1.0, 2.5},
         {TLNumberColumnType::shared(), 1e9, QVariant()},
         {TLDateColumnType::shared(), day, day.addSecs(1)},
@@ -67,7 +67,7 @@ TEST(TLColumnType, ValuesFromTextAndBadText) {
     EXPECT_EQ(TLDateColumnType::shared()->valueFromDisplayString("2024-03-01", nullptr).toDateTime().date(),
               QDate(2024, 3, 1));
     EXPECT_FALSE(TLDateColumnType::shared()->valueFromDisplayString("never", nullptr).isValid());
-    EXPECT_EQ(TLCheckboxColumnType::shared()->valueFromDisplayString("checked", nullptr).toInt(),
+    EXPECT_EQ(TLColumnType::checkboxState(TLCheckboxColumnType::shared()->valueFromDisplayString("checked", nullptr)),
               TLCheckboxStateChecked);
 }
 

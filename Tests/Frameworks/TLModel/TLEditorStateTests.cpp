@@ -1,3 +1,4 @@
+#include "Frameworks/TLDataTypes/TLSummary.h"
 #include "Frameworks/TLModel/TLEditorState.h"
 #include "Frameworks/TLModel/TLModelConstants.h"
 #include "Platform/Foundation/NotificationCenter.h"
@@ -9,7 +10,8 @@ namespace {
 
 class EditorState : public ::testing::Test {
 public:
-    EditorState() : state(nullptr, &center) {
+    EditorState()
+        : state(nullptr, &center) {
         token = center.addObserver(TLEditorDidChangeNotification, &state, [this](const kit::Notification& n) {
             operations << n.userInfo().value(TLEditorChangeOperationKey).toString();
         });
@@ -24,7 +26,10 @@ TEST_F(EditorState, FieldsWithAChangeOperationPostIt) {
     const QList<std::pair<std::function<void()>, QString>> cases = {
         {[&] { state.setNoteHeight(120); }, TLEditorNoteHeight},
         {[&] { state.setContinuousSpellCheckingEnabled(false); }, TLEditorContinuousSpellChecking},
-        {[&] { state.setToolbarConfiguration({{"items", QStringList{"Style"}}}); }, TLEditorToolbarConfiguration},
+        {[&] {
+             state.setToolbarConfiguration({{"items", QStringList{"Style"}}});
+         },
+         TLEditorToolbarConfiguration},
         {[&] { state.setNotesDisplayedInline(false); }, TLEditorNotesDisplayedInline},
         {[&] { state.setFoldedEditingEnabled(true); }, TLEditorFoldedEditingEnabled},
         {[&] { state.setInlineNotesSpanDocument(true); }, TLEditorInlineNotesSpanDocument},
@@ -91,6 +96,7 @@ TEST_F(EditorState, StoredFormReadsBackAndSkipsBadEntries) {
     state.setStatusColumnVisible(true, nullptr);
     state.editorStateForColumnIdentifier("c1")->setWidth(140);
     state.editorStateForColumnIdentifier("c1")->setHidden(true);
+    state.editorStateForColumnIdentifier("c1")->setSummary(TLSummary::make(TLSummary::Kind::Average));
     const QVariantMap stored = state.propertyList();
 
     TLEditorState copy;
@@ -100,13 +106,23 @@ TEST_F(EditorState, StoredFormReadsBackAndSkipsBadEntries) {
     EXPECT_EQ(copy.propertyList(), stored);
     EXPECT_EQ(copy.windowFrame(), QRectF(10, 20, 800, 600));
     EXPECT_TRUE(copy.editorStateForColumnIdentifier("c1")->hidden());
+    ASSERT_TRUE(copy.editorStateForColumnIdentifier("c1")->summary());
+    EXPECT_EQ(copy.editorStateForColumnIdentifier("c1")->summary()->kind(), TLSummary::Kind::Average);
 
-    QVariantMap bad{{"noSuchField", 1}, {"windowFrame", QStringList{"x"}}, {"columns", QVariantMap{{"c2", QVariantMap{{"bogus", 1}}}}}};
+    QVariantMap bad{{"noSuchField", 1},
+                    {"windowFrame", QStringList{"x"}},
+                    {"scaleForMac", QStringLiteral("huge")},
+                    {"focusedItemIDs", QVariantList{1, 2}},
+                    {"columns", QVariantMap{{"c2", QVariantMap{{"bogus", 1}, {"width", QStringLiteral("wide")}}}}}};
     rejected.clear();
     copy.setPropertyList(bad, &rejected);
     EXPECT_TRUE(rejected.contains("noSuchField"));
     EXPECT_TRUE(rejected.contains("windowFrame"));
+    EXPECT_TRUE(rejected.contains("scaleForMac"));
+    EXPECT_TRUE(rejected.contains("focusedItemIDs"));
+    EXPECT_EQ(copy.focusedItemIDs(), QStringList{"x"});
     EXPECT_TRUE(rejected.contains("columns.c2.bogus"));
+    EXPECT_TRUE(rejected.contains("columns.c2.width"));
     EXPECT_EQ(copy.windowFrame(), QRectF(10, 20, 800, 600));
 }
 

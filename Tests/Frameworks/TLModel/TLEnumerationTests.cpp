@@ -1,6 +1,7 @@
 #include "Tests/Frameworks/TLModel/ModelFixture.h"
 
 #include "Frameworks/TLModel/TLEnumeration.h"
+#include "Frameworks/TLModel/TLModelConstants.h"
 
 namespace {
 
@@ -9,8 +10,8 @@ public:
     void SetUp() override {
         build({{0, "a"}, {0, "b"}, {0, "c"}});
         step([&] {
-            column =
-                schema()->makeUntitledColumnWithTypeIdentifier(TLEnumerationColumnTypeIdentifier, true, nullptr, nullptr);
+            column = schema()->makeUntitledColumnWithTypeIdentifier(TLEnumerationColumnTypeIdentifier, true, nullptr,
+                                                                    nullptr);
         });
         undo.removeAllActions();
     }
@@ -66,6 +67,15 @@ TEST_F(PopUpList, InsertMoveAndRemoveUndoExactly) {
     EXPECT_EQ(names(), QStringList({"Item 1", "Item 2", "Item 3"}));
     undo.redo();
     EXPECT_EQ(names(), QStringList({"Item 1", "New", "Item 2", "Item 3"}));
+}
+
+TEST_F(PopUpList, RanksAreObservable) {
+    auto last = column->enumeration()->orderedMembers()[2];
+    QList<int> ranks;
+    auto observation = kit::observe(last.get(), TLEnumerationMemberRankBinding, kit::KeyValueObservingOption::Prior,
+                                    [&](const kit::KeyValueChange&) { ranks << last->rank(); });
+    step([&] { column->enumeration()->moveMembers({last}, 0); });
+    EXPECT_EQ(ranks, QList<int>({2, 0})); // before and after
 }
 
 TEST_F(PopUpList, SortingByAPopUpColumnFollowsMemberRank) {

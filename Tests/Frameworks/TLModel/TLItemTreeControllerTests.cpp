@@ -1,7 +1,9 @@
 #include "Tests/Frameworks/TLModel/ModelFixture.h"
 
+#include "Frameworks/TLDataTypes/TLSummary.h"
 #include "Frameworks/TLModel/TLEditorState.h"
 #include "Frameworks/TLModel/TLEnumeration.h"
+#include "Frameworks/TLModel/TLExportItemTreeController.h"
 #include "Frameworks/TLModel/TLItemTreeController.h"
 #include "Frameworks/TLModel/TLModelConstants.h"
 
@@ -45,7 +47,8 @@ public:
     std::string shown() {
         QStringList names;
         for (TLItemTreeNode* node : controller->visibleNodes())
-            names << QString(node->depth() - 1, u'.') + node->directlyRepresentedObject()->displayStringForOutlineColumn();
+            names << QString(node->depth() - 1, u'.') +
+                         node->directlyRepresentedObject()->displayStringForOutlineColumn();
         return names.join(u' ').toStdString();
     }
     void expand(const char* topic) { controller->setNodeExpanded(controller->nodeForObject(find(topic)), true); }
@@ -137,8 +140,8 @@ TEST_F(TreeController, FiltersKeepAncestorsOrListMatchesFlat) {
     // A change that makes a row match shows it.
     step([&] { find("c")->setValue(text("c1"), schema()->outlineColumn()); });
     EXPECT_EQ(shown(), "a1 b1 c1");
-    controller->setSearchFilter(
-        TLOutlineFilter::filterWithSearchString("b", TLSearchScopeOutlineColumn, nullptr, FilterDisplayStyle::FlatList));
+    controller->setSearchFilter(TLOutlineFilter::filterWithSearchString("b", TLSearchScopeOutlineColumn, nullptr,
+                                                                        FilterDisplayStyle::FlatList));
     EXPECT_EQ(shown(), "b1");
     controller->setOutlineFilter(nullptr);
     controller->setSearchFilter(nullptr);
@@ -157,15 +160,15 @@ TEST_F(TreeController, ColumnHooksComeBeforeAndAfterEachChange) {
     controller->calls.clear();
     TLColumn* added = nullptr;
     step([&] {
-        added = schema()->makeUntitledColumnWithTypeIdentifier(TLEnumerationColumnTypeIdentifier, true, nullptr,
-                                                               &state);
+        added =
+            schema()->makeUntitledColumnWithTypeIdentifier(TLEnumerationColumnTypeIdentifier, true, nullptr, &state);
     });
     EXPECT_TRUE(controller->calls.contains("columnsDidChange"));
     controller->calls.clear();
     state.editorStateForColumn(added)->setHidden(true);
     step([&] { added->enumeration()->orderedMembers().first()->setName("Soon"); });
-    EXPECT_EQ(controller->calls, QStringList({"hidden:Column:YES", "hidden:Column:NO", "memberName:Column:YES",
-                                              "memberName:Column:NO"}));
+    EXPECT_EQ(controller->calls,
+              QStringList({"hidden:Column:YES", "hidden:Column:NO", "memberName:Column:YES", "memberName:Column:NO"}));
 }
 
 TEST_F(TreeController, CountersCountShownRowsWordsAndCharacters) {
@@ -195,6 +198,43 @@ TEST_F(TreeController, QueuedChangesRearrangeOnceOnFlush) {
     EXPECT_EQ(shown(), "y b c"); // the new row and the new order wait
     controller->flushQueuedChanges();
     EXPECT_EQ(shown(), "b c y zz");
+}
+
+TEST_F(TreeController, NodesShowSummariesAndComputedStates) {
+    TLColumn* hours = nullptr;
+    step([&] {
+        hours = schema()->makeUntitledColumnWithTypeIdentifier(TLNumberColumnTypeIdentifier, true, nullptr, &state);
+        find("a1")->setValue(2.0, hours);
+        find("a2x")->setValue(3.0, hours);
+        find("b1")->setValue(10.0, hours);
+    });
+    auto node = [&](const char* topic) { return controller->nodeForObject(find(topic)); };
+    EXPECT_FALSE(node("a")->valueForKey(hours->valueKey()).isValid()); // no summary: the row's own (none)
+    state.editorStateForColumn(hours)->setSummary(TLSummary::make(TLSummary::Kind::Total));
+    EXPECT_DOUBLE_EQ(node("a")->valueForKey(hours->valueKey()).toDouble(), 5.0);
+    EXPECT_DOUBLE_EQ(node("a1")->valueForKey(hours->valueKey()).toDouble(), 2.0);
+    // Only what the filter shows, when it says so.
+    auto filter = std::make_shared<TLOutlineFilter>(QString(), "f", TLPredicate::parse("topic != \"a1\""),
+                                                    FilterDisplayStyle::GroupHierarchy, true);
+    controller->setOutlineFilter(filter);
+    EXPECT_DOUBLE_EQ(node("a")->valueForKey(hours->valueKey()).toDouble(), 3.0);
+    controller->setOutlineFilter(nullptr);
+    // Check box values as the tree shows them, and set through nodes.
+    const QString status = schema()->statusColumn()->valueKey();
+    controller->setStateOnNodes(TLCheckboxStateChecked, {node("b")}, status);
+    EXPECT_EQ(TLColumnType::checkboxState(node("b")->valueForKey(status)), TLCheckboxStateChecked);
+    EXPECT_EQ(TLColumnType::checkboxState(node("b1")->valueForKey(status)), TLCheckboxStateChecked);
+    EXPECT_FALSE(node("b")->valueForKey("no-such-key").isValid());
+}
+
+TEST_F(TreeController, ExportControllerShowsTheRowsUnderItsContent) {
+    TLExportItemTreeController exporter(find("a"), &state);
+    EXPECT_EQ(exporter.outline(), &outline);
+    QStringList names;
+    for (TLItemTreeNode* node : exporter.rootNode()->descendants())
+        names << node->directlyRepresentedObject()->displayStringForOutlineColumn();
+    EXPECT_EQ(names, QStringList({"a1", "a2", "a2x"}));
+    EXPECT_EQ(exporter.itemTreeCounters().rows, 3u);
 }
 
 TEST_F(TreeController, InvalidatedControllerIgnoresTheOutline) {

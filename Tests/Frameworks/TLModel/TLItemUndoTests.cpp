@@ -9,7 +9,8 @@ protected:
     void SetUp() override { build({{0, "a"}, {1, "b"}, {1, "c"}, {2, "d"}, {0, "e"}, {0, "f"}}); }
 
     // Undo then redo must give back exactly the state before and after the edit.
-    template <class F> void expectExactUndoRedo(F edit, const std::string& expectedAfter) {
+    template <class F>
+    void expectExactUndoRedo(F edit, const std::string& expectedAfter) {
         const std::string before = tree();
         const int count = outline.itemCount();
         step(edit);
@@ -35,15 +36,21 @@ TEST_F(ItemUndo, StructuralEditsUndoAndRedoExactly) {
     const QList<Case> cases = {
         {"move down among siblings", [](ItemUndo& t) { t.root()->moveExistingItem(t.find("a"), 3); }, "e f a(b c(d))"},
         {"move up", [](ItemUndo& t) { t.root()->moveExistingItem(t.find("f"), 0); }, "f a(b c(d)) e"},
-        {"indent: into previous sibling",
-         [](ItemUndo& t) { t.find("a")->moveExistingItem(t.find("e"), 2); }, "a(b c(d) e) f"},
-        {"outdent: after its parent", [](ItemUndo& t) { t.root()->moveExistingItem(t.find("c"), 1); },
-         "a(b) c(d) e f"},
+        {"indent: into previous sibling", [](ItemUndo& t) { t.find("a")->moveExistingItem(t.find("e"), 2); },
+         "a(b c(d) e) f"},
+        {"outdent: after its parent", [](ItemUndo& t) { t.root()->moveExistingItem(t.find("c"), 1); }, "a(b) c(d) e f"},
         {"several rows from different parents",
-         [](ItemUndo& t) { t.find("e")->moveExistingItems({t.find("d"), t.find("b")}, 0); }, "a(c) e(d b) f"},
+         [](ItemUndo& t) {
+             t.find("e")->moveExistingItems({t.find("d"), t.find("b")}, 0);
+         },
+         "a(c) e(d b) f"},
         {"delete with children", [](ItemUndo& t) { t.find("a")->deleteFromParent(); }, "e f"},
         {"insert a new row", [](ItemUndo& t) { t.find("c")->makeChildAtIndex(0, t.text("n")); }, "a(b c(n d)) e f"},
-        {"group", [](ItemUndo& t) { t.outline.groupItems({t.find("f"), t.find("e")}); }, "a(b c(d)) (e f)"},
+        {"group",
+         [](ItemUndo& t) {
+             t.outline.groupItems({t.find("f"), t.find("e")});
+         },
+         "a(b c(d)) (e f)"},
         {"ungroup", [](ItemUndo& t) { t.outline.ungroupItems({t.find("c")}); }, "a(b d) e f"},
     };
     for (const Case& c : cases) {
@@ -84,8 +91,9 @@ TEST_F(ItemUndo, PastedRowWithATakenIdentifierGetsAFreshOne) {
 TEST_F(ItemUndo, ValueChangesUndoToTheExactOldValueIncludingNone) {
     TLItem* b = find("b");
     TLColumn* number = nullptr;
-    step([&] { number = schema()->makeUntitledColumnWithTypeIdentifier(TLNumberColumnTypeIdentifier, true, nullptr,
-                                                                      nullptr); });
+    step([&] {
+        number = schema()->makeUntitledColumnWithTypeIdentifier(TLNumberColumnTypeIdentifier, true, nullptr, nullptr);
+    });
     undo.removeAllActions();
     step([&] { b->setValue(3.5, number); });
     step([&] { b->setValue(7.0, number); });
@@ -119,8 +127,9 @@ TEST_F(ItemUndo, ImporterOperationsRegisterNoUndo) {
 
 TEST_F(ItemUndo, RemovedColumnComesBackWithItsValues) {
     TLColumn* column = nullptr;
-    step([&] { column = schema()->makeUntitledColumnWithTypeIdentifier(TLRichTextColumnTypeIdentifier, true,
-                                                                      nullptr, nullptr); });
+    step([&] {
+        column = schema()->makeUntitledColumnWithTypeIdentifier(TLRichTextColumnTypeIdentifier, true, nullptr, nullptr);
+    });
     step([&] { find("b")->setValue(text("kept"), column); });
     const QString id = column->identifier();
     step([&] { schema()->removeColumn(column); });
@@ -133,8 +142,9 @@ TEST_F(ItemUndo, RemovedColumnComesBackWithItsValues) {
 
 TEST_F(ItemUndo, ColumnTypeChangeConvertsAndUndoRestoresValues) {
     TLColumn* column = nullptr;
-    step([&] { column = schema()->makeUntitledColumnWithTypeIdentifier(TLRichTextColumnTypeIdentifier, true,
-                                                                      nullptr, nullptr); });
+    step([&] {
+        column = schema()->makeUntitledColumnWithTypeIdentifier(TLRichTextColumnTypeIdentifier, true, nullptr, nullptr);
+    });
     step([&] {
         find("b")->setValue(text("12"), column);
         find("c")->setValue(text("twelve"), column);

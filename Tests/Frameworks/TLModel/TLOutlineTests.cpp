@@ -22,8 +22,8 @@ TEST_F(Outline, ColoursPostTheirNotificationAndUndo) {
     const QList<std::tuple<QString, std::function<void(const QColor&)>, std::function<QColor()>>> colours = {
         {TLOutlineAlternateColorDidChangeNotification, [&](const QColor& c) { outline.setAlternateColor(c); },
          [&] { return outline.alternateColor(); }},
-        {TLOutlineHorizontalGridColorDidChangeNotification,
-         [&](const QColor& c) { outline.setHorizontalGridColor(c); }, [&] { return outline.horizontalGridColor(); }},
+        {TLOutlineHorizontalGridColorDidChangeNotification, [&](const QColor& c) { outline.setHorizontalGridColor(c); },
+         [&] { return outline.horizontalGridColor(); }},
         {TLOutlineVerticalGridColorDidChangeNotification, [&](const QColor& c) { outline.setVerticalGridColor(c); },
          [&] { return outline.verticalGridColor(); }},
         {TLOutlineMarginColorDidChangeNotification, [&](const QColor& c) { outline.setMarginColor(c); },
@@ -41,8 +41,8 @@ TEST_F(Outline, ColoursPostTheirNotificationAndUndo) {
 
 TEST_F(Outline, EditabilityIsObservableAndPosted) {
     int notices = 0;
-    auto observation = kit::observe(&outline, TLOutlineIsEditableBinding, {},
-                                    [&](const kit::KeyValueChange&) { ++notices; });
+    auto observation =
+        kit::observe(&outline, TLOutlineIsEditableBinding, {}, [&](const kit::KeyValueChange&) { ++notices; });
     QVariantMap info;
     auto token = center.addObserver(TLOutlineDidChangeNotification, &outline,
                                     [&](const kit::Notification& n) { info = n.userInfo(); });
@@ -119,9 +119,8 @@ TEST_F(Outline, SupportedFeaturesFollowTheFileType) {
 TEST_F(Outline, BatchObserversHearEachOperationOnce) {
     build({{0, "a"}, {0, "b"}, {0, "c"}});
     QList<int> batches;
-    const int token = outline.addBatchObserver([&](const QList<TLOutlineChange>& changes) {
-        batches << int(changes.size());
-    });
+    const int token =
+        outline.addBatchObserver([&](const QList<TLOutlineChange>& changes) { batches << int(changes.size()); });
     step([&] { root()->moveExistingItems({find("c"), find("b")}, 0); });
     EXPECT_EQ(batches, QList<int>({4})); // two removals and two insertions, one batch
     outline.removeBatchObserver(token);
@@ -153,6 +152,23 @@ TEST_F(Outline, SchemaMakesRanksAndMovesColumnsInAnEditorState) {
     EXPECT_FALSE(schema()->canRemoveColumn(schema()->outlineColumn()));
     EXPECT_FALSE(schema()->canRemoveColumn(schema()->noteColumn()));
     EXPECT_TRUE(schema()->canRemoveColumn(b));
+}
+
+TEST(TLOutlineLifetime, UndoStepsGoWithTheOutline) {
+    kit::UndoManager undo;
+    undo.setGroupsByEvent(false);
+    TLItem::Ptr kept;
+    {
+        TLOutline outline(&undo);
+        undo.beginUndoGrouping();
+        TLItem* row = outline.rootItem()->makeChildAtIndex(0);
+        kept = row->shared_from_this();
+        row->deleteFromParent();
+        undo.endUndoGrouping();
+        EXPECT_TRUE(undo.canUndo());
+    }
+    EXPECT_FALSE(undo.canUndo()); // nothing left that would reach into the gone outline
+    EXPECT_FALSE(kept->isInOutline());
 }
 
 } // namespace

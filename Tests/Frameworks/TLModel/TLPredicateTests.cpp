@@ -11,8 +11,8 @@ public:
     void SetUp() override {
         build({{0, "Buy milk"}, {1, "Two litres"}, {0, "Call Anna"}, {0, "Write report"}});
         step([&] {
-            estimate = schema()->makeUntitledColumnWithTypeIdentifier(TLNumberColumnTypeIdentifier, true, nullptr,
-                                                                      nullptr);
+            estimate =
+                schema()->makeUntitledColumnWithTypeIdentifier(TLNumberColumnTypeIdentifier, true, nullptr, nullptr);
             find("Buy milk")->setValue(2.0, estimate);
             find("Write report")->setValue(8.0, estimate);
             find("Call Anna")->setValue(text("ask about Tuesday"), schema()->noteColumn());
@@ -68,10 +68,9 @@ TEST_F(Predicate, FormatReadsBackToAnEqualPredicate) {
     const QList<TLPredicate::Ptr> predicates = {
         TLPredicate::truePredicate(),
         TLPredicate::comparison(TLPredicate::KeyKind::Topic, Op::Contains, QStringLiteral("say \"hi\" \\ bye")),
-        TLPredicate::andPredicate({TLPredicate::orPredicate({TLPredicate::truePredicate(),
-                                                             TLPredicate::falsePredicate()}),
-                                   TLPredicate::notPredicate(TLPredicate::columnComparison(
-                                       "c1", Op::GreaterOrEqual, 2.5))}),
+        TLPredicate::andPredicate(
+            {TLPredicate::orPredicate({TLPredicate::truePredicate(), TLPredicate::falsePredicate()}),
+             TLPredicate::notPredicate(TLPredicate::columnComparison("c1", Op::GreaterOrEqual, 2.5))}),
         TLPredicate::comparison(TLPredicate::KeyKind::Note, Op::IsEmpty),
     };
     for (const auto& predicate : predicates) {
@@ -92,6 +91,14 @@ TEST(TLPredicateParse, BadTextGivesAnErrorNamingThePlace) {
     }
 }
 
+TEST(TLPredicateParse, DeepNestingIsAnErrorNotACrash) {
+    kit::Error error;
+    EXPECT_FALSE(TLPredicate::parse(QString(100000, u'(') + "level == 1", &error));
+    EXPECT_TRUE(error.localizedDescription().contains("nested"));
+    EXPECT_FALSE(TLPredicate::parse(QString("NOT ").repeated(100000) + "level == 1", &error));
+    EXPECT_TRUE(TLPredicate::parse(QString(100, u'(') + "level == 1" + QString(100, u')')));
+}
+
 TEST_F(Predicate, SearchStringFiltersPerScope) {
     auto topics = [&](const TLOutlineFilter::Ptr& filter) {
         QStringList list;
@@ -110,8 +117,8 @@ TEST_F(Predicate, SearchStringFiltersPerScope) {
     EXPECT_EQ(make(TLSearchScopeNotes)->displayStyle(), FilterDisplayStyle::FlatList);
     EXPECT_FALSE(make(TLSearchScopeColumn)); // scope 3 needs a column
     EXPECT_FALSE(TLOutlineFilter::filterWithSearchString("  ", 0, nullptr, FilterDisplayStyle::GroupHierarchy));
-    auto number = TLOutlineFilter::filterWithSearchString("8", TLSearchScopeColumn, estimate,
-                                                          FilterDisplayStyle::GroupHierarchy);
+    auto number =
+        TLOutlineFilter::filterWithSearchString("8", TLSearchScopeColumn, estimate, FilterDisplayStyle::GroupHierarchy);
     EXPECT_EQ(topics(number), "Write report");
 }
 

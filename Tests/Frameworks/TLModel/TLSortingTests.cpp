@@ -36,18 +36,32 @@ TEST_F(Sorting, StablePerTypeAndOrderWithEmptiesLast) {
     auto t = [](const char* s) { return QVariant::fromValue(kit::AttributedString(s)); };
     const QDateTime d(QDate(2024, 1, 1), QTime(9, 0));
     const QList<SortCase> cases = {
-        {"rich text", TLRichTextColumnTypeIdentifier, {t("b"), t("A"), QVariant(), t("a"), t("B"), t("c")},
-         "r1 r3 r0 r4 r5 r2", "r5 r0 r4 r1 r3 r2"},
-        {"number", TLNumberColumnTypeIdentifier, {2.0, 1.0, QVariant(), 2.0, -5.0, 1.0},
-         "r4 r1 r5 r0 r3 r2", "r0 r3 r1 r5 r4 r2"},
-        {"date", TLDateColumnTypeIdentifier, {d, d.addDays(-1), d, QVariant(), d.addDays(3), d.addDays(-1)},
-         "r1 r5 r0 r2 r4 r3", "r4 r0 r2 r1 r5 r3"},
-        {"duration", TLDurationColumnTypeIdentifier, {60.0, 60.0, 30.0, 7200.0, QVariant(), 30.0},
-         "r2 r5 r0 r1 r3 r4", "r3 r0 r1 r2 r5 r4"},
-        {"checkbox", TLCheckboxColumnTypeIdentifier,
+        {"rich text",
+         TLRichTextColumnTypeIdentifier,
+         {t("b"), t("A"), QVariant(), t("a"), t("B"), t("c")},
+         "r1 r3 r0 r4 r5 r2",
+         "r5 r0 r4 r1 r3 r2"},
+        {"number",
+         TLNumberColumnTypeIdentifier,
+         {2.0, 1.0, QVariant(), 2.0, -5.0, 1.0},
+         "r4 r1 r5 r0 r3 r2",
+         "r0 r3 r1 r5 r4 r2"},
+        {"date",
+         TLDateColumnTypeIdentifier,
+         {d, d.addDays(-1), d, QVariant(), d.addDays(3), d.addDays(-1)},
+         "r1 r5 r0 r2 r4 r3",
+         "r4 r0 r2 r1 r5 r3"},
+        {"duration",
+         TLDurationColumnTypeIdentifier,
+         {60.0, 60.0, 30.0, 7200.0, QVariant(), 30.0},
+         "r2 r5 r0 r1 r3 r4",
+         "r3 r0 r1 r2 r5 r4"},
+        {"checkbox",
+         TLCheckboxColumnTypeIdentifier,
          {int(TLCheckboxStateChecked), int(TLCheckboxStateUnchecked), int(TLCheckboxStateChecked),
           int(TLCheckboxStateUnchecked), int(TLCheckboxStateIndeterminate), int(TLCheckboxStateUnchecked)},
-         "r1 r3 r5 r4 r0 r2", "r0 r2 r4 r1 r3 r5"},
+         "r1 r3 r5 r4 r0 r2",
+         "r0 r2 r4 r1 r3 r5"},
     };
     for (const SortCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -71,8 +85,9 @@ TEST_F(Sorting, StablePerTypeAndOrderWithEmptiesLast) {
 
 TEST_F(Sorting, SortingSelectedRowsKeepsOtherRowsInPlace) {
     build({{0, "d"}, {0, "x"}, {0, "b"}, {0, "y"}, {0, "a"}, {1, "z2"}, {1, "z1"}});
-    step([&] { TLItem::sortItems({find("d"), find("b"), find("a"), find("z2"), find("z1")},
-                                 schema()->outlineColumn(), -1); });
+    step([&] {
+        TLItem::sortItems({find("d"), find("b"), find("a"), find("z2"), find("z1")}, schema()->outlineColumn(), -1);
+    });
     EXPECT_EQ(tree(), "a(z1 z2) x b y d");
 }
 

@@ -1,5 +1,8 @@
 #include "Frameworks/TLModel/TLUTI.h"
 
+#include "Platform/Foundation/TypeIdentifier.h"
+#include "Platform/Foundation/TypeIdentifierRegistry.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -47,6 +50,18 @@ TEST(TLUTI, PreferredTypesAndExtensions) {
     EXPECT_EQ(TLUTI::typeForFilenameExtension("opml", true), TLUTI::opml()); // no package form: the flat one
     EXPECT_TRUE(TLUTI::typeForFilenameExtension("docx", false).isEmpty());
     EXPECT_EQ(TLUTI::documentTypes().size(), 12);
+}
+
+TEST(TLUTI, RegisteredTypesAreFoundByExtensionAndConformance) {
+    kit::TypeIdentifierRegistry registry;
+    TLUTI::registerTypes(&registry);
+    TLUTI::registerTypes(&registry); // twice is harmless
+    EXPECT_TRUE(registry.isPackage(TLUTI::tloutlinePackage()));
+    EXPECT_FALSE(registry.isPackage(TLUTI::tloutline()));
+    EXPECT_TRUE(registry.conformsTo(TLUTI::opml(), kit::TypeIdentifiers::XML));
+    EXPECT_TRUE(registry.typesForFilenameExtension("tloutline").contains(TLUTI::tloutline()));
+    EXPECT_EQ(registry.typeForFilenameExtension("opml"), TLUTI::opml());
+    EXPECT_TRUE(registry.isDeclared(TLUTI::tlXMLItemPboardType()));
 }
 
 } // namespace

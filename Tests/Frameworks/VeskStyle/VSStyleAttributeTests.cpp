@@ -42,8 +42,8 @@ TEST(VSStyleAttribute, RegistryEnumTablesAndDefaults) {
     EXPECT_TRUE(A::allAttributes().contains(A::backgroundColor()));
     EXPECT_EQ(A::backgroundColor()->defaultValue().value<QColor>().alpha(), 0);
 
-    const VSStyleAttribute::Definition definition{QStringLiteral("test/gutter"), A::ValueType::Color,
-                                                  QColor(Qt::gray), A::Group::Item};
+    const VSStyleAttribute::Definition definition{QStringLiteral("test/gutter"), A::ValueType::Color, QColor(Qt::gray),
+                                                  A::Group::Item};
     const VSStyleAttribute* added = A::registerAttribute(definition);
     ASSERT_NE(added, nullptr);
     EXPECT_EQ(A::registerAttribute(definition), added); // registering again gives the same attribute

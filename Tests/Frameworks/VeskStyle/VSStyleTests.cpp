@@ -15,7 +15,8 @@ namespace {
 using A = VSStyleAttribute;
 
 // One undoable user action.
-template <typename F> void step(kit::UndoManager& undo, F&& f) {
+template <typename F>
+void step(kit::UndoManager& undo, F&& f) {
     undo.beginUndoGrouping();
     f();
     undo.endUndoGrouping();
@@ -61,8 +62,11 @@ TEST(VSStyleCascade, ResolvesFromEachLevelAndUndoRestores) {
         VSStyle* style;
         double size;
     };
-    const Level levels[] = {{"base", o.base.get(), 10}, {"column", o.column.get(), 11}, {"level", o.level.get(), 12},
-                            {"named", o.named.get(), 13}, {"local", o.row.get(), 14}};
+    const Level levels[] = {{"base", o.base.get(), 10},
+                            {"column", o.column.get(), 11},
+                            {"level", o.level.get(), 12},
+                            {"named", o.named.get(), 13},
+                            {"local", o.row.get(), 14}};
     for (const Level& level : levels) {
         SCOPED_TRACE(level.name);
         step(o.undo, [&] { EXPECT_TRUE(level.style->setValue(level.size, A::fontSize(), true)); });
@@ -108,12 +112,9 @@ TEST(VSStyleCascade, WrongValuesAreRefusedAndChangeNothing) {
         const VSStyleAttribute* attribute;
         QVariant value;
     };
-    const Case cases[] = {{A::fontSize(), QStringLiteral("big")},
-                          {A::fontFillColor(), 12},
-                          {A::fontFillColor(), QColor()},
-                          {A::underlineStyle(), QStringLiteral("wavy")},
-                          {A::underlineStyle(), 7},
-                          {nullptr, 1}};
+    const Case cases[] = {
+        {A::fontSize(), QStringLiteral("big")},        {A::fontFillColor(), 12}, {A::fontFillColor(), QColor()},
+        {A::underlineStyle(), QStringLiteral("wavy")}, {A::underlineStyle(), 7}, {nullptr, 1}};
     for (const Case& c : cases) {
         EXPECT_FALSE(o.row->setValue(c.value, c.attribute, true)) << c.value.toString().toStdString();
     }
@@ -236,8 +237,10 @@ TEST(VSStyleOwnership, OwnerDecidesEditabilityAndUndoManager) {
     owner.manager = &own;
     auto style = VSStyle::create(o.context, &owner);
     EXPECT_EQ(style->undoManagerIfUndoIsEnabled(), &own);
-    owner.manager = nullptr;
-    EXPECT_EQ(style->undoManagerIfUndoIsEnabled(), &o.undo);
+    owner.manager = nullptr; // a display-only style: not undoable
+    EXPECT_EQ(style->undoManagerIfUndoIsEnabled(), nullptr);
+    EXPECT_EQ(VSStyle::create(o.context)->undoManagerIfUndoIsEnabled(), &o.undo);
+    owner.manager = &own;
     o.context->setUndoEnabled(false);
     EXPECT_EQ(style->undoManagerIfUndoIsEnabled(), nullptr);
     owner.editable = false;
@@ -282,4 +285,29 @@ TEST(VSNamedStyles, ListEditsUndoAndIdentifiers) {
     twin.reset();
     o.undo.removeAllActions();
     EXPECT_EQ(o.context->identifierRegistry().objectForIdentifier(id), nullptr);
+}
+
+TEST(VSStyleLoading, BadValuesFromFilesAreNamedAndSkipped) {
+    Outline o;
+    QStringList rejected;
+    o.row->setLocallyDefinedAttributes({{A::fontSize()->key(), 15.0},
+                                        {A::fontFillColor()->key(), QStringLiteral("not a colour")},
+                                        {QStringLiteral("from/a-newer-version"), 1}},
+                                       &rejected);
+    EXPECT_EQ(rejected, (QStringList{A::fontFillColor()->key(), QStringLiteral("from/a-newer-version")}));
+    EXPECT_EQ(o.row->copyLocallyDefinedAttributes(), (VSAttributeValues{{A::fontSize()->key(), 15.0}}));
+    EXPECT_FALSE(o.undo.canUndo()); // loading is not an edit
+}
+
+TEST(VSNamedStyles, UndoAfterTheContextWentDoesNothing) {
+    kit::UndoManager undo;
+    undo.setGroupsByEvent(false);
+    {
+        auto context = VSStyleContext::create();
+        context->setUndoManager(&undo);
+        step(undo, [&] { context->namedStyleList().appendStyle(VSNamedStyle::create(context, QStringLiteral("A"))); });
+    }
+    ASSERT_TRUE(undo.canUndo());
+    undo.undo(); // the document's styles are gone; nothing to do, nothing to crash on
+    EXPECT_FALSE(undo.canUndo());
 }

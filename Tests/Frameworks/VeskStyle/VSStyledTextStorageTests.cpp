@@ -1,15 +1,21 @@
+#include "Frameworks/VeskStyle/VSFilteredStyle.h"
 #include "Frameworks/VeskStyle/VSNamedStyle.h"
 #include "Frameworks/VeskStyle/VSNamedStyleList.h"
 #include "Frameworks/VeskStyle/VSStyleAttribute.h"
+#include "Frameworks/VeskStyle/VSStyleAttributeReference.h"
 #include "Frameworks/VeskStyle/VSStyleContext.h"
 #include "Frameworks/VeskStyle/VSStyledTextStorage.h"
 #include "Frameworks/VeskStyle/VSTextAttachment.h"
 #include "Frameworks/VeskStyle/VSTextAttributes.h"
+#include "Frameworks/VeskStyle/VSTextSelectionStyle.h"
 #include "Platform/Foundation/Error.h"
 #include "Platform/Foundation/FileWrapper.h"
+#include "Platform/Foundation/Pasteboard.h"
+#include "Platform/Foundation/TypeIdentifier.h"
 #include "Platform/Foundation/UndoManager.h"
 
 #include <QColor>
+#include <QFont>
 #include <QTextDocument>
 #include <QUrl>
 
@@ -104,7 +110,8 @@ TEST(VSStyledTextStorage, RoundTripsThroughPasteboardDataWithNamedStyles) {
     EXPECT_TRUE(elsewhere->stylesForRange({11, 5})[0]->inheritedStyles().isEmpty());
     EXPECT_EQ(elsewhere->string(), text.string());
 
-    for (const QByteArray& bad : {QByteArray("<styled-text><run><lit>unclosed"), QByteArray("<other/>"), QByteArray()}) {
+    for (const QByteArray& bad :
+         {QByteArray("<styled-text><run><lit>unclosed"), QByteArray("<other/>"), QByteArray()}) {
         error = kit::Error();
         EXPECT_EQ(VSStyledTextStorage::fromXMLPasteboardData(bad, f.base, &error), nullptr) << bad.constData();
         EXPECT_EQ(error.code(), kit::ErrorCode::FileReadCorruptFile);
@@ -134,6 +141,12 @@ TEST(VSStyledTextStorage, StylesForRangeAndBaseStyleChanges) {
     text.setBaseStyle(larger);
     EXPECT_EQ(text.attributedString().attribute(T::FontSize, 0).toDouble(), 30);
     EXPECT_EQ(text.attributedString().attribute(T::FontFamily, 0), A::fontFamilyName()->defaultValue());
+
+    // A named style given to a range is inherited, not changed.
+    text.setStyle(f.emphasis, {0, 5});
+    EXPECT_TRUE(f.emphasis->cascadeStyles().isEmpty());
+    EXPECT_EQ(text.styleAtIndex(0)->inheritedStyles(), VSStyleList{f.emphasis});
+    EXPECT_TRUE(text.attributedString().attribute(T::Italic, 0).toBool());
 
     // A copy's run styles are its own.
     VSStyledTextStorage copy(text);
@@ -173,8 +186,8 @@ TEST(VSStyledTextStorage, LinksAndAttachments) {
     kit::Error error;
     const kit::TextAttachment attachment = VSTextAttachment::attachmentWithFileWrapper(*file, &error);
     EXPECT_EQ(attachment.fileName(), QStringLiteral("notes.txt"));
-    EXPECT_TRUE(VSTextAttachment::attachmentWithFileWrapper(*kit::FileWrapper::directoryWithFileWrappers(), &error)
-                    .isNull());
+    EXPECT_TRUE(
+        VSTextAttachment::attachmentWithFileWrapper(*kit::FileWrapper::directoryWithFileWrappers(), &error).isNull());
     EXPECT_FALSE(error.isNull());
 
     auto shared = std::make_shared<VSStyledTextStorage>(QStringLiteral("x"), f.base);
@@ -189,6 +202,23 @@ TEST(VSStyledTextStorage, LinksAndAttachments) {
     EXPECT_EQ(shared->attachmentAtIndex(1).name(), QStringLiteral("notes.txt"));
     EXPECT_FALSE(shared->setAttachmentName(0, QStringLiteral("not an attachment")));
     EXPECT_EQ(shared->attachmentIndexes(), QList<int>{1});
+
+    // From the pasteboard: the data, a name with the type's extension, and link-back data when it is some.
+    auto pasteboard = kit::Pasteboard::pasteboardWithUniqueName();
+    const QString linkBackType = QStringLiteral("org.example.link-back");
+    pasteboard->declareTypes({kit::TypeIdentifiers::PNG, linkBackType}, nullptr);
+    pasteboard->setData("png bytes", kit::TypeIdentifiers::PNG);
+    pasteboard->setPropertyList(QVariantMap{{QStringLiteral("linkBackSourceApplicationName"), QStringLiteral("Draw")}},
+                                linkBackType);
+    const kit::TextAttachment image =
+        VSTextAttachment::attachmentWithPasteboard(*pasteboard, kit::TypeIdentifiers::PNG);
+    EXPECT_EQ(image.fileName(), QStringLiteral("Attachment.png"));
+    EXPECT_TRUE(VSTextAttachment::linkBackDictionary(image).isEmpty());
+    const kit::TextAttachment linked = VSTextAttachment::attachmentWithPasteboard(*pasteboard, linkBackType);
+    EXPECT_EQ(VSTextAttachment::linkBackDictionary(linked).value(QStringLiteral("linkBackSourceApplicationName")),
+              QStringLiteral("Draw"));
+    EXPECT_TRUE(VSTextAttachment::attachmentWithPasteboard(*pasteboard, kit::TypeIdentifiers::PDF).isNull());
+    pasteboard->releaseGlobally();
 }
 
 TEST(VSTextAttributes, StyleValuesAndTextAttributesMapBothWays) {
@@ -201,18 +231,83 @@ TEST(VSTextAttributes, StyleValuesAndTextAttributesMapBothWays) {
     style->setValue(1, A::baselineSuperscript(), false);
     style->setValue(1.5, A::paragraphLineHeightMultiple(), false);
     const kit::TextAttributes attributes = VSTextAttributesForStyle(*style);
-    EXPECT_EQ(attributes.value(T::Strikethrough).toInt(), kit::UnderlineStyle::Double | kit::UnderlineStyle::PatternDash);
+    EXPECT_EQ(attributes.value(T::Strikethrough).toInt(),
+              kit::UnderlineStyle::Double | kit::UnderlineStyle::PatternDash);
     EXPECT_FALSE(attributes.contains(T::Underline));
     EXPECT_EQ(attributes.value(T::FontWeight).toInt(), 400);
 
     const VSAttributeValues values = VSStyleValuesForTextAttributes(attributes);
-    for (const VSStyleAttribute* attribute : {A::strikethroughStyle(), A::strikethroughPattern(), A::backgroundColor(),
-                                              A::baselineSuperscript(), A::paragraphLineHeightMultiple(),
-                                              A::fontSize(), A::fontFamilyName()})
-        EXPECT_EQ(values.value(attribute->key()), style->valueForAttribute(attribute)) << attribute->key().toStdString();
+    for (const VSStyleAttribute* attribute :
+         {A::strikethroughStyle(), A::strikethroughPattern(), A::backgroundColor(), A::baselineSuperscript(),
+          A::paragraphLineHeightMultiple(), A::fontSize(), A::fontFamilyName()})
+        EXPECT_EQ(values.value(attribute->key()), style->valueForAttribute(attribute))
+            << attribute->key().toStdString();
 
     for (int weight = 1; weight <= 14; ++weight)
         EXPECT_EQ(VSTextWeightForStyleWeight(VSStyleWeightForTextWeight(VSTextWeightForStyleWeight(weight))),
                   VSTextWeightForStyleWeight(weight));
     EXPECT_EQ(VSStyleWeightForTextWeight(700), 9);
+}
+
+TEST(VSTextSelectionStyle, WritesStayInTheSelectionAndParagraphValuesCoverParagraphs) {
+    Fixture f;
+    auto text = std::make_shared<VSStyledTextStorage>(QStringLiteral("one two three\nfour"), f.base);
+    auto shared = VSStyle::create(f.context);
+    shared->setValue(QColor(Qt::green), A::fontFillColor(), false);
+    text->setStyle(shared, {0, 13});
+
+    VSTextSelectionStyle selection(text, {4, 3}, QStringLiteral("Selected Text"));
+    EXPECT_EQ(selection.selectionName(), QStringLiteral("Selected Text"));
+    EXPECT_EQ(selection.valueForAttribute(A::fontFillColor()).value<QColor>(), QColor(Qt::green));
+    VSStyle::setValueInStyles(9, A::fontWeight(),
+                              {std::make_shared<VSTextSelectionStyle>(text, kit::TextRange{4, 3}, QStringLiteral("x"))},
+                              false);
+    const kit::AttributedString shown = text->attributedString();
+    EXPECT_EQ(shown.attribute(T::FontWeight, 4).toInt(), 700);
+    EXPECT_EQ(shown.attribute(T::FontWeight, 3).toInt(), 400);
+    EXPECT_EQ(shown.attribute(T::FontWeight, 7).toInt(), 400);
+    EXPECT_EQ(shown.attribute(T::ForegroundColor, 8).value<QColor>(), QColor(Qt::green));
+    EXPECT_FALSE(shared->hasLocalValueForAttribute(A::fontWeight())); // the shared style was left alone
+
+    selection.setValue(QStringLiteral("right"), A::paragraphAlignment(), false);
+    const kit::AttributedString aligned = text->attributedString();
+    for (int index : {0, 5, 12})
+        EXPECT_EQ(aligned.paragraphStyle(index).alignment, kit::TextAlignment::Right) << index;
+    EXPECT_EQ(aligned.paragraphStyle(15).alignment, kit::TextAlignment::Natural);
+    EXPECT_FALSE(selection.setValue(QStringLiteral("sideways"), A::paragraphAlignment(), false));
+}
+
+TEST(VSStyleProxies, FilteredStylesReferencesAndFontDescriptors) {
+    Fixture f;
+    auto row = VSStyle::create(f.context);
+    row->setCascadeStyles({f.base});
+    VSFilteredStyle filtered(row, {A::fontFillColor()});
+    EXPECT_EQ(filtered.filteredStyle(), row);
+    EXPECT_TRUE(filtered.setValue(QColor(Qt::red), A::fontFillColor(), false));
+    EXPECT_FALSE(filtered.setValue(30.0, A::fontSize(), false));
+    EXPECT_EQ(row->localValueForAttribute(A::fontFillColor()).value<QColor>(), QColor(Qt::red));
+    EXPECT_FALSE(row->hasLocalValueForAttribute(A::fontSize()));
+    EXPECT_EQ(filtered.valueForAttribute(A::fontSize()).toDouble(), 12);
+
+    VSStyleAttributeReference reference(row, A::backgroundColor());
+    kit::Error error;
+    EXPECT_FALSE(reference.setValue(QStringLiteral("blue"), &error));
+    EXPECT_FALSE(error.isNull());
+    ASSERT_TRUE(reference.setValue(QColor(Qt::blue)));
+    EXPECT_TRUE(row->setValueForAttributeKey(QVariant::fromValue(reference), A::backgroundColor()->key(), false));
+    EXPECT_EQ(reference.currentValue().value<QColor>(), QColor(Qt::blue));
+
+    QFont font(QStringLiteral("Serif"));
+    font.setPointSizeF(18);
+    font.setBold(true);
+    row->setFontDescriptor(font, {});
+    EXPECT_FALSE(row->hasLocalValueForAttribute(A::fontFamilyName())); // the base has it already
+    EXPECT_EQ(row->localValueForAttribute(A::fontSize()).toDouble(), 18);
+    EXPECT_EQ(row->localValueForAttribute(A::fontWeight()).toInt(), 9);
+    row->setFontDescriptor(font, {A::fontFamilyName()->key()});
+    EXPECT_TRUE(row->hasLocalValueForAttribute(A::fontFamilyName()));
+
+    const QImage chit = row->chitWithSize(VSStyle::bestSingleChitSize(), 2.0);
+    EXPECT_EQ(chit.size(), VSStyle::bestSingleChitSize() * 2);
+    EXPECT_TRUE(row->chitWithSize(QSize(0, 0), 1).isNull());
 }

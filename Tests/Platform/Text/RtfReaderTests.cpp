@@ -36,7 +36,8 @@ TEST(RtfReader, DecodesTextOfForeignWriters) {
         {R"({\rtf1{\stylesheet{\s0 Normal;}}{\info{\title T}}{\*\generator Gen;}{\*\unknown skipped}visible})",
          QStringLiteral("visible")},
         {"{\\rtf1 one\\par\r\ntwo\\\ntwo-b}", QStringLiteral("one\ntwo\ntwo-b")},
-        {R"({\rtf1 {\pntext skipped}{\*\pn x}body{\nonshppict {\pict 00}}})", QStringLiteral("body")},
+        // Rendered list markers are text; list definitions and alternative pictures are not.
+        {R"({\rtf1 {\pntext \bullet\tab}{\*\pn x}body{\nonshppict {\pict 00}}})", QStringLiteral("\u2022\tbody")},
         {R"({\rtf1 a\u55357?b})", QStringLiteral("a\ufffdb")}, // a lone surrogate
     };
     for (const Case& c : cases)
@@ -200,7 +201,7 @@ TEST(RtfReader, DamagedInputGivesAnError) {
         {"endless parameter", "{\\rtf1 \\fs" + QByteArray(40, '9') + "}", TextErrorCode::FileReadCorruptFile},
         {"lone minus", "{\\rtf1 \\fs- x}", TextErrorCode::FileReadCorruptFile},
         {"deep nesting", "{\\rtf1 " + QByteArray(100000, '{'), TextErrorCode::FileReadTooLarge},
-        {"too many columns", "{\\rtf1 \\trowd" + QByteArray("\\cellx1").repeated(100) + "}",
+        {"too many columns", "{\\rtf1 \\trowd" + QByteArray("\\cellx1").repeated(2000) + "}",
          TextErrorCode::FileReadTooLarge},
         {"nul bytes", QByteArray("{\\rtf1 a\0b", 10), TextErrorCode::FileReadCorruptFile},
     };

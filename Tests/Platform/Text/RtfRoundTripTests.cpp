@@ -4,9 +4,7 @@
 
 #include "Tests/Platform/Text/TextTestSupport.h"
 
-#include <QBuffer>
 #include <QDir>
-#include <QImage>
 #include <QUrl>
 
 #include <functional>
@@ -21,14 +19,11 @@ QVariant paragraph(std::function<void(ParagraphStyle&)> configure) {
     return QVariant::fromValue(style);
 }
 
+// A 4x3 PNG, fixed so that the golden files do not depend on the image encoder.
 QByteArray pngData() {
-    QImage image(4, 3, QImage::Format_ARGB32);
-    image.fill(QColor(10, 20, 30));
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
+    return QByteArray::fromHex("89504e470d0a1a0a0000000d4948445200000004000000030806000000b4f4aec600000009704859730000"
+                               "0ec400000ec401952b0e1b0000001549444154089963e41291fbcf80049818d0008600003b0501410e3dd6"
+                               "5b0000000049454e44ae426082");
 }
 
 // Two-by-two table with "A", "B" / "C", "D" and, when wide, a first row spanning both columns.
@@ -245,4 +240,19 @@ TEST(RtfRoundTrip, WriterMatchesGoldenFiles) {
         }
         EXPECT_EQ(rtf, test::readFile(path)) << feature.name;
     }
+}
+
+// Spreadsheet pastes are wider than word-processor tables.
+TEST(RtfRoundTrip, WideTablesKeepEveryColumn) {
+    auto table = std::make_shared<TextTable>(TextTable{100});
+    AttributedString text;
+    for (int column = 0; column < 100; ++column) {
+        ParagraphStyle style;
+        style.textBlocks.append(TextTableBlock{table, 0, 1, column, 1});
+        text.append(AttributedString(QString::number(column) + u'\n',
+                                     {{TextAttribute::ParagraphStyle, QVariant::fromValue(style)}}));
+    }
+    Error error;
+    EXPECT_EQ(attributedStringFromRtf(rtfFromAttributedString(text), &error), text);
+    EXPECT_TRUE(error.isNull());
 }

@@ -19,6 +19,9 @@ AttributedString withAttachments() {
     // Same preferred name, different file: both are kept under distinct names.
     text.append(AttributedString::fromAttachment(TextAttachment(QStringLiteral("notes.txt"), QByteArray("two"))));
     text.append(AttributedString::fromAttachment(TextAttachment(QStringLiteral("../TXT.rtf"), QByteArray("three"))));
+    text.append(AttributedString::fromAttachment(
+        TextAttachment(QStringLiteral("Gr\u00fc\u00dfe \u65e5.txt"), QByteArray("four")),
+        {{TextAttribute::FontFamily, QStringLiteral("Schrift \u00dc")}}));
     return text;
 }
 
@@ -36,8 +39,8 @@ TEST(Rtfd, FolderHoldsTextAndUniquelyNamedAttachments) {
     Error error;
     ASSERT_TRUE(Rtfd::writeFolder(withAttachments(), path, &error)) << error.localizedDescription().toStdString();
     EXPECT_EQ(QDir(path).entryList(QDir::Files, QDir::Name),
-              (QStringList{QStringLiteral("Attachment"), QStringLiteral("TXT.rtf"), QStringLiteral("notes 2.txt"),
-                           QStringLiteral("notes.txt")}));
+              (QStringList{QStringLiteral("Attachment"), QStringLiteral("Gr\u00fc\u00dfe \u65e5.txt"),
+                           QStringLiteral("TXT.rtf"), QStringLiteral("notes 2.txt"), QStringLiteral("notes.txt")}));
     EXPECT_EQ(test::readFile(path + QStringLiteral("/notes 2.txt")), QByteArray("two"));
 
     const AttributedString back = Rtfd::readFolder(path, &error);
@@ -48,6 +51,9 @@ TEST(Rtfd, FolderHoldsTextAndUniquelyNamedAttachments) {
     EXPECT_EQ(back.attachment(15).fileName(), QStringLiteral("notes 2.txt"));
     EXPECT_EQ(back.attachment(16).contents(), QByteArray("three"));
     EXPECT_EQ(back.attribute(TextAttribute::FontWeight, 8).toInt(), 700);
+    EXPECT_EQ(back.attachment(17).fileName(), QStringLiteral("Gr\u00fc\u00dfe \u65e5.txt"));
+    EXPECT_EQ(back.attachment(17).contents(), QByteArray("four"));
+    EXPECT_EQ(back.attribute(TextAttribute::FontFamily, 17).toString(), QStringLiteral("Schrift \u00dc"));
 }
 
 // A document names its attachments; names leading outside the folder resolve to nothing.
@@ -93,7 +99,7 @@ TEST(Rtfd, MissingOrDamagedDocumentsGiveErrors) {
 TEST(Rtfd, FlattenedFormRejectsDamage) {
     const QByteArray good = Rtfd::flattened(withAttachments());
     Error error;
-    EXPECT_EQ(Rtfd::fileMapFromFlattened(good, &error).size(), 4);
+    EXPECT_EQ(Rtfd::fileMapFromFlattened(good, &error).size(), 5);
     EXPECT_TRUE(error.isNull());
 
     auto entry = [](const QByteArray& name, const QByteArray& data) {

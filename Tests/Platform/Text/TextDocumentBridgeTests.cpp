@@ -75,4 +75,8 @@ TEST(TextDocumentBridge, TablesAndImages) {
     // A table at the very start.
     const AttributedString leading = text.attributedSubstring(TextRange(6, 8));
     EXPECT_EQ(AttributedString::fromTextDocument(*leading.toTextDocument()), leading);
+    // An empty paragraph before it is kept.
+    AttributedString empty(QStringLiteral("\n"));
+    empty.append(leading);
+    EXPECT_EQ(AttributedString::fromTextDocument(*empty.toTextDocument()), empty);
 }

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QTextEdit>
+
+class TLOutlineView;
+
+// The rich-text editor the outline view places over the cell or note being edited. Return, Escape and Tab are
+// the view's: they end or move the edit (Alt+Return enters a line break).
+class TLFieldEditor : public QTextEdit {
+    Q_OBJECT
+public:
+    explicit TLFieldEditor(TLOutlineView* view, QWidget* parent);
+    // The height the text needs at the editor's width.
+    double documentHeight() const;
+
+signals:
+    void commitRequested();
+    void escapeRequested();
+    void tabRequested(bool backwards);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    TLOutlineView* m_view;
+};

@@ -1,0 +1,207 @@
+#include "Frameworks/TLView/TLOutlineHeaderView.h"
+
+#include "Frameworks/TLView/TLOutlineView.h"
+#include "Frameworks/TLView/TLOutlineViewDelegate.h"
+#include "Platform/Kit/Menu.h"
+
+#include <QContextMenuEvent>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+
+TLOutlineHeaderView::TLOutlineHeaderView(TLOutlineView* outlineView)
+    : QWidget(outlineView)
+    , m_view(outlineView) {
+    setMouseTracking(true);
+    setObjectName(QStringLiteral("TLOutlineHeaderView"));
+}
+
+double TLOutlineHeaderView::scale() const {
+    return m_view->userScale();
+}
+
+double TLOutlineHeaderView::headerHeight() const {
+    return std::ceil(QFontMetrics(font()).height() * 1.0 + 6);
+}
+
+void TLOutlineHeaderView::sizeToFit() {
+    setFixedHeight(int(headerHeight()));
+}
+
+QRect TLOutlineHeaderView::titleRect(const TLTableColumn* column) const {
+    const auto [left, right] = m_view->columnSpan(column);
+    const double offset = m_view->horizontalScrollBar()->value();
+    return QRect(int(left * scale() - offset), 0, int((right - left) * scale()), height());
+}
+
+TLTableColumn* TLOutlineHeaderView::columnAtX(int x) const {
+    for (TLTableColumn* column : m_view->displayColumns()) {
+        const QRect rect = titleRect(column);
+        if (x >= rect.left() && x < rect.right())
+            return column;
+    }
+    return nullptr;
+}
+
+TLTableColumn* TLOutlineHeaderView::resizableColumnAtX(int x) const {
+    if (!m_view->canResizeColumns())
+        return nullptr;
+    for (TLTableColumn* column : m_view->displayColumns())
+        if (std::abs(titleRect(column).right() - x) <= 3)
+            return column;
+    return nullptr;
+}
+
+void TLOutlineHeaderView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(246, 246, 246));
+    painter.setPen(QColor(200, 200, 200));
+    painter.drawLine(rect().bottomLeft(), rect().bottomRight());
+    QFont titleFont = font();
+    titleFont.setPointSizeF(titleFont.pointSizeF() * scale());
+    painter.setFont(titleFont);
+    for (TLTableColumn* column : m_view->displayColumns()) {
+        const QRect rect = titleRect(column);
+        if (column == m_editedColumn && m_editor)
+            continue;
+        painter.setPen(QColor(60, 60, 60));
+        const QString title = painter.fontMetrics().elidedText(column->title(), Qt::ElideRight, rect.width() - 8);
+        painter.drawText(rect.adjusted(4, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft, title);
+        painter.setPen(QColor(210, 210, 210));
+        painter.drawLine(rect.right(), 3, rect.right(), height() - 4);
+    }
+}
+
+void TLOutlineHeaderView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton)
+        return;
+    commitEditing();
+    m_pressX = int(event->position().x());
+    m_moved = false;
+    if ((m_resizing = resizableColumnAtX(m_pressX))) {
+        m_startWidth = m_resizing->width();
+        return;
+    }
+    m_moving = columnAtX(m_pressX);
+}
+
+void TLOutlineHeaderView::mouseMoveEvent(QMouseEvent* event) {
+    const int x = int(event->position().x());
+    if (!(event->buttons() & Qt::LeftButton)) {
+        setCursor(resizableColumnAtX(x) ? Qt::SplitHCursor : Qt::ArrowCursor);
+        return;
+    }
+    if (m_resizing) {
+        m_resizing->setWidth(m_startWidth + (x - m_pressX) / scale());
+        if (TLOutlineViewDelegate* delegate = m_view->delegate())
+            delegate->outlineViewSetColumnWidth(m_view, m_resizing->width(), m_resizing->identifier(), true);
+        m_moved = true;
+        return;
+    }
+    if (m_moving && std::abs(x - m_pressX) > 4)
+        m_moved = true;
+}
+
+void TLOutlineHeaderView::mouseReleaseEvent(QMouseEvent* event) {
+    if (m_resizing) {
+        if (m_moved)
+            if (TLOutlineViewDelegate* delegate = m_view->delegate())
+                delegate->outlineViewDidFinishResizingColumn(m_view, m_resizing);
+        m_resizing = nullptr;
+        return;
+    }
+    TLRowLayout* layout = m_view->defaultRowLayout();
+    if (m_moving && m_moved && layout->indexOfTableColumn(m_moving) >= 0) {
+        // The drop index: the column whose span holds the release point.
+        TLTableColumn* target = columnAtX(int(event->position().x()));
+        int to = target ? layout->indexOfTableColumn(target) : (event->position().x() < 0 ? 0 : layout->countOfTableColumns() - 1);
+        if (to >= 0 && to != layout->indexOfTableColumn(m_moving)) {
+            const QString identifier = m_moving->identifier();
+            layout->moveColumnAtIndex(layout->indexOfTableColumn(m_moving), to);
+            if (TLOutlineViewDelegate* delegate = m_view->delegate())
+                delegate->outlineViewMovedColumnWithIdentifier(m_view, identifier, to);
+        }
+    } else if (m_moving && !m_moved) {
+        m_view->selectColumn(m_moving, event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier));
+    }
+    m_moving = nullptr;
+    update();
+}
+
+void TLOutlineHeaderView::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (TLTableColumn* column = columnAtX(int(event->position().x())); column && !resizableColumnAtX(int(event->position().x())))
+        editTitleOfColumn(column);
+}
+
+void TLOutlineHeaderView::contextMenuEvent(QContextMenuEvent* event) {
+    TLOutlineViewDelegate* delegate = m_view->delegate();
+    TLTableColumn* column = columnAtX(event->pos().x());
+    if (!delegate || !column)
+        return;
+    if (kit::Menu* menu = delegate->outlineViewMenuForHeaderOfColumn(m_view, column)) {
+        menu->exec(event->globalPos());
+        delete menu;
+    }
+}
+
+void TLOutlineHeaderView::editTitleOfColumn(TLTableColumn* column) {
+    commitEditing();
+    if (!column || !m_view->canChangeOutlineStructure())
+        return;
+    if (TLOutlineViewDelegate* delegate = m_view->delegate();
+        delegate && !delegate->outlineViewShouldEditColumnHeaderForColumn(m_view, column))
+        return;
+    m_editedColumn = column;
+    m_editor = new QLineEdit(this);
+    m_editor->setFrame(false);
+    m_editor->setText(column->title());
+    m_editor->setGeometry(titleRect(column).adjusted(2, 2, -2, -2));
+    m_editor->installEventFilter(this);
+    connect(m_editor, &QLineEdit::returnPressed, this, [this] { commitEditing(); });
+    m_editor->show();
+    m_editor->setFocus();
+    m_editor->selectAll();
+    update();
+}
+
+bool TLOutlineHeaderView::commitEditing() {
+    if (!m_editor)
+        return true;
+    const QString title = m_editor->text();
+    TLTableColumn* column = m_editedColumn;
+    discardEditing();
+    if (column && title != column->title()) {
+        if (TLOutlineViewDelegate* delegate = m_view->delegate())
+            delegate->outlineViewSetTitleForColumn(m_view, title, column->identifier());
+        else
+            column->setTitle(title);
+    }
+    return true;
+}
+
+void TLOutlineHeaderView::discardEditing() {
+    if (m_editor) {
+        QLineEdit* editor = m_editor;
+        m_editor = nullptr;
+        editor->removeEventFilter(this);
+        editor->hide();
+        editor->deleteLater();
+    }
+    m_editedColumn = nullptr;
+    update();
+}
+
+bool TLOutlineHeaderView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_editor && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        discardEditing();
+        return true;
+    }
+    if (watched == m_editor && event->type() == QEvent::FocusOut) {
+        commitEditing();
+        return false;
+    }
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+class QLineEdit;
+class TLOutlineView;
+class TLTableColumn;
+
+// The column titles above an outline view. Dragging a title's right edge resizes the column, dragging a title
+// moves the column, a double click edits the title; each change is reported to the view's delegate.
+class TLOutlineHeaderView : public QWidget {
+    Q_OBJECT
+public:
+    explicit TLOutlineHeaderView(TLOutlineView* outlineView);
+
+    TLOutlineView* outlineView() const { return m_view; }
+    double headerHeight() const;
+    // Fits the header's height to its font.
+    void sizeToFit();
+    void layoutCells() { update(); }
+    // Begins editing a column's title; ends any edit before.
+    void editTitleOfColumn(TLTableColumn* column);
+    bool isEditing() const { return m_editor != nullptr; }
+    // Ends a title edit, reporting the new title; answers true (a title always fits).
+    bool commitEditing();
+    void discardEditing();
+    // The column under an x in header coordinates.
+    TLTableColumn* columnAtX(int x) const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The column whose right edge is within a few pixels of x.
+    TLTableColumn* resizableColumnAtX(int x) const;
+    QRect titleRect(const TLTableColumn* column) const;
+    double scale() const;
+
+    TLOutlineView* m_view;
+    QPointer<QLineEdit> m_editor;
+    TLTableColumn* m_editedColumn = nullptr;
+    TLTableColumn* m_resizing = nullptr;
+    TLTableColumn* m_moving = nullptr;
+    int m_pressX = 0;
+    double m_startWidth = 0;
+    bool m_moved = false;
+};

@@ -1,0 +1,431 @@
+#pragma once
+
+#include "Frameworks/TLModel/TLOutlineChange.h"
+#include "Frameworks/TLView/TLOutlineRow.h"
+#include "Frameworks/TLView/TLOutlineViewHighlight.h"
+#include "Frameworks/TLView/TLRowGeometry.h"
+#include "Frameworks/TLView/TLRowLayout.h"
+#include "Frameworks/TLView/TLViewConstants.h"
+#include "Platform/Foundation/ObserverToken.h"
+#include "Platform/Kit/Responder.h"
+#include "Platform/Text/TextRange.h"
+
+#include <QAbstractScrollArea>
+#include <QColor>
+#include <QHash>
+#include <QImage>
+#include <QPointer>
+#include <QSet>
+
+#include <functional>
+#include <memory>
+#include <unordered_map>
+
+class QPagedPaintDevice;
+class QTextEdit;
+class TLFieldEditor;
+class TLItem;
+class TLItemTreeController;
+class TLItemTreeNode;
+class TLOutline;
+class TLOutlineHeaderView;
+class TLOutlineViewDelegate;
+struct TLCellContext;
+namespace kit {
+class Pasteboard;
+class UndoManager;
+} // namespace kit
+
+// Whether the column header shows: always, never, or only when there is more than one column.
+enum class TLOutlineViewHeaderDisplayMode { Visible = 0, Hidden = 1, Automatic = 2 };
+
+// The outline view: draws a tree controller's visible nodes as rows of cells laid out by its row layout, with
+// indentation and disclosure in the outline column, the status check box, row headings and inline notes; selects
+// and edits them with the keyboard and the mouse.
+//
+// Geometry: rows are measured only when they come on screen; the others count with an estimate. Heights are kept
+// per row in a prefix-sum tree (TLRowGeometry), so layout and scrolling cost O(log n) plus the visible rows.
+// Coordinates: "layout" points are unscaled content coordinates; the viewport shows them multiplied by userScale.
+//
+// Ownership: the view does not own its tree controller or delegate; it owns its rows, row layout, header and field
+// editor. The tree controller's outline must outlive the view or be cleared with setTreeController(nullptr).
+// Selection lives in the tree controller: every selection change takes effect before the call returns and posts
+// TLOutlineViewSelectionDidChangeNotification (object: the view) through the view's notification centre.
+class TLOutlineView : public QAbstractScrollArea, public kit::Responder, public TLOutlineObserver {
+    Q_OBJECT
+public:
+    explicit TLOutlineView(QWidget* parent = nullptr); // initWithFrame:
+    ~TLOutlineView() override;
+
+    // --- Set-up
+    TLItemTreeController* treeController() const { return m_treeController; }
+    void setTreeController(TLItemTreeController* controller);
+    TLOutlineViewDelegate* delegate() const { return m_delegate; }
+    void setDelegate(TLOutlineViewDelegate* delegate) { m_delegate = delegate; }
+    TLRowLayout* defaultRowLayout() const { return m_layout.get(); }
+    TLOutlineHeaderView* headerView() const { return m_header; }
+    kit::UndoManager* undoManager() const;
+    // Drops the controller, the delegate and every row; the view shows nothing afterwards.
+    void invalidate();
+    // Makes every row anew from the tree controller (after a filter, focus or sort change).
+    void reloadData();
+    // Measures again the rows of the column (its values or type changed).
+    void reloadColumn(TLTableColumn* column);
+
+    // --- Capabilities
+    bool canChangeOutlineContent() const { return m_canChangeContent; }
+    void setCanChangeOutlineContent(bool can) { m_canChangeContent = can; }
+    bool canChangeOutlineStructure() const { return m_canChangeStructure; }
+    void setCanChangeOutlineStructure(bool can) { m_canChangeStructure = can; }
+    bool canChangeOutlineStyle() const { return m_canChangeStyle; }
+    void setCanChangeOutlineStyle(bool can) { m_canChangeStyle = can; }
+    bool canResizeColumns() const { return m_canResizeColumns; }
+    void setCanResizeColumns(bool can) { m_canResizeColumns = can; }
+    bool shouldEditOnFirstMouse() const { return m_editOnFirstMouse; }
+    void setShouldEditOnFirstMouse(bool edit) { m_editOnFirstMouse = edit; }
+    bool isPrinting() const { return m_isPrinting; }
+    void setIsPrinting(bool printing) { m_isPrinting = printing; }
+
+    // --- Appearance
+    const QColor& backgroundColor() const { return m_backgroundColor; }
+    void setBackgroundColor(const QColor& color);
+    const QColor& alternateColor() const { return m_alternateColor; }
+    void setAlternateColor(const QColor& color);
+    const QColor& horizontalGridColor() const { return m_horizontalGridColor; }
+    void setHorizontalGridColor(const QColor& color);
+    const QColor& verticalGridColor() const { return m_verticalGridColor; }
+    void setVerticalGridColor(const QColor& color);
+    const QColor& marginColor() const { return m_marginColor; }
+    void setMarginColor(const QColor& color); // posts TLOutlineViewMarginColorDidChangeNotification
+    const QColor& highlightColor() const { return m_highlightColor; }
+    void setHighlightColor(const QColor& color);
+    bool shouldDrawAlternateRowColors() const { return m_drawAlternate; }
+    void setShouldDrawAlternateRowColors(bool draw);
+    TLOutlineViewHeaderDisplayMode headerDisplayMode() const { return m_headerMode; }
+    void setHeaderDisplayMode(TLOutlineViewHeaderDisplayMode mode);
+    bool isHeaderShown() const;
+
+    // --- Geometry
+    double userScale() const { return m_userScale; }
+    void setUserScale(double scale); // zoom; clamped to [0.25, 4]
+    bool supportsMargins() const { return m_supportsMargins; }
+    void setSupportsMargins(bool supports);
+    double leftMarginWidth() const;
+    double rightMarginWidth() const;
+    void setMarginWidths(double left, double right);
+    bool addTopPadding() const { return m_addTopPadding; }
+    void setAddTopPadding(bool add);
+    bool addBottomPadding() const { return m_addBottomPadding; }
+    void setAddBottomPadding(bool add);
+    bool shouldFillAvailableWidth() const { return m_fillWidth; }
+    void setShouldFillAvailableWidth(bool fill);
+    // Points of indentation per level below the top.
+    double indentationPerLevel() const { return m_indentation; }
+    void setIndentationPerLevel(double points);
+    // Gives the outline column the width the other columns leave in the view.
+    void sizeOutlineColumnToSpanWidth();
+    // Shrinks or grows the view's minimum to what the rows need.
+    void sizeToFit();
+    QSizeF minimumSize() const;
+    // The rectangle of the outline inside the margins, in layout points.
+    QRectF boundsForOutlineInsideMargins() const;
+    // The visible part of the content, in layout points.
+    QRectF visibleRect() const;
+    double contentHeight() const;
+    // Measures the visible rows now (normally done before painting).
+    void layoutCells();
+    void layoutCellsIfNecessary();
+    void forceLayout() { layoutCells(); }
+    void scheduleTile() { viewport()->update(); }
+
+    // --- Rows
+    // Rows are in the controller's visible order; -1 for none.
+    int numberOfRows() const;
+    TLItemTreeNode* nodeAtRow(int row) const;
+    int rowForNode(const TLItemTreeNode* node) const;
+    TLOutlineRow* rowForNode(TLItemTreeNode* node, bool createIfNecessary);
+    // The row under a point in layout coordinates (-1 when none).
+    int hitRowForPoint(const QPointF& point) const;
+    // The last row whose top is at or above the point.
+    int hitRowAbovePoint(const QPointF& point) const;
+    QList<int> rowsIntersectingLayoutRect(const QRectF& rect) const;
+    // A row's rectangle (all components) in layout coordinates; its cell rectangle in one column.
+    QRectF rectOfRow(int row) const;
+    QRectF frameOfCellAtColumn(const TLTableColumn* column, int row) const;
+    QRectF frameOfNoteInRow(int row) const;
+    // The x span of a column in layout coordinates (the outline column includes its indentation).
+    std::pair<double, double> columnSpan(const TLTableColumn* column) const;
+
+    // --- Expansion
+    bool isNodeExpanded(const TLItemTreeNode* node) const;
+    void setNodeExpanded(TLItemTreeNode* node, bool expanded, bool recursively = false); // setNode:expanded:
+    bool isNodeNoteExpanded(const TLItemTreeNode* node) const;
+    void setNodeNoteExpanded(TLItemTreeNode* node, bool expanded); // setNodeNote:expanded:
+    // Expands ancestors so the node shows.
+    void revealNode(TLItemTreeNode* node);
+    void revealNodes(const QList<TLItemTreeNode*>& nodes);
+    void revealSelectAndScrollNodeToVisible(TLItemTreeNode* node);
+    // Notes shown under their rows (else only the note icon shows they exist).
+    bool notesDisplayedInline() const { return m_notesInline; }
+    void setNotesDisplayedInline(bool inlineNotes);
+
+    // --- Selection
+    TLItemTreeNode* selectedNode() const;       // the first selected in tree order
+    TLItemTreeNode* singleSelectedNode() const; // only when exactly one is selected
+    QList<TLItemTreeNode*> selectedNodeArray() const;
+    QList<TLItemTreeNode*> sortedSelectedNodes() const;
+    QList<TLItemTreeNode*> topSelectedNodes() const;
+    QSet<int> selectedRowSet() const;
+    int selectedRow() const; // the first selected row; -1 when none
+    int firstSelectedRow() const { return selectedRow(); }
+    int selectedRowCount() const;
+    void selectRow(int row, bool extendSelection = false);
+    void selectRows(const QList<int>& rows, bool extendSelection = false);
+    void selectNodes(const QList<TLItemTreeNode*>& nodes);
+    void selectAll();
+    void deselectAll();
+    QList<TLTableColumn*> selectedColumns() const;
+    QList<TLTableColumn*> sortedSelectedColumns() const;
+    void selectColumn(TLTableColumn* column, bool extendSelection);
+    void selectColumns(const QList<TLTableColumn*>& columns, bool extendSelection);
+
+    // --- Scrolling
+    void scrollRowToTop(int row);
+    void scrollRowToVisible(int row);
+    void scrollColumnToVisible(TLTableColumn* column);
+    void scrollSelectedRowsToVisible();
+    void scrollPoint(const QPointF& point); // a layout point to the top left
+    // Typewriter mode keeps the edited row at the middle of the view.
+    static bool useTypewriterMode();
+    static void setUseTypewriterMode(bool use);
+
+    // --- Editing
+    bool isEditing() const { return m_editingNode != nullptr; }
+    bool isEditingNote() const { return isEditing() && m_editingNote; }
+    int editingRow() const;
+    TLTableColumn* editingColumn() const { return isEditing() ? m_editingColumn : nullptr; }
+    TLItemTreeNode* editingNode() const { return m_editingNode; }
+    // The rich-text field editor while one is in use (null otherwise).
+    QTextEdit* fieldEditor() const;
+    QWidget* cellEditor() const { return m_cellEditor; }
+    // The first column whose cells can be edited in the row; null when none.
+    TLTableColumn* firstEditableColumnInRow(int row) const;
+    // Begins editing the cell (selecting its row); a toggle cell changes at once. Answers whether editing began.
+    bool editRow(int row, TLTableColumn* column, const QPoint* clickInViewport = nullptr); // editRow:column:withEvent:
+    bool editRow(int row, TLTableColumn* column, const std::function<void(QTextEdit*)>& configureFieldEditor);
+    bool editNode(TLItemTreeNode* node, const QString& columnIdentifier, kit::TextRange range);
+    bool editNote(TLItemTreeNode* node, kit::TextRange range); // editNote:range: (expands the note)
+    // Writes the edit into the model and ends it. Answers false when the value did not fit (editing goes on).
+    bool commitEditing();
+    void discardEditing();
+    void discardEditingIfNecessary() {
+        if (isEditing())
+            discardEditing();
+    }
+    // Writes the text being edited into the model without ending the edit (before a save).
+    void pushPartialEditsForSaving();
+
+    // --- Highlights
+    void addHighlight(const TLOutlineViewHighlight& highlight);
+    void movedHighlight(const TLOutlineViewHighlight& highlight);
+    void removeHighlight(const TLOutlineViewHighlight& highlight);
+    const QList<TLOutlineViewHighlight>& highlights() const { return m_highlights; }
+
+    // --- Commands (also the responder actions of the same names)
+    void cut();
+    void copy();
+    void paste();
+    void indent();
+    void outdent();
+    void group();
+    void ungroup();
+    void deleteSelection();            // delete:
+    void expandSelectionCompletely();  // expandSelectionCompletely:
+    void collapseSelectionCompletely(); // collapseSelectionCompletely:
+    void expandAll();
+    void collapseAll();
+    void checkSelection();
+    void uncheckSelection();
+    void removeStatusFromSelection();
+    // The check box state of the selected rows in the status column: checked, unchecked, mixed or none.
+    int calculatedStatusForSelection() const;
+    // The view's own answer for its commands (delegates fall back to it).
+    bool defaultValidateAction(const QString& action, const QList<TLItemTreeNode*>& nodes) const;
+    bool validateAction(const QString& action) const;
+    kit::Pasteboard& pasteboard() const;
+    void setPasteboard(std::shared_ptr<kit::Pasteboard> pasteboard) { m_pasteboard = std::move(pasteboard); }
+
+    // --- Drawing
+    // Draws the layout rectangle (scaled by userScale) into the painter at its origin.
+    void drawLayoutRect(QPainter& painter, const QRectF& layoutRect, bool toScreen);
+    // The whole outline (or the rect) as an image at the device pixel ratio.
+    QImage imageForLayoutRect(const QRectF& layoutRect, double devicePixelRatio = 1.0);
+    // Draws the outline onto the device page by page; answers the number of pages.
+    int drawOntoPagedDevice(QPagedPaintDevice& device);
+
+    // --- Values
+    QVariant objectValue(TLItemTreeNode* node, const TLTableColumn* column) const;
+    // Sets a cell's value through the model (registers undo); answers whether it was set.
+    bool setObjectValue(const QVariant& value, TLItemTreeNode* node, const TLTableColumn* column);
+    TLCellContext cellContext(TLItemTreeNode* node, const TLTableColumn* column) const;
+
+    // Responder
+    bool acceptsFirstResponder() const override { return true; }
+    QString responderName() const override { return QStringLiteral("TLOutlineView"); }
+
+    // Layout: what a row's parts are made of (exposed for tests and the printing view).
+    double estimatedRowHeight() const;
+    double rowPadding() const { return m_rowPadding; }
+    static double disclosureWidth() { return 16; }
+
+    // Counters of work done (tests and benchmarks read them).
+    struct Statistics {
+        qint64 rowsMeasured = 0;
+        qint64 rowsDrawn = 0;
+    };
+    const Statistics& statistics() const { return m_statistics; }
+    void resetStatistics() { m_statistics = {}; }
+
+signals:
+    void selectionChanged();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+
+    // TLOutlineObserver
+    void outlineDidChange(const TLOutlineChange& change) override;
+
+private:
+    friend class TLOutlineRow;
+    friend class TLOutlineHeaderView;
+    struct RowCache {
+        double height = -1; // measured at m_measureGeneration; -1 unmeasured
+        quint32 generation = 0;
+    };
+    struct DropTarget {
+        TLItemTreeNode* parent = nullptr; // null: the content's top level
+        int childIndex = -1;
+        int row = -1;
+        bool on = false; // onto the row (as its last child) rather than between rows
+    };
+
+    void registerActions();
+    void ensureVisibleOrder() const;
+    void markOrderDirty();
+    void invalidateMeasurements();
+    double measureRow(int row) const;
+    void measureRowsInLayoutRange(double top, double bottom) const;
+    void updateScrollBars();
+    void updateHeaderGeometry();
+    double contentWidth() const;
+    double outlineIndentForNode(const TLItemTreeNode* node) const;
+    QRectF disclosureRect(int row) const;
+    double cellsHeight(int row, double* noteHeight) const;
+    QString noteText(TLItemTreeNode* node) const;
+    void drawRow(QPainter& painter, int row, bool toScreen);
+    void drawCell(QPainter& painter, const QRectF& frame, TLItemTreeNode* node, TLTableColumn* column, bool selected);
+    void drawDropIndicator(QPainter& painter);
+    QPointF layoutPoint(const QPoint& viewportPoint) const;
+    QPoint viewportPoint(const QPointF& layoutPoint) const;
+    TLTableColumn* columnAtX(double x, int row) const;
+    QList<TLTableColumn*> displayColumns() const; // status column first, then the table columns
+    TLOutline* outline() const;
+    TLColumn* modelColumnFor(const TLTableColumn* column) const;
+    void forgetItemSubtree(const TLItem* item);
+    void selectionDidChange();
+    void postNotification(const QString& name);
+    void beginEditingCell(int row, TLTableColumn* column, bool note, kit::TextRange range,
+                          const std::function<void(QTextEdit*)>& configure);
+    void placeEditor();
+    void endEditing();
+    void moveSelection(int delta, bool extend);
+    void moveEditingToNextCell(bool backwards);
+    void toggleExpansionByUser(TLItemTreeNode* node, bool recursively);
+    void setCheckStateOfSelection(int state);
+    void writeNodesToPasteboard(const QList<TLItemTreeNode*>& nodes, kit::Pasteboard& pasteboard);
+    DropTarget dropTargetAt(const QPointF& layoutPoint) const;
+    void startRowDrag();
+    QString plainTextOfNodes(const QList<TLItemTreeNode*>& nodes) const;
+    void performTreeEdit(const QString& actionName, const std::function<void()>& edit);
+
+    TLItemTreeController* m_treeController = nullptr;
+    TLOutlineViewDelegate* m_delegate = nullptr;
+    std::unique_ptr<TLRowLayout> m_layout;
+    TLOutlineHeaderView* m_header = nullptr;
+    kit::ObserverToken m_selectionToken;
+    TLOutline* m_observedOutline = nullptr;
+
+    // Visible order and geometry, rebuilt lazily.
+    mutable bool m_orderDirty = true;
+    mutable QList<TLItemTreeNode*> m_rows;
+    mutable QHash<const TLItemTreeNode*, int> m_rowIndex;
+    mutable TLRowGeometry m_geometry;
+    mutable std::vector<bool> m_measured;
+    mutable std::unordered_map<const TLItem*, RowCache> m_heightCache;
+    mutable quint32 m_measureGeneration = 1;
+    mutable Statistics m_statistics;
+    mutable bool m_needsMeasure = true;
+
+    std::unordered_map<const TLItem*, std::unique_ptr<TLOutlineRow>> m_rowObjects;
+    QSet<const TLItem*> m_noteExpanded;
+    QList<TLTableColumn*> m_selectedColumns;
+    QList<TLOutlineViewHighlight> m_highlights;
+
+    // Editing
+    TLItemTreeNode* m_editingNode = nullptr;
+    TLItem* m_editingItem = nullptr;
+    TLTableColumn* m_editingColumn = nullptr;
+    bool m_editingNote = false;
+    TLFieldEditor* m_fieldEditor = nullptr;
+    QPointer<QWidget> m_cellEditor;
+    bool m_endingEdit = false;
+
+    // Mouse
+    QPoint m_pressPoint;
+    int m_pressRow = -1;
+    bool m_pressWasSelected = false;
+    bool m_dragStarted = false;
+    int m_anchorRow = -1;
+    DropTarget m_dropTarget;
+    bool m_dropShown = false;
+
+    bool m_canChangeContent = true;
+    bool m_canChangeStructure = true;
+    bool m_canChangeStyle = true;
+    bool m_canResizeColumns = true;
+    bool m_editOnFirstMouse = true;
+    bool m_isPrinting = false;
+    bool m_notesInline = true;
+    QColor m_backgroundColor = Qt::white;
+    QColor m_alternateColor;
+    QColor m_horizontalGridColor;
+    QColor m_verticalGridColor;
+    QColor m_marginColor;
+    QColor m_highlightColor = QColor(181, 213, 255);
+    bool m_drawAlternate = false;
+    TLOutlineViewHeaderDisplayMode m_headerMode = TLOutlineViewHeaderDisplayMode::Visible;
+    double m_userScale = 1.0;
+    bool m_supportsMargins = false;
+    double m_leftMargin = 0;
+    double m_rightMargin = 0;
+    bool m_addTopPadding = false;
+    bool m_addBottomPadding = false;
+    bool m_fillWidth = true;
+    double m_indentation = 18;
+    double m_rowPadding = 2;
+    std::shared_ptr<kit::Pasteboard> m_pasteboard;
+};

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+
+class QMimeData;
+class TLItemTreeNode;
+class TLOutlineRow;
+class TLOutlineView;
+class TLTableColumn;
+class VSStyle;
+class VSStyleContext;
+namespace kit {
+class Menu;
+class Pasteboard;
+} // namespace kit
+
+// What the outline view asks of its delegate (the window's tree controller) and tells it. Every call has a default
+// that leaves the view's own behaviour, so a delegate overrides what it decides.
+//
+// Ownership: the view does not own its delegate; the delegate must clear itself (setDelegate(nullptr)) or outlive
+// the view.
+class TLOutlineViewDelegate {
+public:
+    virtual ~TLOutlineViewDelegate() = default;
+
+    // --- Styles
+    virtual std::shared_ptr<VSStyle> outlineViewBaseStyle(TLOutlineView*) { return {}; }
+    virtual std::shared_ptr<VSStyle> outlineViewStyleForNode(TLOutlineView*, TLItemTreeNode*) { return {}; }
+    virtual std::shared_ptr<VSStyle> outlineViewStyleForColumnIdentifier(TLOutlineView*, const QString&) {
+        return {};
+    }
+    // A new style for the row's value in the column (the caller owns it).
+    virtual std::shared_ptr<VSStyle> outlineViewNewStyleForNode(TLOutlineView*, TLItemTreeNode*, const QString&) {
+        return {};
+    }
+    virtual std::shared_ptr<VSStyleContext> styleContextForOutlineView(TLOutlineView*) { return {}; }
+    // The width of a printed page in points (0: scale to fit).
+    virtual double outlineViewPageWidth(TLOutlineView*) { return 0; }
+    virtual bool outlineViewUnmodifiedReturnInsertsNewlineIgnoringFieldEditor(TLOutlineView*) { return false; }
+
+    // --- Column edits the user made in the header; answers whether the view should apply them itself.
+    virtual void outlineViewSetTitleForColumn(TLOutlineView*, const QString& /*title*/, const QString& /*id*/) {}
+    virtual TLTableColumn* outlineViewNewColumnAfterColumn(TLOutlineView*, TLTableColumn*) { return nullptr; }
+    virtual bool outlineViewRemoveColumn(TLOutlineView*, const QString& /*identifier*/) { return false; }
+    virtual void outlineViewMovedColumnWithIdentifier(TLOutlineView*, const QString& /*identifier*/, int /*index*/) {}
+    virtual void outlineViewSetColumnWidth(TLOutlineView*, double /*width*/, const QString& /*identifier*/,
+                                           bool /*isUndoable*/) {}
+    virtual void outlineViewDidFinishResizingColumn(TLOutlineView*, TLTableColumn*) {}
+    virtual void outlineViewSetSortOrder(TLOutlineView*, int /*sortOrder*/, const QString& /*identifier*/) {}
+    virtual int outlineViewSortOrderForColumnIdentifier(TLOutlineView*, const QString&) { return 0; }
+    virtual bool outlineViewShouldEditColumnHeaderForColumn(TLOutlineView*, TLTableColumn*) { return true; }
+
+    // --- Rows
+    // A row object is being made for a node: the delegate gives it its expansion and note expansion.
+    virtual void outlineViewWillAddRow(TLOutlineView*, TLOutlineRow*) {}
+    virtual void outlineViewRowDidSetIsExpanded(TLOutlineView*, TLOutlineRow*, bool) {}
+    virtual void outlineViewRowDidSetNoteExpanded(TLOutlineView*, TLOutlineRow*, bool) {}
+    virtual void outlineViewUserWillChangeExpansionForRow(TLOutlineView*, TLOutlineRow*) {}
+    virtual void outlineViewUserDidChangeExpansionForRow(TLOutlineView*, TLOutlineRow*) {}
+
+    // --- Editing
+    virtual void outlineViewDidEndEditing(TLOutlineView*, TLItemTreeNode*) {}
+    virtual void outlineViewTextSelectionChanged(TLOutlineView*) {}
+    virtual void outlineViewDidAddNode(TLOutlineView*, TLItemTreeNode*, const QString& /*command*/) {}
+    virtual void outlineViewNoteIconCellClickedInRow(TLOutlineView*, int /*row*/, Qt::KeyboardModifiers) {}
+    virtual void outlineViewDidAdjustMarginWidths(TLOutlineView*) {}
+
+    // --- Menus (built afresh on each request; the caller owns them)
+    virtual kit::Menu* outlineViewMenuForRows(TLOutlineView*, const QList<TLItemTreeNode*>&) { return nullptr; }
+    virtual kit::Menu* outlineViewMenuForHeaderOfColumn(TLOutlineView*, TLTableColumn*) { return nullptr; }
+    virtual kit::Menu* outlineViewMenuForSortIndicatorOfColumn(TLOutlineView*, TLTableColumn*) { return nullptr; }
+
+    // --- Validation of the view's commands: the default asks the view's defaultValidateAction.
+    virtual bool actionValidatorValidateAction(TLOutlineView* view, const QString& action,
+                                               const QList<TLItemTreeNode*>& nodes);
+
+    // --- Pasteboard and drops. Answer true when handled; the view's plain-text defaults run otherwise.
+    virtual bool outlineViewWriteNodesToPasteboard(TLOutlineView*, const QList<TLItemTreeNode*>&, kit::Pasteboard&) {
+        return false;
+    }
+    virtual bool outlineViewReadFromPasteboard(TLOutlineView*, kit::Pasteboard&) { return false; }
+    // A drop of data from outside the view, above or into the target (null parent: the content's top level).
+    virtual bool outlineViewAcceptDrop(TLOutlineView*, const QMimeData*, TLItemTreeNode* /*parent*/,
+                                       int /*childIndex*/) {
+        return false;
+    }
+};

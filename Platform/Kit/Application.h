@@ -1,0 +1,164 @@
+#pragma once
+
+#include "Platform/Foundation/Observable.h"
+#include "Platform/Kit/Appearance.h"
+#include "Platform/Kit/ApplicationDelegate.h"
+#include "Platform/Kit/Menu.h"
+#include "Platform/Kit/Responder.h"
+#include "Platform/Kit/Window.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+
+#include <functional>
+#include <optional>
+
+namespace kit {
+
+class ErrorPresenter;
+class Menu;
+class Window;
+
+inline const QString ApplicationDidFinishRestoringWindowsNotification =
+    QStringLiteral("NSApplicationDidFinishRestoringWindowsNotification");
+
+// The application object: launching and termination with its delegate, target/action along the responder chain,
+// error presentation, the window lists (key, main, front-to-back order), appearance and beep.
+//
+// It works on whatever QApplication runs (tests use a plain one); ApplicationHost adds the notify() wrapper that
+// ends each top-level dispatch. Created on first use and destroyed with the QApplication. Observable key:
+// "effectiveAppearance" (an int of Appearance). Main thread only.
+class Application : public QObject, public Responder, public Observable {
+    Q_OBJECT
+public:
+    static Application& shared();
+    static bool exists();
+
+    ApplicationDelegate* delegate() const { return m_delegate; }
+    void setDelegate(ApplicationDelegate* delegate) { m_delegate = delegate; }
+
+    // --- Launching and opening ---
+    // Will-finish, then the open requests (or an untitled document when the delegate agrees), then did-finish and
+    // the restoring notice. Runs once.
+    void finishLaunching(const QList<QUrl>& openRequests = {});
+    bool isRunning() const { return m_launched; }
+    // An open request arriving while running (a later launch, the URL scheme): files go to openFiles.
+    void openURLs(const QList<QUrl>& urls);
+    void replyToOpenOrPrint(bool success) { m_lastOpenReply = success; }
+    std::optional<bool> lastOpenReply() const { return m_lastOpenReply; }
+    // finishLaunching then the event loop; answers the exit code.
+    int run(const QList<QUrl>& openRequests = {});
+
+    // --- Activation ---
+    bool isActive() const { return m_active; }
+    void setActive(bool active); // from focus changes; tests call it
+
+    // --- Termination ---
+    // Asks the delegate; Now terminates, Cancel does nothing, Later waits for replyToApplicationShouldTerminate.
+    void terminate(QObject* sender = nullptr);
+    void replyToApplicationShouldTerminate(bool shouldTerminate);
+    bool isWaitingForTerminateReply() const { return m_waitingForTerminateReply; }
+    bool hasTerminated() const { return m_terminated; }
+
+    // --- Target/action (R3, R4) ---
+    // `to` when it handles the action, else none; without `to`, the first handler along the chain.
+    Responder* targetForAction(const QString& action, Responder* to = nullptr, QObject* from = nullptr) const;
+    // Sends to the target and answers true, or answers false and does nothing. Overridable hook: actionWasSent.
+    bool sendAction(const QString& action, Responder* to = nullptr, QObject* from = nullptr);
+    // The nil-targeted search order: key window chain, its delegate, its document; the same for the main window;
+    // the application, its delegate, the shared document controller. Each responder once.
+    QList<Responder*> responderChain() const;
+    // The document controller is the chain's last link; the document layer registers it.
+    void setDocumentControllerResponder(Responder* controller) { m_documentController = controller; }
+    // Called after each sent action (the application layer closes undo groups there).
+    void setActionSentHandler(std::function<void(const QString& action)> handler) {
+        m_actionSent = std::move(handler);
+    }
+
+    // --- Validation ---
+    // Enables the item when a target exists and agrees (R5).
+    bool validateUserInterfaceItemAtTarget(UserInterfaceItem& item, Responder* explicitTarget);
+
+    // --- Errors ---
+    void setErrorPresenter(ErrorPresenter* presenter) { m_errorPresenter = presenter; }
+    ErrorPresenter* errorPresenter() const { return m_errorPresenter; }
+    bool presentError(const Error& error) override;
+    // As a sheet on the window (modal when null); completion(recovered) runs once.
+    void presentError(const Error& error, Window* window, std::function<void(bool recovered)> completion);
+    Error willPresentError(const Error& error) override;
+
+    // --- Windows (M4) ---
+    QList<Window*> windows() const;
+    // Visible windows, front to back in activation order.
+    QList<Window*> orderedWindows() const;
+    Window* keyWindow() const { return m_keyWindow.data(); }
+    Window* mainWindow() const { return m_mainWindow.data(); }
+    // Validates the toolbars of visible windows (and runs at the end of each event).
+    void updateWindows();
+
+    // --- Main menu ---
+    Menu* mainMenu() const { return m_mainMenu.data(); }
+    void setMainMenu(Menu* menu); // not owned; windows show it in their menu bars
+
+    // --- Appearance ---
+    Appearance appearance() const { return m_appearance; }
+    void setAppearance(Appearance appearance);
+    Appearance effectiveAppearance() const; // Light or Dark
+    QVariant valueForKey(const QString& key) const override;
+
+    // --- Misc ---
+    void beep();
+    int beepCount() const { return m_beepCount; }
+    QString processName() const;
+    void setProcessName(const QString& name) { m_processName = name; }
+
+    // Clears the delegate, windows' order, menus, counters and the presenter (between tests).
+    void resetForTesting();
+
+signals:
+    void effectiveAppearanceChanged();
+    void keyWindowChanged();
+    void mainWindowChanged();
+
+private:
+    friend class Window;
+    explicit Application(QObject* parent);
+    ~Application() override;
+    void registerWindow(Window* window);
+    void unregisterWindow(Window* window);
+    void windowWillBecomeKey(Window* window);
+    void windowWillBecomeMain(Window* window);
+    void windowDidResignKey(Window* window);
+    void windowOrderedOut(Window* window);
+    void windowOrderedFront(Window* window, Window* relativeTo = nullptr, bool above = true);
+    void noteSystemAppearanceChanged();
+    void installKeyEquivalentFilter();
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void reallyTerminate();
+    void appendChainOf(Window* window, QList<Responder*>& chain) const;
+
+    ApplicationDelegate* m_delegate = nullptr;
+    ErrorPresenter* m_errorPresenter = nullptr;
+    ResponderRef m_documentController;
+    std::function<void(const QString&)> m_actionSent;
+    QList<QPointer<Window>> m_windows;      // every live window
+    QList<QPointer<Window>> m_windowOrder;  // visible windows, front first
+    QPointer<Window> m_keyWindow;
+    QPointer<Window> m_mainWindow;
+    QPointer<Menu> m_mainMenu;
+    Appearance m_appearance = Appearance::System;
+    Appearance m_lastEffective = Appearance::Light;
+    QString m_processName;
+    quint64 m_updateHook = 0;
+    bool m_runningLoop = false;
+    bool m_launched = false;
+    bool m_active = false;
+    bool m_waitingForTerminateReply = false;
+    bool m_terminated = false;
+    int m_beepCount = 0;
+    std::optional<bool> m_lastOpenReply;
+};
+
+} // namespace kit

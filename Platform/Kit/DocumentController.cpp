@@ -1,0 +1,531 @@
+#include "Platform/Kit/DocumentController.h"
+
+#include "Platform/Foundation/FileSystem.h"
+#include "Platform/Foundation/Paths.h"
+#include "Platform/Foundation/TypeIdentifierRegistry.h"
+#include "Platform/Foundation/UserDefaults.h"
+#include "Platform/Kit/Application.h"
+#include "Platform/Kit/Document.h"
+#include "Platform/Kit/ModalPresenter.h"
+#include "Platform/Kit/SavePanel.h"
+#include "Platform/Kit/Window.h"
+#include "Platform/Kit/WindowController.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+namespace kit {
+
+namespace {
+
+DocumentController* sharedController = nullptr;
+// The controller shared() made itself; one made by the application lives as long as its maker keeps it.
+std::unique_ptr<DocumentController> ownedController;
+
+const QString recentDocumentsKey = QStringLiteral("RecentDocumentURLs");
+
+} // namespace
+
+DocumentController::DocumentController() {
+    if (!sharedController) {
+        sharedController = this;
+        if (Application::exists())
+            Application::shared().setDocumentControllerResponder(this);
+    }
+    registerActions();
+}
+
+DocumentController::~DocumentController() {
+    if (sharedController == this) {
+        sharedController = nullptr;
+        if (Application::exists())
+            Application::shared().setDocumentControllerResponder(nullptr);
+    }
+}
+
+DocumentController& DocumentController::shared() {
+    if (!sharedController)
+        ownedController = std::make_unique<DocumentController>();
+    return *sharedController;
+}
+
+bool DocumentController::exists() {
+    return sharedController != nullptr;
+}
+
+void DocumentController::resetSharedForTesting() {
+    if (sharedController) {
+        const auto documents = sharedController->m_documents;
+        sharedController->m_documents.clear();
+        Q_UNUSED(documents); // released here, after the list no longer names them
+    }
+    ownedController.reset();
+    sharedController = nullptr;
+}
+
+// --- Classes and types ---
+
+void DocumentController::registerDocumentClass(const QString& className, DocumentFactory factory) {
+    m_factories.insert(className, std::move(factory));
+}
+
+QList<DocumentTypeInfo> DocumentController::documentTypes() const {
+    if (!m_typesSet) {
+        m_types = Bundle::mainBundle()->documentTypes();
+        m_typesSet = true;
+    }
+    return m_types;
+}
+
+QString DocumentController::typeIdentifierOf(const DocumentTypeInfo& info) {
+    return info.contentTypes.isEmpty() ? info.name : info.contentTypes.first();
+}
+
+QStringList DocumentController::documentClassNames() const {
+    QStringList names;
+    for (const auto& info : documentTypes()) {
+        if (!names.contains(info.documentClass))
+            names.append(info.documentClass);
+    }
+    return names;
+}
+
+std::optional<DocumentTypeInfo> DocumentController::typeInfo(const QString& type) const {
+    for (const auto& info : documentTypes()) {
+        if (info.contentTypes.contains(type, Qt::CaseInsensitive) || info.name == type)
+            return info;
+    }
+    return std::nullopt;
+}
+
+QString DocumentController::documentClassForType(const QString& type) const {
+    if (auto info = typeInfo(type))
+        return info->documentClass;
+    return {};
+}
+
+QStringList DocumentController::readableTypesForClass(const QString& className) const {
+    QStringList types;
+    for (const auto& info : documentTypes()) {
+        if (info.documentClass != className)
+            continue;
+        for (const QString& type : info.contentTypes.isEmpty() ? QStringList{info.name} : info.contentTypes) {
+            if (!types.contains(type))
+                types.append(type);
+        }
+    }
+    return types;
+}
+
+QStringList DocumentController::writableTypesForClass(const QString& className) const {
+    QStringList types;
+    for (const auto& info : documentTypes()) {
+        if (info.documentClass != className || info.role != QStringLiteral("Editor"))
+            continue;
+        for (const QString& type : info.contentTypes.isEmpty() ? QStringList{info.name} : info.contentTypes) {
+            if (!types.contains(type))
+                types.append(type);
+        }
+    }
+    return types;
+}
+
+QStringList DocumentController::readableTypes() const {
+    QStringList types;
+    for (const auto& info : documentTypes()) {
+        if (info.role == QStringLiteral("None"))
+            continue;
+        for (const QString& type : info.contentTypes.isEmpty() ? QStringList{info.name} : info.contentTypes) {
+            if (!types.contains(type))
+                types.append(type);
+        }
+    }
+    return types;
+}
+
+QString DocumentController::defaultType() const {
+    for (const auto& info : documentTypes()) {
+        if (info.role == QStringLiteral("Editor"))
+            return typeIdentifierOf(info);
+    }
+    return {};
+}
+
+QString DocumentController::displayNameForType(const QString& type) const {
+    if (auto info = typeInfo(type)) {
+        const QString name = Bundle::mainBundle()->localizedString(info->name, info->name, QStringLiteral("InfoPlist"));
+        if (!name.isEmpty())
+            return name;
+    }
+    const QString description = TypeIdentifierRegistry::shared().localizedDescription(type);
+    return description.isEmpty() ? type : description;
+}
+
+QString DocumentController::roleForType(const QString& type) const {
+    if (auto info = typeInfo(type))
+        return info->role;
+    return {};
+}
+
+bool DocumentController::isPackageType(const QString& type) const {
+    if (auto info = typeInfo(type); info && info->isPackage)
+        return true;
+    return TypeIdentifierRegistry::shared().isPackage(type);
+}
+
+QString DocumentController::typeForContentsOfURL(const QUrl& url, Error* error) const {
+    if (!url.isLocalFile() || url.toLocalFile().isEmpty()) {
+        Error::assign(error, Error::make(URLErrorDomain, ErrorCode::URLUnsupported,
+                                         QStringLiteral("Only files can be opened.")));
+        return {};
+    }
+    const QString path = url.toLocalFile();
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        Error::assign(error, FileSystem::makeError(ErrorCode::FileReadNoSuchFile, path));
+        return {};
+    }
+    const QString extension = Paths::pathExtension(path).toLower();
+    if (!extension.isEmpty()) {
+        for (const auto& entry : documentTypes()) {
+            if (!entry.extensions.contains(extension, Qt::CaseInsensitive))
+                continue;
+            // A folder matches only a package type, a file only a flat one.
+            if (info.isDir() != entry.isPackage)
+                continue;
+            return typeIdentifierOf(entry);
+        }
+    }
+    const QString type = TypeIdentifierRegistry::shared().typeForFileURL(url, error);
+    // A registered type may be one of ours under another of its declared identifiers.
+    for (const auto& entry : documentTypes()) {
+        for (const QString& content : entry.contentTypes) {
+            if (!type.isEmpty() && TypeIdentifierRegistry::shared().conformsTo(type, content))
+                return content;
+        }
+    }
+    return type;
+}
+
+std::shared_ptr<Document> DocumentController::makeDocumentObjectForType(const QString& type, Error* error) const {
+    const QString className = documentClassForType(type);
+    auto factory = m_factories.value(className);
+    if (!factory)
+        factory = m_factories.value(QString());
+    if (!factory || !typeInfo(type)) {
+        Error::assign(error, Error::make(FoundationErrorDomain, ErrorCode::FileReadUnknown,
+                                         QStringLiteral("The document could not be opened."),
+                                         QStringLiteral("Tandrel cannot open files of this type.")));
+        return nullptr;
+    }
+    auto document = factory();
+    if (document)
+        document->setDocumentClassName(className);
+    return document;
+}
+
+// --- Documents ---
+
+void DocumentController::addDocument(const std::shared_ptr<Document>& document) {
+    if (!document || m_documents.contains(document))
+        return;
+    m_documents.append(document);
+}
+
+void DocumentController::removeDocument(Document* document) {
+    for (int i = 0; i < m_documents.size(); ++i) {
+        if (m_documents[i].get() == document) {
+            auto kept = m_documents.takeAt(i); // released after the list changed
+            return;
+        }
+    }
+}
+
+std::shared_ptr<Document> DocumentController::documentForURL(const QUrl& url) const {
+    if (!url.isLocalFile())
+        return nullptr;
+    const QString wanted = QFileInfo(url.toLocalFile()).canonicalFilePath();
+    for (const auto& document : m_documents) {
+        const QUrl fileURL = document->fileURL();
+        if (fileURL.isEmpty())
+            continue;
+        const QString path = QFileInfo(fileURL.toLocalFile()).canonicalFilePath();
+        if ((!wanted.isEmpty() && path == wanted) || fileURL.adjusted(QUrl::NormalizePathSegments) ==
+                                                         url.adjusted(QUrl::NormalizePathSegments))
+            return document;
+    }
+    return nullptr;
+}
+
+std::shared_ptr<Document> DocumentController::documentForWindow(const Window* window) const {
+    if (!window)
+        return nullptr;
+    for (const auto& document : m_documents) {
+        for (WindowController* controller : document->windowControllers()) {
+            if (controller->isWindowLoaded() && controller->window() == window)
+                return document;
+        }
+    }
+    return nullptr;
+}
+
+std::shared_ptr<Document> DocumentController::currentDocument() const {
+    if (!Application::exists())
+        return nullptr;
+    return documentForWindow(Application::shared().mainWindow());
+}
+
+QList<std::shared_ptr<Document>> DocumentController::orderedDocuments() const {
+    QList<std::shared_ptr<Document>> ordered;
+    if (Application::exists()) {
+        for (Window* window : Application::shared().orderedWindows()) {
+            auto document = documentForWindow(window);
+            if (document && !ordered.contains(document))
+                ordered.append(document);
+        }
+    }
+    for (const auto& document : m_documents) {
+        if (!ordered.contains(document))
+            ordered.append(document);
+    }
+    return ordered;
+}
+
+bool DocumentController::hasEditedDocuments() const {
+    for (const auto& document : m_documents) {
+        if (document->isDocumentEdited())
+            return true;
+    }
+    return false;
+}
+
+// --- Making documents ---
+
+std::shared_ptr<Document> DocumentController::makeUntitledDocumentOfType(const QString& type, Error* error) {
+    auto document = makeDocumentObjectForType(type, error);
+    if (!document || !document->initWithType(type, error))
+        return nullptr;
+    return document;
+}
+
+std::shared_ptr<Document> DocumentController::makeDocumentWithContentsOfURL(const QUrl& url, const QString& type,
+                                                                           Error* error) {
+    auto document = makeDocumentObjectForType(type, error);
+    if (!document || !document->initWithContentsOfURL(url, type, error))
+        return nullptr;
+    return document;
+}
+
+std::shared_ptr<Document> DocumentController::makeDocumentForURL(const QUrl& url, const QUrl& contentsURL,
+                                                                const QString& type, Error* error) {
+    auto document = makeDocumentObjectForType(type, error);
+    if (!document || !document->initForURL(url, contentsURL, type, error))
+        return nullptr;
+    return document;
+}
+
+std::shared_ptr<Document> DocumentController::openUntitledDocumentAndDisplay(bool display, Error* error) {
+    auto document = makeUntitledDocumentOfType(defaultType(), error);
+    if (!document)
+        return nullptr;
+    addDocument(document);
+    if (display) {
+        document->makeWindowControllers();
+        document->showWindows();
+    }
+    return document;
+}
+
+void DocumentController::openDocumentWithContentsOfURL(const QUrl& url, bool display, OpenCompletion completion) {
+    auto finish = [&](const std::shared_ptr<Document>& document, bool alreadyOpen, const Error& error) {
+        if (!error.isNull() && !error.isUserCancelled())
+            presentError(error);
+        if (completion)
+            completion(document, alreadyOpen, error);
+    };
+    if (auto open = documentForURL(url)) {
+        if (display)
+            open->showWindows();
+        finish(open, true, {});
+        return;
+    }
+    Error error;
+    const QString type = typeForContentsOfURL(url, &error);
+    if (type.isEmpty()) {
+        finish(nullptr, false, error);
+        return;
+    }
+    auto document = makeDocumentWithContentsOfURL(url, type, &error);
+    if (!document) {
+        finish(nullptr, false, error);
+        return;
+    }
+    addDocument(document);
+    noteNewRecentDocumentURL(url);
+    if (display) {
+        document->makeWindowControllers();
+        document->showWindows();
+    }
+    finish(document, false, {});
+}
+
+void DocumentController::beginOpenPanel(OpenPanel& panel, const QStringList& types,
+                                        std::function<void(int result, const QList<QUrl>& urls)> completion) {
+    panel.setAllowedContentTypes(types);
+    panel.setTreatsFilePackagesAsDirectories(false);
+    std::shared_ptr<OpenPanel> kept = std::static_pointer_cast<OpenPanel>(retainedOrBorrowed<SavePanel>(&panel));
+    panel.begin([kept, completion](int response) {
+        if (completion)
+            completion(response, response == ModalResponse::OK ? kept->URLs() : QList<QUrl>());
+    });
+}
+
+void DocumentController::runOpenPanelForTypes(const QStringList& types,
+                                              std::function<void(int result, const QList<QUrl>& urls)> completion) {
+    auto panel = OpenPanel::openPanel();
+    panel->setAllowsMultipleSelection(true);
+    beginOpenPanel(*panel, types, std::move(completion));
+}
+
+// --- Autosave ---
+
+QString DocumentController::autosaveDirectory(Error* error) {
+    const QString root = FileSystem::applicationSupportDirectory(error);
+    if (root.isEmpty())
+        return {};
+    QString application = QCoreApplication::applicationName();
+    if (application.isEmpty())
+        application = QStringLiteral("Tandrel");
+    const QString folder =
+        Paths::appendingPathComponent(Paths::appendingPathComponent(root, application), QStringLiteral("Autosaved"));
+    if (!FileSystem::createDirectory(folder, error))
+        return {};
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return folder;
+}
+
+// --- Recent documents ---
+
+QList<QUrl> DocumentController::recentDocumentURLs() const {
+    QList<QUrl> urls;
+    for (const QString& text : UserDefaults::standard().stringListValue(recentDocumentsKey)) {
+        const QUrl url(text);
+        if (url.isLocalFile())
+            urls.append(url);
+    }
+    return urls;
+}
+
+void DocumentController::noteNewRecentDocumentURL(const QUrl& url) {
+    if (!url.isLocalFile())
+        return;
+    QStringList list = UserDefaults::standard().stringListValue(recentDocumentsKey);
+    list.removeAll(url.toString());
+    list.prepend(url.toString());
+    while (list.size() > maximumRecentDocumentCount())
+        list.removeLast();
+    UserDefaults::standard().setValue(recentDocumentsKey, list);
+}
+
+void DocumentController::clearRecentDocuments() {
+    UserDefaults::standard().removeValue(recentDocumentsKey);
+}
+
+// --- Quitting ---
+
+void DocumentController::reviewUnsavedDocuments(std::function<void(bool shouldTerminate)> completion) {
+    reviewNext(orderedDocuments(), std::move(completion));
+}
+
+void DocumentController::reviewNext(QList<std::shared_ptr<Document>> pending, std::function<void(bool)> completion) {
+    while (!pending.isEmpty()) {
+        auto document = pending.takeFirst();
+        document->noteUndoManagerChanges();
+        if (!document->isDocumentEdited())
+            continue;
+        if (!document->fileURL().isEmpty()) {
+            // Titled: keep the changes in the file, not cancellable.
+            document->autosaveWithImplicitCancellability(
+                false, [this, document, pending, completion](const Error& error) {
+                    if (!error.isNull() && !error.isUserCancelled()) {
+                        document->presentError(error, {});
+                        if (completion)
+                            completion(false);
+                        return;
+                    }
+                    reviewNext(pending, completion);
+                });
+            return;
+        }
+        document->canCloseDocument([this, document, pending, completion](bool shouldClose) {
+            if (!shouldClose) {
+                if (completion)
+                    completion(false);
+                return;
+            }
+            reviewNext(pending, completion);
+        });
+        return;
+    }
+    if (completion)
+        completion(true);
+}
+
+void DocumentController::closeAllDocuments(std::function<void(bool didCloseAll)> completion) {
+    auto pending = std::make_shared<QList<std::shared_ptr<Document>>>(orderedDocuments());
+    auto allClosed = std::make_shared<bool>(true);
+    auto next = std::make_shared<std::function<void()>>();
+    *next = [pending, allClosed, completion, next] {
+        if (pending->isEmpty()) {
+            if (completion)
+                completion(*allClosed);
+            *next = nullptr; // breaks the cycle
+            return;
+        }
+        auto document = pending->takeFirst();
+        document->canCloseDocument([document, allClosed, next](bool shouldClose) {
+            if (shouldClose)
+                document->close();
+            else
+                *allClosed = false;
+            if (*next)
+                (*next)();
+        });
+    };
+    (*next)();
+}
+
+// --- Errors ---
+
+bool DocumentController::presentError(const Error& error) {
+    if (error.isNull() || error.isUserCancelled())
+        return false;
+    return ModalPresenter::shared().presentErrorModally(willPresentError(error));
+}
+
+// --- Actions ---
+
+void DocumentController::registerActions() {
+    addAction(QStringLiteral("newDocument:"), [this](QObject*) {
+        Error error;
+        if (!openUntitledDocumentAndDisplay(true, &error))
+            presentError(error);
+    });
+    addAction(QStringLiteral("openDocument:"), [this](QObject*) {
+        runOpenPanelForTypes(readableTypes(), [this](int result, const QList<QUrl>& urls) {
+            if (result != ModalResponse::OK)
+                return;
+            for (const QUrl& url : urls)
+                openDocumentWithContentsOfURL(url, true, {});
+        });
+    });
+    addAction(QStringLiteral("clearRecentDocuments:"), [this](QObject*) { clearRecentDocuments(); });
+    addAction(QStringLiteral("saveAllDocuments:"), [this](QObject*) {
+        for (const auto& document : m_documents) {
+            if (document->isDocumentEdited())
+                document->tryToPerform(QStringLiteral("saveDocument:"), nullptr);
+        }
+    });
+}
+
+} // namespace kit

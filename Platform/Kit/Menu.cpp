@@ -1,0 +1,254 @@
+#include "Platform/Kit/Menu.h"
+
+#include "Platform/Foundation/RunLoop.h"
+#include "Platform/Kit/Application.h"
+#include "Platform/Kit/MenuDelegate.h"
+
+#include <QGuiApplication>
+#include <QMenuBar>
+
+namespace kit {
+
+namespace {
+constexpr Qt::KeyboardModifiers ModifierKeys =
+    Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier | Qt::MetaModifier;
+}
+
+Menu::Menu(const QString& title, QWidget* parent)
+    : QMenu(title, parent) {
+    connect(this, &QMenu::aboutToShow, this, &Menu::handleAboutToShow);
+    connect(this, &QMenu::aboutToHide, this, &Menu::handleAboutToHide);
+}
+
+Menu::~Menu() = default;
+
+// --- Items ---
+
+MenuItem* Menu::addItem(MenuItem* item) {
+    return insertItem(item, numberOfItems());
+}
+
+MenuItem* Menu::addItem(const QString& title, const QString& action, const QString& keyEquivalent) {
+    return addItem(new MenuItem(title, action, keyEquivalent));
+}
+
+MenuItem* Menu::addSeparatorItem() {
+    return addItem(MenuItem::separatorItem());
+}
+
+MenuItem* Menu::insertItem(MenuItem* item, int index) {
+    if (!item)
+        return nullptr;
+    item->setParent(this);
+    MenuItem* before = itemAtIndex(index);
+    if (before && before != item)
+        insertAction(before, item);
+    else
+        QMenu::addAction(item);
+    return item;
+}
+
+void Menu::removeItem(MenuItem* item) {
+    if (!item || !actions().contains(item))
+        return;
+    removeAction(item);
+    // Deleted later: the item may be the one being chosen or validated right now.
+    item->deleteLater();
+}
+
+void Menu::removeItemAtIndex(int index) {
+    removeItem(itemAtIndex(index));
+}
+
+void Menu::removeAllItems() {
+    for (MenuItem* item : items())
+        removeItem(item);
+}
+
+QList<MenuItem*> Menu::items() const {
+    QList<MenuItem*> list;
+    for (QAction* action : actions()) {
+        if (auto* item = qobject_cast<MenuItem*>(action))
+            list.append(item);
+    }
+    return list;
+}
+
+MenuItem* Menu::itemAtIndex(int index) const {
+    const QList<MenuItem*> list = items();
+    return index >= 0 && index < list.size() ? list.at(index) : nullptr;
+}
+
+int Menu::indexOfItem(const MenuItem* item) const {
+    return items().indexOf(const_cast<MenuItem*>(item));
+}
+
+int Menu::indexOfItemWithTag(int tag) const {
+    const QList<MenuItem*> list = items();
+    for (int i = 0; i < list.size(); ++i) {
+        if (list.at(i)->tag() == tag)
+            return i;
+    }
+    return -1;
+}
+
+MenuItem* Menu::itemWithTag(int tag) const {
+    return itemAtIndex(indexOfItemWithTag(tag));
+}
+
+MenuItem* Menu::itemWithTitle(const QString& title) const {
+    for (MenuItem* item : items()) {
+        if (item->title() == title)
+            return item;
+    }
+    return nullptr;
+}
+
+MenuItem* Menu::itemWithAction(const QString& action) const {
+    for (MenuItem* item : items()) {
+        if (item->action() == action)
+            return item;
+    }
+    return nullptr;
+}
+
+MenuItem* Menu::itemInSupermenu() const {
+    return m_supermenuItem.data();
+}
+
+Menu* Menu::supermenu() const {
+    MenuItem* item = itemInSupermenu();
+    return item ? item->menu() : nullptr;
+}
+
+// --- Update and validation ---
+
+void Menu::update() {
+    update(QGuiApplication::queryKeyboardModifiers());
+}
+
+void Menu::update(Qt::KeyboardModifiers heldModifiers) {
+    if (m_delegate)
+        m_delegate->menuNeedsUpdate(*this);
+
+    // Alternates: an alternate whose mask adds keys to its base item's shows while those keys are held.
+    QList<QPointer<MenuItem>> snapshot;
+    for (MenuItem* item : items())
+        snapshot.append(item);
+    MenuItem* base = nullptr;
+    for (const QPointer<MenuItem>& item : snapshot) {
+        if (!item)
+            continue;
+        if (!item->isAlternate()) {
+            item->setShownAsAlternate(true);
+            base = item.data();
+            continue;
+        }
+        const Qt::KeyboardModifiers mask = item->keyEquivalentModifierMask() & ModifierKeys;
+        const Qt::KeyboardModifiers baseMask = base ? base->keyEquivalentModifierMask() & ModifierKeys
+                                                    : Qt::KeyboardModifiers();
+        const bool addsKeys = (mask & baseMask) == baseMask && mask != baseMask;
+        const bool show = base && addsKeys && (heldModifiers & ModifierKeys & mask) == mask;
+        item->setShownAsAlternate(show);
+        if (show)
+            base->setShownAsAlternate(false);
+    }
+
+    if (!m_autoenables)
+        return;
+    // Validation may add or remove items: walk a snapshot and skip the dead.
+    snapshot.clear();
+    for (MenuItem* item : items())
+        snapshot.append(item);
+    Application& app = Application::shared();
+    for (const QPointer<MenuItem>& item : snapshot) {
+        if (!item || item->isSeparator())
+            continue;
+        if (item->hasSubmenu() && item->action().isEmpty()) {
+            item->setEnabled(true);
+            continue;
+        }
+        if (item->action().isEmpty())
+            continue;
+        const bool enabled =
+            !item->m_target.isExpired() && app.validateUserInterfaceItemAtTarget(*item, item->target());
+        if (item)
+            item->setEnabled(enabled);
+    }
+}
+
+void Menu::handleAboutToShow() {
+    m_open = true;
+    if (!m_tracking)
+        m_tracking = std::make_unique<RunLoopModeScope>(RunLoopMode::Tracking);
+    emit willUpdate();
+    update();
+    if (m_delegate)
+        m_delegate->menuWillOpen(*this);
+}
+
+void Menu::handleAboutToHide() {
+    m_open = false;
+    m_tracking.reset();
+    if (m_delegate)
+        m_delegate->menuDidClose(*this);
+}
+
+// --- Key equivalents ---
+
+MenuItem* Menu::findKeyEquivalent(const QKeySequence& key) {
+    if (m_delegate) {
+        if (!m_delegate->menuHasKeyEquivalent(*this, key))
+            return nullptr;
+        m_delegate->menuNeedsUpdate(*this);
+    }
+    for (MenuItem* item : items()) {
+        if (item->isSeparator() || item->isHidden())
+            continue;
+        if (item->hasSubmenu()) {
+            if (MenuItem* found = item->submenu()->findKeyEquivalent(key))
+                return found;
+            continue;
+        }
+        if (!item->keySequence().isEmpty() && item->keySequence() == key)
+            return item;
+    }
+    return nullptr;
+}
+
+bool Menu::performKeyEquivalent(const QKeySequence& key) {
+    if (key.isEmpty())
+        return false;
+    const QPointer<MenuItem> item = findKeyEquivalent(key);
+    if (!item)
+        return false;
+    Menu* owner = item->menu();
+    if (!owner || owner->autoenablesItems()) {
+        const bool enabled =
+            item->action().isEmpty()
+                ? item->isEnabled()
+                : !item->m_target.isExpired() &&
+                      Application::shared().validateUserInterfaceItemAtTarget(*item, item->target());
+        if (!item)
+            return false;
+        item->setEnabled(enabled);
+    }
+    if (!item->isEnabled())
+        return false;
+    return item->performAction();
+}
+
+// --- Showing ---
+
+void Menu::popUpContextMenu(const QPoint& globalPosition) {
+    popup(globalPosition); // aboutToShow updates and validates
+}
+
+void Menu::fillMenuBar(QMenuBar* bar) const {
+    for (MenuItem* item : items()) {
+        if (item->hasSubmenu() && !item->isHidden())
+            bar->addMenu(item->submenu());
+    }
+}
+
+} // namespace kit

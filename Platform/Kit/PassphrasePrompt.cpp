@@ -1,0 +1,85 @@
+#include "Platform/Kit/PassphrasePrompt.h"
+
+#include "Platform/Foundation/Bundle.h"
+#include "Platform/Kit/ModalPresenter.h"
+#include "Platform/Kit/Sheets.h"
+#include "Platform/Kit/Window.h"
+
+namespace kit {
+
+PassphrasePrompt::PassphrasePrompt()
+    : m_ok{localized(QStringLiteral("OK")), ModalResponse::OK}
+    , m_cancel{localized(QStringLiteral("Cancel")), ModalResponse::Cancel} {}
+
+PassphrasePrompt::~PassphrasePrompt() {
+    clearPassphrase();
+    delete m_window.data();
+}
+
+QStringList PassphrasePrompt::buttonTitles() const {
+    QStringList titles{m_ok.title, m_cancel.title};
+    if (!m_auxiliary.title.isEmpty())
+        titles.append(m_auxiliary.title);
+    return titles;
+}
+
+bool PassphrasePrompt::tryAccept(int tag, const QString& passphrase, const QString& confirmation) {
+    m_errorMessage.clear();
+    if (tag == m_cancel.tag) {
+        clearPassphrase();
+        return true;
+    }
+    if (m_confirms && tag == m_ok.tag && passphrase != confirmation) {
+        m_errorMessage = localized(QStringLiteral("The passwords do not match."));
+        return false;
+    }
+    if (m_acceptCheck) {
+        m_errorMessage = m_acceptCheck(tag, passphrase);
+        if (!m_errorMessage.isEmpty())
+            return false;
+    }
+    m_passphrase = passphrase;
+    return true;
+}
+
+int PassphrasePrompt::runModal() {
+    ModalPresenter& presenter = ModalPresenter::shared();
+    return presenter.runModal([&] { return presenter.responder().runPassphrasePrompt(*this); });
+}
+
+void PassphrasePrompt::beginSheetModalForWindow(Window* window, std::function<void(int response)> completion) {
+    if (!window) {
+        const int response = runModal();
+        if (completion)
+            completion(response);
+        return;
+    }
+    std::shared_ptr<PassphrasePrompt> self = retainedOrBorrowed(this);
+    QPointer<Window> guardedSheet(this->window());
+    detail::beginSheetShowing(
+        *window, *guardedSheet,
+        [self, completion = std::move(completion)](int response) {
+            if (completion)
+                completion(response);
+        },
+        [self, guardedSheet] {
+            if (guardedSheet)
+                ModalPresenter::shared().responder().showPassphraseSheet(self, *guardedSheet);
+        });
+}
+
+Window* PassphrasePrompt::window() {
+    if (!m_window) {
+        m_window = new Window();
+        m_window->setTitle(m_title);
+    }
+    return m_window.data();
+}
+
+void PassphrasePrompt::clearPassphrase() {
+    // Overwrite before release, so the text does not linger in freed memory.
+    m_passphrase.fill(QLatin1Char('\0'));
+    m_passphrase.clear();
+}
+
+} // namespace kit

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QVariantMap>
+#include <QWidget>
+
+namespace kit {
+
+class PrintInfo;
+
+// An accessory of the print panel: a view shown in the panel, editing the print info it represents, with summary
+// items (each a map with "name" and "description").
+class PrintPanelAccessory {
+public:
+    virtual ~PrintPanelAccessory() = default;
+    virtual QWidget* accessoryView() = 0;
+    virtual void setRepresentedPrintInfo(PrintInfo* printInfo) { (void)printInfo; }
+    virtual QList<QVariantMap> localizedSummaryItems() const { return {}; }
+};
+
+// The print panel's options and accessories.
+class PrintPanel {
+public:
+    enum Option : unsigned {
+        ShowsCopies = 0x01,
+        ShowsPageRange = 0x02,
+        ShowsPaperSize = 0x04,
+        ShowsOrientation = 0x08,
+        ShowsScaling = 0x10,
+        ShowsPrintSelection = 0x20,
+        ShowsPageSetupAccessory = 0x100,
+        ShowsPreview = 0x20000,
+    };
+
+    unsigned options() const { return m_options; }
+    void setOptions(unsigned options) { m_options = options; }
+    // Not owned: the accessory's maker keeps it for the operation's run.
+    void addAccessoryController(PrintPanelAccessory* accessory) { m_accessories.append(accessory); }
+    void removeAccessoryController(PrintPanelAccessory* accessory) { m_accessories.removeAll(accessory); }
+    const QList<PrintPanelAccessory*>& accessoryControllers() const { return m_accessories; }
+    QString jobStyleHint() const { return m_jobStyleHint; }
+    void setJobStyleHint(const QString& hint) { m_jobStyleHint = hint; }
+
+private:
+    unsigned m_options = ShowsCopies | ShowsPageRange;
+    QList<PrintPanelAccessory*> m_accessories;
+    QString m_jobStyleHint;
+};
+
+} // namespace kit

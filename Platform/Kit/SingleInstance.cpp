@@ -1,0 +1,269 @@
+#include "Platform/Kit/SingleInstance.h"
+
+#include "Platform/Foundation/FileSystem.h"
+#include "Platform/Foundation/Paths.h"
+
+#include <QCoreApplication>
+#include <QDataStream>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QStandardPaths>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+namespace kit {
+
+namespace {
+
+constexpr quint32 requestMagic = 0x544e4431; // "TND1"
+constexpr int maximumArguments = 4096;
+constexpr char acknowledgement = 'K';
+
+Error unsafeFolderError(const QString& path, const QString& reason) {
+    return FileSystem::makeError(ErrorCode::FileWriteUnknown, path, reason);
+}
+
+} // namespace
+
+SingleInstance::SingleInstance(const QString& name, QObject* parent)
+    : QObject(parent)
+    , m_name(Paths::isSafeFilename(name) ? name : QStringLiteral("instance")) {}
+
+SingleInstance::~SingleInstance() = default;
+
+QString SingleInstance::runtimeFolder(Error* error) {
+    QString root = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (root.isEmpty() || !QDir::isAbsolutePath(root))
+        root = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (root.isEmpty()) {
+        Error::assign(error, unsafeFolderError(root, QStringLiteral("There is no runtime folder.")));
+        return {};
+    }
+    QString application = QCoreApplication::applicationName();
+    if (!Paths::isSafeFilename(application))
+        application = QStringLiteral("Tandrel");
+    const QString folder = Paths::appendingPathComponent(root, application);
+    const QByteArray encoded = QFile::encodeName(folder);
+    QDir().mkpath(root);
+    if (::mkdir(encoded.constData(), 0700) != 0 && errno != EEXIST) {
+        Error::assign(error, unsafeFolderError(folder, QString::fromLocal8Bit(strerror(errno))));
+        return {};
+    }
+    // The folder must be a real folder of ours that nobody else can enter; a link or someone else's is refused.
+    struct stat status {};
+    if (::lstat(encoded.constData(), &status) != 0 || !S_ISDIR(status.st_mode) || status.st_uid != ::geteuid()) {
+        Error::assign(error, unsafeFolderError(folder, QStringLiteral("The runtime folder is not owned by this user.")));
+        return {};
+    }
+    if ((status.st_mode & 0077) != 0 && ::chmod(encoded.constData(), 0700) != 0) {
+        Error::assign(error, unsafeFolderError(folder, QString::fromLocal8Bit(strerror(errno))));
+        return {};
+    }
+    return folder;
+}
+
+QString SingleInstance::socketPath() const {
+    const QString folder = runtimeFolder();
+    return folder.isEmpty() ? QString() : Paths::appendingPathComponent(folder, m_name);
+}
+
+bool SingleInstance::isListening() const {
+    return m_server && m_server->isListening();
+}
+
+bool SingleInstance::listen(Error* error) {
+    if (isListening())
+        return true;
+    const QString folder = runtimeFolder(error);
+    if (folder.isEmpty())
+        return false;
+    const QString path = Paths::appendingPathComponent(folder, m_name);
+    // Someone answering there is another instance; a socket nobody answers was left by a crashed one. (The
+    // listen below would replace either, so this is asked first.)
+    if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) {
+        QLocalSocket probe;
+        probe.connectToServer(path);
+        if (probe.waitForConnected(500)) {
+            probe.abort();
+            Error::assign(error, unsafeFolderError(path, QStringLiteral("Another instance is running.")));
+            return false;
+        }
+        QLocalServer::removeServer(path);
+    }
+    auto* server = new QLocalServer(this);
+    server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!server->listen(path)) {
+        Error::assign(error, unsafeFolderError(path, server->errorString()));
+        delete server;
+        return false;
+    }
+    ::chmod(QFile::encodeName(path).constData(), 0600);
+    m_server = server;
+    connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::acceptConnection);
+    return true;
+}
+
+bool SingleInstance::peerIsSameUser(QLocalSocket* socket) {
+    struct ucred credentials {};
+    socklen_t length = sizeof(credentials);
+    const auto descriptor = static_cast<int>(socket->socketDescriptor());
+    if (descriptor < 0 || ::getsockopt(descriptor, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0)
+        return false;
+    return credentials.uid == ::geteuid();
+}
+
+void SingleInstance::acceptConnection() {
+    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        if (!peerIsSameUser(socket)) {
+            qWarning("SingleInstance: refused a connection from another user");
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readRequest(socket); });
+        if (socket->bytesAvailable() > 0)
+            readRequest(socket);
+    }
+}
+
+void SingleInstance::readRequest(QLocalSocket* socket) {
+    if (socket->bytesAvailable() > MaximumRequestSize + 8) {
+        socket->abort();
+        return;
+    }
+    // Frame: magic, byte length, then a QDataStream of a QStringList.
+    if (socket->bytesAvailable() < 8)
+        return;
+    QByteArray header = socket->peek(8);
+    QDataStream headerStream(header);
+    quint32 magic = 0;
+    quint32 length = 0;
+    headerStream >> magic >> length;
+    if (magic != requestMagic || length > MaximumRequestSize) {
+        socket->abort();
+        return;
+    }
+    if (socket->bytesAvailable() < qint64(8 + length))
+        return;
+    socket->read(8);
+    const QByteArray body = socket->read(length);
+    QDataStream stream(body);
+    stream.setVersion(QDataStream::Qt_6_0);
+    qint32 count = 0;
+    stream >> count;
+    QStringList arguments;
+    if (count < 0 || count > maximumArguments) {
+        socket->abort();
+        return;
+    }
+    for (qint32 i = 0; i < count && stream.status() == QDataStream::Ok; ++i) {
+        QString argument;
+        stream >> argument;
+        arguments.append(argument);
+    }
+    if (stream.status() != QDataStream::Ok) {
+        socket->abort();
+        return;
+    }
+    socket->write(&acknowledgement, 1);
+    socket->flush();
+    const Requests requests = checkRequests(arguments);
+    if (m_handler && (!requests.files.isEmpty() || !requests.urls.isEmpty()))
+        m_handler(requests);
+    emit requestsReceived();
+}
+
+SingleInstance::Requests SingleInstance::checkRequests(const QStringList& arguments) const {
+    Requests requests;
+    auto acceptPath = [&](const QString& path) {
+        if (path.isEmpty() || !QDir::isAbsolutePath(path) || path.contains(QChar(0)))
+            return;
+        const QFileInfo info(path);
+        if (!info.exists() || !(info.isFile() || info.isDir()))
+            return;
+        const QUrl url = QUrl::fromLocalFile(QDir::cleanPath(info.absoluteFilePath()));
+        if (!requests.files.contains(url))
+            requests.files.append(url);
+    };
+    for (const QString& argument : arguments) {
+        if (argument.startsWith(QLatin1Char('/'))) {
+            acceptPath(argument);
+            continue;
+        }
+        const QUrl url(argument, QUrl::StrictMode);
+        if (!url.isValid() || url.scheme().isEmpty())
+            continue;
+        if (url.scheme() == QStringLiteral("file")) {
+            if (url.host().isEmpty() || url.host() == QStringLiteral("localhost"))
+                acceptPath(url.toLocalFile());
+            continue;
+        }
+        if (m_schemes.contains(url.scheme(), Qt::CaseInsensitive))
+            requests.urls.append(url);
+    }
+    return requests;
+}
+
+QStringList SingleInstance::absoluteArguments(const QStringList& arguments, const QString& baseFolder) {
+    QStringList absolute;
+    for (const QString& argument : arguments) {
+        const QUrl url(argument, QUrl::StrictMode);
+        const bool looksLikeURL = url.isValid() && url.scheme().size() > 1 && !argument.startsWith(QLatin1Char('/'));
+        if (looksLikeURL || QDir::isAbsolutePath(argument))
+            absolute.append(argument);
+        else
+            absolute.append(QDir(baseFolder).absoluteFilePath(argument));
+    }
+    return absolute;
+}
+
+bool SingleInstance::sendToRunningInstance(const QStringList& arguments, int timeoutMs, Error* error) const {
+    const QString path = socketPath();
+    if (path.isEmpty() || !QFileInfo::exists(path)) {
+        Error::assign(error, FileSystem::makeError(ErrorCode::FileNoSuchFile, path));
+        return false;
+    }
+    QLocalSocket socket;
+    socket.connectToServer(path);
+    if (!socket.waitForConnected(timeoutMs)) {
+        Error::assign(error, unsafeFolderError(path, socket.errorString()));
+        return false;
+    }
+    QByteArray body;
+    {
+        QDataStream stream(&body, QIODevice::WriteOnly);
+        stream.setVersion(QDataStream::Qt_6_0);
+        stream << qint32(qMin<qsizetype>(arguments.size(), maximumArguments));
+        for (qsizetype i = 0; i < arguments.size() && i < maximumArguments; ++i)
+            stream << arguments[i];
+    }
+    if (body.size() > MaximumRequestSize) {
+        Error::assign(error, unsafeFolderError(path, QStringLiteral("The request is too large.")));
+        return false;
+    }
+    QByteArray frame;
+    {
+        QDataStream stream(&frame, QIODevice::WriteOnly);
+        stream << requestMagic << quint32(body.size());
+    }
+    frame.append(body);
+    socket.write(frame);
+    if (!socket.waitForBytesWritten(timeoutMs) && socket.bytesToWrite() > 0) {
+        Error::assign(error, unsafeFolderError(path, socket.errorString()));
+        return false;
+    }
+    if (!socket.waitForReadyRead(timeoutMs) || socket.read(1) != QByteArray(1, acknowledgement)) {
+        Error::assign(error, unsafeFolderError(path, QStringLiteral("The running instance did not answer.")));
+        return false;
+    }
+    socket.disconnectFromServer();
+    return true;
+}
+
+} // namespace kit

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "Platform/Foundation/Error.h"
+
+#include <QList>
+#include <QObject>
+#include <QStringList>
+#include <QUrl>
+
+#include <functional>
+
+class QLocalServer;
+class QLocalSocket;
+
+namespace kit {
+
+// One running program per user: the first launch listens on a local socket in the user's runtime folder (a
+// 0700 folder, the socket 0600, and each peer's user checked); a later launch hands its open and URL requests to
+// it and exits.
+//
+// What arrives is outside input: a path counts only when it is absolute and names an existing file or folder; a
+// URL only when it parses and its scheme is "file" (then the same path rules) or one of the accepted schemes.
+// Everything else is dropped. Main thread only.
+class SingleInstance : public QObject {
+    Q_OBJECT
+public:
+    struct Requests {
+        QList<QUrl> files; // file URLs of existing files and folders
+        QList<QUrl> urls;  // URLs of the accepted schemes
+    };
+    using RequestHandler = std::function<void(const Requests& requests)>;
+
+    // name: the socket's name inside the runtime folder (the application's identifier).
+    explicit SingleInstance(const QString& name, QObject* parent = nullptr);
+    ~SingleInstance() override;
+
+    void setAcceptedSchemes(const QStringList& schemes) { m_schemes = schemes; }
+    QStringList acceptedSchemes() const { return m_schemes; }
+    void setRequestHandler(RequestHandler handler) { m_handler = std::move(handler); }
+
+    // Starts serving. False with an error when another instance already serves (FileWriteUnknown with the
+    // socket path) or the runtime folder is unsafe. A stale socket left by a crashed instance is replaced.
+    bool listen(Error* error = nullptr);
+    bool isListening() const;
+
+    // Client side: hands the launch's arguments (paths and URLs, as given) to the serving instance. True when it
+    // took them; false when none serves or it did not answer within the timeout.
+    bool sendToRunningInstance(const QStringList& arguments, int timeoutMs = 3000, Error* error = nullptr) const;
+
+    // Checks arguments as the server does (relative paths are resolved against baseFolder first, on the sending
+    // side; the server itself accepts only absolute ones).
+    Requests checkRequests(const QStringList& arguments) const;
+    static QStringList absoluteArguments(const QStringList& arguments, const QString& baseFolder);
+
+    QString socketPath() const;
+    // The folder the socket lives in: "<runtime folder>/<application>" with mode 0700, made when missing; empty
+    // with an error when it is not owned by this user.
+    static QString runtimeFolder(Error* error = nullptr);
+
+    // Largest request accepted, in bytes.
+    static constexpr qint64 MaximumRequestSize = 1 << 20;
+
+signals:
+    void requestsReceived();
+
+private:
+    void acceptConnection();
+    void readRequest(QLocalSocket* socket);
+    static bool peerIsSameUser(QLocalSocket* socket);
+
+    QString m_name;
+    QStringList m_schemes;
+    RequestHandler m_handler;
+    QLocalServer* m_server = nullptr;
+};
+
+} // namespace kit

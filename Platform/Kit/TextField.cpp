@@ -1,0 +1,48 @@
+#include "Platform/Kit/TextField.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+
+namespace kit {
+
+TextField::TextField(const QString& text, QWidget* parent)
+    : QLineEdit(text, parent) {
+    attachToWidget(this);
+    connect(this, &QLineEdit::returnPressed, this, [this] { sendAction(); });
+    Responder::addAction(QStringLiteral("cut:"), [this](QObject*) { cut(); });
+    Responder::addAction(QStringLiteral("copy:"), [this](QObject*) { copy(); });
+    Responder::addAction(QStringLiteral("paste:"), [this](QObject*) { paste(); });
+    Responder::addAction(QStringLiteral("selectAll:"), [this](QObject*) { selectAll(); });
+    Responder::addAction(QStringLiteral("undo:"), [this](QObject*) { undo(); });
+    Responder::addAction(QStringLiteral("redo:"), [this](QObject*) { redo(); });
+    Responder::addAction(QStringLiteral("delete:"), [this](QObject*) { del(); });
+}
+
+TextField::~TextField() = default;
+
+QString TextField::responderName() const {
+    return objectName().isEmpty() ? QStringLiteral("TextField") : objectName();
+}
+
+bool TextField::validateUserInterfaceItem(UserInterfaceItem& item) {
+    const QString a = item.action();
+    const bool editable = !isReadOnly() && isEnabled();
+    if (a == QLatin1String("cut:") || a == QLatin1String("delete:"))
+        return editable && hasSelectedText() && echoMode() == Normal;
+    if (a == QLatin1String("copy:"))
+        return hasSelectedText() && echoMode() == Normal;
+    if (a == QLatin1String("paste:")) {
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+        return editable && data && data->hasText();
+    }
+    if (a == QLatin1String("selectAll:"))
+        return !text().isEmpty();
+    if (a == QLatin1String("undo:"))
+        return editable && isUndoAvailable();
+    if (a == QLatin1String("redo:"))
+        return editable && isRedoAvailable();
+    return true;
+}
+
+} // namespace kit

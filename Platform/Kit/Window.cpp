@@ -1,0 +1,491 @@
+#include "Platform/Kit/Window.h"
+
+#include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/Kit/Application.h"
+#include "Platform/Kit/Menu.h"
+#include "Platform/Kit/Toolbar.h"
+#include "Platform/Kit/ToolbarItem.h"
+#include "Platform/Kit/ViewController.h"
+#include "Platform/Kit/WindowController.h"
+#include "Platform/Kit/WindowDelegate.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QLayout>
+#include <QMenuBar>
+#include <QStyle>
+#include <QToolBar>
+
+namespace kit {
+
+Window::Window(QWidget* parent)
+    : QMainWindow(parent, parent ? Qt::Window : Qt::WindowFlags()) {
+    attachToWidget(this);
+    Application::shared().registerWindow(this);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && now != this && now->window() == this)
+            m_firstResponder = now;
+    });
+    Responder::addAction(QStringLiteral("performClose:"), [this](QObject* sender) { performClose(sender); });
+    Responder::addAction(QStringLiteral("toggleToolbarShown:"), [this](QObject* sender) { toggleToolbarShown(sender); });
+    Responder::addAction(QStringLiteral("toggleFullScreen:"), [this](QObject* sender) { toggleFullScreen(sender); });
+    Responder::addAction(QStringLiteral("runToolbarCustomizationPalette:"), [this](QObject* sender) {
+        if (m_toolbar)
+            m_toolbar->runCustomizationPalette(sender);
+    });
+    addValidator(QStringLiteral("validateToggleToolbarShownMenuItem:"),
+                 [this](UserInterfaceItem&) { return m_toolbar != nullptr; });
+    addValidator(QStringLiteral("validateRunToolbarCustomizationPaletteMenuItem:"),
+                 [this](UserInterfaceItem&) { return m_toolbar && m_toolbar->allowsUserCustomization(); });
+}
+
+Window::~Window() {
+    if (m_sheetParent && m_sheetParent->m_attachedSheet == this)
+        m_sheetParent->m_attachedSheet = nullptr;
+    if (Application::exists())
+        Application::shared().unregisterWindow(this);
+}
+
+QString Window::responderName() const {
+    return QStringLiteral("Window(%1)").arg(title());
+}
+
+void Window::setTitleWithRepresentedFilename(const QString& path) {
+    m_representedFilename = path;
+    setWindowFilePath(path);
+    setTitle(QFileInfo(path).fileName());
+}
+
+// --- Geometry ---
+
+QRect Window::frame() const {
+    return frameGeometry();
+}
+
+void Window::setFrame(const QRect& frame, bool /*display*/, bool /*animate*/) {
+    const QSize decoration = frameGeometry().size() - geometry().size();
+    move(frame.topLeft());
+    resize((frame.size() - decoration).expandedTo(QSize(1, 1)));
+}
+
+void Window::setFrameOrigin(const QPoint& origin) {
+    move(origin);
+}
+
+QRect Window::contentLayoutRect() const {
+    if (QLayout* l = layout())
+        l->activate();
+    if (QWidget* content = centralWidget())
+        return content->geometry();
+    QRect r = rect();
+    if (QWidget* bar = menuWidget(); bar && bar->isVisibleTo(this))
+        r.setTop(bar->geometry().bottom() + 1);
+    return r;
+}
+
+// --- Content ---
+
+void Window::setContentView(QWidget* view) {
+    if (centralWidget() == view)
+        return;
+    if (QWidget* old = takeCentralWidget()) {
+        // A view controller's view goes back to its controller; other views die with the swap.
+        if (!m_contentViewController || m_contentViewController->view() != old)
+            old->deleteLater();
+        else
+            old->setParent(nullptr);
+    }
+    if (view)
+        setCentralWidget(view);
+}
+
+void Window::setContentViewController(ViewController* controller) {
+    if (m_contentViewController == controller)
+        return;
+    QWidget* old = centralWidget();
+    if (old && m_contentViewController && m_contentViewController->view() == old) {
+        takeCentralWidget();
+        old->setParent(nullptr);
+        old->hide();
+    }
+    m_contentViewController = controller;
+    if (controller)
+        setContentView(controller->view());
+}
+
+// --- Key, main and order ---
+
+bool Window::isKeyWindow() const {
+    return Application::exists() && Application::shared().keyWindow() == this;
+}
+
+bool Window::isMainWindow() const {
+    return Application::exists() && Application::shared().mainWindow() == this;
+}
+
+void Window::makeKeyAndOrderFront(QObject* sender) {
+    orderFront(sender);
+    activateWindow();
+    makeKeyWindow();
+}
+
+void Window::makeKeyWindow() {
+    Application::shared().windowWillBecomeKey(this);
+}
+
+void Window::makeMainWindow() {
+    Application::shared().windowWillBecomeMain(this);
+}
+
+void Window::orderFront(QObject* /*sender*/) {
+    show();
+    raise();
+    Application::shared().windowOrderedFront(this);
+}
+
+void Window::orderOut(QObject* /*sender*/) {
+    hide();
+    Application::shared().windowOrderedOut(this);
+}
+
+void Window::orderWindow(OrderingMode mode, Window* relativeTo) {
+    switch (mode) {
+    case OrderingMode::Out:
+        orderOut();
+        return;
+    case OrderingMode::Above:
+        show();
+        if (relativeTo)
+            relativeTo->stackUnder(this);
+        else
+            raise();
+        Application::shared().windowOrderedFront(this, relativeTo, true);
+        return;
+    case OrderingMode::Below:
+        show();
+        if (relativeTo)
+            stackUnder(relativeTo);
+        Application::shared().windowOrderedFront(this, relativeTo, false);
+        return;
+    }
+}
+
+void Window::noteBecameKey() {
+    if (m_delegate)
+        m_delegate->windowDidBecomeKey(*this);
+}
+
+void Window::noteResignedKey() {
+    if (m_delegate)
+        m_delegate->windowDidResignKey(*this);
+}
+
+void Window::noteBecameMain() {
+    if (m_delegate)
+        m_delegate->windowDidBecomeMain(*this);
+}
+
+void Window::noteResignedMain() {
+    if (m_delegate)
+        m_delegate->windowDidResignMain(*this);
+}
+
+// --- Closing ---
+
+bool Window::shouldClose() {
+    if (m_delegate && !m_delegate->windowShouldClose(*this))
+        return false;
+    if (m_windowController && !m_windowController->shouldCloseWindow())
+        return false;
+    return true;
+}
+
+void Window::performClose(QObject* /*sender*/) {
+    if (shouldClose())
+        close();
+}
+
+void Window::close() {
+    if (m_closing)
+        return;
+    m_closing = true;
+    if (m_delegate)
+        m_delegate->windowWillClose(*this);
+    if (m_windowController) {
+        m_windowController->saveWindowFrame();
+        m_windowController->windowWillClose();
+    }
+    QMainWindow::close();
+    if (Application::exists())
+        Application::shared().windowOrderedOut(this);
+    m_closing = false;
+    if (m_releasedWhenClosed && !m_windowController)
+        deleteLater();
+}
+
+void Window::closeEvent(QCloseEvent* event) {
+    if (m_closing) {
+        event->accept();
+        return;
+    }
+    // The title bar's close button or the desktop: the same path as performClose.
+    event->ignore();
+    if (shouldClose())
+        close();
+}
+
+// --- First responder ---
+
+QWidget* Window::firstResponder() const {
+    if (m_firstResponder && m_firstResponder->window() == this)
+        return m_firstResponder.data();
+    QWidget* focus = focusWidget();
+    return focus == this ? nullptr : focus;
+}
+
+bool Window::makeFirstResponder(QWidget* widget) {
+    if (widget && widget->window() != this)
+        return false;
+    QWidget* current = firstResponder();
+    if (current == widget)
+        return true;
+    if (Responder* resigning = Responder::responderForWidget(current); resigning && !resigning->resignFirstResponder())
+        return false;
+    if (widget) {
+        if (Responder* accepting = Responder::responderForWidget(widget)) {
+            if (!accepting->acceptsFirstResponder() || !accepting->becomeFirstResponder())
+                return false;
+        }
+        m_firstResponder = widget;
+        widget->setFocus(Qt::OtherFocusReason);
+    } else {
+        m_firstResponder = nullptr;
+        if (current)
+            current->clearFocus();
+    }
+    return true;
+}
+
+void Window::endEditingFor(QObject* /*object*/) {
+    // Losing focus lets a text control commit (editingFinished).
+    if (QWidget* current = firstResponder())
+        current->clearFocus();
+    m_firstResponder = nullptr;
+}
+
+// --- Look ---
+
+void Window::setAppearance(Appearance appearance) {
+    m_appearance = appearance;
+    if (appearance == Appearance::System)
+        setPalette(QPalette());
+    else if (appearance == Appearance::Light)
+        setPalette(style()->standardPalette());
+    else {
+        // The application's dark palette: borrow it by switching only this window.
+        QPalette dark = palette();
+        dark.setColor(QPalette::Window, QColor(45, 45, 45));
+        dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
+        dark.setColor(QPalette::Base, QColor(30, 30, 30));
+        dark.setColor(QPalette::Text, QColor(230, 230, 230));
+        dark.setColor(QPalette::Button, QColor(60, 60, 60));
+        dark.setColor(QPalette::ButtonText, QColor(230, 230, 230));
+        setPalette(dark);
+    }
+}
+
+Appearance Window::effectiveAppearance() const {
+    if (m_appearance != Appearance::System)
+        return m_appearance;
+    return Application::shared().effectiveAppearance();
+}
+
+// --- Toolbar and menu bar ---
+
+void Window::setToolbar(Toolbar* toolbar) {
+    if (m_toolbar == toolbar)
+        return;
+    if (m_toolbar) {
+        if (QToolBar* bar = m_toolbar->qToolBar()) {
+            removeToolBar(bar);
+            bar->deleteLater();
+        }
+        m_toolbar->deleteLater();
+    }
+    m_toolbar = toolbar;
+    if (!toolbar)
+        return;
+    toolbar->setParent(this);
+    auto* bar = new QToolBar(this);
+    bar->setObjectName(QStringLiteral("toolbar"));
+    bar->setMovable(false);
+    bar->setFloatable(false);
+    bar->toggleViewAction()->setVisible(false);
+    addToolBar(Qt::TopToolBarArea, bar);
+    toolbar->attachToWindow(this, bar);
+}
+
+void Window::toggleToolbarShown(QObject* /*sender*/) {
+    if (m_toolbar)
+        m_toolbar->setVisible(!m_toolbar->isVisible());
+}
+
+void Window::refreshMenuBar() {
+    Menu* mainMenu = Application::exists() ? Application::shared().mainMenu() : nullptr;
+    if (!mainMenu && !menuWidget())
+        return;
+    QMenuBar* bar = menuBar();
+    bar->clear();
+    if (mainMenu)
+        mainMenu->fillMenuBar(bar);
+}
+
+void Window::addTitlebarAccessoryViewController(ViewController* controller) {
+    if (!controller)
+        return;
+    m_titlebarAccessories.append(controller);
+    rebuildTitlebarAccessories();
+}
+
+void Window::removeTitlebarAccessoryViewControllerAtIndex(int index) {
+    m_titlebarAccessories.removeAll(nullptr);
+    if (index < 0 || index >= m_titlebarAccessories.size())
+        return;
+    ViewController* controller = m_titlebarAccessories.takeAt(index);
+    if (controller && controller->isViewLoaded()) {
+        controller->view()->hide();
+        controller->view()->setParent(nullptr);
+    }
+    rebuildTitlebarAccessories();
+}
+
+QList<ViewController*> Window::titlebarAccessoryViewControllers() const {
+    QList<ViewController*> list;
+    for (const QPointer<ViewController>& c : m_titlebarAccessories) {
+        if (c)
+            list.append(c.data());
+    }
+    return list;
+}
+
+void Window::rebuildTitlebarAccessories() {
+    // A strip under the menu bar, above the toolbar, holding the accessories' views side by side.
+    auto* strip = qobject_cast<QToolBar*>(m_accessoryStrip);
+    if (!strip) {
+        strip = new QToolBar(this);
+        strip->setObjectName(QStringLiteral("titlebarAccessories"));
+        strip->setMovable(false);
+        strip->toggleViewAction()->setVisible(false);
+        if (m_toolbar && m_toolbar->qToolBar())
+            insertToolBar(m_toolbar->qToolBar(), strip);
+        else
+            addToolBar(Qt::TopToolBarArea, strip);
+        m_accessoryStrip = strip;
+    }
+    for (QAction* a : strip->actions())
+        strip->removeAction(a);
+    const QList<ViewController*> controllers = titlebarAccessoryViewControllers();
+    for (ViewController* c : controllers)
+        strip->addWidget(c->view());
+    strip->setVisible(!controllers.isEmpty());
+}
+
+// --- Sheets ---
+
+void Window::setAttachedSheet(Window* sheet) {
+    if (m_attachedSheet && m_attachedSheet != sheet)
+        m_attachedSheet->m_sheetParent = nullptr;
+    m_attachedSheet = sheet;
+    if (sheet)
+        sheet->m_sheetParent = this;
+}
+
+// --- Full screen ---
+
+void Window::toggleFullScreen(QObject* /*sender*/) {
+    if (isFullScreen())
+        showNormal();
+    else
+        showFullScreen();
+}
+
+void Window::updateWindow() {
+    if (m_toolbar)
+        m_toolbar->validateVisibleItems();
+}
+
+// --- Events ---
+
+void Window::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    if (m_delegate)
+        m_delegate->windowDidResize(*this);
+    NotificationCenter::defaultCenter().post(WindowDidResizeNotification, this);
+    if (m_windowController)
+        m_windowController->saveWindowFrame();
+}
+
+void Window::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    if (m_delegate)
+        m_delegate->windowDidMove(*this);
+    if (m_windowController)
+        m_windowController->saveWindowFrame();
+}
+
+void Window::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange) {
+        if (isActiveWindow() && !isKeyWindow())
+            makeKeyWindow();
+    } else if (event->type() == QEvent::WindowStateChange) {
+        const bool wasFull = static_cast<QWindowStateChangeEvent*>(event)->oldState() & Qt::WindowFullScreen;
+        const bool isFull = windowState() & Qt::WindowFullScreen;
+        if (wasFull != isFull) {
+            if (m_delegate) {
+                if (isFull)
+                    m_delegate->windowDidEnterFullScreen(*this);
+                else
+                    m_delegate->windowDidExitFullScreen(*this);
+            }
+            NotificationCenter::defaultCenter().post(
+                isFull ? WindowDidEnterFullScreenNotification : WindowDidExitFullScreenNotification, this);
+        }
+    }
+}
+
+bool Window::event(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::Show:
+        if (Application::exists() && !Application::shared().orderedWindows().contains(this))
+            Application::shared().windowOrderedFront(this);
+        refreshMenuBar();
+        break;
+    case QEvent::Hide:
+        if (Application::exists() && !m_closing)
+            Application::shared().windowOrderedOut(this);
+        break;
+    default:
+        break;
+    }
+    return QMainWindow::event(event);
+}
+
+ViewController* Window::contentViewController() const {
+    return m_contentViewController.data();
+}
+
+WindowController* Window::windowController() const {
+    return m_windowController.data();
+}
+
+Toolbar* Window::toolbar() const {
+    return m_toolbar.data();
+}
+
+void Window::setWindowController(WindowController* controller) {
+    m_windowController = controller;
+}
+
+} // namespace kit

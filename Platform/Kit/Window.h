@@ -1,0 +1,161 @@
+#pragma once
+
+#include "Platform/Kit/Appearance.h"
+#include "Platform/Kit/Responder.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QRect>
+
+class QMenuBar;
+
+namespace kit {
+
+class Toolbar;
+class ViewController;
+class WindowController;
+class WindowDelegate;
+
+inline const QString WindowDidResizeNotification = QStringLiteral("NSWindowDidResizeNotification");
+inline const QString WindowDidEnterFullScreenNotification = QStringLiteral("NSWindowDidEnterFullScreenNotification");
+inline const QString WindowDidExitFullScreenNotification = QStringLiteral("NSWindowDidExitFullScreenNotification");
+
+// A top-level window on QMainWindow, and the responder at the top of its views' chain (its next responder is its
+// window controller). Key status (keyboard input) and main status (frontmost document window) are kept by the
+// application in activation order, so they behave the same offscreen and on Wayland.
+//
+// Ownership: a window controller owns its window; a window without one belongs to its maker, or deletes itself on
+// close when releasedWhenClosed is set. The delegate is not owned.
+class Window : public QMainWindow, public Responder {
+    Q_OBJECT
+public:
+    explicit Window(QWidget* parent = nullptr);
+    ~Window() override;
+
+    QString title() const { return windowTitle(); }
+    void setTitle(const QString& title) { setWindowTitle(title); }
+    void setTitleWithRepresentedFilename(const QString& path);
+    QString representedFilename() const { return m_representedFilename; }
+
+    // --- Geometry ---
+    QRect frame() const;
+    void setFrame(const QRect& frame, bool display = true, bool animate = false);
+    void setFrameOrigin(const QPoint& origin);
+    void setFrameTopLeftPoint(const QPoint& topLeft) { setFrameOrigin(topLeft); }
+    // The part of the window that content may use: below the menu bar and toolbar, in window coordinates.
+    QRect contentLayoutRect() const;
+    QSize minSize() const { return minimumSize(); }
+    void setMinSize(const QSize& size) { setMinimumSize(size); }
+
+    // --- Content ---
+    QWidget* contentView() const { return centralWidget(); }
+    void setContentView(QWidget* view); // takes ownership
+    ViewController* contentViewController() const;
+    void setContentViewController(ViewController* controller); // not owned; shows its view
+
+    // --- Key, main and order (M4) ---
+    bool isKeyWindow() const;
+    bool isMainWindow() const;
+    virtual bool canBecomeKeyWindow() const { return true; }
+    virtual bool canBecomeMainWindow() const { return true; }
+    void makeKeyAndOrderFront(QObject* sender = nullptr);
+    void makeKeyWindow();
+    void makeMainWindow();
+    void orderFront(QObject* sender = nullptr);
+    void orderOut(QObject* sender = nullptr);
+    enum class OrderingMode { Above, Below, Out };
+    void orderWindow(OrderingMode mode, Window* relativeTo);
+    bool isVisible() const { return QMainWindow::isVisible(); }
+
+    // --- Closing ---
+    // As the close button: asks the delegate (windowShouldClose) and the window controller; closes when both agree.
+    void performClose(QObject* sender = nullptr);
+    // Closes at once, telling the delegate (windowWillClose) first.
+    void close();
+    bool isReleasedWhenClosed() const { return m_releasedWhenClosed; }
+    void setReleasedWhenClosed(bool released) { m_releasedWhenClosed = released; }
+
+    // --- First responder (R8) ---
+    // The focused widget of this window, or nullptr when the window itself is first responder.
+    QWidget* firstResponder() const;
+    // The current first responder may refuse to resign and the new one to accept: then this answers false and the
+    // focus stays. nullptr makes the window first responder.
+    bool makeFirstResponder(QWidget* widget);
+    // Ends editing in the focused control (it commits) and makes the window first responder.
+    void endEditingFor(QObject* object);
+
+    // --- Delegate, controller, identity ---
+    WindowDelegate* delegate() const { return m_delegate; }
+    void setDelegate(WindowDelegate* delegate) { m_delegate = delegate; }
+    WindowController* windowController() const;
+    QString restorationIdentifier() const { return m_restorationIdentifier; }
+    void setRestorationIdentifier(const QString& identifier) { m_restorationIdentifier = identifier; }
+
+    // --- Look ---
+    double alphaValue() const { return windowOpacity(); }
+    void setAlphaValue(double alpha) { setWindowOpacity(qBound(0.0, alpha, 1.0)); }
+    Appearance appearance() const { return m_appearance; }
+    void setAppearance(Appearance appearance);
+    Appearance effectiveAppearance() const;
+
+    // --- Toolbar and menu bar ---
+    Toolbar* toolbar() const;
+    void setToolbar(Toolbar* toolbar); // takes ownership
+    void toggleToolbarShown(QObject* sender = nullptr);
+    // Shows the application's main menu in this window's menu bar (done on showing).
+    void refreshMenuBar();
+
+    // Title-bar accessories: views shown in a strip under the title (not owned; their views are).
+    void addTitlebarAccessoryViewController(ViewController* controller);
+    void removeTitlebarAccessoryViewControllerAtIndex(int index);
+    QList<ViewController*> titlebarAccessoryViewControllers() const;
+
+    // --- Sheets (the modal layer drives these) ---
+    Window* attachedSheet() const { return m_attachedSheet.data(); }
+    Window* sheetParent() const { return m_sheetParent.data(); }
+    void setAttachedSheet(Window* sheet);
+
+    // --- Full screen ---
+    bool isFullScreen() const { return QMainWindow::isFullScreen(); }
+    void toggleFullScreen(QObject* sender = nullptr);
+
+    // The per-event update: validates the visible toolbar items.
+    void updateWindow();
+
+    QString responderName() const override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    friend class Application;
+    friend class WindowController;
+    void setWindowController(WindowController* controller);
+    bool shouldClose();
+    void noteBecameKey();
+    void noteResignedKey();
+    void noteBecameMain();
+    void noteResignedMain();
+    void rebuildTitlebarAccessories();
+
+    QString m_representedFilename;
+    QString m_restorationIdentifier;
+    WindowDelegate* m_delegate = nullptr;
+    QPointer<WindowController> m_windowController;
+    QPointer<ViewController> m_contentViewController;
+    QPointer<Toolbar> m_toolbar;
+    QList<QPointer<ViewController>> m_titlebarAccessories;
+    QWidget* m_accessoryStrip = nullptr;
+    QPointer<Window> m_attachedSheet;
+    QPointer<Window> m_sheetParent;
+    QPointer<QWidget> m_firstResponder;
+    Appearance m_appearance = Appearance::System;
+    bool m_releasedWhenClosed = false;
+    bool m_closing = false;
+};
+
+} // namespace kit

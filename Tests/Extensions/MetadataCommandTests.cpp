@@ -1,0 +1,74 @@
+#include "DocumentFixture.h"
+
+#include "Platform/Foundation/PropertyList.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QProcess>
+#include <QUrl>
+
+namespace {
+
+struct ProcessRun {
+    int exitCode = -1;
+    QByteArray out;
+    QString err;
+};
+
+ProcessRun runMetadata(const QStringList& arguments) {
+    QProcess process;
+    process.start(QStringLiteral(TANDREL_METADATA_PATH), arguments);
+    EXPECT_TRUE(process.waitForFinished(60000));
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+} // namespace
+
+TEST(MetadataCommandTest, PrintsTheAttributesAsOneJSONObject) {
+    DocumentFixture fixture;
+    const QByteArray metadata =
+        kit::PropertyList::write(QVariantMap{{"kMDItemAuthors", QVariantList{"Ann", "Bo"}},
+                                             {"dateCreated", QDateTime(QDate(2026, 12, 21), QTime(9, 30), Qt::UTC)}},
+                                 kit::PropertyList::Format::XML);
+    const QString flat = fixture.writeFlat(
+        "Plan.tloutline", {{"contents.xml", DocumentFixture::sampleContents()}, {"metadata.xml", metadata}});
+    const QByteArray expected =
+        R"({"com_veskgroup_Tandrel_CellCount":1,"com_veskgroup_Tandrel_CheckedItemCount":1,)"
+        R"("com_veskgroup_Tandrel_ColumnCount":2,"com_veskgroup_Tandrel_ColumnTitles":["Topic","Due"],)"
+        R"("com_veskgroup_Tandrel_IndeterminateItemCount":0,"com_veskgroup_Tandrel_ItemCount":2,)"
+        R"("com_veskgroup_Tandrel_MaxItemDepth":2,"com_veskgroup_Tandrel_NamedStyleCount":1,)"
+        R"("com_veskgroup_Tandrel_NamedStyles":["Heading"],"com_veskgroup_Tandrel_UncheckedItemCount":1,)"
+        R"("dateCreated":"2026-12-21T09:30:00Z","kMDItemAuthors":["Ann","Bo"],)"
+        R"("kMDItemTextContent":"Row 2026-12-21 \nn plan.pdf \nChild","kMDItemTitle":"Plan"})"
+        "\n";
+    for (const QString& input : {flat, QUrl::fromLocalFile(flat).toString()}) {
+        const ProcessRun run = runMetadata({input});
+        EXPECT_EQ(run.exitCode, 0) << qPrintable(run.err);
+        EXPECT_EQ(run.out, expected);
+        EXPECT_EQ(run.err, QString());
+    }
+}
+
+TEST(MetadataCommandTest, FailuresGoToStandardErrorWithANonZeroExit) {
+    DocumentFixture fixture;
+    const QString noContents = fixture.writePackage("Empty.tloutline", {{"previews/", {}}});
+    struct Case {
+        QStringList arguments;
+        int exitCode;
+        QString message;
+    };
+    const QList<Case> cases = {
+        {{noContents}, 1, "no contents.xml?\n"},
+        {{fixture.path("missing")}, 1, "failed for '" + fixture.path("missing") + "'"},
+        {{}, 2, "usage: tandrel-metadata INPUT"},
+        {{"a", "b"}, 2, "usage: tandrel-metadata INPUT"},
+    };
+    for (const Case& c : cases) {
+        const ProcessRun run = runMetadata(c.arguments);
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_TRUE(run.err.contains(c.message)) << qPrintable(run.err);
+        EXPECT_TRUE(run.out.isEmpty());
+    }
+}

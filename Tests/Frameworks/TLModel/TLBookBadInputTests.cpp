@@ -1,0 +1,233 @@
+#include "BookFixture.h"
+
+#include "Frameworks/TLModel/TLBookArchive.h"
+#include "Frameworks/VeskFoundation/VFDocumentEncryptionSettings.h"
+
+#include <zip.h>
+
+namespace {
+
+std::shared_ptr<kit::FileWrapper> packageWith(const QByteArray& contents) {
+    auto package = kit::FileWrapper::directoryWithFileWrappers();
+    package->addRegularFile(contents, QStringLiteral("contents.xml"));
+    return package;
+}
+
+QByteArray zipWithEntry(const char* name, const QByteArray& data) {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
+    zip_t* archive = zip_open_from_source(buffer, ZIP_TRUNCATE, &error);
+    zip_source_keep(buffer);
+    zip_file_add(archive, name, zip_source_buffer(archive, data.constData(), zip_uint64_t(data.size()), 0), 0);
+    zip_close(archive);
+    zip_source_open(buffer);
+    zip_source_seek(buffer, 0, SEEK_END);
+    QByteArray out(qsizetype(zip_source_tell(buffer)), Qt::Uninitialized);
+    zip_source_seek(buffer, 0, SEEK_SET);
+    zip_source_read(buffer, out.data(), zip_uint64_t(out.size()));
+    zip_source_close(buffer);
+    zip_source_free(buffer);
+    zip_error_fini(&error);
+    return out;
+}
+
+QByteArray deepNesting(int depth) {
+    QByteArray xml = "<outline version=\"2\"><root>";
+    for (int i = 0; i < depth; ++i)
+        xml += "<item><children>";
+    for (int i = 0; i < depth; ++i)
+        xml += "</children></item>";
+    return xml + "</root></outline>";
+}
+
+struct BadCase {
+    const char* name;
+    std::function<std::shared_ptr<kit::FileWrapper>()> wrapper;
+    int code; // of TLModelErrorDomain
+};
+
+class TLBookBadInputTest : public ::testing::TestWithParam<BadCase> {};
+
+const QByteArray kColumns =
+    "<columns><column id=\"n\" role=\"user\" type=\"com.veskgroup.tandrel.column-type.number\"/>"
+    "</columns>";
+
+} // namespace
+
+TEST_P(TLBookBadInputTest, GivesAClearErrorAndKeepsTheBook) {
+    TLBook book;
+    const TLOutline* before = book.outline();
+    kit::Error error;
+    ScriptedPasswords delegate({QStringLiteral("pw")});
+    EXPECT_FALSE(book.readFromFileWrapper(GetParam().wrapper(), {}, nullptr, nullptr, &delegate, &error));
+    EXPECT_EQ(error.domain(), TLModelErrorDomain) << error.localizedFailureReason().toStdString();
+    EXPECT_EQ(error.code(), GetParam().code) << error.localizedFailureReason().toStdString();
+    EXPECT_FALSE(error.localizedDescription().isEmpty());
+    EXPECT_EQ(book.outline(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, TLBookBadInputTest,
+    ::testing::Values(
+        BadCase{"malformedXML", [] { return packageWith("<outline><root><item></root>"); }, TLModelErrorMalformedFile},
+        BadCase{"truncatedXML", [] { return packageWith("<outline version=\"2\"><root><item id=\"a\">"); },
+                TLModelErrorMalformedFile},
+        BadCase{"entityDeclaration",
+                [] {
+                    return packageWith("<!DOCTYPE outline [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;\">]>"
+                                       "<outline><root><item><values><text><p><run><lit>&b;</lit></run></p></text>"
+                                       "</values></item></root></outline>");
+                },
+                TLModelErrorMalformedFile},
+        BadCase{"externalEntity",
+                [] {
+                    return packageWith("<!DOCTYPE outline [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>"
+                                       "<outline><root><item><values><text><p><run><lit>&x;</lit></run></p>"
+                                       "</text></values></item></root></outline>");
+                },
+                TLModelErrorMalformedFile},
+        BadCase{"wrongRoot", [] { return packageWith("<html><body/></html>"); }, TLModelErrorMalformedFile},
+        BadCase{"noRows", [] { return packageWith("<outline version=\"2\"/>"); }, TLModelErrorMalformedFile},
+        BadCase{"emptyFile", [] { return packageWith(""); }, TLModelErrorMalformedFile},
+        BadCase{"notANumber",
+                [] {
+                    return packageWith("<outline>" + kColumns +
+                                       "<root><item><values><number column=\"n\">ten"
+                                       "</number></values></item></root></outline>");
+                },
+                TLModelErrorBadValue},
+        BadCase{"valueOfWrongColumnType",
+                [] {
+                    return packageWith("<outline>" + kColumns +
+                                       "<root><item><values><date column=\"n\">"
+                                       "2026-01-01</date></values></item></root></outline>");
+                },
+                TLModelErrorBadValue},
+        BadCase{"unknownColumnType",
+                [] {
+                    return packageWith("<outline><columns><column id=\"x\" type=\"no.such.type\"/></columns>"
+                                       "<root/></outline>");
+                },
+                TLModelErrorBadValue},
+        BadCase{"duplicateColumn",
+                [] {
+                    return packageWith("<outline><columns>" + kColumns.mid(9, kColumns.size() - 19) +
+                                       kColumns.mid(9, kColumns.size() - 19) + "</columns><root/></outline>");
+                },
+                TLModelErrorBadValue},
+        BadCase{"badState", [] { return packageWith("<outline><root><item state=\"maybe\"/></root></outline>"); },
+                TLModelErrorBadValue},
+        BadCase{"badBoolean", [] { return packageWith("<outline><settings editable=\"perhaps\"/><root/></outline>"); },
+                TLModelErrorBadValue},
+        BadCase{"badStyleValue",
+                [] {
+                    return packageWith("<outline><base-style><attribute key=\"font/size\">big</attribute>"
+                                       "</base-style><root/></outline>");
+                },
+                TLModelErrorBadValue},
+        BadCase{"badFilter",
+                [] {
+                    return packageWith("<outline><filters><filter id=\"f\"><predicate>topic ==</predicate>"
+                                       "</filter></filters><root/></outline>");
+                },
+                TLModelErrorBadValue},
+        BadCase{"badEditorStateValue",
+                [] {
+                    return packageWith("<outline><editor-states><editor-state><value type=\"dict\">"
+                                       "<value type=\"rect\" key=\"windowFrame\">1 2</value></value></editor-state>"
+                                       "</editor-states><root/></outline>");
+                },
+                TLModelErrorBadValue},
+        BadCase{"rowsNestedTooDeeply", [] { return packageWith(deepNesting(5000)); }, TLModelErrorTooLarge},
+        BadCase{"missingContents",
+                [] {
+                    auto package = kit::FileWrapper::directoryWithFileWrappers();
+                    package->addRegularFile("x", QStringLiteral("other.xml"));
+                    return package;
+                },
+                TLModelErrorMissingEntry},
+        BadCase{"contentsIsAFolder",
+                [] {
+                    auto package = kit::FileWrapper::directoryWithFileWrappers();
+                    auto folder = kit::FileWrapper::directoryWithFileWrappers();
+                    folder->setPreferredFilename(QStringLiteral("contents.xml"));
+                    package->addFileWrapper(folder);
+                    return package;
+                },
+                TLModelErrorMissingEntry},
+        BadCase{"metadataNotADictionary",
+                [] {
+                    auto package = packageWith("<outline><root/></outline>");
+                    package->addRegularFile("<?xml version=\"1.0\"?><plist version=\"1.0\"><array/></plist>",
+                                            QStringLiteral("metadata.xml"));
+                    return package;
+                },
+                TLModelErrorBadValue},
+        BadCase{"zipEntryEscapes",
+                [] { return kit::FileWrapper::regularFileWithContents(zipWithEntry("../contents.xml", "<outline/>")); },
+                TLModelErrorMalformedFile},
+        BadCase{"truncatedZip",
+                [] {
+                    QByteArray zip = zipWithEntry("contents.xml", QByteArray(5000, 'x'));
+                    return kit::FileWrapper::regularFileWithContents(zip.left(zip.size() / 2));
+                },
+                TLModelErrorMalformedFile},
+        BadCase{"zipWithoutContents",
+                [] { return kit::FileWrapper::regularFileWithContents(zipWithEntry("readme.txt", "hello")); },
+                TLModelErrorMissingEntry},
+        BadCase{"garbageFile", [] { return kit::FileWrapper::regularFileWithContents("\x00\x01garbage"); },
+                TLModelErrorMalformedFile},
+        BadCase{"badGzip", [] { return kit::FileWrapper::regularFileWithContents("\x1f\x8b\x08garbage"); },
+                TLModelErrorMalformedFile},
+        BadCase{"truncatedEncryptedFile",
+                [] {
+                    auto settings = VFDocumentEncryptionSettings::settingsWithPassword(QStringLiteral("pw"));
+                    const QByteArray sealed = settings->encryptData(QByteArray(1000, 'x'));
+                    return kit::FileWrapper::regularFileWithContents(sealed.left(60)); // inside the header
+                },
+                TLModelErrorEncryption}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TLBookBadInput, UnknownElementsAndAttributesOfLaterVersionsAreSkipped) {
+    TLBook book;
+    const QByteArray xml = "<outline version=\"2\" future=\"1\"><gadgets><gadget/></gadgets><root>"
+                           "<item id=\"a\" sparkle=\"yes\"><hologram>x</hologram><values><text column=\"topic\">"
+                           "<p><run><lit>Kept</lit><sparkle/></run></p></text></values></item></root></outline>";
+    kit::Error error;
+    ASSERT_TRUE(book.readFromFileWrapper(packageWith(xml), {}, nullptr, nullptr, nullptr, &error))
+        << error.localizedFailureReason().toStdString();
+    ASSERT_EQ(book.outline()->rootItem()->countOfChildren(), 1);
+    EXPECT_EQ(book.outline()->rootItem()->childAtIndex(0)->displayStringForOutlineColumn(), QStringLiteral("Kept"));
+}
+
+TEST(TLBookBadInput, DuplicateRowIdentifiersGetFreshOnes) {
+    TLBook book;
+    const QByteArray xml = "<outline><root><item id=\"a\"/><item id=\"a\"/></root></outline>";
+    ASSERT_TRUE(book.readFromFileWrapper(packageWith(xml), {}, nullptr, nullptr, nullptr, nullptr));
+    const TLItem* root = book.outline()->rootItem();
+    ASSERT_EQ(root->countOfChildren(), 2);
+    EXPECT_NE(root->childAtIndex(0)->identifier(), root->childAtIndex(1)->identifier());
+}
+
+TEST(TLBookBadInput, UnknownTypeAndSaveConfiguration) {
+    TLBook book;
+    kit::Error error;
+    EXPECT_FALSE(book.readFromFileWrapper(packageWith("<outline><root/></outline>"), QStringLiteral("no.such.type"),
+                                          nullptr, nullptr, nullptr, &error));
+    EXPECT_EQ(error.code(), TLModelErrorUnknownFileType);
+    EXPECT_FALSE(TLSaveConfiguration::initWithFileType(QStringLiteral("no.such.type"), &error));
+    EXPECT_EQ(error.code(), TLModelErrorUnknownFileType);
+    EXPECT_FALSE(book.readFromURL(QUrl::fromLocalFile(QStringLiteral("/no/such/file.tloutline")), {}, nullptr, nullptr,
+                                  nullptr, &error));
+    EXPECT_TRUE(error);
+}
+
+TEST(TLBookBadInput, PasteboardDataThatIsNoRows) {
+    TLBook book;
+    kit::Error error;
+    EXPECT_TRUE(book.itemsFromPasteboardData("<outline><root/></outline>", &error).isEmpty());
+    EXPECT_EQ(error.code(), TLModelErrorMalformedFile);
+    EXPECT_TRUE(book.itemsFromPasteboardData("<items><item>", &error).isEmpty());
+    EXPECT_EQ(error.code(), TLModelErrorMalformedFile);
+}

@@ -1,0 +1,103 @@
+#include "BookFixture.h"
+
+namespace {
+
+// As peers write it: attributes of the 2.0 specification, an unknown one, an expansion state, entities of XML.
+const QByteArray kPeerOPML = R"(<?xml version="1.0" encoding="UTF-8"?>
+<opml version="2.0">
+  <head>
+    <title>Reading &amp; notes</title>
+    <dateCreated>Mon, 21 Dec 2026 12:40:00 GMT</dateCreated>
+    <ownerName>Ann</ownerName>
+    <expansionState>0,2</expansionState>
+  </head>
+  <body>
+    <outline text="Books" _note="to read&#10;soon">
+      <outline text="Site" type="link" url="https://example.org/" created="Mon, 21 Dec 2026 12:00:00 GMT"/>
+    </outline>
+    <outline text="Done" _status="checked" customAttr="kept">
+      <outline text="Child"><outline text="Grandchild"/></outline>
+    </outline>
+  </body>
+</opml>
+)";
+
+TLColumn* columnTitled(const TLSchema& schema, const QString& title) {
+    for (TLColumn* column : schema.cellColumns())
+        if (column->title() == title)
+            return column;
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(BookFixture, ReadsWhatPeersWrite) {
+    QList<std::shared_ptr<TLEditorState>> states;
+    kit::Error error;
+    ASSERT_TRUE(book.readFromFileWrapper(kit::FileWrapper::regularFileWithContents(kPeerOPML), TLUTI::opml(), nullptr,
+                                         &states, nullptr, &error))
+        << error.localizedFailureReason().toStdString();
+    EXPECT_EQ(book.fileType(), TLUTI::opml());
+    EXPECT_EQ(outline().supportedFeatures()->supportedFeaturesType(), TLOutlineSupportedFeatures::OPMLType);
+    EXPECT_EQ(outline().outlineTitle(), QStringLiteral("Reading & notes"));
+    EXPECT_EQ(book.metadataValueForKey(TLBookMetadataDateCreatedKey), QStringLiteral("Mon, 21 Dec 2026 12:40:00 GMT"));
+    EXPECT_EQ(book.metadataValueForKey(TLBookMetadataOwnerNameKey), QStringLiteral("Ann"));
+    EXPECT_EQ(book.metadataValueForKey(TLBookMetadataEncodingKey), QStringLiteral("UTF-8"));
+
+    TLItem* books = outline().rootItem()->childAtIndex(0);
+    EXPECT_EQ(TLColumnType::plainString(books->valueForNoteColumn()), QStringLiteral("to read\nsoon"));
+    TLItem* site = books->childAtIndex(0);
+    for (const char* attribute : {"type", "url", "created"})
+        ASSERT_TRUE(columnTitled(schema(), QLatin1String(attribute))) << attribute;
+    EXPECT_EQ(site->displayStringForColumn(columnTitled(schema(), QStringLiteral("url"))),
+              QStringLiteral("https://example.org/"));
+    TLItem* done = outline().rootItem()->childAtIndex(1);
+    EXPECT_EQ(done->displayStringForColumn(columnTitled(schema(), QStringLiteral("customAttr"))),
+              QStringLiteral("kept"));
+    EXPECT_EQ(done->valueForColumn(schema().statusColumn()).value<TLPopulation>().populationState(),
+              TLPopulation::Checked);
+
+    // Lines 0 ("Books") and 2 ("Done"; "Site" is line 1) are expanded; "Child" (line 3) is not.
+    ASSERT_EQ(states.size(), 1);
+    EXPECT_TRUE(states[0]->itemWithIDExpanded(books->identifier()));
+    EXPECT_TRUE(states[0]->itemWithIDExpanded(done->identifier()));
+    EXPECT_FALSE(states[0]->itemWithIDExpanded(done->childAtIndex(0)->identifier()));
+}
+
+TEST_F(BookFixture, OPMLRoundTripsTopicsNotesStatesAttributesAndExpansion) {
+    QList<std::shared_ptr<TLEditorState>> states;
+    ASSERT_TRUE(book.readFromFileWrapper(kit::FileWrapper::regularFileWithContents(kPeerOPML), TLUTI::opml(), nullptr,
+                                         &states, nullptr, nullptr));
+    editorState = states[0];
+    for (const QString& type : {TLUTI::opml(), TLUTI::opmltemplate()}) {
+        auto wrapper = write(type);
+        ASSERT_TRUE(wrapper && wrapper->isRegularFile());
+        TLBook copy;
+        QList<std::shared_ptr<TLEditorState>> copiedStates;
+        kit::Error error;
+        ASSERT_TRUE(copy.readFromFileWrapper(wrapper, type, nullptr, &copiedStates, nullptr, &error))
+            << error.localizedFailureReason().toStdString();
+        EXPECT_EQ(copy.fileType(), type);
+        EXPECT_EQ(copy.outline()->outlineTitle(), outline().outlineTitle());
+        EXPECT_EQ(copy.metadataValueForKey(TLBookMetadataDateCreatedKey),
+                  book.metadataValueForKey(TLBookMetadataDateCreatedKey));
+        expectSameRows(*outline().rootItem(), *copy.outline()->rootItem(), schema(), schema());
+        EXPECT_EQ(copiedStates[0]->expandedItemIDs().size(), 2);
+    }
+}
+
+TEST(TLBookOPML, MalformedOPMLIsAnError) {
+    const QList<QByteArray> inputs = {
+        "<opml version=\"2.0\"><head/></opml>",                           // no body
+        "<opml version=\"2.0\"><body><outline text=\"a\"></body></opml>", // not well-formed
+        "<!DOCTYPE opml [<!ENTITY e \"x\">]><opml><body><outline text=\"&e;\"/></body></opml>",
+    };
+    for (const QByteArray& input : inputs) {
+        TLBook book;
+        kit::Error error;
+        EXPECT_FALSE(book.readFromFileWrapper(kit::FileWrapper::regularFileWithContents(input), TLUTI::opml(), nullptr,
+                                              nullptr, nullptr, &error))
+            << input.toStdString();
+        EXPECT_EQ(error.code(), TLModelErrorMalformedFile) << input.toStdString();
+    }
+}

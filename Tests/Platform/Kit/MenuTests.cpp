@@ -1,0 +1,188 @@
+#include "KitFixture.h"
+
+#include "Platform/Foundation/RunLoop.h"
+#include "Platform/Kit/Application.h"
+#include "Platform/Kit/Menu.h"
+#include "Platform/Kit/MenuDelegate.h"
+#include "Platform/Kit/MenuItem.h"
+
+#include <QMenuBar>
+
+#include <gtest/gtest.h>
+
+namespace kit {
+namespace {
+
+using test::KitTest;
+using test::RecordingResponder;
+
+// Menus validated against one responder that the application delegate stands in for (the chain's last link).
+class MenuTest : public KitTest {
+protected:
+    void SetUp() override {
+        KitTest::SetUp();
+        Application::shared().setDelegate(&delegate);
+    }
+    struct Delegate : ApplicationDelegate, RecordingResponder {
+        Delegate()
+            : RecordingResponder(QStringLiteral("delegate"), {}, nullptr) {}
+    };
+    Delegate delegate;
+};
+
+TEST_F(MenuTest, StatesShowCheckNothingOrDash) {
+    Menu menu;
+    MenuItem* item = menu.addItem(QStringLiteral("Bold"), QStringLiteral("bold:"));
+    struct Case {
+        ControlState state;
+        bool checked;
+        bool hasIcon;
+    };
+    const Case cases[] = {{ControlState::On, true, false},
+                          {ControlState::Off, false, false},
+                          {ControlState::Mixed, false, true}};
+    for (const Case& c : cases) {
+        item->setState(c.state);
+        EXPECT_EQ(item->state(), c.state);
+        EXPECT_EQ(item->isChecked(), c.checked) << int(c.state);
+        EXPECT_EQ(!item->icon().isNull(), c.hasIcon) << int(c.state);
+    }
+    EXPECT_EQ(static_cast<int>(ControlState::Mixed), -1);
+}
+
+TEST_F(MenuTest, TitlesKeepAmpersandsAndIndentation) {
+    Menu menu;
+    MenuItem* item = menu.addItem(QStringLiteral("Save & Close"), QStringLiteral("close:"));
+    item->setIndentationLevel(1);
+    EXPECT_EQ(item->title(), QStringLiteral("Save & Close"));
+    EXPECT_EQ(item->text(), QStringLiteral("    Save && Close"));
+}
+
+TEST_F(MenuTest, TheDelegateUpdatesBeforeAnyValidatorAndMayAddItems) {
+    QStringList log;
+    struct Updater : MenuDelegate {
+        QStringList* log;
+        void menuNeedsUpdate(Menu& menu) override {
+            log->append(QStringLiteral("update"));
+            if (!menu.itemWithTitle(QStringLiteral("Added")))
+                menu.addItem(QStringLiteral("Added"), QStringLiteral("added:"));
+        }
+    } updater;
+    updater.log = &log;
+    struct LoggingDelegate : ApplicationDelegate, RecordingResponder {
+        using RecordingResponder::RecordingResponder;
+    } appDelegate(QStringLiteral("d"), {QStringLiteral("first:"), QStringLiteral("added:")}, &log);
+    Application::shared().setDelegate(&appDelegate);
+
+    Menu menu;
+    menu.setDelegate(&updater);
+    menu.addItem(QStringLiteral("First"), QStringLiteral("first:"));
+    menu.update(Qt::NoModifier);
+    EXPECT_EQ(log, (QStringList{QStringLiteral("update"), QStringLiteral("d validates first:"),
+                                QStringLiteral("d validates added:")}));
+    EXPECT_TRUE(menu.itemWithTitle(QStringLiteral("Added"))->isEnabled());
+}
+
+TEST_F(MenuTest, AnAlternateReplacesItsItemWhileItsModifiersAreHeld) {
+    delegate.handle(QStringLiteral("close:"));
+    delegate.handle(QStringLiteral("closeAll:"));
+    Menu menu;
+    MenuItem* close = menu.addItem(QStringLiteral("Close"), QStringLiteral("close:"), QStringLiteral("w"));
+    MenuItem* closeAll = menu.addItem(QStringLiteral("Close All"), QStringLiteral("closeAll:"), QStringLiteral("w"));
+    closeAll->setKeyEquivalentModifierMask(Qt::ControlModifier | Qt::AltModifier);
+    closeAll->setAlternate(true);
+
+    menu.update(Qt::NoModifier);
+    EXPECT_TRUE(close->isVisible());
+    EXPECT_FALSE(closeAll->isVisible());
+
+    menu.update(Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_FALSE(close->isVisible());
+    EXPECT_TRUE(closeAll->isVisible());
+    closeAll->trigger();
+    EXPECT_EQ(delegate.performed, QStringList{QStringLiteral("closeAll:")});
+    EXPECT_TRUE(closeAll->isAlternate());
+
+    // The alternate answers its own key equivalent.
+    EXPECT_TRUE(menu.performKeyEquivalent(QKeySequence(Qt::ControlModifier | Qt::AltModifier | Qt::Key_W)));
+    EXPECT_TRUE(menu.performKeyEquivalent(QKeySequence(Qt::ControlModifier | Qt::Key_W)));
+    EXPECT_EQ(delegate.performed,
+              (QStringList{QStringLiteral("closeAll:"), QStringLiteral("closeAll:"), QStringLiteral("close:")}));
+}
+
+TEST_F(MenuTest, KeyEquivalentsMatchOnlyVisibleEnabledItems) {
+    delegate.handle(QStringLiteral("save:"));
+    delegate.handle(QStringLiteral("print:"));
+    Menu bar;
+    auto* file = new Menu;
+    MenuItem* fileItem = bar.addItem(QStringLiteral("File"), {});
+    fileItem->setSubmenu(file);
+    file->addItem(QStringLiteral("Save"), QStringLiteral("save:"), QStringLiteral("s"));
+    MenuItem* saveAs = file->addItem(QStringLiteral("Save As"), QStringLiteral("saveAs:"), QStringLiteral("S"));
+    MenuItem* print = file->addItem(QStringLiteral("Print"), QStringLiteral("print:"), QStringLiteral("p"));
+    print->setHidden(true);
+
+    EXPECT_EQ(saveAs->keySequence(), QKeySequence(Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_S));
+    EXPECT_TRUE(bar.performKeyEquivalent(QKeySequence(Qt::ControlModifier | Qt::Key_S)));
+    EXPECT_FALSE(bar.performKeyEquivalent(QKeySequence(Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_S)))
+        << "nobody handles saveAs:, so the key does not fire";
+    EXPECT_FALSE(saveAs->isEnabled());
+    EXPECT_FALSE(bar.performKeyEquivalent(QKeySequence(Qt::ControlModifier | Qt::Key_P))) << "hidden";
+    EXPECT_EQ(delegate.performed, QStringList{QStringLiteral("save:")});
+    EXPECT_EQ(file->supermenu(), &bar);
+    EXPECT_EQ(file->title(), QStringLiteral("File"));
+}
+
+TEST_F(MenuTest, ADelegateWithoutTheKeyEquivalentIsNotFilled) {
+    struct Lazy : MenuDelegate {
+        int updates = 0;
+        void menuNeedsUpdate(Menu&) override { ++updates; }
+        bool menuHasKeyEquivalent(Menu&, const QKeySequence&) override { return false; }
+    } lazy;
+    delegate.handle(QStringLiteral("save:"));
+    Menu menu;
+    menu.setDelegate(&lazy);
+    menu.addItem(QStringLiteral("Save"), QStringLiteral("save:"), QStringLiteral("s"));
+    EXPECT_FALSE(menu.performKeyEquivalent(QKeySequence(Qt::ControlModifier | Qt::Key_S)));
+    EXPECT_EQ(lazy.updates, 0);
+}
+
+TEST_F(MenuTest, AContextMenuIsValidatedWhenShownAndTracksTheRunLoop) {
+    delegate.handle(QStringLiteral("copy:"));
+    Menu context;
+    MenuItem* copy = context.addItem(QStringLiteral("Copy"), QStringLiteral("copy:"));
+    MenuItem* cut = context.addItem(QStringLiteral("Cut"), QStringLiteral("cut:"));
+    context.addSeparatorItem();
+    MenuItem* more = context.addItem(QStringLiteral("More"), {});
+    more->setSubmenu(new Menu);
+    copy->setEnabled(false);
+
+    context.popUpContextMenu(QPoint(20, 20));
+    EXPECT_TRUE(context.isOpen());
+    EXPECT_EQ(RunLoop::main().currentMode(), RunLoopMode::Tracking);
+    EXPECT_TRUE(copy->isEnabled());
+    EXPECT_FALSE(cut->isEnabled());
+    EXPECT_TRUE(more->isEnabled());
+    EXPECT_EQ(context.numberOfItems(), 4);
+    context.hide();
+    EXPECT_EQ(RunLoop::main().currentMode(), RunLoopMode::Default);
+}
+
+TEST_F(MenuTest, TheMainMenuFillsAWindowsMenuBar) {
+    Menu mainMenu;
+    auto* file = new Menu;
+    mainMenu.addItem(QStringLiteral("File"), {})->setSubmenu(file);
+    auto* edit = new Menu;
+    mainMenu.addItem(QStringLiteral("Edit"), {})->setSubmenu(edit);
+    Application::shared().setMainMenu(&mainMenu);
+    Window window;
+    window.show();
+    QStringList titles;
+    for (QAction* a : window.menuBar()->actions())
+        titles.append(a->text());
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("File"), QStringLiteral("Edit")}));
+    window.hide();
+}
+
+} // namespace
+} // namespace kit

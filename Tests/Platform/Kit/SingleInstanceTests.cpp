@@ -1,0 +1,148 @@
+#include "Platform/Foundation/TemporaryDirectory.h"
+#include "Platform/Kit/SingleInstance.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
+
+#include <atomic>
+#include <sys/stat.h>
+#include <thread>
+
+namespace {
+
+bool spinUntil(const std::function<bool()>& condition, int timeoutMs = 5000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition() && timer.elapsed() < timeoutMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return condition();
+}
+
+// A later launch hands over its arguments from its own thread, as a second process would.
+bool sendFromAnotherThread(const QString& name, const QStringList& arguments) {
+    std::atomic<bool> finished{false};
+    bool delivered = false;
+    std::thread client([&] {
+        kit::SingleInstance later(name);
+        delivered = later.sendToRunningInstance(arguments, 3000);
+        finished = true;
+    });
+    spinUntil([&] { return finished.load(); });
+    client.join();
+    return delivered;
+}
+
+class SingleInstanceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = kit::TemporaryDirectory::make();
+        ASSERT_TRUE(folder);
+        QFile file(folder->filePath(QStringLiteral("outline.txd")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        server.setAcceptedSchemes({QStringLiteral("tandrel")});
+        server.setRequestHandler([this](const kit::SingleInstance::Requests& requests) {
+            received.append(requests);
+        });
+    }
+
+    std::unique_ptr<kit::TemporaryDirectory> folder;
+    kit::SingleInstance server{QStringLiteral("single-instance-test")};
+    QList<kit::SingleInstance::Requests> received;
+};
+
+TEST_F(SingleInstanceTest, ASecondLaunchsRequestsReachTheFirst) {
+    kit::Error error;
+    ASSERT_TRUE(server.listen(&error)) << error.localizedDescription().toStdString();
+    const QString file = folder->filePath(QStringLiteral("outline.txd"));
+    ASSERT_TRUE(sendFromAnotherThread(QStringLiteral("single-instance-test"),
+                                      {file, QStringLiteral("tandrel://open?row=1")}));
+    ASSERT_TRUE(spinUntil([&] { return !received.isEmpty(); }));
+    EXPECT_EQ(received.first().files, QList<QUrl>{QUrl::fromLocalFile(file)});
+    EXPECT_EQ(received.first().urls, QList<QUrl>{QUrl(QStringLiteral("tandrel://open?row=1"))});
+}
+
+TEST_F(SingleInstanceTest, OnlyExistingItemsAndAcceptedSchemesPass) {
+    const QString file = folder->filePath(QStringLiteral("outline.txd"));
+    const QStringList arguments = {
+        file,                                                     // a file: kept
+        folder->path(),                                           // a folder: kept
+        QUrl::fromLocalFile(file).toString(),                     // a file URL: kept, once
+        folder->filePath(QStringLiteral("missing.txd")),          // does not exist
+        QStringLiteral("relative/outline.txd"),                   // not absolute
+        QStringLiteral("https://example.com/x"),                  // another scheme
+        QStringLiteral("file://otherhost/etc/hostname"),          // a file elsewhere
+        QStringLiteral("tandrel://x"),                            // ours: kept
+        QStringLiteral("javascript:alert(1)"),                    // another scheme
+        QStringLiteral("/dev/null"),                              // neither file nor folder
+    };
+    const auto requests = server.checkRequests(arguments);
+    EXPECT_EQ(requests.files,
+              (QList<QUrl>{QUrl::fromLocalFile(file), QUrl::fromLocalFile(QDir::cleanPath(folder->path()))}));
+    EXPECT_EQ(requests.urls, QList<QUrl>{QUrl(QStringLiteral("tandrel://x"))});
+}
+
+TEST_F(SingleInstanceTest, TheSocketIsPrivateToTheUser) {
+    ASSERT_TRUE(server.listen());
+    struct stat folderStatus {};
+    struct stat socketStatus {};
+    ASSERT_EQ(::stat(QFile::encodeName(kit::SingleInstance::runtimeFolder()).constData(), &folderStatus), 0);
+    ASSERT_EQ(::stat(QFile::encodeName(server.socketPath()).constData(), &socketStatus), 0);
+    EXPECT_EQ(folderStatus.st_mode & 0777, 0700u);
+    EXPECT_EQ(socketStatus.st_mode & 0077, 0u);
+}
+
+TEST_F(SingleInstanceTest, ASecondServerIsRefusedWhileTheFirstServes) {
+    ASSERT_TRUE(server.listen());
+    kit::SingleInstance second(QStringLiteral("single-instance-test"));
+    kit::Error error;
+    EXPECT_FALSE(second.listen(&error));
+    EXPECT_FALSE(error.isNull());
+}
+
+TEST_F(SingleInstanceTest, AStaleSocketIsReplaced) {
+    {
+        kit::SingleInstance crashed(QStringLiteral("single-instance-stale"));
+        ASSERT_TRUE(crashed.listen());
+    }
+    // A crash leaves the socket file behind with nobody listening.
+    const QString path = kit::SingleInstance::runtimeFolder() + QStringLiteral("/single-instance-stale");
+    QFile(path).open(QIODevice::WriteOnly);
+    kit::SingleInstance next(QStringLiteral("single-instance-stale"));
+    kit::Error error;
+    EXPECT_TRUE(next.listen(&error)) << error.localizedDescription().toStdString();
+}
+
+TEST_F(SingleInstanceTest, WithNobodyServingTheLaunchGoesOnItself) {
+    kit::SingleInstance lonely(QStringLiteral("single-instance-nobody"));
+    EXPECT_FALSE(lonely.sendToRunningInstance({QStringLiteral("/tmp")}, 200));
+}
+
+TEST_F(SingleInstanceTest, AMalformedRequestIsDroppedAndTheServerGoesOn) {
+    ASSERT_TRUE(server.listen());
+    std::atomic<bool> finished{false};
+    std::thread client([&] {
+        QLocalSocket socket;
+        socket.connectToServer(server.socketPath());
+        if (socket.waitForConnected(2000)) {
+            socket.write(QByteArray("garbage that is not a request"));
+            socket.waitForBytesWritten(2000);
+            socket.waitForDisconnected(2000);
+        }
+        finished = true;
+    });
+    spinUntil([&] { return finished.load(); });
+    client.join();
+    EXPECT_TRUE(received.isEmpty());
+    ASSERT_TRUE(sendFromAnotherThread(QStringLiteral("single-instance-test"),
+                                      {folder->filePath(QStringLiteral("outline.txd"))}));
+    EXPECT_TRUE(spinUntil([&] { return !received.isEmpty(); }));
+}
+
+} // namespace

@@ -1,11 +1,7 @@
-#include <QApplication>
-#include <QLabel>
+#include "App/Application/TLLaunch.h"
+#include "Platform/Kit/ApplicationHost.h"
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Tandrel"));
-    QLabel window(QStringLiteral("Tandrel"));
-    window.resize(640, 400);
-    window.show();
-    return QApplication::exec();
+    kit::ApplicationHost host(argc, argv);
+    return TLLaunch::run(host.arguments());
 }

@@ -148,6 +148,25 @@ void BM_FilterWithPredicate(benchmark::State& state) {
 }
 BENCHMARK(BM_FilterWithPredicate)->Unit(benchmark::kMillisecond);
 
+// Pasting 1,000 rows into a shown outline: the tree controller follows each insertion, and undo takes them back.
+void BM_InsertRowsWithTreeController(benchmark::State& state) {
+    Fixture& f = shared();
+    TLEditorState editorState;
+    TLItemTreeController controller(f.outline.get(), &editorState);
+    TLItem* parent = f.outline->rootItem()->childAtIndex(0);
+    for (auto _ : state) {
+        f.undo.beginUndoGrouping();
+        for (int i = 0; i < 1000; ++i)
+            parent->makeChildAtIndex(i * 2, TLColumnType::richTextValue(QStringLiteral("pasted")));
+        f.undo.endUndoGrouping();
+        state.PauseTiming();
+        f.undo.undo();
+        f.undo.removeAllActions();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_InsertRowsWithTreeController)->Unit(benchmark::kMillisecond);
+
 void BM_CountWords(benchmark::State& state) {
     Fixture& f = shared();
     TLItemTreeController controller(f.outline.get(), nullptr);

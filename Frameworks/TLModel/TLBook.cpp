@@ -142,6 +142,7 @@ struct ReadOutcome {
     int importBehavior = TLBookImportBehaviorNone;
     int typeOfFileOnDisk = TLBookTypeOfFileOnDiskByType;
     bool compressed = false;
+    int formatVersion = 0;
     std::shared_ptr<VFDocumentEncryptionSettings> encryption;
 };
 
@@ -425,6 +426,9 @@ public:
             outline->setOnLoadNewerVersion(true);
         }
         outcome.editorStates = contents.editorStates;
+        outcome.formatVersion = contents.formatVersion;
+        if (outcome.metadata.isEmpty())
+            outcome.metadata = contents.metadata;
         outcome.outline = std::move(outline);
         return true;
     }
@@ -544,6 +548,9 @@ public:
         }
         if (outcome.encryption && !TLUTI::isTLOutlineType(outcome.fileType))
             outcome.fileType = TLUTI::tloutline();
+        const bool package = outcome.typeOfFileOnDisk == TLBookTypeOfFileOnDiskPackage;
+        if (outcome.fileType.isEmpty() && outcome.formatVersion > 0 && outcome.formatVersion <= kOlderFormatVersion)
+            outcome.fileType = package ? TLUTI::tl3Package() : TLUTI::tl3();
         if (outcome.fileType.isEmpty())
             outcome.fileType = outcome.typeOfFileOnDisk == TLBookTypeOfFileOnDiskPackage ? TLUTI::tloutlinePackage()
                                                                                          : TLUTI::tloutline();
@@ -710,8 +717,10 @@ std::shared_ptr<kit::FileWrapper> TLBook::fileWrapperWithConfiguration(const TLS
             TLOPMLWriter::data(*m_outline, m_metadata, editorStates.isEmpty() ? nullptr : editorStates.first()));
 
     const bool older = TLUTI::isTL3Type(type);
-    const QByteArray contents = TLOutlineXMLWriter::contentsData(
-        *m_outline, editorStates, older ? kOlderFormatVersion : kNativeFormatVersion, applicationVersion());
+    const bool plainFile = older && !TLUTI::isPackageType(type);
+    const QByteArray contents =
+        TLOutlineXMLWriter::contentsData(*m_outline, editorStates, older ? kOlderFormatVersion : kNativeFormatVersion,
+                                         applicationVersion(), plainFile ? m_metadata : QVariantMap());
     QByteArray metadata;
     if (!m_metadata.isEmpty()) {
         kit::Error plistError;

@@ -5,6 +5,7 @@
 #include "Frameworks/TLModel/TLEditorState.h"
 #include "Frameworks/TLModel/TLItem.h"
 #include "Frameworks/TLModel/TLModelConstants.h"
+#include "Frameworks/TLModel/TLModelLocalized.h"
 #include "Frameworks/TLModel/TLOutline.h"
 #include "Frameworks/TLModel/TLSchema.h"
 
@@ -114,6 +115,7 @@ void TLItemTreeController::invalidate() {
     m_content = nullptr;
     m_selectedItems.clear();
     m_delayedParents.clear();
+    m_focus = TLItemSet([this] { rebuildTree(); }); // its rows may be gone
     m_treeColumns.clear();
     clearNodes();
     m_invalidated = true;
@@ -595,6 +597,12 @@ void TLItemTreeController::outlineDidChange(const TLOutlineChange& change) {
     applyChange(change);
 }
 
+void TLItemTreeController::outlineWillGoAway() {
+    m_batchToken = 0; // the outline's batch observers go with it
+    m_outline = nullptr;
+    invalidate();
+}
+
 void TLItemTreeController::applyChange(const TLOutlineChange& change) {
     if (m_invalidated || !m_outline)
         return;
@@ -629,7 +637,20 @@ void TLItemTreeController::applyChange(const TLOutlineChange& change) {
         if (node && node->m_inTree) {
             if (change.kind == Kind::ChildrenReordered && !m_sortDescriptors.isEmpty())
                 break; // the shown order is the sort order, whatever the model's order
-            arrangeChildren(node);
+            // Unsorted and unfiltered, a node's children are its row's children in order: the new row's node goes
+            // at the row's index, without re-listing its siblings (pasting many rows stays linear).
+            const bool plain = change.kind == Kind::ItemInserted && m_sortDescriptors.isEmpty() &&
+                               (node != m_root.get() || !m_focus.isFocused()) &&
+                               change.index <= node->countOfChildNodes() && !m_nodes.contains(change.item);
+            if (plain) {
+                TLItemTreeNode* child = makeNode(change.item, node);
+                buildSubtree(child);
+                node->m_children.insert(node->m_children.begin() + change.index, child);
+                invalidateVisibleOrder();
+                m_selectionDirty = true;
+            } else {
+                arrangeChildren(node);
+            }
         }
         break;
     }
@@ -753,6 +774,88 @@ QList<TLItemTreeColumn*> TLItemTreeController::searchSortedVisibleItemTreeColumn
             columns << itemTreeColumnForColumn(column);
     }
     return columns;
+}
+
+// --- Structure edits
+
+namespace {
+
+// The nodes without an ancestor among them, in tree order.
+QList<TLItemTreeNode*> topNodesInTreeOrder(const QList<TLItemTreeNode*>& nodes, const TLItemTreeNode* root) {
+    QSet<const TLItemTreeNode*> set(nodes.begin(), nodes.end());
+    QList<TLItemTreeNode*> tops;
+    if (!root)
+        return tops;
+    for (TLItemTreeNode* node : root->descendants()) {
+        if (!set.contains(node))
+            continue;
+        bool covered = false;
+        for (const TLItemTreeNode* p = node->parentNode(); p && !covered; p = p->parentNode())
+            covered = set.contains(p);
+        if (!covered)
+            tops << node;
+    }
+    return tops;
+}
+
+kit::Error structureError(int code, const char* text) {
+    return kit::Error::make(TLModelErrorDomain, code, tlLocalized(text));
+}
+
+} // namespace
+
+bool TLItemTreeController::indentNodes(const QList<TLItemTreeNode*>& nodes, QObject*, kit::Error* error) {
+    const QList<TLItemTreeNode*> tops = topNodesInTreeOrder(nodes, m_root.get());
+    if (tops.isEmpty() || !m_outline || !m_outline->isEditable()) {
+        kit::Error::assign(error, structureError(2, "The rows can\u2019t be indented."));
+        return false;
+    }
+    const QSet<const TLItemTreeNode*> moving(tops.begin(), tops.end());
+    // Plan first, so that a row that cannot move leaves everything as it was.
+    QList<std::pair<TLItem*, TLItem*>> moves; // row, new parent
+    for (TLItemTreeNode* node : tops) {
+        const auto& siblings = node->parentNode()->childNodes();
+        int index = node->indexInParent() - 1;
+        while (index >= 0 && moving.contains(siblings[size_t(index)]))
+            --index;
+        if (index < 0) {
+            kit::Error::assign(error, structureError(2, "The rows can\u2019t be indented."));
+            return false;
+        }
+        moves.append(std::make_pair(node->m_item, siblings[size_t(index)]->m_item));
+    }
+    TLOutline::ChangeBatch batch(m_outline);
+    for (const auto& [item, parent] : moves) {
+        parent->moveExistingItem(item, parent->countOfChildren());
+        if (m_editorState)
+            m_editorState->setItemWithIDExpanded(parent->identifier(), true);
+    }
+    invalidateVisibleOrder();
+    return true;
+}
+
+bool TLItemTreeController::outdentNodes(const QList<TLItemTreeNode*>& nodes, QObject*, kit::Error* error) {
+    const QList<TLItemTreeNode*> tops = topNodesInTreeOrder(nodes, m_root.get());
+    if (tops.isEmpty() || !m_outline || !m_outline->isEditable()) {
+        kit::Error::assign(error, structureError(3, "The rows can\u2019t be outdented."));
+        return false;
+    }
+    for (TLItemTreeNode* node : tops) {
+        if (node->parentNode() == m_root.get() || !node->m_item->parent() || !node->m_item->parent()->parent()) {
+            kit::Error::assign(error, structureError(3, "The rows can\u2019t be outdented."));
+            return false;
+        }
+    }
+    TLOutline::ChangeBatch batch(m_outline);
+    // From the last: each goes right after its parent, so the rows keep their order.
+    for (auto it = tops.crbegin(); it != tops.crend(); ++it) {
+        TLItem* item = (*it)->m_item;
+        TLItem* parent = item->parent();
+        TLItem* grandparent = parent->parent();
+        grandparent->moveExistingItem(item, grandparent->indexOfChild(parent) + 1);
+    }
+    invalidateVisibleOrder();
+    return true;
 }
 
 // --- Values

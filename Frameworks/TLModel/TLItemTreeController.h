@@ -6,6 +6,7 @@
 #include "Frameworks/TLModel/TLItemTreeNode.h"
 #include "Frameworks/TLModel/TLOutlineChange.h"
 #include "Frameworks/TLModel/TLOutlineFilter.h"
+#include "Platform/Foundation/Error.h"
 #include "Platform/Foundation/Observable.h"
 #include "Platform/Foundation/ObserverToken.h"
 
@@ -17,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+class QObject;
 class TLColumn;
 class TLEditorState;
 class TLEnumerationMember;
@@ -57,8 +59,8 @@ struct TLSortDescriptor {
 // Subclasses override the hooks (virtual, empty or answering the base behaviour here). The item-tree column
 // hooks are called with YES before a change of the column's editor state and NO after it.
 //
-// Ownership: the outline and the editor state are not owned and must outlive the controller or be cleared
-// (setOutline(nullptr), invalidate()).
+// Ownership: the outline and the editor state are not owned. An outline destroyed first invalidates the controller;
+// an editor state must outlive it or be cleared (setEditorState(nullptr), invalidate()).
 class TLItemTreeController : public TLOutlineObserver, public kit::Observable {
 public:
     TLItemTreeController();
@@ -153,6 +155,15 @@ public:
     // The shown columns in rank order (the status column when visible).
     QList<TLItemTreeColumn*> searchSortedVisibleItemTreeColumns();
 
+    // --- Structure edits through nodes (undoable model edits)
+    // Indents the rows of the nodes: each goes to the end of the children of the node shown before it among its
+    // siblings, which is expanded. Fails with nothing changed, and an error, when a node has no such sibling.
+    // The editor (the view editing the tree) is not used by the base class.
+    bool indentNodes(const QList<TLItemTreeNode*>& nodes, QObject* editor = nullptr, kit::Error* error = nullptr);
+    // Outdents the rows of the nodes: each goes right after its parent row. Fails with nothing changed, and an
+    // error, when a node is already at the top of the tree shown.
+    bool outdentNodes(const QList<TLItemTreeNode*>& nodes, QObject* editor = nullptr, kit::Error* error = nullptr);
+
     // --- Values as the tree shows them
     // The value a node shows in a column: a check box column's (computed) state as a population; for a parent row
     // with a summary in the editor state, the summary of its children's shown values (of the shown children only
@@ -176,6 +187,8 @@ public:
 protected:
     // Hooks for subclasses.
     virtual void outlineDidChange(const TLOutlineChange& change) override;
+    // The controller is invalidated: an outline that goes first leaves no dangling controller.
+    void outlineWillGoAway() override;
     virtual void itemTreeColumnsWillRemove(const QList<TLItemTreeColumn*>& columns);
     virtual void itemTreeColumnsDidChange();
     virtual void itemTreeColumnChangingHidden(TLItemTreeColumn* column, bool before);

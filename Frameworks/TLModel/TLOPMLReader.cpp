@@ -16,6 +16,9 @@
 
 namespace {
 
+// Each kind of attribute becomes a column, and every row keeps a slot per column.
+constexpr int kMaxAttributeColumns = 1000;
+
 QVariant textValue(const QString& text) {
     return QVariant::fromValue(std::make_shared<TLTextStorage>(text, nullptr));
 }
@@ -44,7 +47,11 @@ bool TLOPMLReader::read(const QByteArray& data, TLOutline& outline, Result* resu
                                                       QStringLiteral("Line %1: %2").arg(xml.lineNumber()).arg(reason)));
         return false;
     };
-    if (!xml.readNextStartElement())
+    // Document type declarations are refused: entities could expand without bound or name outside files.
+    while (!xml.atEnd() && xml.readNext() != QXmlStreamReader::StartElement)
+        if (xml.tokenType() == QXmlStreamReader::DTD)
+            return fail(TLModelErrorMalformedFile, QStringLiteral("document type declarations are not accepted"));
+    if (xml.tokenType() != QXmlStreamReader::StartElement)
         return fail(TLModelErrorMalformedFile,
                     xml.hasError() ? xml.errorString() : QStringLiteral("the file is empty"));
     if (xml.name() != QLatin1String("opml"))
@@ -110,6 +117,9 @@ bool TLOPMLReader::read(const QByteArray& data, TLOutline& outline, Result* resu
                                                     schema.statusColumn());
                     } else {
                         TLColumn*& column = attributeColumns[name];
+                        if (!column && attributeColumns.size() > kMaxAttributeColumns)
+                            return fail(TLModelErrorTooLarge, QStringLiteral("more than %1 kinds of attributes")
+                                                                  .arg(kMaxAttributeColumns));
                         if (!column) {
                             auto created = TLColumn::create(TLRichTextColumnType::shared(), &schema);
                             created->setTitle(name);

@@ -32,7 +32,9 @@ TLOutline::~TLOutline() {
     // Undo steps of this outline would reach into it: they go with it.
     if (m_undoManager)
         m_undoManager->removeAllActions(this);
-    m_observers.clear();
+    const auto observers = std::exchange(m_observers, {});
+    for (TLOutlineObserver* observer : observers)
+        observer->outlineWillGoAway();
     m_batchObservers.clear();
 }
 

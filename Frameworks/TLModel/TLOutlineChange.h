@@ -33,4 +33,6 @@ class TLOutlineObserver {
 public:
     virtual ~TLOutlineObserver() = default;
     virtual void outlineDidChange(const TLOutlineChange& change) = 0;
+    // The outline is being destroyed: drop every pointer into it.
+    virtual void outlineWillGoAway() {}
 };

@@ -317,6 +317,8 @@ public:
         const TLColumnType* type = TLColumnType::columnTypeForIdentifier(attribute(Type));
         if (!type)
             fail(TLModelErrorBadValue, QStringLiteral("unknown column type \"%1\"").arg(attribute(Type)));
+        if (m_seenColumnIds.size() >= TLOutlineXMLReader::maxColumns)
+            fail(TLModelErrorTooLarge, QStringLiteral("more than %1 columns").arg(TLOutlineXMLReader::maxColumns));
         if (m_seenColumnIds.contains(fileId))
             fail(TLModelErrorBadValue, QStringLiteral("two columns with the identifier \"%1\"").arg(fileId));
         m_seenColumnIds.insert(fileId);
@@ -551,7 +553,10 @@ public:
             if (name == Item && inChildren) {
                 if (++itemDepth > TLOutlineXMLReader::maxItemDepth)
                     fail(TLModelErrorTooLarge, QStringLiteral("rows are nested too deeply"));
-                TLItem::Ptr item = TLItem::create(&m_schema, attribute(Id));
+                // An identifier the outline already has (pasted rows, a damaged file) gets a fresh one.
+                const QString identifier = attribute(Id);
+                TLItem::Ptr item =
+                    TLItem::create(&m_schema, m_outline.itemForIdentifier(identifier) ? QString() : identifier);
                 if (hasAttribute(State)) {
                     bool ok = false;
                     const auto state = TLPopulation::stateForName(attribute(State), &ok);
@@ -706,6 +711,12 @@ public:
                 m_outline.setPrintInfoElement(readOpaque());
             } else if (name == PageAdornment) {
                 m_outline.setPageAdornment(readOpaque());
+            } else if (name == Metadata) {
+                const QVariant metadata = readOpaque();
+                if (metadata.metaType().id() != QMetaType::QVariantMap)
+                    fail(TLModelErrorBadValue, QStringLiteral("the document's information is damaged"));
+                if (contents)
+                    contents->metadata = metadata.toMap();
             } else if (name == EditorStates) {
                 readEditorStates(contents, undoManager, center);
             } else if (name == Root) {

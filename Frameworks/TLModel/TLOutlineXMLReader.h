@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QVariantMap>
 
 #include <memory>
 
@@ -23,11 +24,14 @@ class UndoManager;
 class TLOutlineXMLReader {
 public:
     static constexpr int maxItemDepth = 4096;
+    // Every row keeps a slot per column: a hostile file must not make millions.
+    static constexpr int maxColumns = 10000;
 
     struct Contents {
         int formatVersion = 0;
         QString applicationVersion;
         QList<std::shared_ptr<TLEditorState>> editorStates;
+        QVariantMap metadata; // of a <metadata> element (the older form's plain file)
     };
 
     // Fills an outline fresh from its constructor (no rows, the three built-in columns). Nothing is registered

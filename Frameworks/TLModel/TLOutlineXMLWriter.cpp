@@ -414,7 +414,8 @@ public:
 } // namespace
 
 QByteArray TLOutlineXMLWriter::contentsData(const TLOutline& outline, const QList<TLEditorState*>& editorStates,
-                                            int formatVersion, const QString& applicationVersion) {
+                                            int formatVersion, const QString& applicationVersion,
+                                            const QVariantMap& metadata) {
     QByteArray data;
     Writer writer(&data, outline);
     QXmlStreamWriter& xml = writer.m_xml;
@@ -435,6 +436,8 @@ QByteArray TLOutlineXMLWriter::contentsData(const TLOutline& outline, const QLis
     writer.writeOpaque(PrintInfo, outline.printInfoElement());
     writer.writeOpaque(PageAdornment, outline.pageAdornment());
     writer.writeEditorStates(editorStates);
+    if (!metadata.isEmpty())
+        writer.writeOpaque(Metadata, metadata);
     xml.writeStartElement(Root);
     const QList<TLColumn*> columns = writer.valueColumns();
     for (const auto& child : outline.rootItem()->children())

@@ -4,6 +4,8 @@
 
 #include <QKeyEvent>
 
+#include <cmath>
+
 TLFieldEditor::TLFieldEditor(TLOutlineView* view, QWidget* parent)
     : QTextEdit(parent)
     , m_view(view) {
@@ -18,6 +20,15 @@ TLFieldEditor::TLFieldEditor(TLOutlineView* view, QWidget* parent)
 
 double TLFieldEditor::documentHeight() const {
     return document()->size().height();
+}
+
+void TLFieldEditor::setZoomFactorIfNeeded(double scale) {
+    const double base = document()->defaultFont().pointSizeF();
+    const int steps = base > 0 ? int(std::lround(base * (scale - 1))) : 0;
+    if (steps == m_zoomSteps)
+        return;
+    zoomIn(steps - m_zoomSteps);
+    m_zoomSteps = steps;
 }
 
 void TLFieldEditor::keyPressEvent(QKeyEvent* event) {

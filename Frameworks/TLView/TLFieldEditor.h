@@ -12,6 +12,8 @@ public:
     explicit TLFieldEditor(TLOutlineView* view, QWidget* parent);
     // The height the text needs at the editor's width.
     double documentHeight() const;
+    // Shows the text at the view's zoom (the document keeps its own sizes).
+    void setZoomFactorIfNeeded(double scale);
 
 signals:
     void commitRequested();
@@ -24,4 +26,5 @@ protected:
 
 private:
     TLOutlineView* m_view;
+    int m_zoomSteps = 0;
 };

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 
 TLOutlineHeaderView::TLOutlineHeaderView(TLOutlineView* outlineView)
     : QWidget(outlineView)
@@ -116,7 +117,8 @@ void TLOutlineHeaderView::mouseReleaseEvent(QMouseEvent* event) {
     if (m_moving && m_moved && layout->indexOfTableColumn(m_moving) >= 0) {
         // The drop index: the column whose span holds the release point.
         TLTableColumn* target = columnAtX(int(event->position().x()));
-        int to = target ? layout->indexOfTableColumn(target) : (event->position().x() < 0 ? 0 : layout->countOfTableColumns() - 1);
+        int to = target ? layout->indexOfTableColumn(target)
+                        : (event->position().x() < 0 ? 0 : layout->countOfTableColumns() - 1);
         if (to >= 0 && to != layout->indexOfTableColumn(m_moving)) {
             const QString identifier = m_moving->identifier();
             layout->moveColumnAtIndex(layout->indexOfTableColumn(m_moving), to);
@@ -131,7 +133,8 @@ void TLOutlineHeaderView::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void TLOutlineHeaderView::mouseDoubleClickEvent(QMouseEvent* event) {
-    if (TLTableColumn* column = columnAtX(int(event->position().x())); column && !resizableColumnAtX(int(event->position().x())))
+    if (TLTableColumn* column = columnAtX(int(event->position().x()));
+        column && !resizableColumnAtX(int(event->position().x())))
         editTitleOfColumn(column);
 }
 

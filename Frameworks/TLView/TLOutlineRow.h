@@ -2,21 +2,25 @@
 
 #include <QList>
 
+class TLItem;
 class TLItemTreeNode;
 class TLOutlineView;
 
-// The view's handle on one node's row: expansion, note expansion and height. Made on demand (rowForNode) and kept
-// while the node is in the tree, so a large outline has rows only for the nodes something asked about.
+// The view's handle on one row: expansion, note expansion and height. Made on demand (rowForNode) and kept while
+// its model row is in the outline, so a large outline has rows only for those something asked about. The row keeps
+// the model row, not the node: the controller makes new nodes when it rearranges.
 //
-// Ownership: the view owns its rows; a row is destroyed when its node leaves the controller's tree.
+// Ownership: the view owns its rows; a row is destroyed when its model row leaves the outline.
 class TLOutlineRow {
 public:
-    TLOutlineRow(TLOutlineView* view, TLItemTreeNode* node)
+    TLOutlineRow(TLOutlineView* view, TLItem* item)
         : m_view(view)
-        , m_node(node) {}
+        , m_item(item) {}
 
     TLOutlineView* outlineView() const { return m_view; }
-    TLItemTreeNode* node() const { return m_node; }
+    TLItem* item() const { return m_item; }
+    // The row's node in the view's tree controller now; null when the controller shows none for it.
+    TLItemTreeNode* node() const;
 
     // The node has children to show.
     bool isExpandable() const;
@@ -37,5 +41,5 @@ public:
 
 private:
     TLOutlineView* m_view;
-    TLItemTreeNode* m_node;
+    TLItem* m_item;
 };

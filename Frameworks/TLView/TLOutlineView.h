@@ -69,6 +69,15 @@ public:
     void invalidate();
     // Makes every row anew from the tree controller (after a filter, focus or sort change).
     void reloadData();
+    // Brings the rows up to date with the tree controller now (changes are otherwise picked up before drawing).
+    void flushQueuedNotifications();
+    // Runs model edits as one batch, ending any cell edit first; with preservingSelection the same model rows are
+    // selected afterwards.
+    void performTreeEditsWithBlock(const std::function<void()>& block, bool preservingSelection);
+    // While the window closes, model changes are not laid out.
+    bool isClosing() const { return m_isClosing; }
+    void setIsClosing(bool closing) { m_isClosing = closing; }
+    QList<TLTableColumn*> outlineTableColumns() const;
     // Measures again the rows of the column (its values or type changed).
     void reloadColumn(TLTableColumn* column);
 
@@ -99,6 +108,7 @@ public:
     void setMarginColor(const QColor& color); // posts TLOutlineViewMarginColorDidChangeNotification
     const QColor& highlightColor() const { return m_highlightColor; }
     void setHighlightColor(const QColor& color);
+    bool backgroundColorIsDark() const { return m_backgroundColor.lightnessF() < 0.5; }
     bool shouldDrawAlternateRowColors() const { return m_drawAlternate; }
     void setShouldDrawAlternateRowColors(bool draw);
     TLOutlineViewHeaderDisplayMode headerDisplayMode() const { return m_headerMode; }
@@ -175,6 +185,8 @@ public:
     QList<TLItemTreeNode*> selectedNodeArray() const;
     QList<TLItemTreeNode*> sortedSelectedNodes() const;
     QList<TLItemTreeNode*> topSelectedNodes() const;
+    // The row a context menu was last asked for (null when the menu was not over a row).
+    TLItemTreeNode* rightClickedNode() const;
     QSet<int> selectedRowSet() const;
     int selectedRow() const; // the first selected row; -1 when none
     int firstSelectedRow() const { return selectedRow(); }
@@ -195,6 +207,15 @@ public:
     void scrollColumnToVisible(TLTableColumn* column);
     void scrollSelectedRowsToVisible();
     void scrollPoint(const QPointF& point); // a layout point to the top left
+    // Keyboard shortcuts of the view's commands, by identifier (the action name without its colon). Bindings are
+    // key sequences in portable text ("Ctrl+]"); an empty one removes the shortcut. They apply to every view.
+    static QStringList keyboardShortcutIdentifiers();
+    static QHash<QString, QString> defaultKeyboardShortcutBindings();
+    static QString localizedNameForKeyboardShortcutIdentifier(const QString& identifier);
+    static void setKeyboardShortcut(const QString& binding, const QString& identifier);
+    // Whether Tab in an edited cell moves to the next cell (else it indents the row); the user's preference here,
+    // overridden by views that always navigate.
+    virtual bool tabShouldNavigateCellsWithEvent(const QKeyEvent* event) const;
     // Typewriter mode keeps the edited row at the middle of the view.
     static bool useTypewriterMode();
     static void setUseTypewriterMode(bool use);
@@ -239,8 +260,8 @@ public:
     void outdent();
     void group();
     void ungroup();
-    void deleteSelection();            // delete:
-    void expandSelectionCompletely();  // expandSelectionCompletely:
+    void deleteSelection();             // delete:
+    void expandSelectionCompletely();   // expandSelectionCompletely:
     void collapseSelectionCompletely(); // collapseSelectionCompletely:
     void expandAll();
     void collapseAll();
@@ -305,6 +326,8 @@ protected:
     void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool viewportEvent(QEvent* event) override;
+    // Tab and Shift-Tab indent and outdent rather than move the focus.
+    bool focusNextPrevChild(bool) override { return false; }
 
     // TLOutlineObserver
     void outlineDidChange(const TLOutlineChange& change) override;
@@ -334,7 +357,9 @@ private:
     double contentWidth() const;
     double outlineIndentForNode(const TLItemTreeNode* node) const;
     QRectF disclosureRect(int row) const;
+    // The height of the row's cells; with noteHeight, also that of its inline note (0 when none shows).
     double cellsHeight(int row, double* noteHeight) const;
+    std::pair<double, double> noteSpan(int row) const;
     QString noteText(TLItemTreeNode* node) const;
     void drawRow(QPainter& painter, int row, bool toScreen);
     void drawCell(QPainter& painter, const QRectF& frame, TLItemTreeNode* node, TLTableColumn* column, bool selected);
@@ -379,6 +404,8 @@ private:
     mutable quint32 m_measureGeneration = 1;
     mutable Statistics m_statistics;
     mutable bool m_needsMeasure = true;
+    bool m_updatingScrollBars = false;
+    bool m_addingRow = false;
 
     std::unordered_map<const TLItem*, std::unique_ptr<TLOutlineRow>> m_rowObjects;
     QSet<const TLItem*> m_noteExpanded;
@@ -386,7 +413,7 @@ private:
     QList<TLOutlineViewHighlight> m_highlights;
 
     // Editing
-    TLItemTreeNode* m_editingNode = nullptr;
+    mutable TLItemTreeNode* m_editingNode = nullptr;
     TLItem* m_editingItem = nullptr;
     TLTableColumn* m_editingColumn = nullptr;
     bool m_editingNote = false;
@@ -400,6 +427,7 @@ private:
     bool m_pressWasSelected = false;
     bool m_dragStarted = false;
     int m_anchorRow = -1;
+    int m_leadRow = -1;
     DropTarget m_dropTarget;
     bool m_dropShown = false;
 
@@ -409,6 +437,8 @@ private:
     bool m_canResizeColumns = true;
     bool m_editOnFirstMouse = true;
     bool m_isPrinting = false;
+    bool m_isClosing = false;
+    TLItem* m_rightClickedItem = nullptr;
     bool m_notesInline = true;
     QColor m_backgroundColor = Qt::white;
     QColor m_alternateColor;

@@ -30,9 +30,7 @@ public:
     // --- Styles
     virtual std::shared_ptr<VSStyle> outlineViewBaseStyle(TLOutlineView*) { return {}; }
     virtual std::shared_ptr<VSStyle> outlineViewStyleForNode(TLOutlineView*, TLItemTreeNode*) { return {}; }
-    virtual std::shared_ptr<VSStyle> outlineViewStyleForColumnIdentifier(TLOutlineView*, const QString&) {
-        return {};
-    }
+    virtual std::shared_ptr<VSStyle> outlineViewStyleForColumnIdentifier(TLOutlineView*, const QString&) { return {}; }
     // A new style for the row's value in the column (the caller owns it).
     virtual std::shared_ptr<VSStyle> outlineViewNewStyleForNode(TLOutlineView*, TLItemTreeNode*, const QString&) {
         return {};

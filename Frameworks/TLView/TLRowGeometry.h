@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 // Heights of the visible rows with prefix sums (a Fenwick tree): a row's top, the row at a y and a height change
@@ -10,7 +11,7 @@ public:
     void reset(int count, double height);
     void reset(std::vector<double> heights);
     int count() const { return int(m_heights.size()); }
-    double height(int row) const { return m_heights[size_t(row)]; }
+    double height(int row) const { return m_heights[std::size_t(row)]; }
     void setHeight(int row, double height);
     // Sum of the heights of the rows before `row` (row == count gives the total).
     double top(int row) const;

@@ -27,7 +27,8 @@ public:
     using Ptr = std::shared_ptr<TLTableColumn>;
 
     // initWithRowLayout:identifier:valueClass:valueKey:
-    TLTableColumn(TLRowLayout* layout, const QString& identifier, TLTableColumnValueClass valueClass, const QString& valueKey);
+    TLTableColumn(TLRowLayout* layout, const QString& identifier, TLTableColumnValueClass valueClass,
+                  const QString& valueKey);
     // initOutlineColumn:identifier:valueClass:valueKey:
     static Ptr initOutlineColumn(TLRowLayout* layout, const QString& identifier, TLTableColumnValueClass valueClass,
                                  const QString& valueKey);

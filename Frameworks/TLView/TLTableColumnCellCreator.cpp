@@ -9,9 +9,8 @@ TLTableColumnCellCreator::Ptr TLTableColumnCellCreator::textCellCreatorWithForma
 }
 
 TLTableColumnCellCreator::Ptr TLTableColumnCellCreator::outlineCellCreatorWithContentCellCreator(const Ptr& content) {
-    Ptr creator = cellCreatorWithClass<TLOutlineCell>([content] {
-        return TLOutlineViewCellPtr(new TLOutlineCell(content ? content->makeCell() : nullptr));
-    });
+    Ptr creator = cellCreatorWithClass<TLOutlineCell>(
+        [content] { return TLOutlineViewCellPtr(new TLOutlineCell(content ? content->makeCell() : nullptr)); });
     creator->m_content = content;
     return creator;
 }

@@ -34,7 +34,8 @@ QTextBrowser* VAAboutPanelController::creditsView() const {
 }
 
 QString VAAboutPanelController::creditsHTML() const {
-    return QString::fromUtf8(kit::Bundle::mainBundle()->dataForResource(QStringLiteral("Credits"), QStringLiteral("html")));
+    return QString::fromUtf8(
+        kit::Bundle::mainBundle()->dataForResource(QStringLiteral("Credits"), QStringLiteral("html")));
 }
 
 void VAAboutPanelController::makePanel() {
@@ -78,12 +79,12 @@ void VAAboutPanelController::showAboutPanel(QObject*) {
     if (!m_panel)
         makePanel();
     auto bundle = kit::Bundle::mainBundle();
-    const QString name = VAController::sharedController() ? VAController::sharedController()->applicationName()
-                                                          : bundle->name();
+    const QString name =
+        VAController::sharedController() ? VAController::sharedController()->applicationName() : bundle->name();
     m_panel->setTitle(kit::localizedFormat(QStringLiteral("About %@"), {name}));
     m_nameField->setText(name);
-    m_versionField->setText(kit::localizedFormat(QStringLiteral("Version %@ (%@)"),
-                                                 {bundle->shortVersionString(), bundle->version()}));
+    m_versionField->setText(
+        kit::localizedFormat(QStringLiteral("Version %@ (%@)"), {bundle->shortVersionString(), bundle->version()}));
     m_credits->setHtml(creditsHTML());
     willShowAboutPanel();
     m_panel->makeKeyAndOrderFront(nullptr);

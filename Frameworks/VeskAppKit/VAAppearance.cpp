@@ -89,7 +89,8 @@ bool VAAppearance::boolForKeyPath(const QString& keyPath) const {
 
 bool VA_isDarkAppearance(kit::Appearance appearance) {
     if (appearance == kit::Appearance::System)
-        appearance = kit::Application::exists() ? kit::Application::shared().effectiveAppearance() : kit::Appearance::Light;
+        appearance =
+            kit::Application::exists() ? kit::Application::shared().effectiveAppearance() : kit::Appearance::Light;
     return kit::isDarkAppearance(appearance);
 }
 

@@ -49,8 +49,7 @@ bool VAApplication::sendAction(const QString& action, kit::Responder* to, QObjec
 }
 
 QVariantMap VAApplication::helpAnchors() const {
-    const QByteArray data = kit::Bundle::mainBundle()->dataForResource(
-        QStringLiteral("Help/") + helpAnchorsFileName());
+    const QByteArray data = kit::Bundle::mainBundle()->dataForResource(QStringLiteral("Help/") + helpAnchorsFileName());
     if (data.isEmpty())
         return {};
     return QJsonDocument::fromJson(data).object().toVariantMap();

@@ -93,9 +93,9 @@ QUrl VAController::feedbackURL() const {
     url.setScheme(QStringLiteral("mailto"));
     url.setPath(address);
     QUrlQuery query;
-    query.addQueryItem(QStringLiteral("subject"),
-                       QStringLiteral("%1 %2 Feedback")
-                           .arg(applicationName(), kit::Bundle::mainBundle()->shortVersionString()));
+    query.addQueryItem(
+        QStringLiteral("subject"),
+        QStringLiteral("%1 %2 Feedback").arg(applicationName(), kit::Bundle::mainBundle()->shortVersionString()));
     url.setQuery(query);
     return url;
 }

@@ -30,7 +30,9 @@ class VAPassphrasePrompt : public std::enable_shared_from_this<VAPassphrasePromp
 public:
     explicit VAPassphrasePrompt(int options = 0);
     ~VAPassphrasePrompt();
-    static std::shared_ptr<VAPassphrasePrompt> make(int options = 0) { return std::make_shared<VAPassphrasePrompt>(options); }
+    static std::shared_ptr<VAPassphrasePrompt> make(int options = 0) {
+        return std::make_shared<VAPassphrasePrompt>(options);
+    }
 
     int options() const { return m_options; }
 

@@ -62,7 +62,11 @@ QVariantMap VAToolbarWindowController::toolbarDefinitions(const QString& configu
 }
 
 QVariantMap VAToolbarWindowController::definitionForItem(const QString& identifier) const {
-    return toolbarDefinitions(toolbarConfigurationName()).value(QStringLiteral("items")).toMap().value(identifier).toMap();
+    return toolbarDefinitions(toolbarConfigurationName())
+        .value(QStringLiteral("items"))
+        .toMap()
+        .value(identifier)
+        .toMap();
 }
 
 void VAToolbarWindowController::createToolbar() {

@@ -48,7 +48,8 @@ public:
     virtual void scriptToolbarItemFinishedExecuting(kit::ToolbarItem& item);
 
     // --- ToolbarDelegate ---
-    kit::ToolbarItem* itemForItemIdentifier(kit::Toolbar& toolbar, const QString& identifier, bool willBeInserted) override;
+    kit::ToolbarItem* itemForItemIdentifier(kit::Toolbar& toolbar, const QString& identifier,
+                                            bool willBeInserted) override;
     QStringList defaultItemIdentifiers(kit::Toolbar& toolbar) override;
     QStringList allowedItemIdentifiers(kit::Toolbar& toolbar) override;
 

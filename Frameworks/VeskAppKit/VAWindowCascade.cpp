@@ -39,7 +39,7 @@ QRect VAWindowCascade::nextWindowFrame(const QRect& startingFrame, const QList<Q
 }
 
 QRect VAWindowCascade::nextWindowFrameFromStartingFrame(const QRect& startingFrame,
-                                                       const QList<kit::Window*>& avoidingWindows) {
+                                                        const QList<kit::Window*>& avoidingWindows) {
     QList<QRect> occupied;
     QList<kit::Window*> windows = avoidingWindows;
     if (kit::Application::exists())

@@ -26,7 +26,8 @@ kit::Error makeError(int code, const QString& description) {
 bool sodiumReady(kit::Error* error) {
     static const bool ready = sodium_init() >= 0;
     if (!ready)
-        kit::Error::assign(error, makeError(VFEncryptionErrorCrypto, QStringLiteral("The encryption library could not start.")));
+        kit::Error::assign(
+            error, makeError(VFEncryptionErrorCrypto, QStringLiteral("The encryption library could not start.")));
     return ready;
 }
 
@@ -42,7 +43,8 @@ struct Header {
 
 std::optional<Header> readHeader(const QByteArray& data, kit::Error* error) {
     if (!VFDocumentEncryptionSettings::dataMayBeEncrypted(data)) {
-        kit::Error::assign(error, makeError(VFEncryptionErrorNotEncrypted, QStringLiteral("The file is not encrypted.")));
+        kit::Error::assign(error,
+                           makeError(VFEncryptionErrorNotEncrypted, QStringLiteral("The file is not encrypted.")));
         return std::nullopt;
     }
     if (data.at(16) != kFormat) {
@@ -104,8 +106,12 @@ std::optional<Header> readHeader(const QByteArray& data, kit::Error* error) {
 
 } // namespace
 
-quint64 VFDocumentEncryptionSettings::defaultOpsLimit() { return crypto_pwhash_OPSLIMIT_INTERACTIVE; }
-quint64 VFDocumentEncryptionSettings::defaultMemLimit() { return crypto_pwhash_MEMLIMIT_INTERACTIVE; }
+quint64 VFDocumentEncryptionSettings::defaultOpsLimit() {
+    return crypto_pwhash_OPSLIMIT_INTERACTIVE;
+}
+quint64 VFDocumentEncryptionSettings::defaultMemLimit() {
+    return crypto_pwhash_MEMLIMIT_INTERACTIVE;
+}
 
 VFDocumentEncryptionSettings::~VFDocumentEncryptionSettings() {
     if (m_key)
@@ -113,9 +119,8 @@ VFDocumentEncryptionSettings::~VFDocumentEncryptionSettings() {
 }
 
 VFDocumentEncryptionSettings::Ptr VFDocumentEncryptionSettings::deriveSettings(const QString& password,
-                                                                               const QByteArray& salt,
-                                                                               quint64 opsLimit, quint64 memLimit,
-                                                                               const QString& hint,
+                                                                               const QByteArray& salt, quint64 opsLimit,
+                                                                               quint64 memLimit, const QString& hint,
                                                                                kit::Error* error) {
     if (!sodiumReady(error))
         return nullptr;
@@ -131,8 +136,8 @@ VFDocumentEncryptionSettings::Ptr VFDocumentEncryptionSettings::deriveSettings(c
                                      opsLimit, size_t(memLimit), crypto_pwhash_ALG_ARGON2ID13);
     sodium_memzero(utf8.data(), size_t(utf8.size()));
     if (result != 0) {
-        kit::Error::assign(error, makeError(VFEncryptionErrorCrypto,
-                                            QStringLiteral("The key could not be derived (out of memory).")));
+        kit::Error::assign(
+            error, makeError(VFEncryptionErrorCrypto, QStringLiteral("The key could not be derived (out of memory).")));
         return nullptr;
     }
     settings->m_salt = salt;
@@ -142,9 +147,8 @@ VFDocumentEncryptionSettings::Ptr VFDocumentEncryptionSettings::deriveSettings(c
     return settings;
 }
 
-VFDocumentEncryptionSettings::Ptr VFDocumentEncryptionSettings::settingsWithPassword(const QString& password,
-                                                                                     const QString& hint,
-                                                                                     kit::Error* error) {
+VFDocumentEncryptionSettings::Ptr
+VFDocumentEncryptionSettings::settingsWithPassword(const QString& password, const QString& hint, kit::Error* error) {
     if (password.isEmpty()) {
         kit::Error::assign(error, makeError(VFEncryptionErrorNoPassword, QStringLiteral("A password is required.")));
         return nullptr;

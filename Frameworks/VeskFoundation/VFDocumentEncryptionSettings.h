@@ -17,12 +17,12 @@ inline const QString VFEncryptionErrorDomain = QStringLiteral("com.veskgroup.Ves
 
 // Codes of VFEncryptionErrorDomain.
 enum VFEncryptionErrorCode : int {
-    VFEncryptionErrorNotEncrypted = 1,   // the data does not start with the encrypted-document header
-    VFEncryptionErrorDamaged = 2,        // a header that does not read, or a truncated file
-    VFEncryptionErrorWrongPassword = 3,  // the password does not open the file (or the file was altered)
-    VFEncryptionErrorUnsupported = 4,    // a newer version, or key-derivation costs beyond what we accept
-    VFEncryptionErrorNoPassword = 5,     // the settings hold no key (made without a password)
-    VFEncryptionErrorCrypto = 6,         // the crypto library failed (out of memory, not initialised)
+    VFEncryptionErrorNotEncrypted = 1,  // the data does not start with the encrypted-document header
+    VFEncryptionErrorDamaged = 2,       // a header that does not read, or a truncated file
+    VFEncryptionErrorWrongPassword = 3, // the password does not open the file (or the file was altered)
+    VFEncryptionErrorUnsupported = 4,   // a newer version, or key-derivation costs beyond what we accept
+    VFEncryptionErrorNoPassword = 5,    // the settings hold no key (made without a password)
+    VFEncryptionErrorCrypto = 6,        // the crypto library failed (out of memory, not initialised)
 };
 
 // What the encrypted form tells without its password: that it is encrypted, and the hint. Answers addMetadata

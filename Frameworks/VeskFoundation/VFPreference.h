@@ -52,7 +52,7 @@ public:
     // Calls `observer` after each change of this preference, on the changing thread, until the token ends.
     [[nodiscard]] kit::ObserverToken observe(Observer observer) const;
 
-    // The spec's class-level forms. `owner` allows NotificationCenter::defaultCenter().removeAll(owner).
+    // Class-level forms. `owner` allows NotificationCenter::defaultCenter().removeAll(owner).
     [[nodiscard]] static kit::ObserverToken addObserverForPreference(const VFPreference& preference, Observer observer);
     [[nodiscard]] static kit::ObserverToken addObserver(const void* owner, Observer observer,
                                                         const VFPreference& preference);

@@ -16,11 +16,11 @@
 namespace {
 
 kit::Error noPermissionError(const QString& path) {
-    kit::Error error = kit::Error::make(
-        kit::FoundationErrorDomain, VUIFileWriteNoPermissionError,
-        kit::localizedFormat(QStringLiteral("You don’t have permission to save the file “%@”."),
-                             {kit::Paths::lastPathComponent(path)}),
-        kit::localized(QStringLiteral("To save the file, choose another folder.")));
+    kit::Error error =
+        kit::Error::make(kit::FoundationErrorDomain, VUIFileWriteNoPermissionError,
+                         kit::localizedFormat(QStringLiteral("You don’t have permission to save the file “%@”."),
+                                              {kit::Paths::lastPathComponent(path)}),
+                         kit::localized(QStringLiteral("To save the file, choose another folder.")));
     error.setUserInfoValue(kit::FilePathErrorKey, path);
     return error;
 }
@@ -49,8 +49,9 @@ bool VUIDocument::fileWasChangedByAnotherProgram() const {
 
 bool VUIDocument::canSaveToURL(const QUrl& url, kit::Error* error, kit::SaveOperation operation) {
     if (!url.isLocalFile() || url.toLocalFile().isEmpty()) {
-        kit::Error::assign(error, kit::Error::make(kit::URLErrorDomain, kit::ErrorCode::URLUnsupported,
-                                                   kit::localized(QStringLiteral("The document can only be saved to a file."))));
+        kit::Error::assign(
+            error, kit::Error::make(kit::URLErrorDomain, kit::ErrorCode::URLUnsupported,
+                                    kit::localized(QStringLiteral("The document can only be saved to a file."))));
         return false;
     }
     const QString path = QFileInfo(url.toLocalFile()).absoluteFilePath();
@@ -74,8 +75,8 @@ bool VUIDocument::canSaveToURL(const QUrl& url, kit::Error* error, kit::SaveOper
         return false;
     }
     kit::Alert alert;
-    alert.setMessageText(kit::localizedFormat(
-        QStringLiteral("The file “%@” has been changed by another application."), {displayName()}));
+    alert.setMessageText(kit::localizedFormat(QStringLiteral("The file “%@” has been changed by another application."),
+                                              {displayName()}));
     alert.setInformativeText(kit::localized(
         QStringLiteral("Saving now replaces those changes with yours. Reverting shows the file as it is on disk.")));
     alert.addButtonWithTitle(kit::localized(QStringLiteral("Save Anyway")));

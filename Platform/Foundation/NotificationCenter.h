@@ -10,7 +10,7 @@
 
 namespace kit {
 
-// A posted notification: its name (the spec's spelling), the sending object (compared by identity only, never
+// A posted notification: its name (spelled as the callers spell it), the sending object (compared by identity only, never
 // dereferenced by the centre) and a user-info table.
 class Notification {
 public:

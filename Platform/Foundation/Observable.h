@@ -46,7 +46,7 @@ public:
     virtual Observable* observableForKey(const QString& key) const;
     // Key paths (relative to this object) whose changes also change `key`.
     virtual QStringList keyPathsAffectingKey(const QString& key) const;
-    // Validation of a value about to be set (the spec's validate<Key>:error:); may replace the value. Default: valid.
+    // Validation of a value about to be set (validate<Key>:error:); may replace the value. Default: valid.
     virtual bool validateValueForKey(const QString& key, QVariant& value, Error* error) const;
 
     QVariant valueForKeyPath(const QString& keyPath) const;

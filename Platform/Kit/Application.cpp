@@ -162,7 +162,8 @@ void Application::setActive(bool active) {
 void Application::terminate(QObject* /*sender*/) {
     if (m_waitingForTerminateReply || m_terminated)
         return;
-    const TerminateReply reply = m_delegate ? m_delegate->applicationShouldTerminate(*this) : TerminateReply::TerminateNow;
+    const TerminateReply reply =
+        m_delegate ? m_delegate->applicationShouldTerminate(*this) : TerminateReply::TerminateNow;
     switch (reply) {
     case TerminateReply::TerminateCancel:
         break;

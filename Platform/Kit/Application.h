@@ -73,9 +73,7 @@ public:
     // The document controller is the chain's last link; the document layer registers it.
     void setDocumentControllerResponder(Responder* controller) { m_documentController = controller; }
     // Called after each sent action (the application layer closes undo groups there).
-    void setActionSentHandler(std::function<void(const QString& action)> handler) {
-        m_actionSent = std::move(handler);
-    }
+    void setActionSentHandler(std::function<void(const QString& action)> handler) { m_actionSent = std::move(handler); }
 
     // --- Validation ---
     // Enables the item when a target exists and agrees (R5).
@@ -143,8 +141,8 @@ private:
     ErrorPresenter* m_errorPresenter = nullptr;
     ResponderRef m_documentController;
     std::function<void(const QString&)> m_actionSent;
-    QList<QPointer<Window>> m_windows;      // every live window
-    QList<QPointer<Window>> m_windowOrder;  // visible windows, front first
+    QList<QPointer<Window>> m_windows;     // every live window
+    QList<QPointer<Window>> m_windowOrder; // visible windows, front first
     QPointer<Window> m_keyWindow;
     QPointer<Window> m_mainWindow;
     QPointer<Menu> m_mainMenu;

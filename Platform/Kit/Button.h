@@ -18,7 +18,8 @@ public:
     enum class ButtonType { MomentaryPushIn, PushOnPushOff, Switch, Radio };
     enum class ImagePosition { NoImage, ImageOnly, ImageLeft, ImageRight, ImageAbove, ImageBelow };
 
-    explicit Button(const QString& title = {}, ButtonType type = ButtonType::MomentaryPushIn, QWidget* parent = nullptr);
+    explicit Button(const QString& title = {}, ButtonType type = ButtonType::MomentaryPushIn,
+                    QWidget* parent = nullptr);
     ~Button() override;
 
     QString title() const;

@@ -56,9 +56,12 @@ QString keyText(const QKeyEvent& event) {
 
 class AlertDialog : public QDialog {
 public:
-    AlertDialog(Alert& alert, QWidget* parent)
+    // Holds the alert: the dialog may outlive the sheet run that showed it (it is deleted later).
+    AlertDialog(std::shared_ptr<Alert> held, QWidget* parent)
         : QDialog(parent)
-        , m_alert(alert) {
+        , m_held(std::move(held))
+        , m_alert(*m_held) {
+        Alert& alert = m_alert;
         auto* grid = new QGridLayout(this);
         auto* icon = new QLabel(this);
         const int extent = style()->pixelMetric(QStyle::PM_MessageBoxIconSize);
@@ -144,15 +147,18 @@ protected:
     }
 
 private:
+    std::shared_ptr<Alert> m_held;
     Alert& m_alert;
     QCheckBox* m_suppression = nullptr;
 };
 
 class PassphraseDialog : public QDialog {
 public:
-    PassphraseDialog(PassphrasePrompt& prompt, QWidget* parent)
+    PassphraseDialog(std::shared_ptr<PassphrasePrompt> held, QWidget* parent)
         : QDialog(parent)
-        , m_prompt(prompt) {
+        , m_held(std::move(held))
+        , m_prompt(*m_held) {
+        PassphrasePrompt& prompt = m_prompt;
         setWindowTitle(prompt.title());
         auto* layout = new QVBoxLayout(this);
         auto* message = new QLabel(prompt.messageText(), this);
@@ -193,11 +199,11 @@ protected:
     void reject() override { choose(m_prompt.cancelButton().tag); }
 
 private:
-    void addButton(QHBoxLayout* row, const PassphrasePrompt::Button& spec, bool isDefault) {
-        auto* button = new QPushButton(spec.title, this);
+    void addButton(QHBoxLayout* row, const PassphrasePrompt::Button& choice, bool isDefault) {
+        auto* button = new QPushButton(choice.title, this);
         button->setDefault(isDefault);
         button->setAutoDefault(false);
-        const int tag = spec.tag;
+        const int tag = choice.tag;
         connect(button, &QPushButton::clicked, this, [this, tag] { choose(tag); });
         row->addWidget(button);
     }
@@ -218,6 +224,7 @@ private:
             m_confirmation->clear();
     }
 
+    std::shared_ptr<PassphrasePrompt> m_held;
     PassphrasePrompt& m_prompt;
     QLineEdit* m_field = nullptr;
     QLineEdit* m_confirmation = nullptr;
@@ -344,13 +351,13 @@ DialogResponder::DialogResponder() = default;
 DialogResponder::~DialogResponder() = default;
 
 int DialogResponder::runAlert(Alert& alert) {
-    AlertDialog dialog(alert, QApplication::activeWindow());
+    AlertDialog dialog(retainedOrBorrowed(&alert), QApplication::activeWindow());
     dialog.setWindowModality(Qt::ApplicationModal);
     return dialog.exec();
 }
 
 void DialogResponder::showAlertSheet(const std::shared_ptr<Alert>& alert, Window& sheet) {
-    auto* dialog = new AlertDialog(*alert, sheetParent(sheet));
+    auto* dialog = new AlertDialog(alert, sheetParent(sheet));
     dialog->setWindowModality(Qt::WindowModal);
     QPointer<Window> guardedSheet(&sheet);
     QObject::connect(dialog, &QDialog::finished, dialog, [alert, guardedSheet, dialog](int response) {
@@ -378,6 +385,9 @@ void DialogResponder::showPanel(const std::shared_ptr<SavePanel>& panel, Window*
     QFileDialog* dialog = makeFileDialog(*panel, sheet ? sheetParent(*sheet) : nullptr, chosen);
     dialog->setWindowModality(sheet ? Qt::WindowModal : Qt::NonModal);
     QObject::connect(dialog, &QDialog::finished, dialog, [this, panel, dialog, chosen](int code) {
+        // The dialog is deleted later; nothing it emits meanwhile may reach the panel.
+        QObject::disconnect(dialog, &QFileDialog::filterSelected, nullptr, nullptr);
+        panel->setVisibleNameFieldSink({});
         const PanelResult result = resultOf(*dialog, code, *chosen);
         detach(panel->accessoryView(), dialog);
         m_panelDialogs.remove(panel.get());
@@ -391,23 +401,25 @@ void DialogResponder::showPanel(const std::shared_ptr<SavePanel>& panel, Window*
 }
 
 void DialogResponder::dismissPanel(SavePanel& panel) {
-    QPointer<QDialog> dialog = m_panelDialogs.take(&panel);
+    QPointer<QFileDialog> dialog = m_panelDialogs.take(&panel);
     if (!dialog)
         return;
     QObject::disconnect(dialog, &QDialog::finished, nullptr, nullptr);
+    QObject::disconnect(dialog, &QFileDialog::filterSelected, nullptr, nullptr);
+    panel.setVisibleNameFieldSink({});
     detach(panel.accessoryView(), dialog);
     dialog->hide();
     dialog->deleteLater();
 }
 
 int DialogResponder::runPassphrasePrompt(PassphrasePrompt& prompt) {
-    PassphraseDialog dialog(prompt, QApplication::activeWindow());
+    PassphraseDialog dialog(retainedOrBorrowed(&prompt), QApplication::activeWindow());
     dialog.setWindowModality(Qt::ApplicationModal);
     return dialog.exec();
 }
 
 void DialogResponder::showPassphraseSheet(const std::shared_ptr<PassphrasePrompt>& prompt, Window& sheet) {
-    auto* dialog = new PassphraseDialog(*prompt, sheetParent(sheet));
+    auto* dialog = new PassphraseDialog(prompt, sheetParent(sheet));
     dialog->setWindowModality(Qt::WindowModal);
     QPointer<Window> guardedSheet(&sheet);
     QObject::connect(dialog, &QDialog::finished, dialog, [prompt, guardedSheet, dialog](int response) {

@@ -6,6 +6,7 @@
 #include <QPointer>
 
 class QDialog;
+class QFileDialog;
 
 namespace kit {
 
@@ -33,7 +34,7 @@ public:
 
 private:
     QHash<const Window*, QPointer<QDialog>> m_sheetDialogs; // the dialog shown for a sheet window
-    QHash<const SavePanel*, QPointer<QDialog>> m_panelDialogs;
+    QHash<const SavePanel*, QPointer<QFileDialog>> m_panelDialogs;
 };
 
 } // namespace kit

@@ -16,6 +16,7 @@
 #include "Platform/Kit/SavePanel.h"
 #include "Platform/Kit/Window.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QEventLoop>
@@ -58,10 +59,15 @@ QDateTime modificationDateOf(const QUrl& url) {
 // --- Making ---
 
 Document::Document() {
-    m_undoManager = std::make_shared<UndoManager>();
     registerActions();
     if (isMainThread())
         observeUndoManager();
+}
+
+UndoManager* Document::undoManager() const {
+    if (!m_undoManager && m_wantsUndoManager && isMainThread())
+        m_undoManager = std::make_shared<UndoManager>();
+    return m_undoManager.get();
 }
 
 Document::~Document() {
@@ -72,8 +78,9 @@ Document::~Document() {
 }
 
 void Document::observeUndoManager() {
-    if (m_endOfEventObserver)
+    if (m_endOfEventObserver || !isMainThread())
         return;
+    undoManager(); // made here when the document was made on another thread
     std::weak_ptr<int> alive = m_alive;
     m_endOfEventObserver =
         RunLoop::main().addEndOfEventObserver(RunLoop::EndOfEventPhase::WindowUpdate, [this, alive](int) {
@@ -173,12 +180,12 @@ void Document::resetUntitledNumbersForTesting() {
 }
 
 void Document::setHasUndoManager(bool has) {
-    if (has && !m_undoManager)
-        m_undoManager = std::make_shared<UndoManager>();
-    else if (!has)
+    m_wantsUndoManager = has;
+    if (!has)
         m_undoManager.reset();
-    m_seenUndoSteps = m_undoManager ? m_undoManager->undoStepCount() : 0;
-    m_seenRedoSteps = m_undoManager ? m_undoManager->redoStepCount() : 0;
+    UndoManager* manager = undoManager();
+    m_seenUndoSteps = manager ? manager->undoStepCount() : 0;
+    m_seenRedoSteps = manager ? manager->redoStepCount() : 0;
 }
 
 QStringList Document::readableTypes() const {
@@ -367,8 +374,8 @@ bool Document::writeSafelyToURL(const QUrl& url, const QString& type, SaveOperat
     if (!writeToURL(QUrl::fromLocalFile(fresh), type, operation, original, error))
         return false; // the replacement folder and what was written into it go with replacementFolder
     if (!FileSystem::fileExists(fresh)) {
-        Error::assign(error, FileSystem::makeError(ErrorCode::FileWriteUnknown, target,
-                                                   QStringLiteral("Nothing was written.")));
+        Error::assign(
+            error, FileSystem::makeError(ErrorCode::FileWriteUnknown, target, QStringLiteral("Nothing was written.")));
         return false;
     }
     const bool replacesDocument = operation == SaveOperation::Save || operation == SaveOperation::AutosaveInPlace;
@@ -446,7 +453,7 @@ void Document::didWrite(const QUrl& url, const QString& type, SaveOperation oper
 // --- Autosave ---
 
 void Document::scheduleAutosaving() {
-    if (m_autosaveScheduled || !autosavesInPlace() || isInViewingMode() || m_closed)
+    if (m_autosaveScheduled || !autosavesInPlace() || isInViewingMode() || m_closed || !isMainThread())
         return;
     m_autosaveScheduled = true;
     performAfterDelay(WeakTarget(std::shared_ptr<int>(m_alive)), QStringLiteral("autosave"), QVariant(),
@@ -481,8 +488,8 @@ QUrl Document::autosaveElsewhereURL(const QString& type, Error* error) {
         base = localized(QStringLiteral("Untitled"));
     const QString extension = fileNameExtensionForType(type, SaveOperation::AutosaveElsewhere);
     for (int n = 1;; ++n) {
-        QString name = n == 1 ? QStringLiteral("%1 (Autosaved)").arg(base)
-                              : QStringLiteral("%1 (Autosaved %2)").arg(base).arg(n);
+        QString name =
+            n == 1 ? QStringLiteral("%1 (Autosaved)").arg(base) : QStringLiteral("%1 (Autosaved %2)").arg(base).arg(n);
         name = Paths::appendingPathExtension(name, extension);
         const QString path = Paths::appendingPathComponent(folder, name);
         if (!FileSystem::fileExists(path))
@@ -651,8 +658,8 @@ void Document::canCloseDocument(std::function<void(bool shouldClose)> completion
     }
 
     auto alert = Alert::make();
-    alert->setMessageText(localizedFormat(QStringLiteral("Do you want to save the changes made to the document “%@”?"),
-                                          {displayName()}));
+    alert->setMessageText(
+        localizedFormat(QStringLiteral("Do you want to save the changes made to the document “%@”?"), {displayName()}));
     if (m_fileURL.isEmpty()) {
         alert->setInformativeText(localized(QStringLiteral("Your changes will be lost if you don’t save them.")));
         alert->addButtonWithTitle(localized(QStringLiteral("Save…")));
@@ -819,6 +826,25 @@ void Document::synchronizeWindowTitlesWithDocumentName() {
     }
 }
 
+void Document::restoreDocumentWindowWithIdentifier(const QString& identifier, const QVariantMap& state,
+                                                   std::function<void(Window* window, const Error& error)> completion) {
+    Q_UNUSED(state);
+    if (windowControllers().isEmpty())
+        makeWindowControllers();
+    Window* found = nullptr;
+    for (WindowController* controller : windowControllers()) {
+        Window* window = controller->window();
+        if (!window)
+            continue;
+        if (!found || (!identifier.isEmpty() && window->restorationIdentifier() == identifier))
+            found = window;
+        if (!identifier.isEmpty() && window->restorationIdentifier() == identifier)
+            break;
+    }
+    if (completion)
+        completion(found, found ? Error() : userCancelledError());
+}
+
 // --- Save panels ---
 
 bool Document::prepareSavePanel(SavePanel& panel) {
@@ -854,11 +880,27 @@ void Document::runModalSavePanel(SaveOperation operation,
     const QString currentType = types.contains(m_fileType) ? m_fileType : types.value(0);
     if (!currentType.isEmpty())
         panel->setCurrentContentType(currentType);
+    if (shouldRunSavePanelWithAccessoryView() && types.size() > 1) {
+        // The format pop-up: choosing a format changes the name's extension at once.
+        auto* formats = new QComboBox();
+        formats->setObjectName(QStringLiteral("FileFormatPopUp"));
+        for (const QString& type : types)
+            formats->addItem(DocumentController::shared().displayNameForType(type), type);
+        formats->setCurrentIndex(qMax(0, types.indexOf(currentType)));
+        std::weak_ptr<SavePanel> weakPanel = panel;
+        QObject::connect(formats, &QComboBox::currentIndexChanged, formats, [formats, weakPanel](int index) {
+            if (auto shown = weakPanel.lock())
+                shown->setCurrentContentType(formats->itemData(index).toString());
+        });
+        panel->setAccessoryView(formats);
+    }
     QString name = displayName();
     if (!m_fileURL.isEmpty()) {
         name = Paths::deletingPathExtension(Paths::lastPathComponent(m_fileURL.toLocalFile()));
         panel->setDirectoryURL(QUrl::fromLocalFile(Paths::deletingLastPathComponent(m_fileURL.toLocalFile())));
     }
+    if (m_fileURL.isEmpty())
+        panel->setDirectoryURL(QUrl::fromLocalFile(FileSystem::documentsDirectory()));
     panel->setNameFieldStringValue(name);
     auto self = weak_from_this().lock();
     std::weak_ptr<int> alive = m_alive;
@@ -876,11 +918,12 @@ void Document::runModalSavePanel(SaveOperation operation,
     }
     performActivityWithSynchronousWaiting(false, [this, self, panel, operation, report](std::function<void()> done) {
         panel->beginSheetModalForWindow(windowForSheet(), [this, self, panel, operation, report, done](int response) {
-            done();
             if (response != ModalResponse::OK || panel->URL().isEmpty()) {
                 report(false);
+                done();
                 return;
             }
+            done();
             QString type = panel->currentContentType();
             if (type.isEmpty())
                 type = m_fileType;
@@ -915,10 +958,8 @@ void Document::saveDocumentWithDelegate(std::function<void(Document& document, b
 
 void Document::registerActions() {
     addAction(QStringLiteral("saveDocument:"), [this](QObject*) { saveDocumentWithDelegate({}); });
-    addAction(QStringLiteral("saveDocumentAs:"),
-              [this](QObject*) { runModalSavePanel(SaveOperation::SaveAs, {}); });
-    addAction(QStringLiteral("saveDocumentTo:"),
-              [this](QObject*) { runModalSavePanel(SaveOperation::SaveTo, {}); });
+    addAction(QStringLiteral("saveDocumentAs:"), [this](QObject*) { runModalSavePanel(SaveOperation::SaveAs, {}); });
+    addAction(QStringLiteral("saveDocumentTo:"), [this](QObject*) { runModalSavePanel(SaveOperation::SaveTo, {}); });
     addAction(QStringLiteral("revertDocumentToSaved:"), [this](QObject*) {
         if (m_fileURL.isEmpty())
             return;
@@ -943,12 +984,10 @@ void Document::registerActions() {
         if (!duplicateAndReturnError(&error) && !error.isUserCancelled())
             presentError(error, {});
     });
-    addValidator(QStringLiteral("validateSaveDocumentMenuItem:"), [this](UserInterfaceItem&) {
-        return !isInViewingMode();
-    });
-    addValidator(QStringLiteral("validateRevertDocumentToSavedMenuItem:"), [this](UserInterfaceItem&) {
-        return !m_fileURL.isEmpty() && isDocumentEdited();
-    });
+    addValidator(QStringLiteral("validateSaveDocumentMenuItem:"),
+                 [this](UserInterfaceItem&) { return !isInViewingMode(); });
+    addValidator(QStringLiteral("validateRevertDocumentToSavedMenuItem:"),
+                 [this](UserInterfaceItem&) { return !m_fileURL.isEmpty() && isDocumentEdited(); });
 }
 
 // --- Errors ---

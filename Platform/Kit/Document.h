@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/Error.h"
 #include "Platform/Foundation/FileWrapper.h"
+#include "Platform/Kit/PrintInfo.h"
 #include "Platform/Kit/Responder.h"
 #include "Platform/Kit/SaveOperation.h"
 #include "Platform/Kit/WindowController.h"
@@ -19,6 +20,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace kit {
 
@@ -73,9 +75,10 @@ public:
     // The set name, else the file's last path component, else "Untitled", "Untitled 2", ...
     virtual QString displayName() const;
     void setDisplayName(const QString& name) { m_displayName = name; }
-    // The document's own; shared by its windows. Null only after setHasUndoManager(false).
-    UndoManager* undoManager() const { return m_undoManager.get(); }
-    bool hasUndoManager() const { return m_undoManager != nullptr; }
+    // The document's own; shared by its windows. Undo is a main-thread affair: a document made on a worker thread
+    // gets its undo manager on first use on the main thread, and none before. Null after setHasUndoManager(false).
+    UndoManager* undoManager() const;
+    bool hasUndoManager() const { return m_wantsUndoManager; }
     void setHasUndoManager(bool has);
     QUrl autosavedContentsFileURL() const { return m_autosavedContentsFileURL; }
     virtual void setAutosavedContentsFileURL(const QUrl& url) { m_autosavedContentsFileURL = url; }
@@ -86,6 +89,9 @@ public:
     virtual QStringList readableTypes() const;
     virtual QStringList writableTypes() const;
     virtual bool isEntireFileLoaded() const { return true; }
+    // A copy of the shared print info until one is set.
+    PrintInfo printInfo() const { return m_printInfo ? *m_printInfo : PrintInfo::sharedPrintInfo(); }
+    virtual void setPrintInfo(const PrintInfo& printInfo) { m_printInfo = printInfo; }
 
     // --- Change count ---
     // One of ChangeType, optionally or-ed with ChangeType::Discardable. Every change of the edited state tells
@@ -172,11 +178,18 @@ public:
     Window* windowForSheet() const;
     // Each controller takes its title from the display name (DocumentWindowController).
     void synchronizeWindowTitlesWithDocumentName();
+    // Reopening at launch: the window with that restoration identifier (the controllers are made when there are
+    // none). Base: the first window whose restoration identifier matches, else the first window; none gives a
+    // user-cancelled error. completion runs once.
+    virtual void
+    restoreDocumentWindowWithIdentifier(const QString& identifier, const QVariantMap& state,
+                                        std::function<void(Window* window, const Error& error)> completion);
 
     // --- Save panels ---
     // Runs the save panel for the operation as a sheet on windowForSheet (else application-modal) after
     // prepareSavePanel; on confirmation saves to the chosen place. didSave runs once (false on cancel).
-    virtual void runModalSavePanel(SaveOperation operation, std::function<void(Document& document, bool didSave)> didSave);
+    virtual void runModalSavePanel(SaveOperation operation,
+                                   std::function<void(Document& document, bool didSave)> didSave);
     virtual bool prepareSavePanel(SavePanel& panel);
     virtual bool shouldRunSavePanelWithAccessoryView() const { return true; }
     virtual QString fileTypeFromLastRunSavePanel() const { return m_lastSavePanelType; }
@@ -201,7 +214,7 @@ protected:
     void setLastSavePanelType(const QString& type) { m_lastSavePanelType = type; }
 
 private:
-    friend class DocumentSaveRunner;
+    friend class DocumentController; // attaches documents made off the main thread to its end-of-event hook
     struct PendingActivity {
         bool isFileAccess;
         FileAccess block;
@@ -226,7 +239,8 @@ private:
     mutable QString m_untitledName;
     QString m_className;
     QUrl m_autosavedContentsFileURL;
-    std::shared_ptr<UndoManager> m_undoManager;
+    mutable std::shared_ptr<UndoManager> m_undoManager;
+    bool m_wantsUndoManager = true;
 
     int m_changeCount = 0;
     bool m_readOtherContents = false;
@@ -253,6 +267,7 @@ private:
     int m_seenUndoSteps = 0;
     int m_seenRedoSteps = 0;
     QString m_lastSavePanelType;
+    std::optional<PrintInfo> m_printInfo;
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };
 

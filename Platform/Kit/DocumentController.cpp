@@ -12,7 +12,12 @@
 #include "Platform/Kit/WindowController.h"
 
 #include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 namespace kit {
 
@@ -29,7 +34,7 @@ const QString recentDocumentsKey = QStringLiteral("RecentDocumentURLs");
 DocumentController::DocumentController() {
     if (!sharedController) {
         sharedController = this;
-        if (Application::exists())
+        if (QCoreApplication::instance())
             Application::shared().setDocumentControllerResponder(this);
     }
     registerActions();
@@ -175,8 +180,8 @@ bool DocumentController::isPackageType(const QString& type) const {
 
 QString DocumentController::typeForContentsOfURL(const QUrl& url, Error* error) const {
     if (!url.isLocalFile() || url.toLocalFile().isEmpty()) {
-        Error::assign(error, Error::make(URLErrorDomain, ErrorCode::URLUnsupported,
-                                         QStringLiteral("Only files can be opened.")));
+        Error::assign(
+            error, Error::make(URLErrorDomain, ErrorCode::URLUnsupported, QStringLiteral("Only files can be opened.")));
         return {};
     }
     const QString path = url.toLocalFile();
@@ -229,6 +234,7 @@ std::shared_ptr<Document> DocumentController::makeDocumentObjectForType(const QS
 void DocumentController::addDocument(const std::shared_ptr<Document>& document) {
     if (!document || m_documents.contains(document))
         return;
+    document->observeUndoManager(); // made on a worker thread, it has not watched its undo manager yet
     m_documents.append(document);
 }
 
@@ -250,8 +256,8 @@ std::shared_ptr<Document> DocumentController::documentForURL(const QUrl& url) co
         if (fileURL.isEmpty())
             continue;
         const QString path = QFileInfo(fileURL.toLocalFile()).canonicalFilePath();
-        if ((!wanted.isEmpty() && path == wanted) || fileURL.adjusted(QUrl::NormalizePathSegments) ==
-                                                         url.adjusted(QUrl::NormalizePathSegments))
+        if ((!wanted.isEmpty() && path == wanted) ||
+            fileURL.adjusted(QUrl::NormalizePathSegments) == url.adjusted(QUrl::NormalizePathSegments))
             return document;
     }
     return nullptr;
@@ -309,7 +315,7 @@ std::shared_ptr<Document> DocumentController::makeUntitledDocumentOfType(const Q
 }
 
 std::shared_ptr<Document> DocumentController::makeDocumentWithContentsOfURL(const QUrl& url, const QString& type,
-                                                                           Error* error) {
+                                                                            Error* error) {
     auto document = makeDocumentObjectForType(type, error);
     if (!document || !document->initWithContentsOfURL(url, type, error))
         return nullptr;
@@ -317,7 +323,7 @@ std::shared_ptr<Document> DocumentController::makeDocumentWithContentsOfURL(cons
 }
 
 std::shared_ptr<Document> DocumentController::makeDocumentForURL(const QUrl& url, const QUrl& contentsURL,
-                                                                const QString& type, Error* error) {
+                                                                 const QString& type, Error* error) {
     auto document = makeDocumentObjectForType(type, error);
     if (!document || !document->initForURL(url, contentsURL, type, error))
         return nullptr;
@@ -404,6 +410,79 @@ QString DocumentController::autosaveDirectory(Error* error) {
     return folder;
 }
 
+// --- Restoration ---
+
+QString DocumentController::restorationStatePath() {
+    const QString folder = FileSystem::stateDirectory();
+    return folder.isEmpty() ? QString() : Paths::appendingPathComponent(folder, QStringLiteral("OpenDocuments.json"));
+}
+
+bool DocumentController::saveRestorationState(Error* error) const {
+    QJsonArray entries;
+    for (const auto& document : orderedDocuments()) {
+        const QUrl file = document->fileURL();
+        const QUrl contents = document->autosavedContentsFileURL();
+        if (file.isEmpty() && contents.isEmpty())
+            continue;
+        QJsonArray windows;
+        for (WindowController* controller : document->windowControllers()) {
+            if (controller->isWindowLoaded())
+                windows.append(controller->window()->restorationIdentifier());
+        }
+        QJsonObject entry;
+        entry.insert(QStringLiteral("file"), file.toLocalFile());
+        entry.insert(QStringLiteral("contents"), contents.toLocalFile());
+        entry.insert(QStringLiteral("type"), document->fileType());
+        entry.insert(QStringLiteral("windows"), windows);
+        entries.append(entry);
+    }
+    const QString path = restorationStatePath();
+    if (path.isEmpty()) {
+        Error::assign(error, FileSystem::makeError(ErrorCode::FileWriteUnknown, path));
+        return false;
+    }
+    return FileSystem::writeAtomically(path, QJsonDocument(entries).toJson(), error);
+}
+
+QList<std::shared_ptr<Document>> DocumentController::restoreDocuments() {
+    QList<std::shared_ptr<Document>> restored;
+    const QString path = restorationStatePath();
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return restored;
+    const QJsonArray entries = QJsonDocument::fromJson(FileSystem::readContents(path)).array();
+    FileSystem::removeItem(path);
+    auto existingFile = [](const QString& path) {
+        return !path.isEmpty() && QDir::isAbsolutePath(path) && QFileInfo::exists(path) ? QUrl::fromLocalFile(path)
+                                                                                        : QUrl();
+    };
+    for (const QJsonValue& value : entries) {
+        const QJsonObject entry = value.toObject();
+        const QUrl file = existingFile(entry.value(QStringLiteral("file")).toString());
+        const QUrl contents = existingFile(entry.value(QStringLiteral("contents")).toString());
+        const QString type = entry.value(QStringLiteral("type")).toString();
+        if ((file.isEmpty() && contents.isEmpty()) || !typeInfo(type) || documentForURL(file))
+            continue;
+        Error error;
+        auto document = contents.isEmpty() ? makeDocumentWithContentsOfURL(file, type, &error)
+                                           : makeDocumentForURL(file, contents, type, &error);
+        if (!document) {
+            qWarning() << "DocumentController: could not reopen" << file << contents << error;
+            continue;
+        }
+        addDocument(document);
+        QStringList identifiers;
+        for (const QJsonValue& window : entry.value(QStringLiteral("windows")).toArray())
+            identifiers.append(window.toString());
+        if (identifiers.isEmpty())
+            identifiers.append(QString());
+        for (const QString& identifier : identifiers)
+            document->restoreDocumentWindowWithIdentifier(identifier, {}, {});
+        document->showWindows();
+        restored.append(document);
+    }
+    return restored;
+}
+
 // --- Recent documents ---
 
 QList<QUrl> DocumentController::recentDocumentURLs() const {
@@ -445,16 +524,16 @@ void DocumentController::reviewNext(QList<std::shared_ptr<Document>> pending, st
             continue;
         if (!document->fileURL().isEmpty()) {
             // Titled: keep the changes in the file, not cancellable.
-            document->autosaveWithImplicitCancellability(
-                false, [this, document, pending, completion](const Error& error) {
-                    if (!error.isNull() && !error.isUserCancelled()) {
-                        document->presentError(error, {});
-                        if (completion)
-                            completion(false);
-                        return;
-                    }
-                    reviewNext(pending, completion);
-                });
+            document->autosaveWithImplicitCancellability(false,
+                                                         [this, document, pending, completion](const Error& error) {
+                                                             if (!error.isNull() && !error.isUserCancelled()) {
+                                                                 document->presentError(error, {});
+                                                                 if (completion)
+                                                                     completion(false);
+                                                                 return;
+                                                             }
+                                                             reviewNext(pending, completion);
+                                                         });
             return;
         }
         document->canCloseDocument([this, document, pending, completion](bool shouldClose) {

@@ -48,7 +48,10 @@ public:
     void registerDocumentClass(const QString& className, DocumentFactory factory);
     // The document types (main bundle's unless set).
     QList<DocumentTypeInfo> documentTypes() const;
-    void setDocumentTypes(const QList<DocumentTypeInfo>& types) { m_types = types; m_typesSet = true; }
+    void setDocumentTypes(const QList<DocumentTypeInfo>& types) {
+        m_types = types;
+        m_typesSet = true;
+    }
     // The entry's first content type, else its name: the type identifier used throughout.
     static QString typeIdentifierOf(const DocumentTypeInfo& info);
     QStringList documentClassNames() const;
@@ -106,6 +109,15 @@ public:
     void setAutosavingDelay(Interval delay) { m_autosavingDelay = delay; }
     // The folder autosaves of untitled documents go to (made when missing).
     static QString autosaveDirectory(Error* error = nullptr);
+
+    // --- Restoration ---
+    // Remembers the open documents (file, autosaved contents, type, window identifiers) in the state folder, so that
+    // the next launch can reopen them. Untitled documents without autosaved contents are left out.
+    bool saveRestorationState(Error* error = nullptr) const;
+    // Reopens what saveRestorationState kept, each document's windows through restoreDocumentWindowWithIdentifier,
+    // then forgets it. Entries whose files are gone are skipped. Answers the documents reopened.
+    QList<std::shared_ptr<Document>> restoreDocuments();
+    static QString restorationStatePath();
 
     // --- Recent documents ---
     QList<QUrl> recentDocumentURLs() const;

@@ -33,8 +33,7 @@ bool copyItem(const QString& source, const QString& destination, Error* error) {
         return false;
     }
     const QDir folder(source);
-    const auto entries =
-        folder.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const auto entries = folder.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo& entry : entries) {
         if (!copyItem(entry.filePath(), Paths::appendingPathComponent(destination, entry.fileName()), error))
             return false;
@@ -60,7 +59,8 @@ QString DocumentVersionStore::rootPath() const {
     if (application.isEmpty())
         application = QStringLiteral("Tandrel");
     return Paths::appendingPathComponent(
-        Paths::appendingPathComponent(FileSystem::applicationSupportDirectory(), application), QStringLiteral("Versions"));
+        Paths::appendingPathComponent(FileSystem::applicationSupportDirectory(), application),
+        QStringLiteral("Versions"));
 }
 
 QString DocumentVersionStore::folderForFile(const QUrl& fileURL) const {

@@ -15,8 +15,8 @@ namespace kit {
 class DocumentVersionStore {
 public:
     struct Version {
-        QUrl url;          // the kept copy
-        QDateTime date;    // when it was kept
+        QUrl url;       // the kept copy
+        QDateTime date; // when it was kept
     };
 
     // The store under the user's data folder.

@@ -3,6 +3,8 @@
 #include "Platform/Kit/Document.h"
 #include "Platform/Kit/Window.h"
 
+#include <QPointer>
+
 namespace kit {
 
 DocumentWindowController::DocumentWindowController(Window* window, QObject* parent)
@@ -37,6 +39,31 @@ void DocumentWindowController::synchronizeWindowTitleWithDocumentName() {
     // Qt shows the modified mark where the title holds "[*]".
     window()->setTitle(windowTitleForDocumentDisplayName(owner->displayName()) + QStringLiteral("[*]"));
     window()->setWindowModified(owner->isDocumentEdited());
+}
+
+bool DocumentWindowController::shouldCloseWindow() {
+    Document* owner = typedDocument();
+    if (!owner || owner->windowControllers().size() > 1)
+        return true;
+    QPointer<DocumentWindowController> self(this);
+    auto keep = owner->weak_from_this().lock(); // the controller may hold the document's last reference
+    owner->canCloseDocument([self, keep](bool shouldClose) {
+        if (!shouldClose || !self)
+            return;
+        if (Document* document = self->typedDocument())
+            document->close();
+    });
+    return false; // the document closes the window when it closes
+}
+
+void DocumentWindowController::windowWillClose() {
+    Document* owner = typedDocument();
+    if (!owner)
+        return;
+    auto keep = owner->weak_from_this().lock();
+    owner->removeWindowController(this);
+    if (owner->windowControllers().isEmpty() && !owner->isClosed())
+        owner->close();
 }
 
 } // namespace kit

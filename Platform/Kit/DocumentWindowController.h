@@ -28,6 +28,12 @@ public:
     virtual void synchronizeWindowTitleWithDocumentName();
     virtual QString windowTitleForDocumentDisplayName(const QString& displayName) const { return displayName; }
 
+    // Closing the document's last window is closing the document: it asks canCloseDocument first and closes the
+    // document (and so the window) when that agrees. Other windows close at once. Subclasses call up.
+    bool shouldCloseWindow() override;
+    // A window closing on its own leaves its document; the last one closes the document. Subclasses call up.
+    void windowWillClose() override;
+
 private:
     Document* m_typedDocument = nullptr;
 };

@@ -16,7 +16,8 @@ public:
     // Answers whether recovery was attempted and succeeded.
     virtual bool presentErrorModally(const Error& error) = 0;
     // `completion(recovered)` is called exactly once.
-    virtual void presentErrorAsSheet(const Error& error, Window& window, std::function<void(bool recovered)> completion) = 0;
+    virtual void presentErrorAsSheet(const Error& error, Window& window,
+                                     std::function<void(bool recovered)> completion) = 0;
 };
 
 } // namespace kit

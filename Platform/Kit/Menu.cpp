@@ -145,8 +145,8 @@ void Menu::update(Qt::KeyboardModifiers heldModifiers) {
             continue;
         }
         const Qt::KeyboardModifiers mask = item->keyEquivalentModifierMask() & ModifierKeys;
-        const Qt::KeyboardModifiers baseMask = base ? base->keyEquivalentModifierMask() & ModifierKeys
-                                                    : Qt::KeyboardModifiers();
+        const Qt::KeyboardModifiers baseMask =
+            base ? base->keyEquivalentModifierMask() & ModifierKeys : Qt::KeyboardModifiers();
         const bool addsKeys = (mask & baseMask) == baseMask && mask != baseMask;
         const bool show = base && addsKeys && (heldModifiers & ModifierKeys & mask) == mask;
         item->setShownAsAlternate(show);
@@ -224,11 +224,10 @@ bool Menu::performKeyEquivalent(const QKeySequence& key) {
         return false;
     Menu* owner = item->menu();
     if (!owner || owner->autoenablesItems()) {
-        const bool enabled =
-            item->action().isEmpty()
-                ? item->isEnabled()
-                : !item->m_target.isExpired() &&
-                      Application::shared().validateUserInterfaceItemAtTarget(*item, item->target());
+        const bool enabled = item->action().isEmpty()
+                                 ? item->isEnabled()
+                                 : !item->m_target.isExpired() &&
+                                       Application::shared().validateUserInterfaceItemAtTarget(*item, item->target());
         if (!item)
             return false;
         item->setEnabled(enabled);

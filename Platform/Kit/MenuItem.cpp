@@ -134,8 +134,8 @@ QKeySequence MenuItem::keySequence() const {
     const std::optional<Qt::Key> key = keyForCharacter(c);
     if (!key)
         return {};
-    Qt::KeyboardModifiers mods = m_modifierMask & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier |
-                                                   Qt::MetaModifier);
+    Qt::KeyboardModifiers mods =
+        m_modifierMask & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier | Qt::MetaModifier);
     if (c.isLetter() && c.isUpper())
         mods |= Qt::ShiftModifier; // "S" is shift-s
     return QKeySequence(QKeyCombination(mods, *key));

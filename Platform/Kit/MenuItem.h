@@ -70,7 +70,7 @@ public:
     bool hasSubmenu() const;
     Menu* submenu() const;
     void setSubmenu(Menu* submenu); // takes ownership
-    Menu* menu() const; // the menu holding this item
+    Menu* menu() const;             // the menu holding this item
 
     // Sends the action as a choice of this item would: to the target or along the chain. Answers whether sent.
     bool performAction();

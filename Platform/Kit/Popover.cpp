@@ -50,9 +50,7 @@ void Popover::showRelativeToRect(const QRect& rect, QWidget* view, Qt::Edge pref
         layout()->addWidget(m_controller->view());
         m_controller->view()->show();
     }
-    const QSize size = m_contentSize.isValid() && !m_contentSize.isEmpty()
-                           ? m_contentSize + QSize(12, 12)
-                           : sizeHint();
+    const QSize size = m_contentSize.isValid() && !m_contentSize.isEmpty() ? m_contentSize + QSize(12, 12) : sizeHint();
     resize(size);
     const QRect anchor(view->mapToGlobal(rect.topLeft()), rect.size());
     QPoint origin;

@@ -149,8 +149,8 @@ QString Responder::derivedValidatorName(const QString& action, UserInterfaceItem
     }
     if (!base.isEmpty())
         base[0] = base[0].toUpper();
-    const QString suffix = kind == UserInterfaceItem::Kind::ToolbarItem ? QStringLiteral("ToolbarItem:")
-                                                                          : QStringLiteral("MenuItem:");
+    const QString suffix =
+        kind == UserInterfaceItem::Kind::ToolbarItem ? QStringLiteral("ToolbarItem:") : QStringLiteral("MenuItem:");
     return prefix + QStringLiteral("validate") + base + suffix;
 }
 

@@ -51,7 +51,7 @@ public:
 
 // One link of the responder chain (a view, view controller, window, window controller, document, the application).
 // A responder declares the actions it handles in a table filled by its constructors; a subclass's table adds to its
-// base's. Action names keep the spec's spelling with the trailing colon ("focus:").
+// base's. Action names keep their selector spelling with the trailing colon ("focus:").
 //
 // Ownership: a responder is owned by whoever made it (a Qt parent for widgets); its next responder is never owned.
 class Responder {

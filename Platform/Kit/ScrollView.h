@@ -28,8 +28,8 @@ public:
     QRect documentVisibleRect() const;
     void scrollToPoint(const QPoint& point);
     // The frame a scroll view needs to show content of this size with the given scrollers.
-    static QSize frameSizeForContentSize(const QSize& contentSize, bool hasHorizontalScroller,
-                                         bool hasVerticalScroller, bool bordered);
+    static QSize frameSizeForContentSize(const QSize& contentSize, bool hasHorizontalScroller, bool hasVerticalScroller,
+                                         bool bordered);
 
 signals:
     void didScroll();

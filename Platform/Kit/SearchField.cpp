@@ -35,7 +35,8 @@ void SearchField::setSearchMenuTemplate(Menu* menu) {
     delete m_menu.data();
     m_menu = menu;
     if (menu && !m_menuAction) {
-        m_menuAction = QLineEdit::addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView), QLineEdit::LeadingPosition);
+        m_menuAction =
+            QLineEdit::addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView), QLineEdit::LeadingPosition);
         connect(m_menuAction, &QAction::triggered, this, [this] { showSearchMenu(); });
     }
     if (m_menuAction)

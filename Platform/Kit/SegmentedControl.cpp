@@ -199,7 +199,7 @@ void SegmentedControl::refresh(int segment) {
     Segment& s = m_segments[segment];
     s.button->setText(QString(s.label).replace(QLatin1Char('&'), QLatin1String("&&")));
     s.button->setIcon(s.image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(s.image)));
-    s.button->setToolButtonStyle(s.image.isNull() ? Qt::ToolButtonTextOnly
+    s.button->setToolButtonStyle(s.image.isNull()    ? Qt::ToolButtonTextOnly
                                  : s.label.isEmpty() ? Qt::ToolButtonIconOnly
                                                      : Qt::ToolButtonTextBesideIcon);
     s.button->setCheckable(m_trackingMode != TrackingMode::Momentary);

@@ -27,7 +27,7 @@ struct ParentState {
     QMetaObject::Connection parentDestroyed;
 };
 
-// Keyed by the parent's address; entries of destroyed parents are dropped when they are next touched.
+// Keyed by the parent's address; a parent's entry goes when it is destroyed or has no sheet left.
 QHash<const Window*, ParentState>& states() {
     static QHash<const Window*, ParentState> table;
     return table;

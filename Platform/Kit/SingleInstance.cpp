@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/FileSystem.h"
 #include "Platform/Foundation/Paths.h"
+#include "Platform/Kit/Application.h"
 
 #include <QCoreApplication>
 #include <QDataStream>
@@ -57,7 +58,8 @@ QString SingleInstance::runtimeFolder(Error* error) {
     // The folder must be a real folder of ours that nobody else can enter; a link or someone else's is refused.
     struct stat status {};
     if (::lstat(encoded.constData(), &status) != 0 || !S_ISDIR(status.st_mode) || status.st_uid != ::geteuid()) {
-        Error::assign(error, unsafeFolderError(folder, QStringLiteral("The runtime folder is not owned by this user.")));
+        Error::assign(error,
+                      unsafeFolderError(folder, QStringLiteral("The runtime folder is not owned by this user.")));
         return {};
     }
     if ((status.st_mode & 0077) != 0 && ::chmod(encoded.constData(), 0700) != 0) {
@@ -65,6 +67,10 @@ QString SingleInstance::runtimeFolder(Error* error) {
         return {};
     }
     return folder;
+}
+
+void SingleInstance::forwardRequestsToApplication() {
+    setRequestHandler([](const Requests& requests) { Application::shared().openURLs(requests.files + requests.urls); });
 }
 
 QString SingleInstance::socketPath() const {

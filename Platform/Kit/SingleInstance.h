@@ -37,6 +37,8 @@ public:
     void setAcceptedSchemes(const QStringList& schemes) { m_schemes = schemes; }
     QStringList acceptedSchemes() const { return m_schemes; }
     void setRequestHandler(RequestHandler handler) { m_handler = std::move(handler); }
+    // The usual handler: files and URLs go to the application as later open requests (Application::openURLs).
+    void forwardRequestsToApplication();
 
     // Starts serving. False with an error when another instance already serves (FileWriteUnknown with the
     // socket path) or the runtime folder is unsafe. A stale socket left by a crashed instance is replaced.

@@ -8,8 +8,8 @@ namespace kit {
 StackView::StackView(Qt::Orientation orientation, QWidget* parent)
     : QWidget(parent)
     , m_orientation(orientation)
-    , m_layout(new QBoxLayout(orientation == Qt::Horizontal ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom,
-                              this)) {
+    , m_layout(
+          new QBoxLayout(orientation == Qt::Horizontal ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom, this)) {
     m_layout->setContentsMargins(0, 0, 0, 0);
 }
 
@@ -86,7 +86,9 @@ void StackView::relayout() {
     while (QLayoutItem* item = m_layout->takeAt(0))
         delete item; // the layout items only; the widgets stay
     m_arranged.removeAll(nullptr);
-    for (QWidget* view : arrangedSubviews()) {
+    const QList<QWidget*> views = arrangedSubviews();
+    m_customSpacing.removeIf([&](const auto& entry) { return !views.contains(const_cast<QWidget*>(entry.key())); });
+    for (QWidget* view : views) {
         m_layout->addWidget(view, 0, m_alignment);
         if (const auto it = m_customSpacing.constFind(view); it != m_customSpacing.constEnd())
             m_layout->addSpacing(*it - m_layout->spacing());

@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Kit/Alert.h"
+#include "Platform/Kit/Application.h"
 #include "Platform/Kit/ModalPresenter.h"
 #include "Platform/Kit/PassphrasePrompt.h"
 #include "Platform/Kit/PrintInfo.h"
@@ -155,6 +156,8 @@ QHash<const SavePanel*, int>& shownPanels() {
 
 TestResponder::TestResponder() {
     m_previous = ModalPresenter::shared().setResponder(this);
+    if (Application::exists())
+        ModalPresenter::shared().installAsErrorPresenter();
 }
 
 TestResponder::~TestResponder() {

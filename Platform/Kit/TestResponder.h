@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Kit/ModalResponder.h"
+#include "Platform/Kit/ModalResponse.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -59,6 +60,7 @@ struct TestAnswer {
 // queued and records what was shown. No test blocks on a dialog. Modal runs answer at once; sheets and begun panels
 // answer on a later turn of the main queue (settle() delivers them). With no answer queued, an alert gets its
 // Escape button (else its first), a panel or prompt Cancel, and the presentation counts as unscripted.
+// Installing it also makes the presenter the application's error presenter (when the application object exists).
 // A window begun as a sheet by the caller is recorded but never answered: the test ends it. A window run modally
 // answers what stopModal was given while shown (in whileShown, say), else the scripted response, else Abort.
 class TestResponder : public ModalResponder {

@@ -208,8 +208,8 @@ void Toolbar::setConfigurationFromDictionary(const QVariantMap& configuration) {
     if (const auto it = configuration.constFind(IsShownKey); it != configuration.constEnd() && it->canConvert<bool>())
         setVisible(it->toBool());
     const QVariant ids = configuration.value(ItemIdentifiersKey);
-    if (ids.canConvert<QStringList>() && (ids.metaType().id() == QMetaType::QStringList ||
-                                          ids.metaType().id() == QMetaType::QVariantList)) {
+    if (ids.canConvert<QStringList>() &&
+        (ids.metaType().id() == QMetaType::QStringList || ids.metaType().id() == QMetaType::QVariantList)) {
         QStringList identifiers;
         const QVariantList list = ids.toList();
         for (const QVariant& v : list) {

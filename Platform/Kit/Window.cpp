@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QLayout>
 #include <QMenuBar>
 #include <QStyle>
@@ -28,7 +29,8 @@ Window::Window(QWidget* parent)
             m_firstResponder = now;
     });
     Responder::addAction(QStringLiteral("performClose:"), [this](QObject* sender) { performClose(sender); });
-    Responder::addAction(QStringLiteral("toggleToolbarShown:"), [this](QObject* sender) { toggleToolbarShown(sender); });
+    Responder::addAction(QStringLiteral("toggleToolbarShown:"),
+                         [this](QObject* sender) { toggleToolbarShown(sender); });
     Responder::addAction(QStringLiteral("toggleFullScreen:"), [this](QObject* sender) { toggleFullScreen(sender); });
     Responder::addAction(QStringLiteral("runToolbarCustomizationPalette:"), [this](QObject* sender) {
         if (m_toolbar)
@@ -322,6 +324,8 @@ void Window::setToolbar(Toolbar* toolbar) {
     bar->setMovable(false);
     bar->setFloatable(false);
     bar->toggleViewAction()->setVisible(false);
+    if (m_accessoryStrip)
+        addToolBarBreak(Qt::TopToolBarArea); // accessories stay in their own row above
     addToolBar(Qt::TopToolBarArea, bar);
     toolbar->attachToWindow(this, bar);
 }
@@ -370,25 +374,36 @@ QList<ViewController*> Window::titlebarAccessoryViewControllers() const {
 }
 
 void Window::rebuildTitlebarAccessories() {
-    // A strip under the menu bar, above the toolbar, holding the accessories' views side by side.
-    auto* strip = qobject_cast<QToolBar*>(m_accessoryStrip);
-    if (!strip) {
-        strip = new QToolBar(this);
+    // A strip under the menu bar, above the toolbar: one container whose layout holds the accessories' views.
+    if (!m_accessoryStrip) {
+        auto* strip = new QToolBar(this);
         strip->setObjectName(QStringLiteral("titlebarAccessories"));
         strip->setMovable(false);
+        strip->setFloatable(false);
         strip->toggleViewAction()->setVisible(false);
+        auto* container = new QWidget;
+        auto* layout = new QHBoxLayout(container);
+        layout->setContentsMargins(0, 0, 0, 0);
+        strip->addWidget(container);
         if (m_toolbar && m_toolbar->qToolBar())
             insertToolBar(m_toolbar->qToolBar(), strip);
         else
             addToolBar(Qt::TopToolBarArea, strip);
-        m_accessoryStrip = strip;
+        if (m_toolbar && m_toolbar->qToolBar())
+            insertToolBarBreak(m_toolbar->qToolBar());
+        m_accessoryStrip = container;
     }
-    for (QAction* a : strip->actions())
-        strip->removeAction(a);
+    QLayout* layout = m_accessoryStrip->layout();
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        delete item; // the views are re-added below; a removed one was detached already
+    }
     const QList<ViewController*> controllers = titlebarAccessoryViewControllers();
-    for (ViewController* c : controllers)
-        strip->addWidget(c->view());
-    strip->setVisible(!controllers.isEmpty());
+    for (ViewController* c : controllers) {
+        layout->addWidget(c->view());
+        c->view()->show();
+    }
+    if (auto* strip = qobject_cast<QToolBar*>(m_accessoryStrip->parentWidget()))
+        strip->setVisible(!controllers.isEmpty());
 }
 
 // --- Sheets ---

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
@@ -37,8 +38,18 @@ TEST(ThumbnailerCommandTest, WritesPNGsOfTheAskedSize) {
         QSize expected;
     };
     const QString flat = fixture.writeFlat("Plan.tloutline", entries);
+    // The application stores its previews as JPEG.
+    QImage photo(640, 480, QImage::Format_RGB32);
+    photo.fill(Qt::darkGreen);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(photo.save(&buffer, "JPEG"));
+    const QString jpegDocument =
+        fixture.writeFlat("Photo.tloutline", {{"contents.xml", "<outline/>"}, {"previews/640x480.jpg", jpeg}});
     const QList<Case> cases = {
         {QUrl::fromLocalFile(flat).toString(), 128, QSize(128, 100)},
+        {jpegDocument, 256, QSize(256, 192)},
         {fixture.writePackage("Plan Package.tloutline", entries), 512, QSize(512, 400)},
         {QUrl::fromLocalFile(fixture.writeEncrypted("Secret.tloutline", entries)).toString(), 128, QSize(98, 128)},
     };

@@ -246,12 +246,15 @@ inline void expectSameValue(const TLColumn& column, const QVariant& a, const QVa
     }
 }
 
-inline void expectSameRows(const TLItem& a, const TLItem& b, const TLSchema& schemaA, const TLSchema& schemaB) {
+inline void expectSameRows(const TLItem& a, const TLItem& b, const TLSchema& schemaA, const TLSchema& schemaB,
+                           bool sameIdentifiers = true) {
     ASSERT_EQ(a.countOfChildren(), b.countOfChildren()) << a.identifier().toStdString();
     for (int i = 0; i < a.countOfChildren(); ++i) {
         const TLItem& x = *a.children()[size_t(i)];
         const TLItem& y = *b.children()[size_t(i)];
-        EXPECT_EQ(x.identifier(), y.identifier());
+        if (sameIdentifiers) {
+            EXPECT_EQ(x.identifier(), y.identifier());
+        }
         EXPECT_EQ(styleDescription(x.style().get()), styleDescription(y.style().get()));
         for (const auto& column : schemaA.columns()) {
             const TLColumn* other = schemaB.columnForIdentifier(column->identifier());
@@ -259,7 +262,7 @@ inline void expectSameRows(const TLItem& a, const TLItem& b, const TLSchema& sch
             expectSameValue(*column, x.valueForColumn(column.get()), y.valueForColumn(other),
                             x.identifier() + QLatin1Char('/') + column->identifier());
         }
-        expectSameRows(x, y, schemaA, schemaB);
+        expectSameRows(x, y, schemaA, schemaB, sameIdentifiers);
     }
 }
 

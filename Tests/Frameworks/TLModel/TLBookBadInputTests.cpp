@@ -41,6 +41,13 @@ QByteArray deepNesting(int depth) {
     return xml + "</root></outline>";
 }
 
+QByteArray manyColumns(int count) {
+    QByteArray xml = "<outline><columns>";
+    for (int i = 0; i < count; ++i)
+        xml += "<column id=\"c" + QByteArray::number(i) + "\" type=\"com.veskgroup.tandrel.column-type.number\"/>";
+    return xml + "</columns><root/></outline>";
+}
+
 struct BadCase {
     const char* name;
     std::function<std::shared_ptr<kit::FileWrapper>()> wrapper;
@@ -140,6 +147,15 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 TLModelErrorBadValue},
         BadCase{"rowsNestedTooDeeply", [] { return packageWith(deepNesting(5000)); }, TLModelErrorTooLarge},
+        BadCase{"tooManyColumns", [] { return packageWith(manyColumns(10001)); }, TLModelErrorTooLarge},
+        BadCase{"opmlWithTooManyAttributeKinds",
+                [] {
+                    QByteArray opml = "<opml version=\"2.0\"><body><outline text=\"a\"";
+                    for (int i = 0; i < 1002; ++i)
+                        opml += " a" + QByteArray::number(i) + "=\"x\"";
+                    return kit::FileWrapper::regularFileWithContents(opml + "/></body></opml>");
+                },
+                TLModelErrorTooLarge},
         BadCase{"missingContents",
                 [] {
                     auto package = kit::FileWrapper::directoryWithFileWrappers();

@@ -22,6 +22,25 @@ const QByteArray kPeerOPML = R"(<?xml version="1.0" encoding="UTF-8"?>
 </opml>
 )";
 
+// Topic, note, state and every attribute column of each row, by column title.
+struct ModelText {
+    static std::string tree(const TLOutline& outline) {
+        QStringList lines;
+        outline.rootItem()->apply([&](TLItem* item) {
+            if (item == outline.rootItem())
+                return true;
+            QStringList cells{QString(item->level(), QLatin1Char('-'))};
+            for (TLColumn* column : outline.baseSchema()->cellColumns())
+                cells << column->title() + QLatin1Char('=') + item->displayStringForColumn(column);
+            cells << TLColumnType::plainString(item->valueForNoteColumn());
+            cells << TLColumnType::plainString(item->valueForColumn(outline.baseSchema()->statusColumn()));
+            lines << cells.join(QLatin1Char('|'));
+            return true;
+        });
+        return lines.join(QLatin1Char('\n')).toStdString();
+    }
+};
+
 TLColumn* columnTitled(const TLSchema& schema, const QString& title) {
     for (TLColumn* column : schema.cellColumns())
         if (column->title() == title)
@@ -81,7 +100,11 @@ TEST_F(BookFixture, OPMLRoundTripsTopicsNotesStatesAttributesAndExpansion) {
         EXPECT_EQ(copy.outline()->outlineTitle(), outline().outlineTitle());
         EXPECT_EQ(copy.metadataValueForKey(TLBookMetadataDateCreatedKey),
                   book.metadataValueForKey(TLBookMetadataDateCreatedKey));
-        expectSameRows(*outline().rootItem(), *copy.outline()->rootItem(), schema(), schema());
+        // OPML keeps no row identifiers; the columns are matched by title.
+        ASSERT_EQ(copy.outline()->baseSchema()->columnCount(), schema().columnCount());
+        for (TLColumn* column : schema().cellColumns())
+            ASSERT_TRUE(columnTitled(*copy.outline()->baseSchema(), column->title())) << column->title().toStdString();
+        EXPECT_EQ(ModelText::tree(*copy.outline()), ModelText::tree(outline()));
         EXPECT_EQ(copiedStates[0]->expandedItemIDs().size(), 2);
     }
 }

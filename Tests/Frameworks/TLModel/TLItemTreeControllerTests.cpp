@@ -200,6 +200,32 @@ TEST_F(TreeController, QueuedChangesRearrangeOnceOnFlush) {
     EXPECT_EQ(shown(), "b c y zz");
 }
 
+TEST_F(TreeController, IndentAndOutdentThroughNodes) {
+    expand("a");
+    auto nodes = [&](std::initializer_list<const char*> topics) {
+        QList<TLItemTreeNode*> list;
+        for (const char* t : topics)
+            list << controller->nodeForObject(find(t));
+        return list;
+    };
+    step([&] { EXPECT_TRUE(controller->indentNodes(nodes({"c", "b"}))); });
+    EXPECT_EQ(tree(), "a(a1 a2(a2x) b(b1) c)");
+    EXPECT_TRUE(state.itemWithIDExpanded(find("a")->identifier()));
+    undo.undo();
+    EXPECT_EQ(tree(), "a(a1 a2(a2x)) b(b1) c");
+    step([&] { EXPECT_TRUE(controller->outdentNodes(nodes({"a1", "a2"}))); });
+    EXPECT_EQ(tree(), "a a1 a2(a2x) b(b1) c");
+    undo.undo();
+
+    kit::Error error;
+    EXPECT_FALSE(controller->indentNodes(nodes({"a1", "a2"}), nullptr, &error)); // a1 has nothing before it
+    EXPECT_EQ(error.domain(), TLModelErrorDomain);
+    EXPECT_FALSE(controller->outdentNodes(nodes({"a1", "b"}), nullptr, &error)); // b is at the top
+    EXPECT_EQ(tree(), "a(a1 a2(a2x)) b(b1) c");
+    outline.setIsEditable(false);
+    EXPECT_FALSE(controller->indentNodes(nodes({"b"}), nullptr, &error));
+}
+
 TEST_F(TreeController, NodesShowSummariesAndComputedStates) {
     TLColumn* hours = nullptr;
     step([&] {
@@ -235,6 +261,41 @@ TEST_F(TreeController, ExportControllerShowsTheRowsUnderItsContent) {
         names << node->directlyRepresentedObject()->displayStringForOutlineColumn();
     EXPECT_EQ(names, QStringList({"a1", "a2", "a2x"}));
     EXPECT_EQ(exporter.itemTreeCounters().rows, 3u);
+}
+
+// Without an undo manager removed rows are gone at once: nothing may keep pointing at them.
+TEST(TreeControllerWithoutUndo, RemovedRowsLeaveNoTrace) {
+    TLOutline outline;
+    TLEditorState state;
+    TLItem* a = outline.rootItem()->makeChildAtIndex(0, TLColumnType::richTextValue("a"));
+    TLItem* a1 = a->makeChildAtIndex(0, TLColumnType::richTextValue("a1"));
+    outline.rootItem()->makeChildAtIndex(1, TLColumnType::richTextValue("b"));
+    TLItemTreeController controller(&outline, &state);
+    state.editorStateForColumn(outline.baseSchema()->outlineColumn())->setSortOrder(-1);
+    controller.setDelaySorting(true);
+    a1->setValue(TLColumnType::richTextValue("z"), outline.baseSchema()->outlineColumn());
+    controller.setSelectedNodes(controller.nodesForObjects({a1}));
+    controller.focusOnItems({a});
+    a->deleteFromParent();
+    EXPECT_TRUE(controller.selectedNodes().isEmpty());
+    EXPECT_FALSE(controller.focusItemSet().isFocused());
+    EXPECT_FALSE(controller.hasDelayedSorting());
+    controller.clearDelayedSorting();
+    EXPECT_EQ(controller.visibleNodes().size(), 1);
+    EXPECT_EQ(controller.itemTreeCounters().rows, 1u);
+}
+
+TEST(TreeControllerLifetime, AnOutlineThatGoesFirstInvalidatesItsControllers) {
+    TLEditorState state;
+    auto outline = std::make_unique<TLOutline>();
+    outline->rootItem()->makeChildAtIndex(0, TLColumnType::richTextValue("a"));
+    TLItemTreeController controller(outline.get(), &state);
+    controller.focusOnItems({outline->rootItem()->childAtIndex(0)});
+    outline.reset();
+    EXPECT_FALSE(controller.focusItemSet().isFocused());
+    EXPECT_TRUE(controller.isInvalidated());
+    EXPECT_EQ(controller.outline(), nullptr);
+    EXPECT_TRUE(controller.visibleNodes().isEmpty());
 }
 
 TEST_F(TreeController, InvalidatedControllerIgnoresTheOutline) {

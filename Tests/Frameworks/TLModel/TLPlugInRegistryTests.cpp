@@ -1,5 +1,6 @@
 #include "BookFixture.h"
 
+#include "Frameworks/TLModel/TLArchivePlugin.h"
 #include "Frameworks/TLModel/TLPlugInRegistry.h"
 
 namespace {
@@ -9,7 +10,7 @@ const QString kLines = QStringLiteral("org.tandrel.test.lines");
 TEST(TLPlugInRegistryTest, FindsTheTestPlugInOfTheBuildFolderOnce) {
     TLPlugInRegistry& registry = TLPlugInRegistry::shared();
     registry.loadAllPlugIns();
-    registry.loadAllBundledClasses(); // a second load adds nothing
+    TLArchivePlugin::loadAllBundledClasses(); // a second load adds nothing
     int found = 0;
     for (const QString& module : registry.loadedModules())
         found += module.endsWith(QStringLiteral("TLTestLinesPlugIn.so"));

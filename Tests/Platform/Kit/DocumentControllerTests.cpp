@@ -146,3 +146,28 @@ TEST_F(DocumentControllerTest, TheFirstControllerMadeIsTheSharedOne) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DocumentControllerTest, OpenDocumentsReopenAtTheNextLaunch) {
+    const Opened titled = open(file(QStringLiteral("kept.txd"), "kept"));
+    auto untitled = std::static_pointer_cast<TextDocument>(controller->openUntitledDocumentAndDisplay(false));
+    untitled->edit("draft");
+    bool autosaved = false;
+    untitled->autosaveWithImplicitCancellability(false, [&](const kit::Error&) { autosaved = true; });
+    ASSERT_TRUE(spinUntil([&] { return autosaved; }));
+    ASSERT_TRUE(controller->saveRestorationState());
+
+    // The next launch.
+    controller = &installTestController();
+    const auto restored = controller->restoreDocuments();
+    ASSERT_EQ(restored.size(), 2);
+    EXPECT_EQ(restored[0]->fileURL(), titled.document->fileURL());
+    EXPECT_FALSE(restored[0]->isDocumentEdited());
+    EXPECT_TRUE(restored[1]->fileURL().isEmpty());
+    EXPECT_EQ(std::static_pointer_cast<TextDocument>(restored[1])->text, "draft");
+    EXPECT_TRUE(restored[1]->isDocumentEdited());          // reopened from its autosaved contents
+    EXPECT_TRUE(controller->restoreDocuments().isEmpty()); // kept once
+}
+
+} // namespace

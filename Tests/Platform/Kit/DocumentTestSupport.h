@@ -3,6 +3,7 @@
 // A small document class over the kit's document base, and helpers shared by the document tests.
 
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/TypeIdentifierRegistry.h"
 #include "Platform/Foundation/UndoManager.h"
 #include "Platform/Kit/Document.h"
 #include "Platform/Kit/DocumentController.h"
@@ -19,7 +20,8 @@
 namespace kit {
 // For failure messages of the document tests.
 inline std::ostream& operator<<(std::ostream& os, const Error& error) {
-    return os << error.domain().toStdString() << ' ' << error.code() << ": " << error.localizedDescription().toStdString();
+    return os << error.domain().toStdString() << ' ' << error.code() << ": "
+              << error.localizedDescription().toStdString();
 }
 } // namespace kit
 
@@ -140,6 +142,19 @@ inline kit::DocumentController& installTestController() {
     kit::DocumentController::resetSharedForTesting();
     auto& controller = kit::DocumentController::shared();
     controller.setDocumentTypes(testDocumentTypes());
+    // The panels take extensions from the type registry, as the application's declarations give them.
+    auto& registry = kit::TypeIdentifierRegistry::shared();
+    auto declare = [&](const QString& identifier, const QString& parent, const QString& extension) {
+        kit::TypeDeclaration declaration;
+        declaration.identifier = identifier;
+        declaration.conformsTo = {parent};
+        declaration.filenameExtensions = {extension};
+        declaration.origin = kit::TypeDeclaration::Origin::Exported;
+        registry.registerType(declaration);
+    };
+    declare(TextType, kit::TypeIdentifiers::Data, QStringLiteral("txd"));
+    declare(PackageType, kit::TypeIdentifiers::Package, QStringLiteral("txp"));
+    declare(ExportType, kit::TypeIdentifiers::Data, QStringLiteral("exp"));
     controller.registerDocumentClass(QStringLiteral("TextDocument"), [] { return std::make_shared<TextDocument>(); });
     return controller;
 }

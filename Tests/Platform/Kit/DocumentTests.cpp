@@ -6,12 +6,14 @@
 #include "Platform/Foundation/UserDefaults.h"
 #include "Platform/Kit/DocumentVersionStore.h"
 #include "Platform/Kit/DocumentWindowController.h"
+#include "Platform/Kit/ModalResponse.h"
 #include "Platform/Kit/TestResponder.h"
 #include "Platform/Kit/Window.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QThread>
@@ -81,7 +83,8 @@ TEST_F(DocumentTest, ReadingTakesURLTypeAndContents) {
 TEST_F(DocumentTest, ReadingAMissingFileFailsWithItsError) {
     TextDocument document;
     kit::Error error;
-    EXPECT_FALSE(document.initWithContentsOfURL(QUrl::fromLocalFile(path(QStringLiteral("none.txd"))), TextType, &error));
+    EXPECT_FALSE(
+        document.initWithContentsOfURL(QUrl::fromLocalFile(path(QStringLiteral("none.txd"))), TextType, &error));
     EXPECT_EQ(error.code(), kit::ErrorCode::FileReadNoSuchFile);
     EXPECT_TRUE(document.fileURL().isEmpty());
 }
@@ -97,6 +100,7 @@ TEST_F(DocumentTest, ReadingOnAWorkerThreadMakesNoWidget) {
     ASSERT_TRUE(document);
     EXPECT_EQ(document->text, "worker");
     EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty());
+    EXPECT_NE(document->undoManager(), nullptr); // made on first use on the main thread
 }
 
 TEST_F(DocumentTest, ReopeningFromOtherContentsCountsAsEdited) {
@@ -507,6 +511,79 @@ TEST_F(DocumentCloseTest, ACancelledSavePanelCallsDidSaveOnceWithNo) {
     ASSERT_TRUE(spinUntil([&] { return !saved.isEmpty(); }));
     EXPECT_EQ(saved, QList<bool>{false});
     EXPECT_TRUE(document->writes.isEmpty());
+}
+
+TEST_F(DocumentCloseTest, TheSavePanelOffersTheFormatsAndFollowsTheChoice) {
+    auto document = std::make_shared<TextDocument>();
+    document->initWithType(TextType);
+    document->setDocumentClassName(QStringLiteral("TextDocument"));
+    document->edit("text");
+    kit::TestAnswer answer = kit::TestAnswer::saveAs(QStringLiteral("choice"));
+    answer.whileShown = [&] {
+        auto* formats = qobject_cast<QComboBox*>(responder.last().accessory);
+        ASSERT_TRUE(formats);
+        EXPECT_EQ(formats->count(), 2);
+        formats->setCurrentIndex(1); // the package type
+    };
+    answer.response = kit::ModalResponse::OK;
+    responder.answer(answer);
+    QList<bool> saved;
+    document->runModalSavePanel(SaveOperation::SaveAs, [&](kit::Document&, bool didSave) { saved.append(didSave); });
+    responder.settle();
+    ASSERT_TRUE(spinUntil([&] { return !saved.isEmpty(); }));
+    EXPECT_EQ(saved, QList<bool>{true});
+    EXPECT_EQ(document->fileType(), PackageType);
+    EXPECT_EQ(document->fileTypeFromLastRunSavePanel(), PackageType);
+    EXPECT_TRUE(document->fileURL().toLocalFile().endsWith(QStringLiteral("/choice.txp")))
+        << document->fileURL().toString().toStdString();
+}
+
+TEST_F(DocumentCloseTest, AnActivityBegunWhileTheSavePanelIsUpWaitsForIt) {
+    auto document = std::make_shared<TextDocument>();
+    document->initWithType(TextType);
+    kit::DocumentWindowController controller(new kit::Window());
+    document->addWindowController(&controller);
+    document->showWindows();
+    responder.answer(kit::TestAnswer::cancel());
+    QStringList log;
+    document->runModalSavePanel(SaveOperation::SaveAs,
+                                [&](kit::Document&, bool) { log.append(QStringLiteral("panel")); });
+    document->performActivityWithSynchronousWaiting(false, [&](std::function<void()> done) {
+        log.append(QStringLiteral("activity"));
+        done();
+    });
+    EXPECT_TRUE(log.isEmpty());
+    responder.settle();
+    ASSERT_TRUE(spinUntil([&] { return log.size() == 2; }));
+    EXPECT_EQ(log, (QStringList{QStringLiteral("panel"), QStringLiteral("activity")}));
+    document->removeWindowController(&controller);
+}
+
+TEST_F(DocumentCloseTest, ClosingTheLastWindowAsksTheDocumentAndCancelKeepsItOpen) {
+    auto& controller = kit::DocumentController::shared();
+    auto document = std::make_shared<TextDocument>();
+    document->initWithType(TextType);
+    controller.addDocument(document);
+    auto* windowController = new kit::DocumentWindowController(new kit::Window());
+    document->addWindowController(windowController);
+    document->showWindows();
+    kit::Window* window = windowController->window();
+    document->edit("draft");
+
+    responder.answer(kit::TestAnswer::button(QStringLiteral("Cancel")));
+    window->performClose();
+    responder.settle();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(controller.documents().contains(document));
+
+    responder.answer(kit::TestAnswer::button(QStringLiteral("Delete")));
+    window->performClose();
+    responder.settle();
+    ASSERT_TRUE(spinUntil([&] { return document->isClosed(); }));
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(controller.documents().contains(document));
+    EXPECT_EQ(responder.presentations().size(), 2);
+    delete windowController;
 }
 
 // --- Duplicate ---

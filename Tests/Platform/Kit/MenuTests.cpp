@@ -5,6 +5,9 @@
 #include "Platform/Kit/Menu.h"
 #include "Platform/Kit/MenuDelegate.h"
 #include "Platform/Kit/MenuItem.h"
+#include "Platform/Kit/View.h"
+
+#include <QContextMenuEvent>
 
 #include <QMenuBar>
 
@@ -38,9 +41,8 @@ TEST_F(MenuTest, StatesShowCheckNothingOrDash) {
         bool checked;
         bool hasIcon;
     };
-    const Case cases[] = {{ControlState::On, true, false},
-                          {ControlState::Off, false, false},
-                          {ControlState::Mixed, false, true}};
+    const Case cases[] = {
+        {ControlState::On, true, false}, {ControlState::Off, false, false}, {ControlState::Mixed, false, true}};
     for (const Case& c : cases) {
         item->setState(c.state);
         EXPECT_EQ(item->state(), c.state);
@@ -166,6 +168,35 @@ TEST_F(MenuTest, AContextMenuIsValidatedWhenShownAndTracksTheRunLoop) {
     EXPECT_EQ(context.numberOfItems(), 4);
     context.hide();
     EXPECT_EQ(RunLoop::main().currentMode(), RunLoopMode::Default);
+}
+
+TEST_F(MenuTest, AViewBuildsItsContextMenuForTheEvent) {
+    class Outline : public View {
+    public:
+        Menu* menuForEvent(QContextMenuEvent*) override {
+            // Built afresh for each click, as the Parts do.
+            m_built = std::make_unique<Menu>();
+            m_built->addItem(QStringLiteral("Indent"), QStringLiteral("indent:"));
+            m_built->addItem(QStringLiteral("Outdent"), QStringLiteral("outdent:"));
+            return m_built.get();
+        }
+        std::unique_ptr<Menu> m_built;
+    };
+    Window window;
+    auto* outline = new Outline;
+    window.setContentView(outline);
+    outline->Responder::addAction(QStringLiteral("indent:"), [](QObject*) {});
+    window.makeKeyAndOrderFront();
+    ASSERT_TRUE(window.makeFirstResponder(outline));
+
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), outline->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(outline, &event);
+    ASSERT_NE(outline->m_built, nullptr);
+    EXPECT_TRUE(outline->m_built->isOpen());
+    EXPECT_TRUE(outline->m_built->itemAtIndex(0)->isEnabled());
+    EXPECT_FALSE(outline->m_built->itemAtIndex(1)->isEnabled());
+    outline->m_built->hide();
+    window.hide();
 }
 
 TEST_F(MenuTest, TheMainMenuFillsAWindowsMenuBar) {

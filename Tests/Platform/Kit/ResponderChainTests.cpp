@@ -88,9 +88,13 @@ TEST_F(ChainTest, TheInnermostHandlerIsTheTarget) {
 
 TEST_F(ChainTest, OnlyTheDocumentHandlingAnActionMakesItTheTarget) {
     document.handle(QStringLiteral("saveDocument:"));
+    QStringList sent;
+    Application::shared().setActionSentHandler([&](const QString& action) { sent.append(action); });
     EXPECT_EQ(target(QStringLiteral("saveDocument:")), &document);
     EXPECT_TRUE(Application::shared().sendAction(QStringLiteral("saveDocument:")));
+    EXPECT_FALSE(Application::shared().sendAction(QStringLiteral("nobodyHandles:")));
     EXPECT_EQ(document.performed, QStringList{QStringLiteral("saveDocument:")});
+    EXPECT_EQ(sent, QStringList{QStringLiteral("saveDocument:")}) << "the hook runs after each sent action only";
 }
 
 TEST_F(ChainTest, AKeyPanelHandlingNothingLeavesTheMainWindowsChain) {

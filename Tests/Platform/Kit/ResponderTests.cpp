@@ -26,19 +26,24 @@ TEST(DerivedValidatorName, FollowsTheActionsSpelling) {
          "_validateDummyActionForActionMenuToolbarItem:"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Responder::derivedValidatorName(QString::fromLatin1(c.action), c.kind), QString::fromLatin1(c.expected))
+        EXPECT_EQ(Responder::derivedValidatorName(QString::fromLatin1(c.action), c.kind),
+                  QString::fromLatin1(c.expected))
             << c.action;
 }
 
 TEST(ResponderActions, ASubclassHandlesItsBasesActions) {
     class Base : public Responder {
     public:
-        Base() { addAction(QStringLiteral("focus:"), [this](QObject*) { ++focused; }); }
+        Base() {
+            addAction(QStringLiteral("focus:"), [this](QObject*) { ++focused; });
+        }
         int focused = 0;
     };
     class Derived : public Base {
     public:
-        Derived() { addAction(QStringLiteral("unfocus:"), [](QObject*) {}); }
+        Derived() {
+            addAction(QStringLiteral("unfocus:"), [](QObject*) {});
+        }
     };
     Derived derived;
     EXPECT_TRUE(derived.respondsToAction(QStringLiteral("focus:")));

@@ -47,9 +47,7 @@ protected:
         QFile file(folder->filePath(QStringLiteral("outline.txd")));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         server.setAcceptedSchemes({QStringLiteral("tandrel")});
-        server.setRequestHandler([this](const kit::SingleInstance::Requests& requests) {
-            received.append(requests);
-        });
+        server.setRequestHandler([this](const kit::SingleInstance::Requests& requests) { received.append(requests); });
     }
 
     std::unique_ptr<kit::TemporaryDirectory> folder;
@@ -61,8 +59,8 @@ TEST_F(SingleInstanceTest, ASecondLaunchsRequestsReachTheFirst) {
     kit::Error error;
     ASSERT_TRUE(server.listen(&error)) << error.localizedDescription().toStdString();
     const QString file = folder->filePath(QStringLiteral("outline.txd"));
-    ASSERT_TRUE(sendFromAnotherThread(QStringLiteral("single-instance-test"),
-                                      {file, QStringLiteral("tandrel://open?row=1")}));
+    ASSERT_TRUE(
+        sendFromAnotherThread(QStringLiteral("single-instance-test"), {file, QStringLiteral("tandrel://open?row=1")}));
     ASSERT_TRUE(spinUntil([&] { return !received.isEmpty(); }));
     EXPECT_EQ(received.first().files, QList<QUrl>{QUrl::fromLocalFile(file)});
     EXPECT_EQ(received.first().urls, QList<QUrl>{QUrl(QStringLiteral("tandrel://open?row=1"))});
@@ -71,16 +69,16 @@ TEST_F(SingleInstanceTest, ASecondLaunchsRequestsReachTheFirst) {
 TEST_F(SingleInstanceTest, OnlyExistingItemsAndAcceptedSchemesPass) {
     const QString file = folder->filePath(QStringLiteral("outline.txd"));
     const QStringList arguments = {
-        file,                                                     // a file: kept
-        folder->path(),                                           // a folder: kept
-        QUrl::fromLocalFile(file).toString(),                     // a file URL: kept, once
-        folder->filePath(QStringLiteral("missing.txd")),          // does not exist
-        QStringLiteral("relative/outline.txd"),                   // not absolute
-        QStringLiteral("https://example.com/x"),                  // another scheme
-        QStringLiteral("file://otherhost/etc/hostname"),          // a file elsewhere
-        QStringLiteral("tandrel://x"),                            // ours: kept
-        QStringLiteral("javascript:alert(1)"),                    // another scheme
-        QStringLiteral("/dev/null"),                              // neither file nor folder
+        file,                                            // a file: kept
+        folder->path(),                                  // a folder: kept
+        QUrl::fromLocalFile(file).toString(),            // a file URL: kept, once
+        folder->filePath(QStringLiteral("missing.txd")), // does not exist
+        QStringLiteral("relative/outline.txd"),          // not absolute
+        QStringLiteral("https://example.com/x"),         // another scheme
+        QStringLiteral("file://otherhost/etc/hostname"), // a file elsewhere
+        QStringLiteral("tandrel://x"),                   // ours: kept
+        QStringLiteral("javascript:alert(1)"),           // another scheme
+        QStringLiteral("/dev/null"),                     // neither file nor folder
     };
     const auto requests = server.checkRequests(arguments);
     EXPECT_EQ(requests.files,

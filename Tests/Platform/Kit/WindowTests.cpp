@@ -70,8 +70,8 @@ TEST_F(WindowTest, PerformCloseAsksTheDelegateAndTheController) {
     delegate.allow = true;
     window->performClose();
     EXPECT_FALSE(window->isVisible());
-    EXPECT_EQ(delegate.calls, (QStringList{QStringLiteral("should"), QStringLiteral("should"),
-                                           QStringLiteral("should"), QStringLiteral("will")}));
+    EXPECT_EQ(delegate.calls, (QStringList{QStringLiteral("should"), QStringLiteral("should"), QStringLiteral("should"),
+                                           QStringLiteral("will")}));
     EXPECT_TRUE(Application::shared().orderedWindows().isEmpty());
 }
 
@@ -120,6 +120,23 @@ TEST_F(WindowTest, AViewControllerLoadsOnceAndHearsAppearing) {
     EXPECT_EQ(controller.calls, (QStringList{QStringLiteral("load"), QStringLiteral("didLoad"),
                                              QStringLiteral("appear"), QStringLiteral("disappear")}));
     window.setContentViewController(nullptr);
+}
+
+TEST_F(WindowTest, TitlebarAccessoriesShowTheirViewsAboveTheContent) {
+    ViewController first, second;
+    Window window;
+    window.setContentView(new QWidget);
+    window.addTitlebarAccessoryViewController(&first);
+    window.addTitlebarAccessoryViewController(&second);
+    window.resize(400, 300);
+    window.show();
+    EXPECT_EQ(window.titlebarAccessoryViewControllers(), (QList<ViewController*>{&first, &second}));
+    EXPECT_TRUE(first.view()->isVisible());
+    EXPECT_LE(first.view()->mapTo(&window, QPoint(0, 0)).y(), window.contentLayoutRect().top());
+    window.removeTitlebarAccessoryViewControllerAtIndex(0);
+    EXPECT_EQ(window.titlebarAccessoryViewControllers(), QList<ViewController*>{&second});
+    EXPECT_FALSE(first.view()->isVisible());
+    window.hide();
 }
 
 // --- Split views ---
@@ -194,7 +211,8 @@ TEST_F(SplitViewTest, CollapsingImmediatelyOrAnimatedAndExpandingBack) {
 class ToolbarMaker : public ToolbarDelegate {
 public:
     ToolbarItem* itemForItemIdentifier(Toolbar&, const QString& identifier, bool) override {
-        if (!QStringList{QStringLiteral("share"), QStringLiteral("search"), QStringLiteral("style")}.contains(identifier))
+        if (!QStringList{QStringLiteral("share"), QStringLiteral("search"), QStringLiteral("style")}.contains(
+                identifier))
             return nullptr;
         auto* item = new ToolbarItem(identifier);
         item->setLabel(identifier.toUpper());
@@ -292,7 +310,8 @@ TEST_F(WindowTest, ATestApplicationWindowIsValidatedThroughTheChain) {
     } document;
     struct AppDelegate : ApplicationDelegate, RecordingResponder {
         AppDelegate()
-            : RecordingResponder(QStringLiteral("delegate"), {QStringLiteral("newDocument:"), QStringLiteral("share:")}) {}
+            : RecordingResponder(QStringLiteral("delegate"),
+                                 {QStringLiteral("newDocument:"), QStringLiteral("share:")}) {}
     } appDelegate;
     Application::shared().setDelegate(&appDelegate);
     SplitViewController::setAnimationDuration(0);

@@ -18,8 +18,8 @@ public:
             return false;
         }
         TLSchema* schema = outline()->baseSchema();
-        for (const QString& line : QString::fromUtf8(wrapper()->regularFileContents()).split(QLatin1Char('\n'),
-                                                                                           Qt::SkipEmptyParts)) {
+        for (const QString& line :
+             QString::fromUtf8(wrapper()->regularFileContents()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
             auto item = TLItem::create(schema);
             item->importerLoadValue(TLColumnType::richTextValue(line), schema->outlineColumn());
             outline()->rootItem()->importerAppendChildItem(item);
@@ -42,22 +42,23 @@ public:
 class LinesExporterClass : public TLSimpleDocumentExporterClass {
 public:
     LinesExporterClass()
-        : TLSimpleDocumentExporterClass(QStringLiteral("LinesExporter"), {QStringLiteral("org.tandrel.test.lines")},
-                                        [](const QString& type, TLOutline* outline) {
-                                            return std::make_unique<LinesExporter>(type, outline);
-                                        }) {}
+        : TLSimpleDocumentExporterClass(
+              QStringLiteral("LinesExporter"), {QStringLiteral("org.tandrel.test.lines")},
+              [](const QString& type, TLOutline* outline) { return std::make_unique<LinesExporter>(type, outline); }) {}
     QList<QVariantMap> helpEntries() const override {
-        return {{{QStringLiteral("title"), QStringLiteral("Lines")}, {QStringLiteral("anchor"), QStringLiteral("lines")}}};
+        return {
+            {{QStringLiteral("title"), QStringLiteral("Lines")}, {QStringLiteral("anchor"), QStringLiteral("lines")}}};
     }
 };
 
 } // namespace
 
 extern "C" Q_DECL_EXPORT void TLRegisterPlugIn(TLPlugInRegistry& registry) {
-    registry.registerImporterClass({QStringLiteral("LinesImporter"),
-                                    {QStringLiteral("org.tandrel.test.lines")},
-                                    [](const QString& type, std::shared_ptr<kit::FileWrapper> wrapper, TLOutline* outline) {
-                                        return std::make_unique<LinesImporter>(type, std::move(wrapper), outline);
-                                    }});
+    registry.registerImporterClass(
+        {QStringLiteral("LinesImporter"),
+         {QStringLiteral("org.tandrel.test.lines")},
+         [](const QString& type, std::shared_ptr<kit::FileWrapper> wrapper, TLOutline* outline) {
+             return std::make_unique<LinesImporter>(type, std::move(wrapper), outline);
+         }});
     registry.registerExporterClass(std::make_shared<LinesExporterClass>());
 }

@@ -1,0 +1,339 @@
+#include "App/Application/TLController.h"
+
+#include "App/Application/AppleEventManager.h"
+#include "App/Application/TLAboutPanelController.h"
+#include "App/Application/TLSecurityScopedBookmarkCache.h"
+#include "App/Collaboration/CollaborationClientSetup.h"
+#include "App/Documents/TLDocumentController.h"
+#include "App/Documents/TLOutlineDocument.h"
+#include "App/Interface/Printing/PrintInfoTLExtensions.h"
+#include "App/Preferences/TLGeneralPreferences.h"
+#include "Frameworks/LinkBack/LinkBack.h"
+#include "Frameworks/TLModel/TLBook.h"
+#include "Frameworks/TLModel/TLUTI.h"
+#include "Frameworks/TLModel/TLXSLPlugin.h"
+#include "Frameworks/TLView/TLOutlineView.h"
+#include "Frameworks/VeskJS/VJSSimpleNotificationDelegate.h"
+#include "Frameworks/VeskJS/VJSURLDownloader.h"
+#include "Frameworks/VeskStyle/VSLinkBackMenuTitles.h"
+#include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/Foundation/Paths.h"
+#include "Platform/Foundation/TypeIdentifierRegistry.h"
+#include "Platform/Foundation/UserDefaults.h"
+#include "Platform/Kit/Alert.h"
+#include "Platform/Kit/Application.h"
+#include "Platform/Kit/Menu.h"
+
+#include <QFileInfo>
+#include <QLoggingCategory>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcController, "tandrel.app.controller")
+
+const QString windowControllerWillCloseNotification = QStringLiteral("TLWindowControllerWillClose");
+const QString openPluginHelpAction = QStringLiteral("showPlugInHelp:");
+
+quint32 scriptEventClass() {
+    return AppleEventManager::fourCharCode("ascr");
+}
+quint32 commentEventID() {
+    return AppleEventManager::fourCharCode("cmnt");
+}
+
+} // namespace
+
+TLController::TLController() {
+    initialize();
+    m_menu = TLMainMenu::make();
+    m_ownedMainMenu.reset(m_menu.mainMenu.data());
+    kit::Application::shared().setMainMenu(m_menu.mainMenu);
+    addAction(QStringLiteral("showAboutPanel:"), [this](QObject*) { showAboutPanel(); });
+    addAction(QStringLiteral("showIntro:"), [](QObject*) {});
+    addAction(QStringLiteral("toggleTypewriterMode:"),
+              [](QObject*) { TLOutlineView::setUseTypewriterMode(!TLOutlineView::useTypewriterMode()); });
+    addAction(openPluginHelpAction, [this](QObject* sender) {
+        if (auto* item = qobject_cast<kit::MenuItem*>(sender))
+            openURL(item->representedObject().toUrl());
+    });
+}
+
+TLController::~TLController() {
+    if (m_menu.keepSortedMenu)
+        m_menu.keepSortedMenu->setDelegate(nullptr);
+    if (m_menu.sortOnceMenu)
+        m_menu.sortOnceMenu->setDelegate(nullptr);
+    if (VJSMenuController::shared().delegate() == this)
+        VJSMenuController::shared().setDelegate(nullptr);
+    AppleEventManager::shared().removeEventHandler(scriptEventClass(), commentEventID());
+    if (kit::Application::exists() && kit::Application::shared().mainMenu() == m_menu.mainMenu)
+        kit::Application::shared().setMainMenu(nullptr);
+    if (kit::Application::exists() && kit::Application::shared().delegate() == this)
+        kit::Application::shared().setDelegate(nullptr);
+}
+
+TLController* TLController::sharedController() {
+    return dynamic_cast<TLController*>(VAController::sharedController());
+}
+
+void TLController::initialize() {
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    TLUTI::registerTypes();
+    // The main bundle's declarations go over the model's (they add the desktop's MIME types).
+    kit::TypeIdentifierRegistry::shared().registerTypesFromBundle(*kit::Bundle::mainBundle());
+    setupSharedPrintInfo();
+    initializeAppIntentEnvironment();
+}
+
+// --- Launching ---
+
+void TLController::applicationWillFinishLaunching(kit::Application& application) {
+    VUIController::applicationWillFinishLaunching(application);
+    VJSMenuController::shared().setDelegate(this);
+    VJSSimpleNotificationDelegate::useSimpleNotificationDelegate();
+    VJSURLDownloader::setUrlScheme(kit::Bundle::mainBundle()->bundleIdentifier());
+    if (!TLDocumentController::sharedDocumentController() && !kit::DocumentController::exists())
+        m_ownedDocumentController = std::make_unique<TLDocumentController>();
+
+    m_windowWillCloseObservation = kit::NotificationCenter::defaultCenter().addObserver(
+        windowControllerWillCloseNotification, nullptr, [this](const kit::Notification&) { _clearMenuItems(); }, this);
+    m_restoringObservation = kit::NotificationCenter::defaultCenter().addObserver(
+        kit::ApplicationDidFinishRestoringWindowsNotification, nullptr,
+        [this](const kit::Notification&) { applicationDidFinishRestoringWindows(); }, this);
+    AppleEventManager::shared().setEventHandler(scriptEventClass(), commentEventID(),
+                                                [](const QVariantList& parameters) {
+                                                    _handleLogEvent(parameters.value(0).toString());
+                                                });
+    if (m_menu.keepSortedMenu)
+        m_menu.keepSortedMenu->setDelegate(this);
+    if (m_menu.sortOnceMenu)
+        m_menu.sortOnceMenu->setDelegate(this);
+
+    m_attachmentBookmarkCache = std::make_unique<TLSecurityScopedBookmarkCache>();
+
+    m_appearanceObservation =
+        TLGeneralPreferences::appearanceKindPreference()->observe([this](const VFPreference&) { _updateAppAppearance(); });
+    _updateAppAppearance();
+}
+
+void TLController::applicationDidFinishLaunching(kit::Application& application) {
+    if (m_menu.sortOnceMenu) {
+        if (kit::MenuItem* holder = m_menu.sortOnceMenu->itemInSupermenu()) {
+            holder->setAction(QStringLiteral("doNothing_sortOnce:"));
+            holder->setTarget(nullptr);
+        }
+    }
+    const QVariant collaboration = kit::UserDefaults::standard().value(QStringLiteral("GroupActivitiesCollaboration"));
+    if (!(collaboration.isValid() ? collaboration.toBool() : false) && m_menu.collaborateMenuItem)
+        m_menu.collaborateMenuItem->setHidden(true);
+    if (m_menu.linkBackEditMenuItem)
+        m_menu.linkBackEditMenuItem->setTitle(LinkBackEditNoneMenuTitle());
+    if (m_menu.linkBackBreakMenuItem)
+        m_menu.linkBackBreakMenuItem->setTitle(LinkBackBreakNoneMenuTitle());
+
+    VUIController::applicationDidFinishLaunching(application);
+
+    addPluginHelpItems();
+    VJSMenuController::installMenuInMainMenu();
+    CollaborationClientSetup::beginWatchingGroupActivities();
+}
+
+void TLController::addPluginHelpItems() {
+    kit::MenuItem* placeholder = m_menu.pluginHelpPlaceholderMenuItem;
+    kit::Menu* menu = placeholder ? placeholder->menu() : nullptr;
+    if (!menu)
+        return;
+    const int index = menu->indexOfItem(placeholder);
+    menu->removeItem(placeholder);
+    const int count = menu->numberOfItems();
+    int at = index;
+    for (const QVariantMap& entry : TLXSLPlugin::helpMenuEntries()) {
+        auto* item = new kit::MenuItem(entry.value(QStringLiteral("title")).toString(), openPluginHelpAction);
+        item->setRepresentedObject(entry.value(QStringLiteral("url")));
+        item->setTarget(this);
+        menu->insertItem(item, at++);
+    }
+    if (menu->numberOfItems() == count && index > 0)
+        menu->removeItemAtIndex(index - 1);
+}
+
+void TLController::applicationDidFinishRestoringWindows() {
+    _showIntroAndReleaseNotesIfNeeded();
+}
+
+void TLController::_showIntroAndReleaseNotesIfNeeded() {
+    checkMessageOfTheDay();
+}
+
+// --- Open requests ---
+
+void TLController::replyToOpenOrPrint(bool success) {
+    m_openReplies.append(success);
+    kit::Application::shared().replyToOpenOrPrint(success);
+}
+
+void TLController::openFiles(kit::Application&, const QStringList& paths) {
+    for (const QString& path : paths)
+        _openFileAndReply(path);
+}
+
+void TLController::_openFileAndReply(const QString& givenPath) {
+    if (kit::Paths::pathExtension(givenPath).isEmpty()) {
+        replyToOpenOrPrint(false);
+        return;
+    }
+    const QString path = kit::Paths::expandingTilde(givenPath);
+    const QFileInfo info(path);
+    QString type = TLUTI::typeForFilenameExtension(kit::Paths::pathExtension(path), info.isDir());
+    if (type.isEmpty())
+        type = kit::TypeIdentifierRegistry::shared().typeForFileURL(QUrl::fromLocalFile(path));
+    const QString resolved = info.exists() ? info.canonicalFilePath() : path;
+    const QUrl url = QUrl::fromLocalFile(resolved);
+    TLDocumentController* documents = TLDocumentController::sharedDocumentController();
+
+    if (type == TLUTI::tlxsl()) {
+        auto alert = kit::Alert::make();
+        alert->setMessageText(kit::localized(QStringLiteral("Install Plugin")));
+        alert->setInformativeText(kit::localizedFormat(
+            QStringLiteral("Would you like to install \"%@\" into the Plug-Ins directory?  (You will also need to "
+                           "relaunch Tandrel so it can start using the new plug-in.)"),
+            {kit::Paths::lastPathComponent(resolved)}));
+        alert->addButtonWithTitle(
+            kit::formatString(kit::localized(QStringLiteral("Install and Quit")), {QStringLiteral("Tandrel")}));
+        alert->addButtonWithTitle(kit::localized(QStringLiteral("Cancel")));
+        const int response = alert->runModal();
+        if (response == kit::ModalResponse::AlertFirstButton && documents) {
+            // Quit once the install has finished, which may wait for the replace question.
+            documents->copyXSLPluginToPluginsDirectory(url, [](bool) { kit::Application::shared().terminate(); });
+        }
+        replyToOpenOrPrint(true);
+        return;
+    }
+    if (!documents) {
+        replyToOpenOrPrint(false);
+        return;
+    }
+    if (TLBook::isTemplateType(type)) {
+        kit::Error error;
+        auto document = documents->openUntitledDocumentWithContentsOfURL(url, true, &error);
+        _didAttemptToOpenDocument(document, {}, error);
+        return;
+    }
+    documents->openDocumentWithContentsOfURL(
+        url, true, [this](const std::shared_ptr<kit::Document>& document, bool, const kit::Error& error) {
+            // The document controller has shown the error already.
+            _didAttemptToOpenDocument(document, {}, error, true);
+        });
+}
+
+void TLController::_didAttemptToOpenDocument(const std::shared_ptr<kit::Document>&, const QString&,
+                                             const kit::Error& error, bool errorWasPresented) {
+    if (!error.isNull()) {
+        replyToOpenOrPrint(false);
+        if (!errorWasPresented)
+            kit::Application::shared().presentError(error);
+        return;
+    }
+    replyToOpenOrPrint(true);
+}
+
+bool TLController::applicationOpenUntitledFile(kit::Application& application) {
+    TLDocumentController* documents = TLDocumentController::sharedDocumentController();
+    if (documents && !documents->openPanelInProgress())
+        application.sendAction(QStringLiteral("openDocument:"), documents, nullptr);
+    return true;
+}
+
+// --- Quitting ---
+
+kit::TerminateReply TLController::applicationShouldTerminate(kit::Application& application) {
+    TLDocumentController* documents = TLDocumentController::sharedDocumentController();
+    if (documents && documents->hasOpenLinkBacks() && !documents->reviewOpenLinkBacks())
+        return kit::TerminateReply::TerminateCancel;
+    return VUIController::applicationShouldTerminate(application);
+}
+
+void TLController::applicationWillTerminate(kit::Application& application) {
+    if (m_attachmentBookmarkCache)
+        m_attachmentBookmarkCache->flushToDisk();
+    VUIController::applicationWillTerminate(application);
+}
+
+// --- Appearance ---
+
+void TLController::_updateAppAppearance() {
+    switch (TLGeneralPreferences::appearanceKindPreference()->integerValue()) {
+    case 0:
+        kit::Application::shared().setAppearance(kit::Appearance::System);
+        break;
+    case 1:
+        kit::Application::shared().setAppearance(kit::Appearance::Light);
+        break;
+    case 2:
+        kit::Application::shared().setAppearance(kit::Appearance::Dark);
+        break;
+    default:
+        break;
+    }
+}
+
+// --- Menus ---
+
+bool TLController::validateMenuItem(kit::MenuItem& item) {
+    if (item.action() == QStringLiteral("toggleTypewriterMode:")) {
+        item.setState(TLOutlineView::useTypewriterMode() ? kit::ControlState::On : kit::ControlState::Off);
+        return true;
+    }
+    if (item.action() == QStringLiteral("showIntro:")) {
+        item.setHidden(true);
+        return false;
+    }
+    return true;
+}
+
+bool TLController::shouldEnableSaveDocumentAsTemplate() const {
+    TLDocumentController* documents = TLDocumentController::sharedDocumentController();
+    auto document = documents ? std::dynamic_pointer_cast<TLOutlineDocument>(documents->currentDocument()) : nullptr;
+    return document && document->supportedFeaturesType() != 1;
+}
+
+void TLController::_clearMenuItems() {
+    if (m_menu.keepSortedMenu)
+        m_menu.keepSortedMenu->removeAllItems();
+    if (m_menu.sortOnceMenu)
+        m_menu.sortOnceMenu->removeAllItems();
+    if (m_menu.showColumnsMenu) {
+        while (m_menu.showColumnsMenu->numberOfItems() > 3)
+            m_menu.showColumnsMenu->removeItemAtIndex(m_menu.showColumnsMenu->numberOfItems() - 1);
+    }
+}
+
+void TLController::_handleLogEvent(const QString& text) {
+    qCInfo(lcController).noquote() << text;
+}
+
+void TLController::menuControllerDidPerformAction(const QString&, const kit::Error& error) {
+    if (!error.isNull())
+        kit::Application::shared().presentError(error);
+}
+
+// --- About panel ---
+
+std::unique_ptr<VAAboutPanelController> TLController::makeAboutPanelController() {
+    return std::make_unique<TLAboutPanelController>();
+}
+
+void TLController::showAboutPanel() {
+    auto& panel = static_cast<TLAboutPanelController&>(aboutPanelController());
+    panel.setTagLine(kit::localized(QStringLiteral("Your thoughts, in order.")));
+    panel.setThanksLine(kit::localizedFormat(QStringLiteral("Thanks to %@, %@, %@, and %@."),
+                                             {QStringLiteral("<a href='help:anchor:multimarkdown'>MultiMarkDown</a>"),
+                                              QStringLiteral("<a href='help:anchor:shortcutrecorder'>ShortcutRecorder</a>"),
+                                              QStringLiteral("<a href='help:anchor:highlightjs'>highlight.js</a>"),
+                                              QStringLiteral("<a href='help:anchor:linkback'>LinkBack</a>")}));
+    panel.showAboutPanel();
+}

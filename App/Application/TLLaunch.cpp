@@ -1,0 +1,89 @@
+#include "App/Application/TLLaunch.h"
+
+#include "App/Application/TLApplication.h"
+#include "App/Application/TLController.h"
+#include "App/Documents/TLDocumentController.h"
+#include "Frameworks/VeskCrashCatcher/VCCCrashCatcher.h"
+#include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/UserDefaults.h"
+#include "Platform/Kit/Application.h"
+#include "Platform/Kit/ModalPresenter.h"
+#include "Platform/Kit/SingleInstance.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLoggingCategory>
+
+#include <sys/prctl.h>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcLaunch, "tandrel.app.launch")
+
+const QString processName = QStringLiteral("Tandrel 6");
+
+} // namespace
+
+void TLLaunch::configureProcess() {
+    QCoreApplication::setOrganizationName(QStringLiteral("Tandrel"));
+    QCoreApplication::setApplicationName(QStringLiteral("Tandrel"));
+    QCoreApplication::setApplicationVersion(kit::Bundle::mainBundle()->shortVersionString());
+    registerDefaults();
+}
+
+void TLLaunch::registerDefaults() {
+    const QByteArray data = kit::Bundle::mainBundle()->dataForResource(QStringLiteral("RegistrationDefaults"),
+                                                                       QStringLiteral("json"));
+    const QJsonDocument json = QJsonDocument::fromJson(data);
+    if (!json.isObject()) {
+        qCWarning(lcLaunch) << "the registration defaults are missing or damaged";
+        return;
+    }
+    kit::UserDefaults::standard().registerDefaults(json.object().toVariantMap());
+}
+
+void TLLaunch::setProcessName() {
+    kit::Application::shared().setProcessName(processName);
+    ::prctl(PR_SET_NAME, processName.toUtf8().left(15).constData(), 0, 0, 0);
+}
+
+int TLLaunch::run(const QStringList& arguments) {
+    configureProcess();
+
+    VCCCrashCatcher& crashCatcher = VCCCrashCatcher::shared();
+    crashCatcher.setCrashEmailAddress(kit::UserDefaults::standard().stringValue(QStringLiteral("VCCCrashReportAddress")));
+    kit::Error crashError;
+    if (!crashCatcher.enableCrashCatching(&crashError))
+        qCWarning(lcLaunch).noquote() << "crash reports are off:" << crashError.localizedDescription();
+
+    setProcessName();
+
+    // One instance per user: a later launch hands its files and links to the running one.
+    kit::SingleInstance instance(kit::Bundle::mainBundle()->bundleIdentifier());
+    instance.setAcceptedSchemes(kit::Bundle::mainBundle()->urlSchemes());
+    const QStringList requests = kit::SingleInstance::absoluteArguments(arguments.mid(1), QDir::currentPath());
+    if (instance.sendToRunningInstance(requests))
+        return 0;
+    kit::Error listenError;
+    if (instance.listen(&listenError))
+        instance.forwardRequestsToApplication();
+    else
+        qCWarning(lcLaunch).noquote() << "open requests from later launches are off:"
+                                      << listenError.localizedDescription();
+
+    TLApplication application;
+    TLController controller;
+    TLDocumentController documentController;
+    kit::ModalPresenter::shared().installAsErrorPresenter();
+    kit::Application& platform = kit::Application::shared();
+    platform.setDelegate(&controller);
+
+    const kit::SingleInstance::Requests launchRequests = instance.checkRequests(requests);
+    QList<QUrl> open = launchRequests.files;
+    open.append(launchRequests.urls);
+    const int status = platform.run(open);
+    platform.setDelegate(nullptr);
+    return status;
+}

@@ -1,0 +1,86 @@
+#include "App/Application/TLMainMenu.h"
+
+#include "Platform/Foundation/Bundle.h"
+#include "Platform/Kit/Menu.h"
+
+namespace {
+
+QString tr(const char* text) {
+    return kit::localized(QString::fromUtf8(text));
+}
+
+kit::Menu* addSubmenu(kit::Menu* parent, const QString& title) {
+    auto* item = parent->addItem(title, QString());
+    auto* menu = new kit::Menu(title);
+    item->setSubmenu(menu);
+    return menu;
+}
+
+} // namespace
+
+TLMainMenu TLMainMenu::make() {
+    TLMainMenu m;
+    m.mainMenu = new kit::Menu(QStringLiteral("Main Menu"));
+
+    kit::Menu* app = addSubmenu(m.mainMenu, tr("Tandrel"));
+    app->addItem(tr("About Tandrel"), QStringLiteral("showAboutPanel:"));
+    app->addSeparatorItem();
+    app->addItem(tr("Settings…"), QStringLiteral("showPreferencesPanel:"), QStringLiteral(","));
+    app->addSeparatorItem();
+    app->addItem(tr("Quit Tandrel"), QStringLiteral("terminate:"), QStringLiteral("q"));
+
+    m.fileMenu = addSubmenu(m.mainMenu, tr("File"));
+    m.fileMenu->addItem(tr("New"), QStringLiteral("newDocument:"), QStringLiteral("n"));
+    m.fileMenu->addItem(tr("New from Template…"), QStringLiteral("newDocumentFromTemplate:"), QStringLiteral("N"));
+    m.fileMenu->addItem(tr("Open…"), QStringLiteral("openDocument:"), QStringLiteral("o"));
+    m.fileMenu->addSeparatorItem();
+    m.fileMenu->addItem(tr("Close"), QStringLiteral("performClose:"), QStringLiteral("w"));
+    m.fileMenu->addItem(tr("Save"), QStringLiteral("saveDocument:"), QStringLiteral("s"));
+    m.fileMenu->addItem(tr("Save As…"), QStringLiteral("saveDocumentAs:"), QStringLiteral("S"));
+    m.fileMenu->addItem(tr("Save as Template…"), QStringLiteral("saveDocumentAsTemplate:"));
+    m.fileMenu->addItem(tr("Revert to Saved"), QStringLiteral("revertDocumentToSaved:"));
+    m.fileMenu->addSeparatorItem();
+    m.shareMenuItem = m.fileMenu->addItem(tr("Share"), QString());
+    m.shareMenuItem->setSubmenu(new kit::Menu(tr("Share")));
+    m.collaborateMenuItem = m.fileMenu->addItem(tr("Collaborate…"), QStringLiteral("collaborate:"));
+    m.fileMenu->addSeparatorItem();
+    m.fileMenu->addItem(tr("Page Setup…"), QStringLiteral("runPageLayout:"), QStringLiteral("P"));
+    m.fileMenu->addItem(tr("Print…"), QStringLiteral("printDocument:"), QStringLiteral("p"));
+
+    kit::Menu* edit = addSubmenu(m.mainMenu, tr("Edit"));
+    edit->addItem(tr("Undo"), QStringLiteral("undo:"), QStringLiteral("z"));
+    edit->addItem(tr("Redo"), QStringLiteral("redo:"), QStringLiteral("Z"));
+    edit->addSeparatorItem();
+    edit->addItem(tr("Cut"), QStringLiteral("cut:"), QStringLiteral("x"));
+    edit->addItem(tr("Copy"), QStringLiteral("copy:"), QStringLiteral("c"));
+    edit->addItem(tr("Paste"), QStringLiteral("paste:"), QStringLiteral("v"));
+    edit->addItem(tr("Select All"), QStringLiteral("selectAll:"), QStringLiteral("a"));
+    edit->addSeparatorItem();
+    m.linkBackEditMenuItem = edit->addItem(tr("Edit LinkBack Item"), QStringLiteral("linkBackEdit:"));
+    m.linkBackBreakMenuItem = edit->addItem(tr("Break LinkBack"), QStringLiteral("linkBackBreak:"));
+    m.clearStylesMenuItem = edit->addItem(tr("Clear Styles"), QStringLiteral("clearStyles:"));
+
+    kit::Menu* view = addSubmenu(m.mainMenu, tr("View"));
+    m.showColumnsMenu = addSubmenu(view, tr("Columns"));
+    m.showColumnsMenu->addItem(tr("Show All Columns"), QStringLiteral("showAllColumns:"));
+    m.showColumnsMenu->addItem(tr("Hide All Columns"), QStringLiteral("hideAllColumns:"));
+    m.showColumnsMenu->addSeparatorItem();
+    m.keepSortedMenu = addSubmenu(view, tr("Keep Sorted"));
+    m.sortOnceMenu = addSubmenu(view, tr("Sort Once"));
+    view->addSeparatorItem();
+    view->addItem(tr("Typewriter Mode"), QStringLiteral("toggleTypewriterMode:"));
+    view->addItem(tr("Sidebar"), QStringLiteral("toggleSidebarVisibility:"));
+    view->addItem(tr("Inspector"), QStringLiteral("toggleInspectorPanel:"));
+
+    kit::Menu* window = addSubmenu(m.mainMenu, tr("Window"));
+    window->addItem(tr("Minimize"), QStringLiteral("performMiniaturize:"), QStringLiteral("m"));
+
+    kit::Menu* help = addSubmenu(m.mainMenu, tr("Help"));
+    help->addItem(tr("Tandrel Help"), QStringLiteral("showHelp:"), QStringLiteral("?"));
+    help->addItem(tr("Show Intro"), QStringLiteral("showIntro:"));
+    help->addItem(tr("Release Notes"), QStringLiteral("showMessageOfTheDay:"));
+    help->addItem(tr("Send Feedback…"), QStringLiteral("sendFeedback:"));
+    help->addSeparatorItem();
+    m.pluginHelpPlaceholderMenuItem = help->addItem(tr("Plug-In Help"), QString());
+    return m;
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QPointer>
+
+namespace kit {
+class Menu;
+class MenuItem;
+} // namespace kit
+
+// The main menu, built in code, and the items the application delegate works with.
+struct TLMainMenu {
+    QPointer<kit::Menu> mainMenu;
+    QPointer<kit::Menu> fileMenu;
+    QPointer<kit::MenuItem> shareMenuItem;
+    QPointer<kit::Menu> keepSortedMenu;
+    QPointer<kit::Menu> sortOnceMenu;
+    QPointer<kit::Menu> showColumnsMenu;
+    QPointer<kit::MenuItem> collaborateMenuItem;
+    QPointer<kit::MenuItem> linkBackEditMenuItem;
+    QPointer<kit::MenuItem> linkBackBreakMenuItem;
+    QPointer<kit::MenuItem> pluginHelpPlaceholderMenuItem;
+    QPointer<kit::MenuItem> clearStylesMenuItem;
+
+    // A new main menu; the caller owns mainMenu.
+    static TLMainMenu make();
+};

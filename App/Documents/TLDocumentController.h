@@ -1,0 +1,124 @@
+#pragma once
+
+#include "Frameworks/VeskUI/VUIDocumentController.h"
+
+#include <QPointer>
+#include <QStringList>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+
+class TLOutlineDocument;
+
+namespace kit {
+class Alert;
+class OpenPanel;
+class Window;
+} // namespace kit
+
+// The application's document controller: which class and type a file gets, untitled documents from nothing, a
+// file or a template, documents for scripts, the open panel while it is up, type names, the per-user folders
+// (export plug-ins, clippings) and plug-in installation. Made early at launch and kept for the process.
+//
+// Documents are made by the factories registered for class names in the Info table ("TLDocument"). Main thread
+// only.
+class TLDocumentController : public VUIDocumentController {
+public:
+    static inline const QString DocumentDidAddNotification = QStringLiteral("TLDocumentDidAddNotification");
+    static inline const QString DocumentDidRemoveNotification = QStringLiteral("TLDocumentDidRemoveNotification");
+    static inline const QString DocumentClassName = QStringLiteral("TLDocument");
+
+    TLDocumentController();
+    ~TLDocumentController() override;
+
+    // The shared controller when it is one of these, else null.
+    static TLDocumentController* sharedDocumentController();
+
+    // --- Type tests ---
+    static bool isDocumentFileType(const QString& type);
+    static bool isTemplateFileType(const QString& type);
+    static bool isLegacyFileType(const QString& type);
+    static bool isNotFullSupportedNativeFileType(const QString& type);
+    static bool isFullSupportedNativeFileType(const QString& type);
+
+    // --- Types ---
+    QString defaultType() const override;
+    QString defaultTemplateType() const;
+    QString templateFileExtension() const;
+    // The Info table's class, else TLDocument when a file-format plug-in reads the type, else empty.
+    QString documentClassForType(const QString& type) const;
+    QString displayNameForType(const QString& type) const override;
+    // The name of the application's built-in template set (a folder of the main bundle's resources).
+    QString applicationTemplatesName() const { return QStringLiteral("Templates"); }
+
+    // --- Documents ---
+    QList<std::shared_ptr<TLOutlineDocument>> outlineDocuments() const;
+    // The key window's outline document, else the main window's.
+    std::shared_ptr<TLOutlineDocument> activeDocument() const;
+    void addDocument(const std::shared_ptr<kit::Document>& document) override;
+    void removeDocument(kit::Document* document) override;
+
+    // --- Making documents ---
+    std::shared_ptr<kit::Document> makeUntitledDocumentOfType(const QString& type, kit::Error* error = nullptr) override;
+    std::shared_ptr<kit::Document> makeUntitledDocumentOfType(const QString& type, bool useTemplate,
+                                                              kit::Error* error = nullptr);
+    std::shared_ptr<kit::Document> makeDocumentWithContentsOfURL(const QUrl& url, const QString& type,
+                                                                 kit::Error* error = nullptr) override;
+    std::shared_ptr<kit::Document> makeDocumentForURL(const QUrl& url, const QUrl& contentsURL, const QString& type,
+                                                      kit::Error* error = nullptr) override;
+    std::shared_ptr<TLOutlineDocument> makeUntitledDocumentWithContentsOfURL(const QUrl& url,
+                                                                             kit::Error* error = nullptr);
+    std::shared_ptr<TLOutlineDocument> makeUntitledDocumentWithContentsOfURL(const QUrl& url, bool keepOriginalFileType,
+                                                                             kit::Error* error = nullptr);
+    std::shared_ptr<TLOutlineDocument> openUntitledDocumentWithContentsOfURL(const QUrl& url, bool display,
+                                                                             kit::Error* error = nullptr);
+    std::shared_ptr<kit::Document> openUntitledDocumentAndDisplay(bool display, kit::Error* error = nullptr) override;
+    void openDocumentWithContentsOfURL(const QUrl& url, bool display, OpenCompletion completion) override;
+    std::shared_ptr<TLOutlineDocument> createDocumentForScriptingAndDisplay(bool display, kit::Error* error = nullptr);
+
+    // The template new documents start from (set by the template settings); empty for none.
+    QUrl defaultDocumentTemplateURL() const { return m_defaultDocumentTemplateURL; }
+    void setDefaultDocumentTemplateURL(const QUrl& url) { m_defaultDocumentTemplateURL = url; }
+
+    // --- Open panel ---
+    void beginOpenPanel(kit::OpenPanel& panel, const QStringList& types,
+                        std::function<void(int result, const QList<QUrl>& urls)> completion) override;
+    kit::OpenPanel* openPanelInProgress() const { return m_openPanelInProgress; }
+    // The template picker's window while it exists; an open panel closes it.
+    void setTemplatePickerWindow(kit::Window* window) { m_templatePicker = window; }
+
+    // --- Alerts ---
+    // Unshown: "Replace" (1000) and "Cancel" (1001).
+    static std::shared_ptr<kit::Alert> fileReplaceAlert(const QString& folderPath, const QString& fileName);
+
+    // --- Folders ---
+    // The user's data folder (XDG), where the platform's application support folder would be.
+    static QString libraryFolder();
+    static QStringList _pluginsPathRelativeToLibraryFolder();
+    static QStringList _clippingsPathRelativeToLibraryFolder();
+    // The application's own folder in the library folder; made when asked.
+    static QString applicationFolderPath(bool create, kit::Error* error = nullptr);
+    static QString pluginsFolderPath();
+    QString personalClippingsFolderPath() const { return personalClippingsFolderPathCreateIfNecessary(false); }
+    QString personalClippingsFolderPathCreateIfNecessary(bool create) const;
+
+    // --- Export plug-ins ---
+    // Moves the plug-in into the Plug-Ins folder, asking first when one of that name is there. completion(installed)
+    // runs once, after any question was answered; every failure is presented.
+    void copyXSLPluginToPluginsDirectory(const QUrl& url, std::function<void(bool installed)> completion = {});
+
+    // --- LinkBack review at quit ---
+    QList<std::shared_ptr<TLOutlineDocument>> documentsWithOpenLinkBacks() const;
+    bool hasOpenLinkBacks() const { return !documentsWithOpenLinkBacks().isEmpty(); }
+    // Asks whether to review the documents with open links: true to go on quitting.
+    bool reviewOpenLinkBacks();
+    void _makeDocumentsReviewOpenLinkBacks();
+
+private:
+    std::shared_ptr<kit::Document> makeDocumentObject(const QString& type, kit::Error* error) const;
+
+    QPointer<kit::Window> m_templatePicker;
+    kit::OpenPanel* m_openPanelInProgress = nullptr;
+    QUrl m_defaultDocumentTemplateURL;
+};

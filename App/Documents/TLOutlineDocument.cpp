@@ -1,0 +1,7 @@
+#include "App/Documents/TLOutlineDocument.h"
+
+#include "Frameworks/LinkBack/LinkBack.h"
+
+int TLOutlineDocument::numberOfOpenLinkBacks() const {
+    return LinkBack::numberOfOpenLinks(this);
+}

@@ -1,0 +1,144 @@
+// Opening and saving a 100,000-row outline in each native form (package, zip, encrypted), with the bytes per second
+// of "contents.xml" and the memory a read holds at its peak.
+
+#include "Frameworks/TLModel/TLBook.h"
+#include "Frameworks/TLModel/TLEditorState.h"
+#include "Frameworks/TLModel/TLOutline.h"
+#include "Frameworks/TLModel/TLSaveConfiguration.h"
+#include "Frameworks/TLModel/TLUTI.h"
+#include "Frameworks/VeskFoundation/VFDocumentEncryptionSettings.h"
+#include "Platform/Foundation/FileWrapper.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QRandomGenerator>
+#include <QXmlStreamReader>
+
+#include <malloc.h>
+
+namespace {
+
+constexpr int kRows = 100000;
+const char* const kWords[] = {"plan", "write", "review", "ship", "call", "buy", "fix", "draft", "meet", "read"};
+
+class Passwords : public TLBookEncryptionDelegate {
+public:
+    std::optional<QString> promptForPasswordWithCount(int, const QString&, kit::Error*) override {
+        return QStringLiteral("benchmark");
+    }
+};
+
+// 1,000 top rows of 99 children each: topic, a note on every fourth row, status, a number and a text column.
+std::unique_ptr<TLBook> makeBook() {
+    auto book = std::make_unique<TLBook>();
+    TLOutline* outline = book->outline();
+    TLSchema* schema = outline->baseSchema();
+    TLColumn* number =
+        schema->makeUntitledColumnWithTypeIdentifier(TLNumberColumnTypeIdentifier, true, nullptr, nullptr);
+    TLColumn* text =
+        schema->makeUntitledColumnWithTypeIdentifier(TLRichTextColumnTypeIdentifier, true, nullptr, nullptr);
+    QRandomGenerator random(42);
+    TLItem* parent = nullptr;
+    for (int i = 0; i < kRows; ++i) {
+        auto item = TLItem::create(schema);
+        item->importerLoadValue(TLColumnType::richTextValue(QStringLiteral("%1 %2 item %3")
+                                                                .arg(QLatin1String(kWords[random.bounded(10)]),
+                                                                     QLatin1String(kWords[random.bounded(10)]))
+                                                                .arg(i)),
+                                schema->outlineColumn());
+        if (i % 4 == 0)
+            item->importerLoadValue(TLColumnType::richTextValue(QStringLiteral("note for %1").arg(i)),
+                                    schema->noteColumn());
+        item->importerLoadValue(
+            TLColumnType::checkboxValue(random.bounded(2) ? TLCheckboxStateChecked : TLCheckboxStateUnchecked),
+            schema->statusColumn());
+        item->importerLoadValue(double(random.bounded(1000)), number);
+        item->importerLoadValue(TLColumnType::richTextValue(QLatin1String(kWords[i % 10])), text);
+        if (i % 100 == 0) {
+            outline->rootItem()->importerAppendChildItem(item);
+            parent = item.get();
+        } else {
+            parent->importerAppendChildItem(item);
+        }
+    }
+    return book;
+}
+
+enum Form { Package = 0, Zip = 1, Encrypted = 2 };
+
+struct Saved {
+    std::unique_ptr<TLBook> book;
+    std::shared_ptr<kit::FileWrapper> wrapper;
+    qint64 contentsBytes = 0;
+};
+
+std::shared_ptr<kit::FileWrapper> save(TLBook& book, Form form) {
+    book.setTypeOfFileOnDisk(form == Package ? TLBookTypeOfFileOnDiskPackage : TLBookTypeOfFileOnDiskFlat);
+    if (form == Encrypted && !book.encryptionSettings())
+        book.setEncryptionSettings(VFDocumentEncryptionSettings::settingsWithPassword(QStringLiteral("benchmark")));
+    auto configuration = TLSaveConfiguration::initWithFileType(TLUTI::tloutlinePackage());
+    TLEditorState state;
+    return book.fileWrapperWithConfiguration(*configuration, TLBookSaveTypeSave, QStringLiteral("Bench"), nullptr,
+                                             {&state}, {}, nullptr);
+}
+
+Saved& saved(Form form) {
+    static Saved forms[3];
+    Saved& entry = forms[form];
+    if (!entry.wrapper) {
+        entry.book = makeBook();
+        entry.wrapper = save(*entry.book, form);
+        auto package = save(*entry.book, Package);
+        entry.contentsBytes = package->fileWrapperForKey(QStringLiteral("contents.xml"))->regularFileContents().size();
+    }
+    return entry;
+}
+
+void BM_Save(benchmark::State& state) {
+    const Form form = Form(state.range(0));
+    Saved& entry = saved(form);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(save(*entry.book, form));
+    state.SetBytesProcessed(state.iterations() * entry.contentsBytes);
+}
+BENCHMARK(BM_Save)->Arg(Package)->Arg(Zip)->Arg(Encrypted)->ArgNames({"form"})->Unit(benchmark::kMillisecond);
+
+void BM_Open(benchmark::State& state) {
+    const Form form = Form(state.range(0));
+    Saved& entry = saved(form);
+    Passwords passwords;
+    size_t peak = 0;
+    for (auto _ : state) {
+        const size_t before = mallinfo2().uordblks;
+        auto book = std::make_unique<TLBook>();
+        if (!book->readFromFileWrapper(entry.wrapper, {}, nullptr, nullptr, &passwords, nullptr))
+            state.SkipWithError("read failed");
+        peak = std::max(peak, mallinfo2().uordblks - before);
+        // Freeing 100,000 rows is the model's cost, not the reader's.
+        state.PauseTiming();
+        book.reset();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * entry.contentsBytes);
+    state.counters["outline_MB"] = double(peak) / (1 << 20);
+    state.counters["contents_MB"] = double(entry.contentsBytes) / (1 << 20);
+}
+BENCHMARK(BM_Open)->Arg(Package)->Arg(Zip)->Arg(Encrypted)->ArgNames({"form"})->Unit(benchmark::kMillisecond);
+
+// The floor: QXmlStreamReader's tokens of the same "contents.xml", nothing built.
+void BM_ParseOnly(benchmark::State& state) {
+    Saved& entry = saved(Package);
+    auto package = save(*entry.book, Package);
+    const QByteArray contents = package->fileWrapperForKey(QStringLiteral("contents.xml"))->regularFileContents();
+    for (auto _ : state) {
+        QXmlStreamReader xml(contents);
+        qint64 tokens = 0;
+        while (!xml.atEnd())
+            tokens += xml.readNext();
+        benchmark::DoNotOptimize(tokens);
+    }
+    state.SetBytesProcessed(state.iterations() * contents.size());
+}
+BENCHMARK(BM_ParseOnly)->Unit(benchmark::kMillisecond);
+
+} // namespace

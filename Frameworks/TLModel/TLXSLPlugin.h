@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QUrl>
+#include <QVariantMap>
+
+#include <memory>
+
+namespace kit {
+class Bundle;
+}
+
+// An export transform plug-in: a "<name>.tlxsl" folder in the user's Plug-Ins folder with an Info.json naming its
+// identifier (CFBundleIdentifier), its display name (CFBundleName), the type of file it makes
+// ("TLXSLResultFormat") and optional help pages ("TLXSLHelp": [{"title": ..., "page": <resource name>}]).
+//
+// The application tells the registry where its Plug-Ins folder is; the folder is scanned on first use and the
+// list kept for the run (a plug-in installed while running counts from the next launch). Main thread only.
+class TLXSLPlugin {
+public:
+    static void setPluginsFolder(const QString& folder);
+    static QString pluginsFolder();
+    // Scans the folder again (tests, and a changed folder).
+    static void reloadPlugins();
+
+    static QList<std::shared_ptr<TLXSLPlugin>> allPlugins();
+    static std::shared_ptr<TLXSLPlugin> pluginWithIdentifier(const QString& identifier);
+    static std::shared_ptr<TLXSLPlugin> exportPluginForResultFormat(const QString& type);
+    // The help items every plug-in offers, in plug-in order: "title" and "url" (a file inside the plug-in).
+    static QList<QVariantMap> helpMenuEntries();
+
+    QString identifier() const { return m_identifier; }
+    QString displayName() const { return m_displayName; }
+    QString resultFormat() const { return m_resultFormat; }
+    QString path() const { return m_path; }
+    QList<QVariantMap> helpEntries() const { return m_help; }
+
+private:
+    static std::shared_ptr<TLXSLPlugin> pluginAtPath(const QString& path);
+
+    QString m_identifier;
+    QString m_displayName;
+    QString m_resultFormat;
+    QString m_path;
+    QList<QVariantMap> m_help;
+};

@@ -1,0 +1,2567 @@
+#include "Frameworks/TLView/TLOutlineView.h"
+
+#include "Frameworks/TLDataTypes/TLTextStorage.h"
+#include "Frameworks/TLDataTypes/TLTreeEditorPreferences.h"
+#include "Frameworks/TLModel/TLColumnType.h"
+#include "Frameworks/TLModel/TLEditorState.h"
+#include "Frameworks/TLModel/TLItem.h"
+#include "Frameworks/TLModel/TLItemTreeController.h"
+#include "Frameworks/TLModel/TLModelConstants.h"
+#include "Frameworks/TLModel/TLOutline.h"
+#include "Frameworks/TLModel/TLSchema.h"
+#include "Frameworks/TLView/TLCheckboxCell.h"
+#include "Frameworks/TLView/TLFieldEditor.h"
+#include "Frameworks/TLView/TLOutlineHeaderView.h"
+#include "Frameworks/TLView/TLOutlineViewCell.h"
+#include "Frameworks/TLView/TLOutlineViewDelegate.h"
+#include "Frameworks/VeskStyle/VSStyle.h"
+#include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/Foundation/Observable.h"
+#include "Platform/Foundation/Pasteboard.h"
+#include "Platform/Foundation/TypeIdentifier.h"
+#include "Platform/Foundation/UndoManager.h"
+#include "Platform/Kit/Menu.h"
+#include "Platform/Text/TextAttributes.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDrag>
+#include <QFontMetricsF>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace {
+
+bool s_useTypewriterMode = false;
+
+constexpr double TopPadding = 10;
+constexpr double BottomPadding = 40;
+constexpr double NoteSpace = 2;
+constexpr double CellGap = 4; // text inset from a column's edges
+
+QFont fontFromAttributes(const kit::TextAttributes& attributes, const QFont& base) {
+    QFont font = base;
+    if (auto family = attributes.value(kit::TextAttribute::FontFamily).toString(); !family.isEmpty())
+        font.setFamily(family);
+    if (double size = attributes.value(kit::TextAttribute::FontSize).toDouble(); size > 0)
+        font.setPointSizeF(size);
+    if (int weight = attributes.value(kit::TextAttribute::FontWeight).toInt(); weight > 0)
+        font.setWeight(QFont::Weight(std::clamp(weight, 100, 900)));
+    if (attributes.contains(kit::TextAttribute::Italic))
+        font.setItalic(attributes.value(kit::TextAttribute::Italic).toBool());
+    return font;
+}
+
+// Rows of plain text, one per line, with leading tabs giving the depth.
+struct TextRow {
+    int depth;
+    QString text;
+};
+QList<TextRow> parseIndentedText(const QString& text) {
+    QList<TextRow> rows;
+    for (const QString& line : text.split(u'\n')) {
+        QString content = line;
+        if (content.endsWith(u'\r'))
+            content.chop(1);
+        if (content.trimmed().isEmpty())
+            continue;
+        int depth = 0;
+        while (depth < content.size() && content[depth] == u'\t')
+            ++depth;
+        rows.append({depth, content.mid(depth)});
+    }
+    return rows;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------------------
+// Set-up
+
+TLOutlineView::TLOutlineView(QWidget* parent)
+    : QAbstractScrollArea(parent)
+    , m_layout(std::make_unique<TLRowLayout>()) {
+    setFocusPolicy(Qt::StrongFocus);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+    viewport()->setMouseTracking(true);
+    setFrameShape(QFrame::NoFrame);
+    m_header = new TLOutlineHeaderView(this);
+    m_header->sizeToFit();
+    m_layout->setChangeCallback([this](bool geometry) {
+        // Drop what refers to columns that left the layout.
+        m_selectedColumns.removeIf([this](TLTableColumn* column) { return !displayColumns().contains(column); });
+        if (m_editingColumn && !m_editingNote && !displayColumns().contains(m_editingColumn))
+            discardEditing();
+        if (geometry) {
+            invalidateMeasurements();
+            updateHeaderGeometry();
+        }
+        m_header->update();
+        viewport()->update();
+    });
+    attachToWidget(this);
+    registerActions();
+    updateHeaderGeometry();
+}
+
+TLOutlineView::~TLOutlineView() {
+    m_layout->setChangeCallback({});
+    if (m_observedOutline)
+        m_observedOutline->removeObserver(this);
+}
+
+void TLOutlineView::setTreeController(TLItemTreeController* controller) {
+    if (controller == m_treeController)
+        return;
+    discardEditingIfNecessary();
+    m_selectionToken.reset();
+    if (m_observedOutline)
+        m_observedOutline->removeObserver(this);
+    m_observedOutline = nullptr;
+    m_treeController = controller;
+    m_rowObjects.clear();
+    m_heightCache.clear();
+    m_noteExpanded.clear();
+    m_highlights.clear();
+    if (controller) {
+        if ((m_observedOutline = controller->outline()))
+            m_observedOutline->addObserver(this);
+        m_selectionToken = kit::observe(controller, TLTreeControllerSelectedNodesBinding, {},
+                                        [this](const kit::KeyValueChange&) { selectionDidChange(); });
+        if (TLEditorState* state = controller->editorState())
+            m_notesInline = state->notesDisplayedInline();
+    }
+    markOrderDirty();
+}
+
+void TLOutlineView::invalidate() {
+    discardEditingIfNecessary();
+    setTreeController(nullptr);
+    m_delegate = nullptr;
+}
+
+kit::UndoManager* TLOutlineView::undoManager() const {
+    TLOutline* o = outline();
+    return o ? o->undoManager() : nullptr;
+}
+
+TLOutline* TLOutlineView::outline() const {
+    return m_treeController && !m_treeController->isInvalidated() ? m_treeController->outline() : nullptr;
+}
+
+void TLOutlineView::reloadData() {
+    // Rows are made again, so the delegate gives them their state again.
+    m_rowObjects.clear();
+    m_heightCache.clear();
+    markOrderDirty();
+}
+
+void TLOutlineView::flushQueuedNotifications() {
+    if (m_treeController && m_treeController->isQueuingChanges())
+        return; // the controller applies them when its queue ends
+    ensureVisibleOrder();
+    layoutCellsIfNecessary();
+}
+
+void TLOutlineView::performTreeEditsWithBlock(const std::function<void()>& block, bool preservingSelection) {
+    if (!block || !commitEditing())
+        return;
+    const QList<TLItem*> selected = m_treeController ? m_treeController->selectedItems() : QList<TLItem*>();
+    if (TLOutline* o = outline()) {
+        TLOutline::ChangeBatch batch(o);
+        block();
+    } else {
+        block();
+    }
+    markOrderDirty();
+    if (preservingSelection && m_treeController)
+        m_treeController->setSelectedNodes(m_treeController->nodesForObjects(selected));
+}
+
+QList<TLTableColumn*> TLOutlineView::outlineTableColumns() const {
+    QList<TLTableColumn*> columns;
+    for (const auto& column : m_layout->tableColumns())
+        columns << column.get();
+    return columns;
+}
+
+TLItemTreeNode* TLOutlineView::rightClickedNode() const {
+    return m_rightClickedItem && m_treeController ? m_treeController->nodeForObject(m_rightClickedItem) : nullptr;
+}
+
+void TLOutlineView::reloadColumn(TLTableColumn*) {
+    invalidateMeasurements();
+}
+
+void TLOutlineView::markOrderDirty() {
+    m_orderDirty = true;
+    m_needsMeasure = true;
+    viewport()->update();
+}
+
+void TLOutlineView::invalidateMeasurements() {
+    ++m_measureGeneration;
+    m_orderDirty = true; // rebuilds the geometry with estimates for every row
+    m_needsMeasure = true;
+    viewport()->update();
+}
+
+void TLOutlineView::outlineDidChange(const TLOutlineChange& change) {
+    if (change.kind == TLOutlineChange::Kind::ItemRemoved && change.item && m_rightClickedItem &&
+        (m_rightClickedItem == change.item || m_rightClickedItem->isDescendantOfItem(change.item)))
+        m_rightClickedItem = nullptr;
+    switch (change.kind) {
+    case TLOutlineChange::Kind::ItemRemoved:
+        if (change.item)
+            forgetItemSubtree(change.item);
+        break;
+    case TLOutlineChange::Kind::ValueChanged:
+        if (change.item)
+            m_heightCache.erase(change.item);
+        break;
+    case TLOutlineChange::Kind::ColumnsChanged:
+    case TLOutlineChange::Kind::ColumnChanging:
+        m_heightCache.clear();
+        break;
+    default:
+        break;
+    }
+    if (change.kind == TLOutlineChange::Kind::ItemRemoved && change.item && m_editingItem &&
+        (m_editingItem == change.item || m_editingItem->isDescendantOfItem(change.item)))
+        discardEditing();
+    if (!m_isClosing)
+        markOrderDirty();
+}
+
+void TLOutlineView::forgetItemSubtree(const TLItem* item) {
+    const_cast<TLItem*>(item)->apply([this](TLItem* each) {
+        m_heightCache.erase(each);
+        m_rowObjects.erase(each);
+        m_noteExpanded.remove(each);
+        return true;
+    });
+    m_highlights.removeIf([](const TLOutlineViewHighlight& h) { return !h.node || !h.node->inTree(); });
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Appearance
+
+void TLOutlineView::setBackgroundColor(const QColor& color) {
+    m_backgroundColor = color;
+    viewport()->update();
+}
+void TLOutlineView::setAlternateColor(const QColor& color) {
+    m_alternateColor = color;
+    viewport()->update();
+}
+void TLOutlineView::setHorizontalGridColor(const QColor& color) {
+    m_horizontalGridColor = color;
+    viewport()->update();
+}
+void TLOutlineView::setVerticalGridColor(const QColor& color) {
+    m_verticalGridColor = color;
+    viewport()->update();
+}
+void TLOutlineView::setHighlightColor(const QColor& color) {
+    m_highlightColor = color;
+    viewport()->update();
+}
+void TLOutlineView::setShouldDrawAlternateRowColors(bool draw) {
+    m_drawAlternate = draw;
+    viewport()->update();
+}
+
+void TLOutlineView::setMarginColor(const QColor& color) {
+    if (color == m_marginColor)
+        return;
+    m_marginColor = color;
+    postNotification(TLOutlineViewMarginColorDidChangeNotification);
+    viewport()->update();
+}
+
+void TLOutlineView::setHeaderDisplayMode(TLOutlineViewHeaderDisplayMode mode) {
+    m_headerMode = mode;
+    updateHeaderGeometry();
+}
+
+bool TLOutlineView::isHeaderShown() const {
+    switch (m_headerMode) {
+    case TLOutlineViewHeaderDisplayMode::Visible:
+        return true;
+    case TLOutlineViewHeaderDisplayMode::Hidden:
+        return false;
+    case TLOutlineViewHeaderDisplayMode::Automatic:
+        return m_layout->countOfTableColumns() + (m_layout->statusColumn() ? 1 : 0) > 1;
+    }
+    return true;
+}
+
+void TLOutlineView::updateHeaderGeometry() {
+    if (!m_header)
+        return;
+    const bool shown = isHeaderShown();
+    const int height = shown ? int(m_header->headerHeight()) : 0;
+    setViewportMargins(0, height, 0, 0);
+    m_header->setVisible(shown);
+    const QRect area = viewport()->geometry();
+    m_header->setGeometry(area.left(), area.top() - height, area.width(), height);
+    updateScrollBars();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Geometry
+
+void TLOutlineView::setUserScale(double scale) {
+    scale = std::clamp(scale, 0.25, 4.0);
+    if (scale == m_userScale)
+        return;
+    m_userScale = scale;
+    updateScrollBars();
+    m_header->update();
+    viewport()->update();
+    placeEditor();
+}
+
+void TLOutlineView::setSupportsMargins(bool supports) {
+    m_supportsMargins = supports;
+    invalidateMeasurements();
+}
+
+double TLOutlineView::leftMarginWidth() const {
+    return m_supportsMargins ? m_leftMargin : 0;
+}
+
+double TLOutlineView::rightMarginWidth() const {
+    return m_supportsMargins ? m_rightMargin : 0;
+}
+
+void TLOutlineView::setMarginWidths(double left, double right) {
+    m_leftMargin = std::max(0.0, left);
+    m_rightMargin = std::max(0.0, right);
+    if (m_delegate)
+        m_delegate->outlineViewDidAdjustMarginWidths(this);
+    if (m_fillWidth)
+        sizeOutlineColumnToSpanWidth();
+    invalidateMeasurements();
+}
+
+void TLOutlineView::setAddTopPadding(bool add) {
+    m_addTopPadding = add;
+    updateScrollBars();
+    viewport()->update();
+}
+
+void TLOutlineView::setAddBottomPadding(bool add) {
+    m_addBottomPadding = add;
+    updateScrollBars();
+    viewport()->update();
+}
+
+void TLOutlineView::setShouldFillAvailableWidth(bool fill) {
+    m_fillWidth = fill;
+    if (fill)
+        sizeOutlineColumnToSpanWidth();
+}
+
+void TLOutlineView::setIndentationPerLevel(double points) {
+    m_indentation = std::max(0.0, points);
+    invalidateMeasurements();
+}
+
+void TLOutlineView::sizeOutlineColumnToSpanWidth() {
+    const double available = viewport()->width() / m_userScale - leftMarginWidth() - rightMarginWidth();
+    if (available > 0)
+        m_layout->sizeToWidthResizingOutlineColumn(available);
+}
+
+void TLOutlineView::sizeToFit() {
+    const QSizeF size = minimumSize();
+    setMinimumWidth(int(std::ceil(size.width() * m_userScale)));
+}
+
+QSizeF TLOutlineView::minimumSize() const {
+    double width = leftMarginWidth() + rightMarginWidth();
+    for (TLTableColumn* column : displayColumns())
+        width += column->minimumWidth();
+    return QSizeF(width, estimatedRowHeight());
+}
+
+double TLOutlineView::contentWidth() const {
+    return leftMarginWidth() + m_layout->totalWidth() + rightMarginWidth();
+}
+
+double TLOutlineView::contentHeight() const {
+    ensureVisibleOrder();
+    return (m_addTopPadding ? TopPadding : 0) + m_geometry.totalHeight() + (m_addBottomPadding ? BottomPadding : 0);
+}
+
+QRectF TLOutlineView::boundsForOutlineInsideMargins() const {
+    return QRectF(leftMarginWidth(), 0, m_layout->totalWidth(), contentHeight());
+}
+
+QRectF TLOutlineView::visibleRect() const {
+    return QRectF(horizontalScrollBar()->value() / m_userScale, verticalScrollBar()->value() / m_userScale,
+                  viewport()->width() / m_userScale, viewport()->height() / m_userScale);
+}
+
+void TLOutlineView::updateScrollBars() {
+    if (m_updatingScrollBars)
+        return;
+    m_updatingScrollBars = true;
+    const int height = int(std::ceil(contentHeight() * m_userScale));
+    const int width = int(std::ceil(contentWidth() * m_userScale));
+    verticalScrollBar()->setPageStep(viewport()->height());
+    verticalScrollBar()->setSingleStep(int(estimatedRowHeight() * m_userScale));
+    verticalScrollBar()->setRange(0, std::max(0, height - viewport()->height()));
+    horizontalScrollBar()->setPageStep(viewport()->width());
+    horizontalScrollBar()->setRange(0, std::max(0, width - viewport()->width()));
+    m_updatingScrollBars = false;
+}
+
+QList<TLTableColumn*> TLOutlineView::displayColumns() const {
+    QList<TLTableColumn*> columns;
+    if (TLTableColumn* status = m_layout->statusColumn())
+        columns << status;
+    for (const auto& column : m_layout->tableColumns())
+        columns << column.get();
+    return columns;
+}
+
+std::pair<double, double> TLOutlineView::columnSpan(const TLTableColumn* column) const {
+    double x = leftMarginWidth();
+    for (TLTableColumn* each : displayColumns()) {
+        if (each == column)
+            return {x, x + each->width()};
+        x += each->width();
+    }
+    if (column && column == m_layout->inlineNoteTextColumn() && m_layout->outlineColumn())
+        return columnSpan(m_layout->outlineColumn());
+    return {x, x};
+}
+
+double TLOutlineView::outlineIndentForNode(const TLItemTreeNode* node) const {
+    return std::max(0, node->depth() - 1) * m_indentation + disclosureWidth();
+}
+
+double TLOutlineView::estimatedRowHeight() const {
+    return std::ceil(QFontMetricsF(font()).height()) + 2 * m_rowPadding;
+}
+
+void TLOutlineView::ensureVisibleOrder() const {
+    if (!m_treeController || m_treeController->isInvalidated()) {
+        if (!m_rows.isEmpty() || m_orderDirty) {
+            m_rows.clear();
+            m_geometry.reset(0, 0);
+            m_measured.clear();
+            m_orderDirty = false;
+        }
+        return;
+    }
+    const QList<TLItemTreeNode*>& current = m_treeController->visibleNodes();
+    // The controller recomputes its list into a fresh buffer; sharing ours tells us whether it changed (so m_rows
+    // is only ever read through at(): a write would detach it).
+    if (!m_orderDirty && current.constData() == m_rows.constData() && current.size() == m_rows.size())
+        return;
+    m_orderDirty = false;
+    m_rows = current;
+    // The controller makes new nodes when it rearranges; the edited row is found again by its model row.
+    if (m_editingItem)
+        m_editingNode = m_treeController->nodeForObject(m_editingItem);
+    const double estimate = estimatedRowHeight();
+    std::vector<double> heights(size_t(m_rows.size()), estimate);
+    m_measured.assign(size_t(m_rows.size()), false);
+    if (!m_heightCache.empty()) {
+        for (int i = 0; i < m_rows.size(); ++i) {
+            auto found = m_heightCache.find(m_rows.at(i)->directlyRepresentedObject());
+            if (found != m_heightCache.end() && found->second.generation == m_measureGeneration) {
+                heights[size_t(i)] = found->second.height;
+                m_measured[size_t(i)] = true;
+            }
+        }
+    }
+    m_geometry.reset(std::move(heights));
+    m_needsMeasure = true;
+    // Scroll bars follow at the next layout pass (layoutCells): changing them here can resize the viewport and
+    // with it the outline column, which starts this again.
+    const_cast<TLOutlineView*>(this)->viewport()->update();
+}
+
+int TLOutlineView::numberOfRows() const {
+    ensureVisibleOrder();
+    return int(m_rows.size());
+}
+
+TLItemTreeNode* TLOutlineView::nodeAtRow(int row) const {
+    ensureVisibleOrder();
+    return row >= 0 && row < m_rows.size() ? m_rows.at(row) : nullptr;
+}
+
+int TLOutlineView::rowForNode(const TLItemTreeNode* node) const {
+    ensureVisibleOrder();
+    if (!node || !m_treeController)
+        return -1;
+    return m_treeController->visibleIndexOfNode(node);
+}
+
+TLOutlineRow* TLOutlineView::rowForNode(TLItemTreeNode* node, bool createIfNecessary) {
+    if (!node)
+        return nullptr;
+    const TLItem* item = node->directlyRepresentedObject();
+    auto found = m_rowObjects.find(item);
+    if (found != m_rowObjects.end())
+        return found->second.get();
+    if (!createIfNecessary)
+        return nullptr;
+    auto row = std::make_unique<TLOutlineRow>(this, const_cast<TLItem*>(item));
+    TLOutlineRow* result = row.get();
+    m_rowObjects.emplace(item, std::move(row));
+    if (m_delegate)
+        m_delegate->outlineViewWillAddRow(this, result);
+    return result;
+}
+
+QString TLOutlineView::noteText(TLItemTreeNode* node) const {
+    TLItem* item = node->directlyRepresentedObject();
+    return item ? TLColumnType::plainString(item->valueForNoteColumn()) : QString();
+}
+
+double TLOutlineView::cellsHeight(int row, double* noteHeight) const {
+    TLItemTreeNode* node = m_rows.at(row);
+    double height = 0;
+    for (TLTableColumn* column : displayColumns()) {
+        TLOutlineViewCell* cell = column->dataCell();
+        if (!cell)
+            continue;
+        const auto [left, right] = columnSpan(column);
+        double width = right - left - 2 * CellGap;
+        if (column == m_layout->outlineColumn()) {
+            width -= outlineIndentForNode(node);
+            if (TLTableColumn* heading = m_layout->rowHeadingColumn())
+                width -= heading->width();
+        }
+        const TLCellContext context = cellContext(node, column);
+        double cellHeight = cell->heightForValue(objectValue(node, column), std::max(1.0, width), context);
+        if (m_fieldEditor && m_editingNode == node && m_editingColumn == column && !m_editingNote)
+            cellHeight = std::max(cellHeight, m_fieldEditor->documentHeight());
+        height = std::max(height, cellHeight);
+    }
+    if (height <= 0)
+        height = estimatedRowHeight() - 2 * m_rowPadding;
+    if (!noteHeight)
+        return height;
+    double note = 0;
+    const bool editingNote = m_fieldEditor && m_editingNode == node && m_editingNote;
+    if (m_notesInline && (isNodeNoteExpanded(node) || editingNote)) {
+        TLItem* item = node->directlyRepresentedObject();
+        if (item && (item->hasNonEmptyNote() || editingNote)) {
+            const auto [left, right] = noteSpan(row);
+            const double width = std::max(1.0, right - left);
+            TLTableColumn* noteColumn = m_layout->inlineNoteTextColumn();
+            const TLCellContext context = cellContext(node, noteColumn);
+            // Measured with the note column's cell so rich notes wrap as drawn.
+            if (noteColumn && noteColumn->dataCell())
+                note = noteColumn->dataCell()->heightForValue(item->valueForNoteColumn(), width, context);
+            else
+                note = QFontMetricsF(context.font)
+                           .boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWordWrap, noteText(node))
+                           .height();
+            if (editingNote)
+                note = std::max(note, m_fieldEditor->documentHeight());
+            note += NoteSpace;
+        }
+    }
+    *noteHeight = note;
+    return height;
+}
+
+std::pair<double, double> TLOutlineView::noteSpan(int row) const {
+    double left, right;
+    if (m_layout->inlineNotesSpanView()) {
+        left = leftMarginWidth();
+        right = left + m_layout->totalWidth();
+    } else {
+        std::tie(left, right) = columnSpan(m_layout->outlineColumn());
+    }
+    left += outlineIndentForNode(m_rows.at(row)) + CellGap;
+    return {left, std::max(left + 1, right - CellGap)};
+}
+
+double TLOutlineView::measureRow(int row) const {
+    ++m_statistics.rowsMeasured;
+    // A row comes into being when it is first laid out: the delegate gives it its expansion and note state now.
+    if (m_delegate) {
+        auto* self = const_cast<TLOutlineView*>(this);
+        self->m_addingRow = true;
+        self->rowForNode(m_rows.at(row), true);
+        self->m_addingRow = false;
+    }
+    double note = 0;
+    const double height = std::ceil(cellsHeight(row, &note) + note + 2 * m_rowPadding);
+    m_geometry.setHeight(row, height);
+    m_measured[size_t(row)] = true;
+    m_heightCache[m_rows.at(row)->directlyRepresentedObject()] = RowCache{height, m_measureGeneration};
+    return height;
+}
+
+void TLOutlineView::measureRowsInLayoutRange(double top, double bottom) const {
+    ensureVisibleOrder();
+    if (m_rows.isEmpty())
+        return;
+    const double offset = m_addTopPadding ? TopPadding : 0;
+    int row = std::max(0, m_geometry.rowAtY(top - offset));
+    for (; row < m_rows.size(); ++row) {
+        if (m_geometry.top(row) + offset > bottom)
+            break;
+        if (!m_measured[size_t(row)])
+            measureRow(row);
+    }
+}
+
+void TLOutlineView::layoutCells() {
+    ensureVisibleOrder();
+    if (m_fillWidth)
+        sizeOutlineColumnToSpanWidth();
+    ensureVisibleOrder();
+    const QRectF visible = visibleRect();
+    measureRowsInLayoutRange(visible.top(), visible.bottom());
+    m_needsMeasure = false;
+    updateScrollBars();
+}
+
+void TLOutlineView::layoutCellsIfNecessary() {
+    ensureVisibleOrder();
+    if (m_needsMeasure)
+        layoutCells();
+}
+
+QRectF TLOutlineView::rectOfRow(int row) const {
+    ensureVisibleOrder();
+    if (row < 0 || row >= m_rows.size())
+        return {};
+    if (!m_measured[size_t(row)])
+        measureRow(row);
+    const double offset = m_addTopPadding ? TopPadding : 0;
+    return QRectF(0, offset + m_geometry.top(row), contentWidth(), m_geometry.height(row));
+}
+
+QRectF TLOutlineView::frameOfCellAtColumn(const TLTableColumn* column, int row) const {
+    const QRectF rowRect = rectOfRow(row);
+    if (rowRect.isNull())
+        return {};
+    auto [left, right] = columnSpan(column);
+    if (column == m_layout->outlineColumn()) {
+        left += outlineIndentForNode(m_rows.at(row));
+        if (TLTableColumn* heading = m_layout->rowHeadingColumn())
+            left += heading->width();
+    }
+    double note = 0;
+    const double height = cellsHeight(row, &note);
+    return QRectF(left + CellGap, rowRect.top() + m_rowPadding, std::max(1.0, right - left - 2 * CellGap), height);
+}
+
+QRectF TLOutlineView::frameOfNoteInRow(int row) const {
+    const QRectF rowRect = rectOfRow(row);
+    if (rowRect.isNull())
+        return {};
+    const auto [left, right] = noteSpan(row);
+    // The note sits under the cells.
+    const double top = rowRect.top() + m_rowPadding + cellsHeight(row, nullptr) + NoteSpace;
+    return QRectF(left, top, right - left, std::max(0.0, rowRect.bottom() - m_rowPadding - top));
+}
+
+QRectF TLOutlineView::disclosureRect(int row) const {
+    const QRectF rowRect = rectOfRow(row);
+    const auto [left, right] = columnSpan(m_layout->outlineColumn());
+    Q_UNUSED(right);
+    const double x = left + std::max(0, m_rows.at(row)->depth() - 1) * m_indentation;
+    const double lineHeight = std::ceil(QFontMetricsF(font()).height());
+    return QRectF(x, rowRect.top() + m_rowPadding, disclosureWidth(), lineHeight);
+}
+
+int TLOutlineView::hitRowForPoint(const QPointF& point) const {
+    ensureVisibleOrder();
+    const double offset = m_addTopPadding ? TopPadding : 0;
+    const int row = m_geometry.rowAtY(point.y() - offset);
+    return row >= 0 && row < m_rows.size() ? row : -1;
+}
+
+int TLOutlineView::hitRowAbovePoint(const QPointF& point) const {
+    ensureVisibleOrder();
+    if (m_rows.isEmpty())
+        return -1;
+    const double offset = m_addTopPadding ? TopPadding : 0;
+    const int row = m_geometry.rowAtY(point.y() - offset);
+    return std::clamp(row, -1, int(m_rows.size()) - 1);
+}
+
+QList<int> TLOutlineView::rowsIntersectingLayoutRect(const QRectF& rect) const {
+    ensureVisibleOrder();
+    QList<int> rows;
+    if (m_rows.isEmpty())
+        return rows;
+    measureRowsInLayoutRange(rect.top(), rect.bottom());
+    const double offset = m_addTopPadding ? TopPadding : 0;
+    for (int row = std::max(0, m_geometry.rowAtY(rect.top() - offset)); row < m_rows.size(); ++row) {
+        const double top = offset + m_geometry.top(row);
+        if (top >= rect.bottom())
+            break;
+        if (top + m_geometry.height(row) > rect.top())
+            rows << row;
+    }
+    return rows;
+}
+
+TLTableColumn* TLOutlineView::columnAtX(double x, int) const {
+    for (TLTableColumn* column : displayColumns()) {
+        const auto [left, right] = columnSpan(column);
+        if (x >= left && x < right)
+            return column;
+    }
+    return nullptr;
+}
+
+QPointF TLOutlineView::layoutPoint(const QPoint& point) const {
+    return QPointF((point.x() + horizontalScrollBar()->value()) / m_userScale,
+                   (point.y() + verticalScrollBar()->value()) / m_userScale);
+}
+
+QPoint TLOutlineView::viewportPoint(const QPointF& point) const {
+    return QPoint(int(std::round(point.x() * m_userScale)) - horizontalScrollBar()->value(),
+                  int(std::round(point.y() * m_userScale)) - verticalScrollBar()->value());
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Values
+
+TLColumn* TLOutlineView::modelColumnFor(const TLTableColumn* column) const {
+    TLOutline* o = outline();
+    if (!o || !column)
+        return nullptr;
+    if (column == m_layout->statusColumn())
+        return o->baseSchema()->statusColumn();
+    if (column->isNoteTextColumn())
+        return o->baseSchema()->noteColumn();
+    return column->modelColumnInSchema(o->baseSchema());
+}
+
+QVariant TLOutlineView::objectValue(TLItemTreeNode* node, const TLTableColumn* column) const {
+    TLItem* item = node ? node->directlyRepresentedObject() : nullptr;
+    if (!item || !column)
+        return {};
+    if (column->valueKey() == TLHasNonEmptyNoteKey)
+        return item->hasNonEmptyNote();
+    if (column->valueKey() == TLItemHeading)
+        return item->heading();
+    TLColumn* model = modelColumnFor(column);
+    if (!model)
+        return {};
+    if (model->valueClass() == TLValueClass::Population)
+        return TLColumnType::checkboxValue(item->stateInColumn(model));
+    return item->valueForColumn(model);
+}
+
+bool TLOutlineView::setObjectValue(const QVariant& value, TLItemTreeNode* node, const TLTableColumn* column) {
+    TLItem* item = node ? node->directlyRepresentedObject() : nullptr;
+    TLColumn* model = modelColumnFor(column);
+    if (!item || !model || !m_canChangeContent)
+        return false;
+    kit::UndoManager* undo = undoManager();
+    if (undo)
+        undo->beginUndoGrouping();
+    if (model->valueClass() == TLValueClass::Population) {
+        item->setStateInColumn(TLColumnType::checkboxState(value), model);
+        if (undo)
+            undo->setActionName(TLOutline::changeStateInColumnUndoActionName(model));
+    } else {
+        item->setValue(value, model);
+    }
+    if (undo)
+        undo->endUndoGrouping();
+    m_heightCache.erase(item);
+    markOrderDirty();
+    return true;
+}
+
+TLCellContext TLOutlineView::cellContext(TLItemTreeNode* node, const TLTableColumn* column) const {
+    TLCellContext context;
+    context.view = this;
+    context.node = node;
+    context.item = node ? node->directlyRepresentedObject() : nullptr;
+    context.tableColumn = column;
+    context.modelColumn = modelColumnFor(column);
+    context.scale = m_userScale;
+    context.printing = m_isPrinting;
+    context.selected = node && m_treeController && m_treeController->isNodeSelected(node);
+    context.font = font();
+    std::shared_ptr<VSStyle> style;
+    if (m_delegate && node)
+        style = m_delegate->outlineViewStyleForNode(const_cast<TLOutlineView*>(this), node);
+    if (!style && context.item) {
+        TLOutline* o = outline();
+        // Rows without a style of their own take their level's: asking a row for its style would make one.
+        if (context.item->hasStyle())
+            style = context.item->style();
+        else if (o)
+            style = o->levelStyleForDepth(std::max(1, context.item->level()));
+    }
+    if (style) {
+        const kit::TextAttributes attributes = style->textAttributes();
+        context.font = fontFromAttributes(attributes, context.font);
+        if (QColor color = attributes.value(kit::TextAttribute::ForegroundColor).value<QColor>(); color.isValid())
+            context.textColor = color;
+    }
+    if (column && column->isNoteTextColumn())
+        context.textColor = QColor(90, 90, 90);
+    return context;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Expansion
+
+bool TLOutlineView::isNodeExpanded(const TLItemTreeNode* node) const {
+    return node && m_treeController && m_treeController->isNodeExpanded(node);
+}
+
+void TLOutlineView::setNodeExpanded(TLItemTreeNode* node, bool expanded, bool recursively) {
+    if (!node || !m_treeController)
+        return;
+    if (!expanded && m_editingNode && m_editingNode->isDescendantOfNode(node))
+        commitEditing();
+    const bool changed = isNodeExpanded(node) != expanded;
+    m_treeController->setNodeExpanded(node, expanded, recursively);
+    if (changed || recursively)
+        markOrderDirty();
+    if ((changed || recursively) && m_delegate)
+        if (TLOutlineRow* row = rowForNode(node, true))
+            m_delegate->outlineViewRowDidSetIsExpanded(this, row, expanded);
+}
+
+bool TLOutlineView::isNodeNoteExpanded(const TLItemTreeNode* node) const {
+    return node && m_noteExpanded.contains(node->directlyRepresentedObject());
+}
+
+void TLOutlineView::setNodeNoteExpanded(TLItemTreeNode* node, bool expanded) {
+    if (!node || isNodeNoteExpanded(node) == expanded)
+        return;
+    if (expanded)
+        m_noteExpanded.insert(node->directlyRepresentedObject());
+    else
+        m_noteExpanded.remove(node->directlyRepresentedObject());
+    m_heightCache.erase(node->directlyRepresentedObject());
+    // A row being laid out for the first time is measured next anyway.
+    if (!m_addingRow)
+        markOrderDirty();
+    if (m_delegate)
+        if (TLOutlineRow* row = rowForNode(node, true))
+            m_delegate->outlineViewRowDidSetNoteExpanded(this, row, expanded);
+}
+
+void TLOutlineView::setNotesDisplayedInline(bool inlineNotes) {
+    if (inlineNotes == m_notesInline)
+        return;
+    m_notesInline = inlineNotes;
+    invalidateMeasurements();
+}
+
+void TLOutlineView::revealNode(TLItemTreeNode* node) {
+    if (node && m_treeController) {
+        m_treeController->revealNode(node);
+        markOrderDirty();
+    }
+}
+
+void TLOutlineView::revealNodes(const QList<TLItemTreeNode*>& nodes) {
+    for (TLItemTreeNode* node : nodes)
+        revealNode(node);
+}
+
+void TLOutlineView::revealSelectAndScrollNodeToVisible(TLItemTreeNode* node) {
+    if (!node)
+        return;
+    revealNode(node);
+    selectNodes({node});
+    scrollRowToVisible(rowForNode(node));
+}
+
+void TLOutlineView::toggleExpansionByUser(TLItemTreeNode* node, bool recursively) {
+    TLOutlineRow* row = rowForNode(node, true);
+    if (m_delegate)
+        m_delegate->outlineViewUserWillChangeExpansionForRow(this, row);
+    setNodeExpanded(node, !isNodeExpanded(node), recursively);
+    if (m_delegate)
+        m_delegate->outlineViewUserDidChangeExpansionForRow(this, row);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Selection
+
+TLItemTreeNode* TLOutlineView::selectedNode() const {
+    const QList<TLItemTreeNode*> nodes = sortedSelectedNodes();
+    return nodes.isEmpty() ? nullptr : nodes.first();
+}
+
+TLItemTreeNode* TLOutlineView::singleSelectedNode() const {
+    const QList<TLItemTreeNode*> nodes = selectedNodeArray();
+    return nodes.size() == 1 ? nodes.first() : nullptr;
+}
+
+QList<TLItemTreeNode*> TLOutlineView::selectedNodeArray() const {
+    return m_treeController ? m_treeController->selectedNodes() : QList<TLItemTreeNode*>();
+}
+
+QList<TLItemTreeNode*> TLOutlineView::sortedSelectedNodes() const {
+    return m_treeController ? m_treeController->sortedSelectedNodes() : QList<TLItemTreeNode*>();
+}
+
+QList<TLItemTreeNode*> TLOutlineView::topSelectedNodes() const {
+    return m_treeController ? m_treeController->topSelectedNodes() : QList<TLItemTreeNode*>();
+}
+
+QSet<int> TLOutlineView::selectedRowSet() const {
+    QSet<int> rows;
+    for (TLItemTreeNode* node : selectedNodeArray())
+        if (int row = rowForNode(node); row >= 0)
+            rows.insert(row);
+    return rows;
+}
+
+int TLOutlineView::selectedRow() const {
+    int first = -1;
+    for (int row : selectedRowSet())
+        if (first < 0 || row < first)
+            first = row;
+    return first;
+}
+
+int TLOutlineView::selectedRowCount() const {
+    return int(selectedRowSet().size());
+}
+
+void TLOutlineView::selectNodes(const QList<TLItemTreeNode*>& nodes) {
+    if (!m_treeController)
+        return;
+    if (m_editingNode && (nodes.size() != 1 || nodes.first() != m_editingNode))
+        commitEditing();
+    m_treeController->setSelectedNodes(nodes);
+    if (!nodes.isEmpty())
+        m_anchorRow = m_leadRow = rowForNode(nodes.last());
+}
+
+void TLOutlineView::selectRow(int row, bool extendSelection) {
+    selectRows({row}, extendSelection);
+}
+
+void TLOutlineView::selectRows(const QList<int>& rows, bool extendSelection) {
+    QList<TLItemTreeNode*> nodes = extendSelection ? selectedNodeArray() : QList<TLItemTreeNode*>();
+    for (int row : rows)
+        if (TLItemTreeNode* node = nodeAtRow(row); node && !nodes.contains(node))
+            nodes << node;
+    selectNodes(nodes);
+    if (!rows.isEmpty())
+        m_anchorRow = m_leadRow = rows.last();
+}
+
+void TLOutlineView::selectAll() {
+    ensureVisibleOrder();
+    selectNodes(m_rows);
+}
+
+void TLOutlineView::deselectAll() {
+    m_selectedColumns.clear();
+    selectNodes({});
+}
+
+QList<TLTableColumn*> TLOutlineView::selectedColumns() const {
+    return m_selectedColumns;
+}
+
+QList<TLTableColumn*> TLOutlineView::sortedSelectedColumns() const {
+    QList<TLTableColumn*> sorted;
+    for (TLTableColumn* column : displayColumns())
+        if (m_selectedColumns.contains(column))
+            sorted << column;
+    return sorted;
+}
+
+void TLOutlineView::selectColumn(TLTableColumn* column, bool extendSelection) {
+    selectColumns(column ? QList<TLTableColumn*>{column} : QList<TLTableColumn*>{}, extendSelection);
+}
+
+void TLOutlineView::selectColumns(const QList<TLTableColumn*>& columns, bool extendSelection) {
+    if (!extendSelection)
+        m_selectedColumns.clear();
+    for (TLTableColumn* column : columns)
+        if (column && !m_selectedColumns.contains(column))
+            m_selectedColumns << column;
+    m_header->update();
+    viewport()->update();
+    postNotification(TLOutlineViewSelectionDidChangeNotification);
+}
+
+void TLOutlineView::selectionDidChange() {
+    viewport()->update();
+    postNotification(TLOutlineViewSelectionDidChangeNotification);
+    emit selectionChanged();
+}
+
+void TLOutlineView::postNotification(const QString& name) {
+    TLOutline* o = outline();
+    kit::NotificationCenter& center = o ? o->notificationCenter() : kit::NotificationCenter::defaultCenter();
+    center.post(name, this);
+}
+
+void TLOutlineView::moveSelection(int delta, bool extend) {
+    const int count = numberOfRows();
+    if (count == 0)
+        return;
+    const QSet<int> selected = selectedRowSet();
+    if (selected.isEmpty()) {
+        const int to = delta > 0 ? 0 : count - 1;
+        selectRow(to);
+        scrollRowToVisible(to);
+        return;
+    }
+    // The anchor stays where a plain selection put it; Shift moves the other end (the lead).
+    const bool leadValid = selected.contains(m_leadRow) && selected.contains(m_anchorRow);
+    if (extend && leadValid) {
+        const int lead = std::clamp(m_leadRow + delta, 0, count - 1);
+        QList<int> rows;
+        for (int r = std::min(m_anchorRow, lead); r <= std::max(m_anchorRow, lead); ++r)
+            rows << r;
+        const int anchor = m_anchorRow;
+        selectRows(rows);
+        m_anchorRow = anchor;
+        m_leadRow = lead;
+        scrollRowToVisible(lead);
+        return;
+    }
+    const int from = delta > 0 ? *std::max_element(selected.begin(), selected.end())
+                               : *std::min_element(selected.begin(), selected.end());
+    const int to = std::clamp(from + delta, 0, count - 1);
+    selectRow(to);
+    scrollRowToVisible(to);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Scrolling
+
+void TLOutlineView::scrollRowToTop(int row) {
+    const QRectF rect = rectOfRow(row);
+    if (rect.isNull())
+        return;
+    updateScrollBars();
+    verticalScrollBar()->setValue(int(std::round(rect.top() * m_userScale)));
+}
+
+void TLOutlineView::scrollRowToVisible(int row) {
+    const QRectF rect = rectOfRow(row);
+    if (rect.isNull())
+        return;
+    updateScrollBars();
+    const QRectF visible = visibleRect();
+    if (s_useTypewriterMode && isEditing()) {
+        const double top = rect.center().y() - visible.height() / 2;
+        verticalScrollBar()->setValue(int(std::round(std::max(0.0, top) * m_userScale)));
+        return;
+    }
+    if (rect.top() < visible.top())
+        verticalScrollBar()->setValue(int(std::floor(rect.top() * m_userScale)));
+    else if (rect.bottom() > visible.bottom())
+        verticalScrollBar()->setValue(
+            int(std::ceil(std::min(rect.top(), rect.bottom() - visible.height()) * m_userScale)));
+}
+
+void TLOutlineView::scrollColumnToVisible(TLTableColumn* column) {
+    const auto [left, right] = columnSpan(column);
+    const QRectF visible = visibleRect();
+    if (left < visible.left())
+        horizontalScrollBar()->setValue(int(left * m_userScale));
+    else if (right > visible.right())
+        horizontalScrollBar()->setValue(int(std::min(left, right - visible.width()) * m_userScale));
+}
+
+void TLOutlineView::scrollSelectedRowsToVisible() {
+    if (int row = selectedRow(); row >= 0)
+        scrollRowToVisible(row);
+}
+
+void TLOutlineView::scrollPoint(const QPointF& point) {
+    updateScrollBars();
+    horizontalScrollBar()->setValue(int(std::round(point.x() * m_userScale)));
+    verticalScrollBar()->setValue(int(std::round(point.y() * m_userScale)));
+}
+
+bool TLOutlineView::useTypewriterMode() {
+    return s_useTypewriterMode;
+}
+
+void TLOutlineView::setUseTypewriterMode(bool use) {
+    s_useTypewriterMode = use;
+}
+
+void TLOutlineView::scrollContentsBy(int, int) {
+    m_needsMeasure = true;
+    placeEditor();
+    m_header->update();
+    viewport()->update();
+}
+
+void TLOutlineView::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    if (m_fillWidth)
+        sizeOutlineColumnToSpanWidth();
+    updateHeaderGeometry();
+    m_needsMeasure = true;
+    placeEditor();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Editing
+
+int TLOutlineView::editingRow() const {
+    return isEditing() ? rowForNode(m_editingNode) : -1;
+}
+
+QTextEdit* TLOutlineView::fieldEditor() const {
+    return m_fieldEditor;
+}
+
+TLTableColumn* TLOutlineView::firstEditableColumnInRow(int row) const {
+    if (!nodeAtRow(row))
+        return nullptr;
+    if (TLTableColumn* outlineColumn = m_layout->outlineColumn();
+        outlineColumn && outlineColumn->dataCell() &&
+        outlineColumn->dataCell()->editKind() != TLOutlineViewCell::EditKind::None)
+        return outlineColumn;
+    for (const auto& column : m_layout->tableColumns()) {
+        TLOutlineViewCell* cell = column->dataCell();
+        if (cell && (cell->editKind() == TLOutlineViewCell::EditKind::FieldEditor ||
+                     cell->editKind() == TLOutlineViewCell::EditKind::Widget))
+            return column.get();
+    }
+    return nullptr;
+}
+
+bool TLOutlineView::editRow(int row, TLTableColumn* column, const QPoint*) {
+    return editRow(row, column, std::function<void(QTextEdit*)>());
+}
+
+bool TLOutlineView::editRow(int row, TLTableColumn* column, const std::function<void(QTextEdit*)>& configure) {
+    TLItemTreeNode* node = nodeAtRow(row);
+    if (!node || !column || !m_canChangeContent || (outline() && !outline()->isEditable()))
+        return false;
+    TLOutlineViewCell* cell = column->dataCell();
+    if (!cell)
+        return false;
+    switch (cell->editKind()) {
+    case TLOutlineViewCell::EditKind::None:
+    case TLOutlineViewCell::EditKind::Click:
+        return false;
+    case TLOutlineViewCell::EditKind::Toggle: {
+        commitEditing();
+        const TLCellContext context = cellContext(node, column);
+        return setObjectValue(cell->toggledValue(objectValue(node, column), context), node, column);
+    }
+    case TLOutlineViewCell::EditKind::FieldEditor:
+    case TLOutlineViewCell::EditKind::Widget:
+        break;
+    }
+    beginEditingCell(row, column, false, kit::TextRange(0, -1), configure);
+    return isEditing();
+}
+
+bool TLOutlineView::editNode(TLItemTreeNode* node, const QString& columnIdentifier, kit::TextRange range) {
+    revealNode(node);
+    const int row = rowForNode(node);
+    TLTableColumn* column = m_layout->tableColumnWithIdentifier(columnIdentifier);
+    if (row < 0 || !column)
+        return false;
+    if (column->isNoteTextColumn())
+        return editNote(node, range);
+    TLOutlineViewCell* cell = column->dataCell();
+    if (!cell || cell->editKind() != TLOutlineViewCell::EditKind::FieldEditor)
+        return editRow(row, column, nullptr);
+    beginEditingCell(row, column, false, range, {});
+    return isEditing();
+}
+
+bool TLOutlineView::editNote(TLItemTreeNode* node, kit::TextRange range) {
+    if (!node || !m_canChangeContent)
+        return false;
+    revealNode(node);
+    const int row = rowForNode(node);
+    if (row < 0)
+        return false;
+    if (!m_notesInline)
+        setNotesDisplayedInline(true);
+    setNodeNoteExpanded(node, true);
+    beginEditingCell(row, m_layout->inlineNoteTextColumn(), true, range, {});
+    return isEditing();
+}
+
+void TLOutlineView::beginEditingCell(int row, TLTableColumn* column, bool note, kit::TextRange range,
+                                     const std::function<void(QTextEdit*)>& configure) {
+    if (isEditing() && !commitEditing())
+        return;
+    TLItemTreeNode* node = nodeAtRow(row);
+    if (!node)
+        return;
+    postNotification(TLOutlineViewWillBeginEditingNotification);
+    if (!m_treeController->isNodeSelected(node) || selectedNodeArray().size() != 1)
+        selectNodes({node});
+    m_editingNode = node;
+    m_editingItem = node->directlyRepresentedObject();
+    m_editingColumn = column;
+    m_editingNote = note;
+    const TLCellContext context = cellContext(node, column);
+    TLOutlineViewCell* cell = column ? column->dataCell() : nullptr;
+    // Text cells of rich-text columns edit in the field editor; formatted values (numbers, durations) in the cell's
+    // own line edit.
+    const bool useFieldEditor =
+        note || !cell ||
+        (cell->editKind() == TLOutlineViewCell::EditKind::FieldEditor &&
+         (column->usesFieldEditor() || column->valueClass() == TLTableColumnValueClass::TextStorage));
+    if (useFieldEditor) {
+        m_fieldEditor = new TLFieldEditor(this, viewport());
+        QTextDocument* document = m_fieldEditor->document();
+        document->setDefaultFont(context.font);
+        const QVariant value = note ? m_editingItem->valueForNoteColumn() : objectValue(node, column);
+        if (auto storage = value.value<TLTextStoragePtr>())
+            storage->attributedString().writeToTextDocument(document);
+        else
+            document->setPlainText(TLColumnType::plainString(value));
+        document->setDocumentMargin(0);
+        QTextCursor cursor(document);
+        const int length = document->characterCount() - 1;
+        if (range.length < 0 || range.location > length) {
+            cursor.movePosition(QTextCursor::End);
+        } else {
+            cursor.setPosition(std::clamp(range.location, 0, length));
+            cursor.setPosition(std::clamp(range.end(), 0, length), QTextCursor::KeepAnchor);
+        }
+        m_fieldEditor->setTextCursor(cursor);
+        connect(m_fieldEditor, &TLFieldEditor::commitRequested, this, [this] {
+            if (commitEditing())
+                setFocus();
+        });
+        connect(m_fieldEditor, &TLFieldEditor::escapeRequested, this, [this] {
+            if (commitEditing())
+                setFocus();
+        });
+        connect(m_fieldEditor, &TLFieldEditor::tabRequested, this,
+                [this](bool backwards) { moveEditingToNextCell(backwards); });
+        connect(document, &QTextDocument::contentsChanged, this, [this] {
+            if (m_editingItem)
+                m_heightCache.erase(m_editingItem);
+            if (int r = editingRow(); r >= 0) {
+                measureRow(r);
+                updateScrollBars();
+            }
+            placeEditor();
+            viewport()->update();
+        });
+        connect(m_fieldEditor, &QTextEdit::selectionChanged, this, [this] {
+            if (m_delegate)
+                m_delegate->outlineViewTextSelectionChanged(this);
+        });
+        if (configure)
+            configure(m_fieldEditor);
+        m_fieldEditor->show();
+        m_fieldEditor->setFocus();
+    } else {
+        QWidget* editor = cell->newEditor(viewport(), objectValue(node, column), context);
+        if (!editor) {
+            m_editingNode = nullptr;
+            m_editingItem = nullptr;
+            m_editingColumn = nullptr;
+            return;
+        }
+        m_cellEditor = editor;
+        editor->installEventFilter(this);
+        for (QWidget* child : editor->findChildren<QWidget*>())
+            child->installEventFilter(this);
+        editor->show();
+        editor->setFocus();
+    }
+    measureRow(row);
+    placeEditor();
+    scrollRowToVisible(row);
+    postNotification(TLOutlineViewDidBeginEditingNotification);
+}
+
+void TLOutlineView::placeEditor() {
+    QWidget* editor = m_fieldEditor ? static_cast<QWidget*>(m_fieldEditor) : m_cellEditor.data();
+    if (!editor || !m_editingNode)
+        return;
+    const int row = rowForNode(m_editingNode);
+    if (row < 0)
+        return;
+    QRectF frame;
+    if (m_editingNote) {
+        frame = frameOfNoteInRow(row);
+        frame.setHeight(std::max(m_fieldEditor->documentHeight(), QFontMetricsF(font()).height()));
+    } else {
+        frame = frameOfCellAtColumn(m_editingColumn, row);
+        if (m_cellEditor)
+            frame.setHeight(std::max(frame.height(), double(m_cellEditor->sizeHint().height()) / m_userScale));
+    }
+    const QPoint topLeft = viewportPoint(frame.topLeft());
+    editor->setGeometry(QRect(
+        topLeft, QSize(int(std::ceil(frame.width() * m_userScale)), int(std::ceil(frame.height() * m_userScale)) + 1)));
+    if (m_fieldEditor)
+        m_fieldEditor->setZoomFactorIfNeeded(m_userScale);
+}
+
+bool TLOutlineView::commitEditing() {
+    if (!isEditing() || m_endingEdit)
+        return true;
+    if (m_header->isEditing())
+        m_header->commitEditing();
+    TLItemTreeNode* node = m_editingNode;
+    if (m_fieldEditor) {
+        pushPartialEditsForSaving();
+    } else if (m_cellEditor && m_editingColumn) {
+        TLOutlineViewCell* cell = m_editingColumn->dataCell();
+        const TLCellContext context = cellContext(node, m_editingColumn);
+        const QVariant value = cell ? cell->valueFromEditor(m_cellEditor, context) : QVariant();
+        if (!value.isValid()) {
+            // A text that fits no value keeps the editor open: nothing typed is lost.
+            QApplication::beep();
+            return false;
+        }
+        if (value != objectValue(node, m_editingColumn))
+            setObjectValue(value, node, m_editingColumn);
+    }
+    endEditing();
+    if (m_delegate)
+        m_delegate->outlineViewDidEndEditing(this, node);
+    return true;
+}
+
+void TLOutlineView::pushPartialEditsForSaving() {
+    if (!m_fieldEditor || !m_editingItem || !outline())
+        return;
+    const kit::AttributedString edited = kit::AttributedString::fromTextDocument(*m_fieldEditor->document());
+    TLColumn* model = m_editingNote ? outline()->baseSchema()->noteColumn() : modelColumnFor(m_editingColumn);
+    if (!model)
+        return;
+    const QVariant current = m_editingItem->valueForColumn(model);
+    if (auto storage = current.value<TLTextStoragePtr>(); storage && storage->attributedString() == edited)
+        return;
+    if (!current.value<TLTextStoragePtr>() && edited.isEmpty())
+        return;
+    std::shared_ptr<VSStyle> baseStyle;
+    if (auto storage = current.value<TLTextStoragePtr>())
+        baseStyle = storage->baseStyle();
+    auto storage = std::make_shared<TLTextStorage>(edited, baseStyle);
+    kit::UndoManager* undo = undoManager();
+    if (undo)
+        undo->beginUndoGrouping();
+    m_editingItem->setValue(QVariant::fromValue(storage), model);
+    if (undo)
+        undo->endUndoGrouping();
+    m_heightCache.erase(m_editingItem);
+}
+
+void TLOutlineView::discardEditing() {
+    if (!isEditing())
+        return;
+    TLItemTreeNode* node = m_editingNode;
+    endEditing();
+    if (m_delegate)
+        m_delegate->outlineViewDidEndEditing(this, node);
+}
+
+void TLOutlineView::endEditing() {
+    m_endingEdit = true;
+    const bool hadFocus = (m_fieldEditor && m_fieldEditor->hasFocus()) || (m_cellEditor && m_cellEditor->hasFocus());
+    if (m_fieldEditor) {
+        TLFieldEditor* editor = m_fieldEditor;
+        m_fieldEditor = nullptr;
+        editor->disconnect(this);
+        editor->document()->disconnect(this);
+        editor->hide();
+        editor->deleteLater();
+    }
+    if (m_cellEditor) {
+        QWidget* editor = m_cellEditor;
+        m_cellEditor = nullptr;
+        editor->hide();
+        editor->deleteLater();
+    }
+    if (m_editingItem)
+        m_heightCache.erase(m_editingItem);
+    m_editingNode = nullptr;
+    m_editingItem = nullptr;
+    m_editingColumn = nullptr;
+    m_editingNote = false;
+    m_endingEdit = false;
+    markOrderDirty();
+    if (hadFocus)
+        setFocus();
+}
+
+namespace {
+struct Shortcut {
+    const char* identifier;
+    const char* name;
+    const char* binding;
+};
+const Shortcut kShortcuts[] = {
+    {"indent", "Indent", "Ctrl+]"},
+    {"outdent", "Outdent", "Ctrl+["},
+    {"group", "Group", "Ctrl+Alt+G"},
+    {"ungroup", "Ungroup", "Ctrl+Alt+Shift+G"},
+    {"expandSelectionCompletely", "Expand Completely", "Ctrl+Alt+Right"},
+    {"collapseSelectionCompletely", "Collapse Completely", "Ctrl+Alt+Left"},
+    {"checkSelection", "Check", "Ctrl+Alt+K"},
+    {"uncheckSelection", "Uncheck", "Ctrl+Alt+Shift+K"},
+};
+// The installed bindings, by identifier; made from the defaults on first use.
+QHash<QString, QKeySequence>& installedShortcuts() {
+    static QHash<QString, QKeySequence> shortcuts = [] {
+        QHash<QString, QKeySequence> defaults;
+        for (const Shortcut& shortcut : kShortcuts)
+            defaults.insert(
+                QString::fromLatin1(shortcut.identifier),
+                QKeySequence::fromString(QString::fromLatin1(shortcut.binding), QKeySequence::PortableText));
+        return defaults;
+    }();
+    return shortcuts;
+}
+} // namespace
+
+QStringList TLOutlineView::keyboardShortcutIdentifiers() {
+    QStringList identifiers;
+    for (const Shortcut& shortcut : kShortcuts)
+        identifiers << QString::fromLatin1(shortcut.identifier);
+    return identifiers;
+}
+
+QHash<QString, QString> TLOutlineView::defaultKeyboardShortcutBindings() {
+    QHash<QString, QString> bindings;
+    for (const Shortcut& shortcut : kShortcuts)
+        bindings.insert(QString::fromLatin1(shortcut.identifier), QString::fromLatin1(shortcut.binding));
+    return bindings;
+}
+
+QString TLOutlineView::localizedNameForKeyboardShortcutIdentifier(const QString& identifier) {
+    for (const Shortcut& shortcut : kShortcuts)
+        if (identifier == QLatin1String(shortcut.identifier))
+            return QString::fromLatin1(shortcut.name);
+    return identifier;
+}
+
+void TLOutlineView::setKeyboardShortcut(const QString& binding, const QString& identifier) {
+    if (!keyboardShortcutIdentifiers().contains(identifier))
+        return;
+    const QKeySequence sequence = QKeySequence::fromString(binding, QKeySequence::PortableText);
+    if (sequence.isEmpty())
+        installedShortcuts().remove(identifier);
+    else
+        installedShortcuts().insert(identifier, sequence);
+}
+
+bool TLOutlineView::tabShouldNavigateCellsWithEvent(const QKeyEvent*) const {
+    return TLTreeEditorPreferences::tabShouldNavigateCells();
+}
+
+void TLOutlineView::moveEditingToNextCell(bool backwards) {
+    TLItemTreeNode* node = m_editingNode;
+    TLTableColumn* column = m_editingColumn;
+    if (!node || m_editingNote) {
+        commitEditing();
+        return;
+    }
+    const QKeyEvent tab(QEvent::KeyPress, backwards ? Qt::Key_Backtab : Qt::Key_Tab,
+                        backwards ? Qt::ShiftModifier : Qt::NoModifier);
+    if (!tabShouldNavigateCellsWithEvent(&tab)) {
+        // Tab indents (Shift-Tab outdents) the edited row and goes on editing it.
+        TLItem* item = m_editingItem;
+        if (!commitEditing())
+            return;
+        if (backwards)
+            outdent();
+        else
+            indent();
+        if (TLItemTreeNode* moved = m_treeController ? m_treeController->nodeForObject(item) : nullptr)
+            editNode(moved, column->identifier(), kit::TextRange(INT_MAX, 0));
+        return;
+    }
+    if (!commitEditing())
+        return;
+    const QList<TLTableColumn*> columns = displayColumns();
+    QList<TLTableColumn*> editable;
+    for (TLTableColumn* each : columns)
+        if (TLOutlineViewCell* cell = each->dataCell();
+            cell && (cell->editKind() == TLOutlineViewCell::EditKind::FieldEditor ||
+                     cell->editKind() == TLOutlineViewCell::EditKind::Widget))
+            editable << each;
+    int row = rowForNode(node);
+    int index = int(editable.indexOf(column)) + (backwards ? -1 : 1);
+    if (index < 0) {
+        row -= 1;
+        index = int(editable.size()) - 1;
+    } else if (index >= editable.size()) {
+        row += 1;
+        index = 0;
+    }
+    if (row >= 0 && row < numberOfRows() && index >= 0 && index < editable.size())
+        editRow(row, editable[index], nullptr);
+    else
+        setFocus();
+}
+
+bool TLOutlineView::eventFilter(QObject* watched, QEvent* event) {
+    if (m_cellEditor && (watched == m_cellEditor || m_cellEditor->isAncestorOf(qobject_cast<QWidget*>(watched))) &&
+        event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        switch (key->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (commitEditing())
+                setFocus();
+            return true;
+        case Qt::Key_Escape:
+            discardEditing();
+            setFocus();
+            return true;
+        case Qt::Key_Tab:
+            moveEditingToNextCell(false);
+            return true;
+        case Qt::Key_Backtab:
+            moveEditingToNextCell(true);
+            return true;
+        default:
+            break;
+        }
+    }
+    return QAbstractScrollArea::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Highlights
+
+void TLOutlineView::addHighlight(const TLOutlineViewHighlight& highlight) {
+    if (!m_highlights.contains(highlight))
+        m_highlights << highlight;
+    viewport()->update();
+}
+
+void TLOutlineView::movedHighlight(const TLOutlineViewHighlight&) {
+    viewport()->update();
+}
+
+void TLOutlineView::removeHighlight(const TLOutlineViewHighlight& highlight) {
+    m_highlights.removeAll(highlight);
+    viewport()->update();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Commands
+
+void TLOutlineView::registerActions() {
+    const QList<std::pair<QString, void (TLOutlineView::*)()>> actions = {
+        {QStringLiteral("cut:"), &TLOutlineView::cut},
+        {QStringLiteral("copy:"), &TLOutlineView::copy},
+        {QStringLiteral("paste:"), &TLOutlineView::paste},
+        {QStringLiteral("indent:"), &TLOutlineView::indent},
+        {QStringLiteral("outdent:"), &TLOutlineView::outdent},
+        {QStringLiteral("group:"), &TLOutlineView::group},
+        {QStringLiteral("ungroup:"), &TLOutlineView::ungroup},
+        {QStringLiteral("delete:"), &TLOutlineView::deleteSelection},
+        {QStringLiteral("expandSelectionCompletely:"), &TLOutlineView::expandSelectionCompletely},
+        {QStringLiteral("collapseSelectionCompletely:"), &TLOutlineView::collapseSelectionCompletely},
+        {QStringLiteral("expandAll:"), &TLOutlineView::expandAll},
+        {QStringLiteral("collapseAll:"), &TLOutlineView::collapseAll},
+        {QStringLiteral("checkSelection:"), &TLOutlineView::checkSelection},
+        {QStringLiteral("uncheckSelection:"), &TLOutlineView::uncheckSelection},
+        {QStringLiteral("removeStatusFromSelection:"), &TLOutlineView::removeStatusFromSelection},
+        {QStringLiteral("selectAll:"), &TLOutlineView::selectAll},
+    };
+    for (const auto& [name, method] : actions) {
+        const QString action = name;
+        auto member = method;
+        Responder::addAction(action, [this, member](QObject*) { (this->*member)(); });
+        addValidator(derivedValidatorName(action, kit::UserInterfaceItem::Kind::MenuItem),
+                     [this, action](kit::UserInterfaceItem&) { return validateAction(action); });
+        addValidator(derivedValidatorName(action, kit::UserInterfaceItem::Kind::ToolbarItem),
+                     [this, action](kit::UserInterfaceItem&) { return validateAction(action); });
+    }
+}
+
+bool TLOutlineViewDelegate::actionValidatorValidateAction(TLOutlineView* view, const QString& action,
+                                                          const QList<TLItemTreeNode*>& nodes) {
+    return view->defaultValidateAction(action, nodes);
+}
+
+bool TLOutlineView::validateAction(const QString& action) const {
+    const QList<TLItemTreeNode*> nodes = selectedNodeArray();
+    if (m_delegate)
+        return m_delegate->actionValidatorValidateAction(const_cast<TLOutlineView*>(this), action, nodes);
+    return defaultValidateAction(action, nodes);
+}
+
+bool TLOutlineView::defaultValidateAction(const QString& action, const QList<TLItemTreeNode*>& nodes) const {
+    TLOutline* o = outline();
+    const bool editable = o && o->isEditable();
+    const bool structure = editable && m_canChangeStructure;
+    const bool content = editable && m_canChangeContent;
+    const bool any = !nodes.isEmpty();
+    if (action == QLatin1String("copy:"))
+        return any;
+    if (action == QLatin1String("cut:") || action == QLatin1String("delete:") || action == QLatin1String("group:"))
+        return structure && any;
+    if (action == QLatin1String("paste:"))
+        return structure && (isEditing() || pasteboard()
+                                                    .availableTypeFromArray({kit::TypeIdentifiers::UTF8PlainText,
+                                                                             TLOutlineViewRowsMimeType})
+                                                    .size() > 0);
+    if (action == QLatin1String("indent:")) {
+        for (TLItemTreeNode* node : nodes)
+            if (TLItem* item = node->directlyRepresentedObject(); item && item->indexInParent() > 0)
+                return structure;
+        return false;
+    }
+    if (action == QLatin1String("outdent:")) {
+        for (TLItemTreeNode* node : nodes)
+            if (node->depth() > 1)
+                return structure;
+        return false;
+    }
+    if (action == QLatin1String("ungroup:")) {
+        for (TLItemTreeNode* node : nodes)
+            if (TLItem* item = node->directlyRepresentedObject(); item && item->hasChildren())
+                return structure;
+        return false;
+    }
+    if (action == QLatin1String("expandSelectionCompletely:") ||
+        action == QLatin1String("collapseSelectionCompletely:"))
+        return any;
+    if (action == QLatin1String("checkSelection:") || action == QLatin1String("uncheckSelection:") ||
+        action == QLatin1String("removeStatusFromSelection:"))
+        return content && any;
+    return true;
+}
+
+kit::Pasteboard& TLOutlineView::pasteboard() const {
+    if (!m_pasteboard)
+        const_cast<TLOutlineView*>(this)->m_pasteboard = kit::Pasteboard::generalPasteboard();
+    return *m_pasteboard;
+}
+
+void TLOutlineView::performTreeEdit(const QString& actionName, const std::function<void()>& edit) {
+    if (!commitEditing())
+        return;
+    TLOutline* o = outline();
+    if (!o || !o->isEditable() || !m_canChangeStructure)
+        return;
+    kit::UndoManager* undo = o->undoManager();
+    if (undo)
+        undo->beginUndoGrouping();
+    {
+        TLOutline::ChangeBatch batch(o);
+        edit();
+    }
+    if (undo) {
+        undo->setActionName(actionName);
+        undo->endUndoGrouping();
+    }
+    markOrderDirty();
+}
+
+void TLOutlineView::indent() {
+    const QList<TLItemTreeNode*> nodes = topSelectedNodes();
+    QList<TLItem*> items;
+    for (TLItemTreeNode* node : nodes)
+        items << node->directlyRepresentedObject();
+    performTreeEdit(QStringLiteral("Indent"), [&] {
+        QSet<TLItem*> newParents;
+        for (TLItem* item : items) {
+            const int index = item->indexInParent();
+            if (index <= 0)
+                continue;
+            TLItem* newParent = item->parent()->childAtIndex(index - 1);
+            newParent->moveExistingItem(item, newParent->countOfChildren());
+            newParents.insert(newParent);
+        }
+        for (TLItem* parent : newParents)
+            if (TLItemTreeNode* node = m_treeController->nodeForObject(parent))
+                m_treeController->setNodeExpanded(node, true);
+    });
+    m_treeController->setSelectedNodes(m_treeController->nodesForObjects(items));
+}
+
+void TLOutlineView::outdent() {
+    const QList<TLItemTreeNode*> nodes = topSelectedNodes();
+    QList<TLItem*> items;
+    for (TLItemTreeNode* node : nodes)
+        if (node->depth() > 1)
+            items << node->directlyRepresentedObject();
+    performTreeEdit(QStringLiteral("Outdent"), [&] {
+        // Last first, so each lands right after its old parent in the original order.
+        for (auto it = items.rbegin(); it != items.rend(); ++it) {
+            TLItem* item = *it;
+            TLItem* parent = item->parent();
+            TLItem* grandParent = parent ? parent->parent() : nullptr;
+            if (!grandParent)
+                continue;
+            grandParent->moveExistingItem(item, parent->indexInParent() + 1);
+        }
+    });
+    m_treeController->setSelectedNodes(m_treeController->nodesForObjects(items));
+}
+
+void TLOutlineView::group() {
+    QList<TLItem*> items;
+    for (TLItemTreeNode* node : topSelectedNodes())
+        items << node->directlyRepresentedObject();
+    if (items.isEmpty())
+        return;
+    TLItem* groupItem = nullptr;
+    performTreeEdit(QStringLiteral("Group"), [&] { groupItem = outline()->groupItems(items); });
+    if (TLItemTreeNode* node = groupItem ? m_treeController->nodeForObject(groupItem) : nullptr) {
+        setNodeExpanded(node, true);
+        selectNodes({node});
+    }
+}
+
+void TLOutlineView::ungroup() {
+    QList<TLItem*> items;
+    QList<TLItem*> children;
+    for (TLItemTreeNode* node : topSelectedNodes())
+        if (TLItem* item = node->directlyRepresentedObject(); item->hasChildren()) {
+            items << item;
+            for (const auto& child : item->children())
+                children << child.get();
+        }
+    if (items.isEmpty())
+        return;
+    performTreeEdit(QStringLiteral("Ungroup"), [&] { outline()->ungroupItems(items); });
+    m_treeController->setSelectedNodes(m_treeController->nodesForObjects(children));
+}
+
+void TLOutlineView::deleteSelection() {
+    const QList<TLItemTreeNode*> nodes = topSelectedNodes();
+    if (nodes.isEmpty())
+        return;
+    // The row after the last deleted one (or before the first) keeps the selection.
+    const int firstRow = rowForNode(nodes.first());
+    QList<TLItem*> items;
+    for (TLItemTreeNode* node : nodes)
+        items << node->directlyRepresentedObject();
+    performTreeEdit(QStringLiteral("Delete"), [&] {
+        for (TLItem* item : items)
+            item->deleteFromParent();
+    });
+    const int count = numberOfRows();
+    if (count > 0)
+        selectRow(std::clamp(firstRow, 0, count - 1));
+    else
+        deselectAll();
+}
+
+void TLOutlineView::expandSelectionCompletely() {
+    for (TLItemTreeNode* node : topSelectedNodes())
+        setNodeExpanded(node, true, true);
+}
+
+void TLOutlineView::collapseSelectionCompletely() {
+    for (TLItemTreeNode* node : topSelectedNodes())
+        setNodeExpanded(node, false, true);
+}
+
+void TLOutlineView::expandAll() {
+    if (!m_treeController)
+        return;
+    for (TLItemTreeNode* node : m_treeController->rootNode()->childNodes())
+        m_treeController->setNodeExpanded(node, true, true);
+    markOrderDirty();
+}
+
+void TLOutlineView::collapseAll() {
+    if (!m_treeController)
+        return;
+    commitEditing();
+    for (TLItemTreeNode* node : m_treeController->rootNode()->childNodes())
+        m_treeController->setNodeExpanded(node, false, true);
+    markOrderDirty();
+}
+
+void TLOutlineView::setCheckStateOfSelection(int state) {
+    TLOutline* o = outline();
+    if (!o || !o->isEditable() || !m_canChangeContent || !commitEditing())
+        return;
+    TLColumn* status = o->baseSchema()->statusColumn();
+    const QList<TLItemTreeNode*> nodes = selectedNodeArray();
+    if (!status || nodes.isEmpty())
+        return;
+    kit::UndoManager* undo = o->undoManager();
+    if (undo)
+        undo->beginUndoGrouping();
+    {
+        TLOutline::ChangeBatch batch(o);
+        for (TLItemTreeNode* node : nodes)
+            node->directlyRepresentedObject()->setStateInColumn(TLCheckboxState(state), status);
+    }
+    if (undo) {
+        undo->setActionName(TLOutline::changeStateInColumnUndoActionName(status));
+        undo->endUndoGrouping();
+    }
+    markOrderDirty();
+}
+
+void TLOutlineView::checkSelection() {
+    setCheckStateOfSelection(TLCheckboxStateChecked);
+}
+
+void TLOutlineView::uncheckSelection() {
+    setCheckStateOfSelection(TLCheckboxStateUnchecked);
+}
+
+void TLOutlineView::removeStatusFromSelection() {
+    setCheckStateOfSelection(TLCheckboxStateNone);
+}
+
+int TLOutlineView::calculatedStatusForSelection() const {
+    TLOutline* o = outline();
+    TLColumn* status = o ? o->baseSchema()->statusColumn() : nullptr;
+    if (!status)
+        return TLCheckboxStateNone;
+    int result = -1;
+    for (TLItemTreeNode* node : selectedNodeArray()) {
+        const int state = node->directlyRepresentedObject()->stateInColumn(status);
+        if (result < 0)
+            result = state;
+        else if (result != state)
+            return TLCheckboxStateIndeterminate;
+    }
+    return result < 0 ? TLCheckboxStateNone : result;
+}
+
+QString TLOutlineView::plainTextOfNodes(const QList<TLItemTreeNode*>& nodes) const {
+    QStringList lines;
+    const int baseDepth = nodes.isEmpty() ? 1 : nodes.first()->depth();
+    std::function<void(TLItem*, int)> add = [&](TLItem* item, int depth) {
+        lines << QString(depth, u'\t') + item->displayStringForOutlineColumn();
+        for (const auto& child : item->children())
+            add(child.get(), depth + 1);
+    };
+    for (TLItemTreeNode* node : nodes)
+        add(node->directlyRepresentedObject(), std::max(0, node->depth() - baseDepth));
+    return lines.join(u'\n');
+}
+
+void TLOutlineView::writeNodesToPasteboard(const QList<TLItemTreeNode*>& nodes, kit::Pasteboard& board) {
+    if (m_delegate && m_delegate->outlineViewWriteNodesToPasteboard(this, nodes, board))
+        return;
+    board.declareTypes({kit::TypeIdentifiers::UTF8PlainText}, this);
+    board.setString(plainTextOfNodes(nodes), kit::TypeIdentifiers::UTF8PlainText);
+}
+
+void TLOutlineView::copy() {
+    if (m_fieldEditor) {
+        m_fieldEditor->copy();
+        return;
+    }
+    const QList<TLItemTreeNode*> nodes = topSelectedNodes();
+    if (!nodes.isEmpty())
+        writeNodesToPasteboard(nodes, pasteboard());
+}
+
+void TLOutlineView::cut() {
+    if (m_fieldEditor) {
+        m_fieldEditor->cut();
+        return;
+    }
+    if (!defaultValidateAction(QStringLiteral("cut:"), selectedNodeArray()))
+        return;
+    copy();
+    deleteSelection();
+}
+
+void TLOutlineView::paste() {
+    if (m_fieldEditor) {
+        m_fieldEditor->paste();
+        return;
+    }
+    TLOutline* o = outline();
+    if (!o || !o->isEditable() || !m_canChangeStructure)
+        return;
+    if (m_delegate && m_delegate->outlineViewReadFromPasteboard(this, pasteboard()))
+        return;
+    const QList<TextRow> rows = parseIndentedText(pasteboard().stringForType(kit::TypeIdentifiers::UTF8PlainText));
+    if (rows.isEmpty())
+        return;
+    // After the last selected row, as its sibling; at the end of the content without a selection.
+    TLItem* parent = m_treeController->content() ? m_treeController->content() : o->rootItem();
+    int index = parent->countOfChildren();
+    const QList<TLItemTreeNode*> selected = sortedSelectedNodes();
+    if (!selected.isEmpty()) {
+        TLItem* anchor = selected.last()->directlyRepresentedObject();
+        if (anchor->parent()) {
+            parent = anchor->parent();
+            index = anchor->indexInParent() + 1;
+        }
+    }
+    QList<TLItem*> made;
+    performTreeEdit(QStringLiteral("Paste"), [&] {
+        QList<std::pair<int, TLItem*>> stack; // depth, row
+        int topIndex = index;
+        const int baseDepth = rows.first().depth;
+        for (const TextRow& row : rows) {
+            const int depth = std::max(0, row.depth - baseDepth);
+            while (!stack.isEmpty() && stack.last().first >= depth)
+                stack.removeLast();
+            TLItem* item;
+            if (stack.isEmpty())
+                item = parent->makeChildAtIndex(topIndex++, TLColumnType::richTextValue(row.text));
+            else
+                item = stack.last().second->makeChildAtIndex(stack.last().second->countOfChildren(),
+                                                             TLColumnType::richTextValue(row.text));
+            if (stack.isEmpty())
+                made << item;
+            stack.append({depth, item});
+        }
+    });
+    m_treeController->setSelectedNodes(m_treeController->nodesForObjects(made));
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Drawing
+
+void TLOutlineView::paintEvent(QPaintEvent*) {
+    layoutCellsIfNecessary();
+    QPainter painter(viewport());
+    painter.translate(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
+    painter.scale(m_userScale, m_userScale);
+    drawLayoutRect(painter, visibleRect(), true);
+}
+
+void TLOutlineView::drawLayoutRect(QPainter& painter, const QRectF& rect, bool toScreen) {
+    ensureVisibleOrder();
+    painter.fillRect(rect, m_backgroundColor);
+    if (m_supportsMargins && m_marginColor.isValid()) {
+        painter.fillRect(QRectF(rect.left(), rect.top(), leftMarginWidth() - rect.left(), rect.height()),
+                         m_marginColor);
+        const double right = leftMarginWidth() + m_layout->totalWidth();
+        painter.fillRect(QRectF(right, rect.top(), std::max(0.0, rect.right() - right), rect.height()), m_marginColor);
+    }
+    // Column backgrounds.
+    for (TLTableColumn* column : displayColumns())
+        if (column->backgroundColor().isValid() && column->backgroundColor().alpha() > 0) {
+            const auto [left, right] = columnSpan(column);
+            painter.fillRect(QRectF(left, rect.top(), right - left, rect.height()), column->backgroundColor());
+        }
+    for (int row : rowsIntersectingLayoutRect(rect))
+        drawRow(painter, row, toScreen);
+    if (m_verticalGridColor.isValid()) {
+        painter.setPen(QPen(m_verticalGridColor, 0));
+        const QList<TLTableColumn*> columns = displayColumns();
+        for (int i = 0; i + 1 < columns.size(); ++i) {
+            const double x = columnSpan(columns[i]).second;
+            painter.drawLine(QPointF(x, rect.top()), QPointF(x, std::min(rect.bottom(), contentHeight())));
+        }
+    }
+    if (toScreen)
+        drawDropIndicator(painter);
+}
+
+void TLOutlineView::drawRow(QPainter& painter, int row, bool toScreen) {
+    ++m_statistics.rowsDrawn;
+    TLItemTreeNode* node = m_rows.at(row);
+    const QRectF rowRect = rectOfRow(row);
+    const QRectF inner(leftMarginWidth(), rowRect.top(), m_layout->totalWidth(), rowRect.height());
+    const bool selected = m_treeController->isNodeSelected(node);
+    if (m_drawAlternate && m_alternateColor.isValid() && row % 2 == 1)
+        painter.fillRect(inner, m_alternateColor);
+    if (selected && (toScreen || m_isPrinting == false))
+        painter.fillRect(inner, hasFocus() || !toScreen ? m_highlightColor : m_highlightColor.lighter(115));
+    for (const TLOutlineViewHighlight& highlight : m_highlights)
+        if (highlight.node == node)
+            painter.fillRect(inner, highlight.color);
+    if (m_horizontalGridColor.isValid()) {
+        painter.setPen(QPen(m_horizontalGridColor, 0));
+        painter.drawLine(inner.bottomLeft(), inner.bottomRight());
+    }
+    // Disclosure.
+    if (TLTableColumn* outlineColumn = m_layout->outlineColumn()) {
+        Q_UNUSED(outlineColumn);
+        const QRectF disclosure = disclosureRect(row);
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        const QPointF center = disclosure.center();
+        if (!node->isLeaf()) {
+            painter.setBrush(QColor(110, 110, 110));
+            const double s = 4;
+            if (isNodeExpanded(node)) {
+                const QPointF points[] = {{center.x() - s, center.y() - s / 2},
+                                          {center.x() + s, center.y() - s / 2},
+                                          {center.x(), center.y() + s * 0.8}};
+                painter.drawPolygon(points, 3);
+            } else {
+                const QPointF points[] = {{center.x() - s / 2, center.y() - s},
+                                          {center.x() - s / 2, center.y() + s},
+                                          {center.x() + s * 0.8, center.y()}};
+                painter.drawPolygon(points, 3);
+            }
+        } else {
+            painter.setBrush(QColor(150, 150, 150));
+            painter.drawEllipse(center, 2.2, 2.2);
+        }
+        painter.restore();
+    }
+    for (TLTableColumn* column : displayColumns()) {
+        if (m_editingNode == node && m_editingColumn == column && !m_editingNote && toScreen)
+            continue;
+        drawCell(painter, frameOfCellAtColumn(column, row), node, column, selected);
+    }
+    if (TLTableColumn* heading = m_layout->rowHeadingColumn()) {
+        QRectF frame = frameOfCellAtColumn(m_layout->outlineColumn(), row);
+        frame.moveLeft(frame.left() - heading->width());
+        frame.setWidth(heading->width());
+        drawCell(painter, frame, node, heading, selected);
+    }
+    // Inline note.
+    const bool editingNote = m_editingNode == node && m_editingNote;
+    TLItem* item = node->directlyRepresentedObject();
+    if (m_notesInline && isNodeNoteExpanded(node) && item->hasNonEmptyNote() && !(editingNote && toScreen)) {
+        QRectF frame = frameOfNoteInRow(row);
+        frame.setBottom(rowRect.bottom() - m_rowPadding);
+        TLTableColumn* noteColumn = m_layout->inlineNoteTextColumn();
+        if (noteColumn && noteColumn->dataCell()) {
+            drawCell(painter, frame, node, noteColumn, selected);
+        } else {
+            TLCellContext context = cellContext(node, noteColumn);
+            painter.save();
+            painter.setFont(context.font);
+            painter.setPen(QColor(90, 90, 90));
+            painter.drawText(frame, Qt::TextWordWrap, noteText(node));
+            painter.restore();
+        }
+    }
+}
+
+void TLOutlineView::drawCell(QPainter& painter, const QRectF& frame, TLItemTreeNode* node, TLTableColumn* column,
+                             bool selected) {
+    TLOutlineViewCell* cell = column ? column->dataCell() : nullptr;
+    if (!cell || frame.width() <= 0)
+        return;
+    TLCellContext context = cellContext(node, column);
+    context.selected = selected;
+    QVariant value = column->isNoteTextColumn() ? node->directlyRepresentedObject()->valueForNoteColumn()
+                                                : objectValue(node, column);
+    cell->drawValue(painter, frame, value, context);
+}
+
+void TLOutlineView::drawDropIndicator(QPainter& painter) {
+    if (!m_dropShown || m_dropTarget.row < -1)
+        return;
+    painter.save();
+    painter.setPen(QPen(QColor(40, 110, 230), 2));
+    if (m_dropTarget.on && m_dropTarget.row >= 0) {
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(rectOfRow(m_dropTarget.row).adjusted(leftMarginWidth() + 1, 1, -1, -1), 3, 3);
+    } else {
+        double y;
+        if (m_dropTarget.row < 0)
+            y = contentHeight() - (m_addBottomPadding ? BottomPadding : 0);
+        else
+            y = rectOfRow(m_dropTarget.row).top();
+        painter.drawLine(QPointF(leftMarginWidth(), y), QPointF(leftMarginWidth() + m_layout->totalWidth(), y));
+    }
+    painter.restore();
+}
+
+QImage TLOutlineView::imageForLayoutRect(const QRectF& layoutRect, double devicePixelRatio) {
+    layoutCellsIfNecessary();
+    QRectF rect = layoutRect;
+    if (rect.isEmpty())
+        rect = QRectF(0, 0, contentWidth(), contentHeight());
+    measureRowsInLayoutRange(rect.top(), rect.bottom());
+    const QSize size(int(std::ceil(rect.width() * m_userScale * devicePixelRatio)),
+                     int(std::ceil(rect.height() * m_userScale * devicePixelRatio)));
+    QImage image(size.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(devicePixelRatio);
+    image.fill(m_backgroundColor);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.scale(m_userScale, m_userScale);
+    painter.translate(-rect.topLeft());
+    drawLayoutRect(painter, rect, false);
+    return image;
+}
+
+int TLOutlineView::drawOntoPagedDevice(QPagedPaintDevice& device) {
+    layoutCellsIfNecessary();
+    QPainter painter(&device);
+    if (!painter.isActive())
+        return 0;
+    const QRectF page = device.pageLayout().paintRectPixels(device.logicalDpiX());
+    // Points to device pixels, and the outline's width fitted to the page when wider.
+    const double pointsToPixels = device.logicalDpiX() / 72.0;
+    double scale = pointsToPixels * m_userScale;
+    if (contentWidth() * scale > page.width())
+        scale = page.width() / contentWidth();
+    const double pageHeight = page.height() / scale;
+    const double total = contentHeight();
+    measureRowsInLayoutRange(0, total);
+    int pages = 0;
+    double top = 0;
+    const bool wasPrinting = m_isPrinting;
+    m_isPrinting = true;
+    while (top < total || pages == 0) {
+        if (pages > 0)
+            device.newPage();
+        // Break pages between rows: the last row that starts on the page and fits ends it.
+        double bottom = top + pageHeight;
+        if (bottom < total) {
+            const int row = hitRowAbovePoint(QPointF(0, bottom));
+            const QRectF rowRect = rectOfRow(row);
+            if (rowRect.bottom() > bottom && rowRect.top() > top)
+                bottom = rowRect.top();
+        }
+        painter.save();
+        painter.scale(scale, scale);
+        painter.translate(0, -top);
+        painter.setClipRect(QRectF(0, top, contentWidth(), bottom - top));
+        drawLayoutRect(painter, QRectF(0, top, contentWidth(), bottom - top), false);
+        painter.restore();
+        ++pages;
+        top = bottom;
+        if (total <= 0)
+            break;
+    }
+    m_isPrinting = wasPrinting;
+    return pages;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Mouse and keyboard
+
+bool TLOutlineView::viewportEvent(QEvent* event) {
+    return QAbstractScrollArea::viewportEvent(event);
+}
+
+void TLOutlineView::mousePressEvent(QMouseEvent* event) {
+    setFocus();
+    const QPointF point = layoutPoint(event->position().toPoint());
+    const int row = hitRowForPoint(point);
+    m_pressPoint = event->position().toPoint();
+    m_pressRow = row;
+    m_dragStarted = false;
+    if (event->button() != Qt::LeftButton)
+        return;
+    if (row < 0) {
+        if (!commitEditing())
+            return;
+        deselectAll();
+        return;
+    }
+    TLItemTreeNode* node = m_rows.at(row);
+    m_pressWasSelected = m_treeController->isNodeSelected(node) && selectedNodeArray().size() == 1;
+    if (!node->isLeaf() && disclosureRect(row).adjusted(-2, -2, 2, 2).contains(point)) {
+        toggleExpansionByUser(node, event->modifiers() & Qt::AltModifier);
+        m_pressRow = -1;
+        return;
+    }
+    TLTableColumn* column = columnAtX(point.x(), row);
+    TLOutlineViewCell* cell = column ? column->dataCell() : nullptr;
+    if (cell && frameOfCellAtColumn(column, row).adjusted(-CellGap, 0, CellGap, 0).contains(point)) {
+        if (cell->editKind() == TLOutlineViewCell::EditKind::Toggle) {
+            editRow(row, column, nullptr);
+            m_pressRow = -1;
+            return;
+        }
+        if (cell->editKind() == TLOutlineViewCell::EditKind::Click && column->isNoteIconColumn()) {
+            if (node->directlyRepresentedObject()->hasNonEmptyNote() || m_canChangeContent)
+                setNodeNoteExpanded(node, !isNodeNoteExpanded(node));
+            if (m_delegate)
+                m_delegate->outlineViewNoteIconCellClickedInRow(this, row, event->modifiers());
+            m_pressRow = -1;
+            return;
+        }
+    }
+    if (event->modifiers() & Qt::ShiftModifier) {
+        const int anchor = m_anchorRow >= 0 ? m_anchorRow : row;
+        QList<int> rows;
+        for (int r = std::min(anchor, row); r <= std::max(anchor, row); ++r)
+            rows << r;
+        const int keep = m_anchorRow;
+        selectRows(rows);
+        m_anchorRow = keep >= 0 ? keep : row;
+        m_pressRow = -1;
+        return;
+    }
+    if (event->modifiers() & Qt::ControlModifier) {
+        QList<TLItemTreeNode*> nodes = selectedNodeArray();
+        if (nodes.contains(node))
+            nodes.removeAll(node);
+        else
+            nodes << node;
+        selectNodes(nodes);
+        m_anchorRow = row;
+        m_pressRow = -1;
+        return;
+    }
+    if (!m_treeController->isNodeSelected(node) || isEditing())
+        selectRow(row);
+    m_anchorRow = row;
+}
+
+void TLOutlineView::mouseMoveEvent(QMouseEvent* event) {
+    if (!(event->buttons() & Qt::LeftButton) || m_pressRow < 0 || m_dragStarted)
+        return;
+    if ((event->position().toPoint() - m_pressPoint).manhattanLength() < QApplication::startDragDistance())
+        return;
+    m_dragStarted = true;
+    if (m_canChangeStructure && !isEditing())
+        startRowDrag();
+}
+
+void TLOutlineView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || m_pressRow < 0 || m_dragStarted) {
+        m_pressRow = -1;
+        return;
+    }
+    const QPointF point = layoutPoint(event->position().toPoint());
+    const int row = hitRowForPoint(point);
+    if (row != m_pressRow) {
+        m_pressRow = -1;
+        return;
+    }
+    const bool wasSelected = m_pressWasSelected;
+    m_pressRow = -1;
+    if (isEditing())
+        return;
+    // A click on the only selected row edits the cell under it; a first click edits when the view allows it.
+    if (!wasSelected && !m_editOnFirstMouse)
+        return;
+    if (m_notesInline && isNodeNoteExpanded(m_rows.at(row)) && point.y() >= frameOfNoteInRow(row).top() &&
+        m_rows.at(row)->directlyRepresentedObject()->hasNonEmptyNote()) {
+        editNote(m_rows.at(row), kit::TextRange(0, -1));
+        return;
+    }
+    TLTableColumn* column = columnAtX(point.x(), row);
+    if (column && frameOfCellAtColumn(column, row).contains(point)) {
+        if (editRow(row, column, nullptr) && m_fieldEditor) {
+            // Put the caret where the click was.
+            const QPoint local = m_fieldEditor->mapFrom(viewport(), event->position().toPoint());
+            m_fieldEditor->setTextCursor(m_fieldEditor->cursorForPosition(local));
+        }
+    }
+}
+
+void TLOutlineView::mouseDoubleClickEvent(QMouseEvent* event) {
+    const QPointF point = layoutPoint(event->position().toPoint());
+    const int row = hitRowForPoint(point);
+    if (row < 0 || isEditing())
+        return;
+    TLTableColumn* column = columnAtX(point.x(), row);
+    if (!column)
+        column = firstEditableColumnInRow(row);
+    editRow(row, column, nullptr);
+}
+
+void TLOutlineView::keyPressEvent(QKeyEvent* event) {
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const bool shift = modifiers & Qt::ShiftModifier;
+    const bool command = modifiers & Qt::ControlModifier;
+    const QKeySequence pressed(event->keyCombination());
+    for (auto it = installedShortcuts().cbegin(); it != installedShortcuts().cend(); ++it)
+        if (it.value() == pressed) {
+            tryToPerform(it.key() + u':', this);
+            return;
+        }
+    TLItemTreeNode* node = selectedNode();
+    if (event->matches(QKeySequence::SelectAll)) {
+        selectAll();
+        return;
+    }
+    if (event->matches(QKeySequence::Copy)) {
+        copy();
+        return;
+    }
+    if (event->matches(QKeySequence::Cut)) {
+        cut();
+        return;
+    }
+    if (event->matches(QKeySequence::Paste)) {
+        paste();
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Up:
+        moveSelection(-1, shift);
+        return;
+    case Qt::Key_Down:
+        moveSelection(1, shift);
+        return;
+    case Qt::Key_Home:
+        selectRow(0);
+        scrollRowToVisible(0);
+        return;
+    case Qt::Key_End:
+        selectRow(numberOfRows() - 1);
+        scrollRowToVisible(numberOfRows() - 1);
+        return;
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown: {
+        const int rows = std::max(1, int(visibleRect().height() / estimatedRowHeight()) - 1);
+        moveSelection(event->key() == Qt::Key_PageUp ? -rows : rows, shift);
+        return;
+    }
+    case Qt::Key_Left:
+        if (!node)
+            return;
+        if (isNodeExpanded(node) && !node->isLeaf()) {
+            if (command)
+                setNodeExpanded(node, false, true);
+            else
+                toggleExpansionByUser(node, false);
+        } else if (node->depth() > 1) {
+            selectNodes({node->parentNode()});
+            scrollRowToVisible(rowForNode(node->parentNode()));
+        }
+        return;
+    case Qt::Key_Right:
+        if (!node)
+            return;
+        if (!node->isLeaf() && !isNodeExpanded(node))
+            toggleExpansionByUser(node, command);
+        else if (!node->isLeaf()) {
+            selectNodes({node->childNodes().front()});
+            scrollRowToVisible(rowForNode(node->childNodes().front()));
+        }
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (node)
+            editRow(rowForNode(node), firstEditableColumnInRow(rowForNode(node)), nullptr);
+        return;
+    case Qt::Key_Tab:
+        indent();
+        return;
+    case Qt::Key_Backtab:
+        outdent();
+        return;
+    case Qt::Key_Delete:
+    case Qt::Key_Backspace:
+        deleteSelection();
+        return;
+    case Qt::Key_Escape:
+        deselectAll();
+        return;
+    default:
+        break;
+    }
+    QAbstractScrollArea::keyPressEvent(event);
+}
+
+void TLOutlineView::contextMenuEvent(QContextMenuEvent* event) {
+    if (!m_delegate || !m_treeController)
+        return;
+    const int row = hitRowForPoint(layoutPoint(event->pos()));
+    m_rightClickedItem = row >= 0 ? m_rows.at(row)->directlyRepresentedObject() : nullptr;
+    if (row >= 0 && !m_treeController->isNodeSelected(m_rows.at(row)))
+        selectRow(row);
+    if (kit::Menu* menu = m_delegate->outlineViewMenuForRows(this, selectedNodeArray())) {
+        menu->exec(event->globalPos());
+        delete menu;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Drag and drop
+
+void TLOutlineView::startRowDrag() {
+    const QList<TLItemTreeNode*> nodes = topSelectedNodes();
+    if (nodes.isEmpty())
+        return;
+    QStringList identifiers;
+    for (TLItemTreeNode* node : nodes)
+        identifiers << node->directlyRepresentedObject()->identifier();
+    auto* mime = new QMimeData;
+    mime->setData(TLOutlineViewRowsMimeType, identifiers.join(u'\n').toUtf8());
+    mime->setText(plainTextOfNodes(nodes));
+    auto* drag = new QDrag(this);
+    drag->setMimeData(mime);
+    drag->exec(Qt::MoveAction | Qt::CopyAction, Qt::MoveAction);
+}
+
+TLOutlineView::DropTarget TLOutlineView::dropTargetAt(const QPointF& point) const {
+    DropTarget target;
+    const int row = hitRowForPoint(point);
+    if (row < 0) {
+        target.row = -1;
+        target.parent = nullptr;
+        target.childIndex = -1; // the end of the content
+        return target;
+    }
+    TLItemTreeNode* node = m_rows.at(row);
+    const QRectF rect = rectOfRow(row);
+    const double fraction = (point.y() - rect.top()) / std::max(1.0, rect.height());
+    target.row = row;
+    if (fraction > 0.25 && fraction < 0.75) {
+        target.on = true;
+        target.parent = node;
+        target.childIndex = -1;
+    } else if (fraction <= 0.25) {
+        target.parent = node->depth() > 1 ? node->parentNode() : nullptr;
+        target.childIndex = node->directlyRepresentedObject()->indexInParent();
+    } else {
+        if (isNodeExpanded(node) && !node->isLeaf()) {
+            target.parent = node;
+            target.childIndex = 0;
+        } else {
+            target.parent = node->depth() > 1 ? node->parentNode() : nullptr;
+            target.childIndex = node->directlyRepresentedObject()->indexInParent() + 1;
+        }
+        target.row = row + 1 < m_rows.size() ? row + 1 : -1;
+    }
+    return target;
+}
+
+void TLOutlineView::dragEnterEvent(QDragEnterEvent* event) {
+    if (outline() && outline()->isEditable() && m_canChangeStructure)
+        event->acceptProposedAction();
+}
+
+void TLOutlineView::dragMoveEvent(QDragMoveEvent* event) {
+    if (!outline() || !outline()->isEditable() || !m_canChangeStructure) {
+        event->ignore();
+        return;
+    }
+    m_dropTarget = dropTargetAt(layoutPoint(event->position().toPoint()));
+    m_dropShown = true;
+    viewport()->update();
+    event->acceptProposedAction();
+}
+
+void TLOutlineView::dragLeaveEvent(QDragLeaveEvent*) {
+    m_dropShown = false;
+    viewport()->update();
+}
+
+void TLOutlineView::dropEvent(QDropEvent* event) {
+    m_dropShown = false;
+    viewport()->update();
+    TLOutline* o = outline();
+    if (!o || !o->isEditable() || !m_canChangeStructure) {
+        event->ignore();
+        return;
+    }
+    const DropTarget target = dropTargetAt(layoutPoint(event->position().toPoint()));
+    TLItem* parent = target.parent ? target.parent->directlyRepresentedObject()
+                                   : (m_treeController->content() ? m_treeController->content() : o->rootItem());
+    const int childIndex = target.childIndex < 0 ? parent->countOfChildren() : target.childIndex;
+    const QMimeData* mime = event->mimeData();
+    // Rows dragged from a view of this outline: their identifiers name rows here.
+    if (mime->hasFormat(TLOutlineViewRowsMimeType)) {
+        const QStringList identifiers = QString::fromUtf8(mime->data(TLOutlineViewRowsMimeType)).split(u'\n');
+        QList<TLItem*> items = o->itemsForIdentifiers(identifiers);
+        // A row cannot go inside itself.
+        items.removeIf([parent](TLItem* item) { return item == parent || parent->isDescendantOfItem(item); });
+        if (!items.isEmpty()) {
+            performTreeEdit(QStringLiteral("Move"), [&] { parent->moveExistingItems(items, childIndex); });
+            if (target.parent)
+                setNodeExpanded(target.parent, true);
+            m_treeController->setSelectedNodes(m_treeController->nodesForObjects(items));
+            event->setDropAction(Qt::MoveAction);
+            event->accept();
+            return;
+        }
+    }
+    if (m_delegate && m_delegate->outlineViewAcceptDrop(this, mime, target.parent, childIndex)) {
+        event->acceptProposedAction();
+        return;
+    }
+    if (mime->hasText()) {
+        const QList<TextRow> rows = parseIndentedText(mime->text());
+        QList<TLItem*> made;
+        performTreeEdit(QStringLiteral("Drop"), [&] {
+            int index = childIndex;
+            for (const TextRow& row : rows)
+                made << parent->makeChildAtIndex(index++, TLColumnType::richTextValue(row.text));
+        });
+        m_treeController->setSelectedNodes(m_treeController->nodesForObjects(made));
+        event->acceptProposedAction();
+        return;
+    }
+    event->ignore();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// TLOutlineRow
+
+TLItemTreeNode* TLOutlineRow::node() const {
+    TLItemTreeController* controller = m_view->treeController();
+    return controller ? controller->nodeForObject(m_item) : nullptr;
+}
+
+bool TLOutlineRow::isExpandable() const {
+    TLItemTreeNode* n = node();
+    return n && !n->isLeaf();
+}
+
+bool TLOutlineRow::isExpanded() const {
+    return m_view->isNodeExpanded(node());
+}
+
+void TLOutlineRow::setIsExpanded(bool expanded) {
+    m_view->setNodeExpanded(node(), expanded);
+}
+
+bool TLOutlineRow::isNoteExpanded() const {
+    return m_view->m_noteExpanded.contains(m_item);
+}
+
+void TLOutlineRow::setNoteExpanded(bool expanded) {
+    if (TLItemTreeNode* n = node())
+        m_view->setNodeNoteExpanded(n, expanded);
+    else if (expanded)
+        m_view->m_noteExpanded.insert(m_item);
+    else
+        m_view->m_noteExpanded.remove(m_item);
+}
+
+bool TLOutlineRow::isHidden() const {
+    return m_view->rowForNode(node()) < 0;
+}
+
+double TLOutlineRow::heightForAllComponents() const {
+    const int row = m_view->rowForNode(node());
+    return row >= 0 ? m_view->rectOfRow(row).height() : 0;
+}
+
+QList<TLOutlineRow*> TLOutlineRow::childrenIfExpanded() const {
+    QList<TLOutlineRow*> rows;
+    TLItemTreeNode* n = node();
+    if (!n || !isExpanded())
+        return rows;
+    for (TLItemTreeNode* child : n->childNodes())
+        rows << m_view->rowForNode(child, true);
+    return rows;
+}
+
+void TLOutlineRow::styleChanged() {
+    layoutChanged();
+}
+
+void TLOutlineRow::layoutChanged() {
+    m_view->m_heightCache.erase(m_item);
+    m_view->markOrderDirty();
+}

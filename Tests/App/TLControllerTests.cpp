@@ -1,0 +1,353 @@
+#include "App/Application/AppleEventManager.h"
+#include "App/Application/TLAboutPanelController.h"
+#include "App/Application/TLApplication.h"
+#include "App/Application/TLController.h"
+#include "App/Application/TLSecurityScopedBookmarkCache.h"
+#include "App/Collaboration/CollaborationClientSetup.h"
+#include "App/Documents/TLDocumentController.h"
+#include "Frameworks/LinkBack/LinkBack.h"
+#include "Frameworks/TLModel/TLXSLPlugin.h"
+#include "Frameworks/TLView/TLOutlineView.h"
+#include "Frameworks/VeskJS/VJSMenuController.h"
+#include "Frameworks/VeskJS/VJSURLDownloader.h"
+#include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/FileSystem.h"
+#include "Platform/Foundation/Paths.h"
+#include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/UndoManager.h"
+#include "Platform/Foundation/UserDefaults.h"
+#include "Platform/Kit/Application.h"
+#include "Platform/Kit/Menu.h"
+#include "Platform/Kit/ModalPresenter.h"
+#include "Platform/Kit/SavePanel.h"
+#include "Platform/Kit/TestResponder.h"
+#include "Tests/App/AppTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTextBrowser>
+
+namespace {
+
+class TLControllerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        kit::Application::shared().resetForTesting();
+        kit::DocumentController::resetSharedForTesting();
+        kit::UserDefaults::standard().removeValue(QStringLiteral("GroupActivitiesCollaboration"));
+        kit::UserDefaults::standard().removeValue(QStringLiteral("AppearanceKind"));
+        QDir(TLDocumentController::pluginsFolderPath()).removeRecursively();
+        TLXSLPlugin::reloadPlugins();
+        application = std::make_unique<TLApplication>();
+        controller = std::make_unique<TLController>();
+        documents = std::make_unique<TLDocumentController>();
+        registerTestDocumentClass(*documents);
+        kit::ModalPresenter::shared().installAsErrorPresenter();
+        kit::Application::shared().setDelegate(controller.get());
+        folder = kit::TemporaryDirectory::make();
+        ASSERT_TRUE(folder);
+    }
+    void TearDown() override {
+        kit::Application::shared().setDelegate(nullptr);
+        documents.reset();
+        kit::DocumentController::resetSharedForTesting();
+        controller.reset();
+        application.reset();
+        kit::Application::shared().resetForTesting();
+        kit::RunLoop::main().resetForTesting();
+    }
+
+    void launch(const QList<QUrl>& requests = {}) {
+        kit::Application::shared().finishLaunching(requests);
+        responder.settle();
+    }
+    kit::Menu* menuTitled(const QString& title) const {
+        kit::MenuItem* item = kit::Application::shared().mainMenu()->itemWithTitle(title);
+        return item ? item->submenu() : nullptr;
+    }
+    int openPanelsShown() const {
+        int count = 0;
+        for (const auto& p : responder.presentations())
+            count += p.kind == kit::Presentation::Kind::OpenPanel;
+        return count;
+    }
+    QString makePlugin(const QString& name, const QByteArray& info = "{}") {
+        return QFileInfo(writeTestFile(*folder, name + QStringLiteral("/Info.json"), info)).path();
+    }
+
+    kit::TestResponder responder;
+    std::unique_ptr<TLApplication> application;
+    std::unique_ptr<TLController> controller;
+    std::unique_ptr<TLDocumentController> documents;
+    std::unique_ptr<kit::TemporaryDirectory> folder;
+};
+
+TEST_F(TLControllerTest, LaunchLeavesTheMenusOfThePartAndShowsTheOpenPanel) {
+    launch();
+    const TLMainMenu& menu = controller->mainMenu();
+    kit::MenuItem* sortOnceHolder = menu.sortOnceMenu->itemInSupermenu();
+    EXPECT_EQ(sortOnceHolder->action(), QStringLiteral("doNothing_sortOnce:"));
+    EXPECT_EQ(sortOnceHolder->target(), nullptr);
+    EXPECT_TRUE(menu.collaborateMenuItem->isHidden());
+    EXPECT_EQ(menu.linkBackEditMenuItem->title(), LinkBackEditNoneMenuTitle());
+    EXPECT_EQ(menu.keepSortedMenu->delegate(), controller.get());
+
+    // No plug-in offers help: neither the placeholder nor the separator above it is left.
+    kit::Menu* help = menuTitled(QStringLiteral("Help"));
+    ASSERT_TRUE(help);
+    EXPECT_FALSE(menu.pluginHelpPlaceholderMenuItem);
+    EXPECT_FALSE(help->itemAtIndex(help->numberOfItems() - 1)->isSeparatorItem());
+    // The automation menu sits before Help.
+    kit::Menu* main = kit::Application::shared().mainMenu();
+    EXPECT_EQ(main->indexOfItem(main->itemWithTitle(VJSMenuController::menuTitle())) + 1,
+              main->indexOfItem(main->itemWithTitle(QStringLiteral("Help"))));
+
+    EXPECT_TRUE(controller->attachmentBookmarkCache());
+    EXPECT_EQ(VJSURLDownloader::urlScheme(), QStringLiteral("org.tandrel.Tandrel"));
+    EXPECT_TRUE(CollaborationClientSetup::isWatchingGroupActivities());
+    EXPECT_TRUE(AppleEventManager::shared().hasEventHandler(AppleEventManager::fourCharCode("ascr"),
+                                                            AppleEventManager::fourCharCode("cmnt")));
+    // Nothing at launch makes an untitled document: the open panel is shown instead.
+    EXPECT_EQ(openPanelsShown(), 1);
+    EXPECT_TRUE(documents->documents().isEmpty());
+}
+
+TEST_F(TLControllerTest, CollaborateIsShownWhenThePreferenceIsOnBeforeLaunch) {
+    kit::UserDefaults::standard().setValue(QStringLiteral("GroupActivitiesCollaboration"), true);
+    launch();
+    EXPECT_FALSE(controller->mainMenu().collaborateMenuItem->isHidden());
+}
+
+TEST_F(TLControllerTest, PluginHelpItemsReplaceThePlaceholder) {
+    const QString plugin = kit::Paths::appendingPathComponent(TLDocumentController::pluginsFolderPath(),
+                                                              QStringLiteral("Web.tlxsl"));
+    ASSERT_TRUE(kit::FileSystem::createDirectory(plugin));
+    ASSERT_TRUE(kit::FileSystem::writeAtomically(
+        plugin + QStringLiteral("/Info.json"),
+        R"({"CFBundleIdentifier": "org.example.web", "CFBundleName": "Web Page",
+            "TLXSLHelp": [{"title": "Web Page Help", "page": "help.html"}, {"title": "Escape", "page": "../x"}]})"));
+    ASSERT_TRUE(kit::FileSystem::createDirectory(plugin + QStringLiteral("/Resources")));
+    ASSERT_TRUE(kit::FileSystem::writeAtomically(plugin + QStringLiteral("/Resources/help.html"), "<p>help</p>"));
+    TLXSLPlugin::reloadPlugins();
+    launch();
+    kit::Menu* help = menuTitled(QStringLiteral("Help"));
+    kit::MenuItem* last = help->itemAtIndex(help->numberOfItems() - 1);
+    EXPECT_EQ(last->title(), QStringLiteral("Web Page Help"));
+    EXPECT_TRUE(help->itemAtIndex(help->numberOfItems() - 2)->isSeparatorItem());
+    EXPECT_EQ(help->itemWithTitle(QStringLiteral("Escape")), nullptr); // a page outside the plug-in is not offered
+    EXPECT_EQ(documents->displayNameForType(QStringLiteral("org.example.web")), QStringLiteral("Web Page"));
+}
+
+TEST_F(TLControllerTest, AnUntitledFileShowsTheOpenPanelOnlyWhenNoneIsUp) {
+    launch();
+    EXPECT_EQ(openPanelsShown(), 1);
+    auto panel = kit::OpenPanel::openPanel();
+    documents->beginOpenPanel(*panel, {}, {});
+    EXPECT_TRUE(controller->applicationOpenUntitledFile(kit::Application::shared()));
+    EXPECT_EQ(openPanelsShown(), 2); // the one begun above, nothing more
+    panel->cancel();
+    responder.settle();
+    EXPECT_TRUE(controller->applicationOpenUntitledFile(kit::Application::shared()));
+    responder.settle();
+    EXPECT_EQ(openPanelsShown(), 3);
+    EXPECT_TRUE(documents->documents().isEmpty());
+}
+
+TEST_F(TLControllerTest, OpenRequestsGetOneReplyEach) {
+    launch();
+    writeTestFile(*folder, QStringLiteral("README"), "text");
+    writeTestFile(*folder, QStringLiteral("theme.tltemplate"), "template");
+    writeTestFile(*folder, QStringLiteral("notes.tloutline"), "notes");
+    writeTestFile(*folder, QStringLiteral("broken.tloutline"), "unreadable");
+    struct Case {
+        const char* name;
+        QStringList files;
+        QList<bool> replies;
+        int untitled;
+        int titled;
+        int alerts;
+    };
+    const QList<Case> cases = {
+        {"no extension", {"README"}, {false}, 0, 0, 0},
+        {"template", {"theme.tltemplate"}, {true}, 1, 0, 0},
+        {"other file", {"notes.tloutline"}, {true}, 0, 1, 0},
+        {"failed open", {"broken.tloutline"}, {false}, 0, 0, 1},
+        {"several", {"notes.tloutline", "README", "theme.tltemplate"}, {true, false, true}, 1, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& document : documents->documents())
+            documents->removeDocument(document.get());
+        responder.clear();
+        const int repliesBefore = controller->sentOpenReplies().size();
+        QStringList paths;
+        for (const QString& file : c.files)
+            paths.append(folder->filePath(file));
+        controller->openFiles(kit::Application::shared(), paths);
+        responder.settle();
+
+        EXPECT_EQ(controller->sentOpenReplies().mid(repliesBefore), c.replies);
+        int untitled = 0, titled = 0;
+        for (const auto& document : documents->documents())
+            ++(document->fileURL().isEmpty() ? untitled : titled);
+        EXPECT_EQ(untitled, c.untitled);
+        EXPECT_EQ(titled, c.titled);
+        EXPECT_EQ(responder.presentations().size(), c.alerts); // an error is shown once
+    }
+}
+
+TEST_F(TLControllerTest, AFileOnTheCommandLineOpensAtLaunchWithoutThePanel) {
+    const QString path = writeTestFile(*folder, QStringLiteral("notes.tloutline"), "notes");
+    launch({QUrl::fromLocalFile(path)});
+    EXPECT_EQ(openPanelsShown(), 0);
+    ASSERT_EQ(documents->documents().size(), 1);
+    EXPECT_EQ(controller->sentOpenReplies(), QList<bool>{true});
+}
+
+TEST_F(TLControllerTest, PluginFilesAskBeforeInstallingAndQuitOnlyAfterTheInstall) {
+    const QString installed =
+        kit::Paths::appendingPathComponent(TLDocumentController::pluginsFolderPath(), QStringLiteral("Web.tlxsl"));
+    struct Case {
+        const char* name;
+        bool existing;
+        QStringList answers;
+        bool installsNew;
+        bool terminates;
+    };
+    const QList<Case> cases = {
+        {"cancel", false, {"Cancel"}, false, false},
+        {"install into an empty folder", false, {"Install and Quit"}, true, true},
+        {"install over an existing one", true, {"Install and Quit", "Replace"}, true, true},
+        {"install, then keep the existing one", true, {"Install and Quit", "Cancel"}, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        launch();
+        responder.clear();
+        if (c.existing) {
+            ASSERT_TRUE(kit::FileSystem::createDirectory(installed));
+            ASSERT_TRUE(kit::FileSystem::writeAtomically(installed + QStringLiteral("/Info.json"), "old"));
+        }
+        const QString source = makePlugin(QStringLiteral("Web.tlxsl"), "new");
+        bool installedAtQuit = false;
+        for (const QString& answer : c.answers) {
+            kit::TestAnswer scripted = kit::TestAnswer::button(answer);
+            responder.answer(scripted);
+        }
+        controller->openFiles(kit::Application::shared(), {source});
+        responder.settle();
+        installedAtQuit = kit::FileSystem::readContents(installed + QStringLiteral("/Info.json")) == "new";
+
+        EXPECT_EQ(controller->sentOpenReplies(), QList<bool>{true});
+        ASSERT_GE(responder.presentations().size(), 1);
+        EXPECT_EQ(responder.presentations().first().messageText, QStringLiteral("Install Plugin"));
+        EXPECT_EQ(responder.presentations().first().buttons,
+                  (QStringList{QStringLiteral("Install and Quit"), QStringLiteral("Cancel")}));
+        EXPECT_TRUE(responder.presentations().first().informativeText.contains(QStringLiteral("\"Web.tlxsl\"")));
+        EXPECT_EQ(installedAtQuit, c.installsNew);
+        EXPECT_EQ(QFileInfo::exists(source), !c.installsNew);
+        EXPECT_EQ(kit::Application::shared().hasTerminated(), c.terminates);
+        QDir(source).removeRecursively();
+    }
+}
+
+TEST_F(TLControllerTest, AppearanceFollowsThePreferenceAtOnce) {
+    launch();
+    struct Case {
+        int kind;
+        kit::Appearance expected;
+    };
+    const QList<Case> cases = {{2, kit::Appearance::Dark},
+                               {1, kit::Appearance::Light},
+                               {7, kit::Appearance::Light}, // out of range: unchanged
+                               {0, kit::Appearance::System}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        kit::UserDefaults::standard().setValue(QStringLiteral("AppearanceKind"), c.kind);
+        EXPECT_EQ(kit::Application::shared().appearance(), c.expected);
+    }
+}
+
+TEST_F(TLControllerTest, QuittingReviewsLinkBacksThenFlushesTheBookmarkCache) {
+    kit::ManualClockScope time;
+    launch();
+    auto document = std::make_shared<TestOutlineDocument>();
+    documents->addDocument(document);
+    LinkBack::openLink(document.get(), QStringLiteral("row-1"));
+
+    responder.answer(kit::TestAnswer::button(QStringLiteral("Cancel")));
+    kit::Application::shared().terminate();
+    EXPECT_FALSE(kit::Application::shared().hasTerminated());
+    EXPECT_TRUE(responder.last().messageText.contains(QStringLiteral("has a LinkBack attachment open")));
+    EXPECT_EQ(responder.last().buttons.first(), QStringLiteral("Review Document..."));
+
+    TLSecurityScopedBookmarkCache* cache = controller->attachmentBookmarkCache();
+    QFile::remove(cache->cacheFileURL().toLocalFile());
+    cache->attemptToCacheBookmarkForFileURL(QUrl::fromLocalFile(writeTestFile(*folder, QStringLiteral("x.png"), "x")),
+                                            document.get());
+    time.advance(std::chrono::seconds(1));
+    ASSERT_TRUE(cache->hasPendingFlush());
+
+    responder.answer(kit::TestAnswer::button(QStringLiteral("Quit Anyway")));
+    kit::Application::shared().terminate();
+    EXPECT_TRUE(kit::Application::shared().hasTerminated());
+    EXPECT_TRUE(QFileInfo::exists(cache->cacheFileURL().toLocalFile()));
+    EXPECT_FALSE(cache->hasPendingFlush());
+    LinkBack::closeAllLinks(document.get());
+}
+
+TEST_F(TLControllerTest, EveryActionClosesItsUndoGroups) {
+    launch();
+    kit::UndoManager undo;
+    controller->addAction(QStringLiteral("groupingAction:"), [&](QObject*) { undo.beginUndoGrouping(); });
+    for (bool throughPlatform : {false, true}) {
+        SCOPED_TRACE(throughPlatform);
+        if (throughPlatform)
+            kit::Application::shared().sendAction(QStringLiteral("groupingAction:"));
+        else
+            application->sendAction(QStringLiteral("groupingAction:"));
+        EXPECT_EQ(undo.groupingLevel(), 0);
+    }
+}
+
+TEST_F(TLControllerTest, MenuValidation) {
+    launch();
+    kit::MenuItem typewriter(QStringLiteral("Typewriter"), QStringLiteral("toggleTypewriterMode:"));
+    kit::MenuItem intro(QStringLiteral("Intro"), QStringLiteral("showIntro:"));
+    kit::MenuItem other(QStringLiteral("Other"), QStringLiteral("newDocument:"));
+    for (bool typewriterMode : {true, false}) {
+        TLOutlineView::setUseTypewriterMode(typewriterMode);
+        EXPECT_TRUE(controller->validateMenuItem(typewriter));
+        EXPECT_EQ(typewriter.state(), typewriterMode ? kit::ControlState::On : kit::ControlState::Off);
+    }
+    EXPECT_FALSE(controller->validateMenuItem(intro));
+    EXPECT_TRUE(intro.isHidden());
+    EXPECT_TRUE(controller->validateMenuItem(other));
+    EXPECT_FALSE(controller->shouldEnableSaveDocumentAsTemplate()); // no current document
+}
+
+TEST_F(TLControllerTest, ScriptingDocumentsAreNeitherAddedNorShown) {
+    kit::Error error;
+    auto document = TLApplication::newScriptingDocumentOfClass(TLDocumentController::DocumentClassName, &error);
+    ASSERT_TRUE(document);
+    EXPECT_EQ(document->fileType(), documents->defaultType());
+    EXPECT_TRUE(documents->documents().isEmpty());
+    EXPECT_TRUE(document->windowControllers().isEmpty());
+    EXPECT_FALSE(TLApplication::newScriptingDocumentOfClass(QStringLiteral("NoSuchClass"), &error));
+    EXPECT_FALSE(error.isNull());
+}
+
+TEST_F(TLControllerTest, AboutPanelShowsTheTagAndThanksLines) {
+    controller->showAboutPanel();
+    auto& panel = static_cast<TLAboutPanelController&>(controller->aboutPanelController());
+    const QString html = panel.creditsView()->toHtml();
+    EXPECT_TRUE(html.contains(QStringLiteral("Your thoughts, in order.")));
+    EXPECT_TRUE(panel.thanksLine().startsWith(QStringLiteral("Thanks to <a href='help:anchor:multimarkdown'>")));
+    EXPECT_TRUE(panel.thanksLine().endsWith(QStringLiteral("<a href='help:anchor:linkback'>LinkBack</a>.")));
+    panel.panel()->close();
+}
+
+} // namespace

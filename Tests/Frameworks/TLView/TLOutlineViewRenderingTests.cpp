@@ -1,0 +1,95 @@
+#include "Tests/Frameworks/TLView/OutlineViewFixture.h"
+
+#include <QDir>
+#include <QPdfWriter>
+#include <QScrollBar>
+#include <QTemporaryDir>
+
+namespace {
+
+class OutlineRendering : public OutlineViewFixture {};
+
+// Layout and scrolling measure only what comes on screen, however long the outline.
+TEST_F(OutlineRendering, FirstLayoutAndScrollingMeasureOnlyVisibleRows) {
+    for (int i = 0; i < 20000; ++i)
+        add(root(), QStringLiteral("Row %1").arg(i));
+    show(400, 300);
+    const int visibleRows = int(300 / view->estimatedRowHeight()) + 2;
+    EXPECT_EQ(view->numberOfRows(), 20000);
+    EXPECT_LE(view->statistics().rowsMeasured, visibleRows);
+    view->resetStatistics();
+    view->verticalScrollBar()->setValue(view->verticalScrollBar()->value() + 120);
+    view->layoutCellsIfNecessary();
+    EXPECT_LE(view->statistics().rowsMeasured, visibleRows);
+    view->resetStatistics();
+    view->scrollRowToVisible(15000);
+    view->layoutCellsIfNecessary();
+    EXPECT_EQ(view->hitRowForPoint(view->visibleRect().center()) / 100, 149);
+    EXPECT_LE(view->statistics().rowsMeasured, visibleRows + 1);
+}
+
+// Writes the sample outline as a PNG (kept under TANDREL_TEST_OUTPUT when set, for looking at).
+TEST_F(OutlineRendering, SampleOutlineRendersToAnImageAndAPdf) {
+    TLColumn* done = addColumn(TLCheckboxColumnType::shared(), "Done");
+    TLColumn* due = addColumn(TLDateColumnType::shared(), "Due");
+    TLColumn* cost = addColumn(TLNumberColumnType::shared(), "Cost");
+    build({{0, "Plan the garden"},
+           {1, "Order seeds for the spring beds and the long border by the wall"},
+           {1, "Dig the beds"},
+           {2, "Compost"},
+           {0, "Paint the shed"},
+           {0, "Fix the gate"}});
+    find("Dig the beds")->setStateInColumn(TLCheckboxStateChecked, done);
+    find("Compost")->setStateInColumn(TLCheckboxStateChecked, done);
+    find("Paint the shed")->setValue(QDateTime(QDate(2026, 5, 1), QTime(12, 0)), due);
+    find("Paint the shed")->setValue(120.5, cost);
+    find("Fix the gate")->setValue(TLColumnType::richTextValue("Hinges are rusty; buy two."), schema()->noteColumn());
+    show(640, 260, true, true);
+    view->setShouldDrawAlternateRowColors(true);
+    view->setAlternateColor(QColor(245, 247, 250));
+    view->setVerticalGridColor(QColor(220, 220, 220));
+    view->expandAll();
+    view->setNodeNoteExpanded(node("Fix the gate"), true);
+    view->selectNodes({node("Dig the beds")});
+    view->addHighlight({node("Paint the shed"), QColor(255, 230, 0, 90)});
+
+    const QImage image = view->imageForLayoutRect({}, 1.0);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_GE(image.height(), int(view->contentHeight()));
+    // Something other than the background is drawn on the first line of each row.
+    for (int row = 0; row < view->numberOfRows(); ++row) {
+        const int y = int(view->rectOfRow(row).top() + view->rowPadding() + 7);
+        bool inked = false;
+        for (int x = 0; x < image.width() && !inked; ++x)
+            inked = qGray(image.pixel(x, y)) < 140;
+        EXPECT_TRUE(inked) << "row " << row;
+    }
+    QTemporaryDir dir;
+    const QString folder =
+        qEnvironmentVariableIsSet("TANDREL_TEST_OUTPUT") ? qEnvironmentVariable("TANDREL_TEST_OUTPUT") : dir.path();
+    QDir().mkpath(folder);
+    EXPECT_TRUE(image.save(folder + "/sample-outline.png"));
+
+    QPdfWriter pdf(folder + "/sample-outline.pdf");
+    EXPECT_EQ(view->drawOntoPagedDevice(pdf), 1);
+}
+
+TEST_F(OutlineRendering, LongOutlinesBreakIntoPagesBetweenRows) {
+    for (int i = 0; i < 300; ++i)
+        add(root(), QStringLiteral("Row %1").arg(i));
+    show(400, 300);
+    QTemporaryDir dir;
+    QPdfWriter pdf(dir.path() + "/long.pdf");
+    EXPECT_GT(view->drawOntoPagedDevice(pdf), 2);
+}
+
+TEST_F(OutlineRendering, AnEmptyOrDetachedViewDrawsWithoutRows) {
+    show(200, 100);
+    view->setTreeController(nullptr);
+    EXPECT_EQ(view->numberOfRows(), 0);
+    EXPECT_FALSE(view->imageForLayoutRect(QRectF(0, 0, 100, 50)).isNull());
+    EXPECT_EQ(view->hitRowForPoint(QPointF(5, 5)), -1);
+    EXPECT_FALSE(view->editRow(0, view->defaultRowLayout()->outlineColumn(), nullptr));
+}
+
+} // namespace

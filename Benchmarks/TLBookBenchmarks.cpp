@@ -87,9 +87,10 @@ Saved& saved(Form form) {
     Saved& entry = forms[form];
     if (!entry.wrapper) {
         entry.book = makeBook();
-        entry.wrapper = save(*entry.book, form);
+        // Measured before encrypting: an encrypted book saves as one file whatever the form.
         auto package = save(*entry.book, Package);
         entry.contentsBytes = package->fileWrapperForKey(QStringLiteral("contents.xml"))->regularFileContents().size();
+        entry.wrapper = save(*entry.book, form);
     }
     return entry;
 }
@@ -128,7 +129,7 @@ BENCHMARK(BM_Open)->Arg(Package)->Arg(Zip)->Arg(Encrypted)->ArgNames({"form"})->
 // The floor: QXmlStreamReader's tokens of the same "contents.xml", nothing built.
 void BM_ParseOnly(benchmark::State& state) {
     Saved& entry = saved(Package);
-    auto package = save(*entry.book, Package);
+    auto package = entry.wrapper;
     const QByteArray contents = package->fileWrapperForKey(QStringLiteral("contents.xml"))->regularFileContents();
     for (auto _ : state) {
         QXmlStreamReader xml(contents);

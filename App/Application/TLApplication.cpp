@@ -24,8 +24,7 @@ void TLApplication::didSendAction(const QString& action) {
     endAnyOpenUndoGroups();
 }
 
-std::shared_ptr<kit::Document> TLApplication::newScriptingDocumentOfClass(const QString& className,
-                                                                          kit::Error* error) {
+std::shared_ptr<kit::Document> TLApplication::newScriptingDocumentOfClass(const QString& className, kit::Error* error) {
     kit::DocumentController& controller = kit::DocumentController::shared();
     const QStringList types = controller.readableTypesForClass(className);
     if (types.isEmpty()) {

@@ -104,10 +104,9 @@ void TLController::applicationWillFinishLaunching(kit::Application& application)
     m_restoringObservation = kit::NotificationCenter::defaultCenter().addObserver(
         kit::ApplicationDidFinishRestoringWindowsNotification, nullptr,
         [this](const kit::Notification&) { applicationDidFinishRestoringWindows(); }, this);
-    AppleEventManager::shared().setEventHandler(scriptEventClass(), commentEventID(),
-                                                [](const QVariantList& parameters) {
-                                                    _handleLogEvent(parameters.value(0).toString());
-                                                });
+    AppleEventManager::shared().setEventHandler(
+        scriptEventClass(), commentEventID(),
+        [](const QVariantList& parameters) { _handleLogEvent(parameters.value(0).toString()); });
     if (m_menu.keepSortedMenu)
         m_menu.keepSortedMenu->setDelegate(this);
     if (m_menu.sortOnceMenu)
@@ -115,8 +114,8 @@ void TLController::applicationWillFinishLaunching(kit::Application& application)
 
     m_attachmentBookmarkCache = std::make_unique<TLSecurityScopedBookmarkCache>();
 
-    m_appearanceObservation =
-        TLGeneralPreferences::appearanceKindPreference()->observe([this](const VFPreference&) { _updateAppAppearance(); });
+    m_appearanceObservation = TLGeneralPreferences::appearanceKindPreference()->observe(
+        [this](const VFPreference&) { _updateAppAppearance(); });
     _updateAppAppearance();
 }
 
@@ -330,10 +329,11 @@ std::unique_ptr<VAAboutPanelController> TLController::makeAboutPanelController()
 void TLController::showAboutPanel() {
     auto& panel = static_cast<TLAboutPanelController&>(aboutPanelController());
     panel.setTagLine(kit::localized(QStringLiteral("Your thoughts, in order.")));
-    panel.setThanksLine(kit::localizedFormat(QStringLiteral("Thanks to %@, %@, %@, and %@."),
-                                             {QStringLiteral("<a href='help:anchor:multimarkdown'>MultiMarkDown</a>"),
-                                              QStringLiteral("<a href='help:anchor:shortcutrecorder'>ShortcutRecorder</a>"),
-                                              QStringLiteral("<a href='help:anchor:highlightjs'>highlight.js</a>"),
-                                              QStringLiteral("<a href='help:anchor:linkback'>LinkBack</a>")}));
+    panel.setThanksLine(
+        kit::localizedFormat(QStringLiteral("Thanks to %@, %@, %@, and %@."),
+                             {QStringLiteral("<a href='help:anchor:multimarkdown'>MultiMarkDown</a>"),
+                              QStringLiteral("<a href='help:anchor:shortcutrecorder'>ShortcutRecorder</a>"),
+                              QStringLiteral("<a href='help:anchor:highlightjs'>highlight.js</a>"),
+                              QStringLiteral("<a href='help:anchor:linkback'>LinkBack</a>")}));
     panel.showAboutPanel();
 }

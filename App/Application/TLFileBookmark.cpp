@@ -28,7 +28,7 @@ struct Identity {
 };
 
 std::optional<Identity> identityOf(const QString& path) {
-    struct stat info{};
+    struct stat info {};
     if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
         return std::nullopt;
     return Identity{qint64(info.st_dev), qint64(info.st_ino), qint64(info.st_size), qint64(info.st_mtime)};
@@ -74,7 +74,8 @@ QUrl TLFileBookmark::resolve(const QByteArray& bookmark, bool* isStale, kit::Err
     }
     // Renamed within its folder.
     const QString folder = kit::Paths::deletingLastPathComponent(path);
-    const QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QStringList names =
+        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QString& name : names) {
         const QString candidate = kit::Paths::appendingPathComponent(folder, name);
         if (const auto identity = identityOf(candidate); identity && sameFile(*identity)) {

@@ -34,8 +34,8 @@ void TLLaunch::configureProcess() {
 }
 
 void TLLaunch::registerDefaults() {
-    const QByteArray data = kit::Bundle::mainBundle()->dataForResource(QStringLiteral("RegistrationDefaults"),
-                                                                       QStringLiteral("json"));
+    const QByteArray data =
+        kit::Bundle::mainBundle()->dataForResource(QStringLiteral("RegistrationDefaults"), QStringLiteral("json"));
     const QJsonDocument json = QJsonDocument::fromJson(data);
     if (!json.isObject()) {
         qCWarning(lcLaunch) << "the registration defaults are missing or damaged";
@@ -53,7 +53,8 @@ int TLLaunch::run(const QStringList& arguments) {
     configureProcess();
 
     VCCCrashCatcher& crashCatcher = VCCCrashCatcher::shared();
-    crashCatcher.setCrashEmailAddress(kit::UserDefaults::standard().stringValue(QStringLiteral("VCCCrashReportAddress")));
+    crashCatcher.setCrashEmailAddress(
+        kit::UserDefaults::standard().stringValue(QStringLiteral("VCCCrashReportAddress")));
     kit::Error crashError;
     if (!crashCatcher.enableCrashCatching(&crashError))
         qCWarning(lcLaunch).noquote() << "crash reports are off:" << crashError.localizedDescription();

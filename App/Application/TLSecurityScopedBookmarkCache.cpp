@@ -37,13 +37,13 @@ QUrl urlFromString(const QVariant& value) {
 
 } // namespace
 
-_BookmarkCacheItem _BookmarkCacheItem::cacheItemWithBookmark(const QByteArray& bookmark,
-                                                             const QHash<QUrl, QByteArray>& documents,
-                                                             const QDateTime& lastAccessDate) {
-    return _BookmarkCacheItem{bookmark, lastAccessDate, documents};
+BookmarkCacheItem BookmarkCacheItem::cacheItemWithBookmark(const QByteArray& bookmark,
+                                                           const QHash<QUrl, QByteArray>& documents,
+                                                           const QDateTime& lastAccessDate) {
+    return BookmarkCacheItem{bookmark, lastAccessDate, documents};
 }
 
-QString _BookmarkCacheItem::description() const {
+QString BookmarkCacheItem::description() const {
     QStringList documents;
     for (auto it = referencingDocuments.begin(); it != referencingDocuments.end(); ++it)
         documents.append(QStringLiteral("%1 = %2").arg(it.key().toString(), shortDescription(it.value())));
@@ -102,7 +102,7 @@ void TLSecurityScopedBookmarkCache::_cacheBookmark(const QByteArray& bookmark, c
         if (!documentBookmark.isEmpty())
             documents.insert(document->fileURL(), documentBookmark);
     }
-    m_bookmarksForExternalURLs.insert(fileURL, _BookmarkCacheItem::cacheItemWithBookmark(bookmark, documents));
+    m_bookmarksForExternalURLs.insert(fileURL, BookmarkCacheItem::cacheItemWithBookmark(bookmark, documents));
     _dirtyCache();
 }
 
@@ -184,22 +184,23 @@ bool TLSecurityScopedBookmarkCache::_writeCacheToDisk() {
         QVariantList documents;
         for (auto doc = it->referencingDocuments.begin(); doc != it->referencingDocuments.end(); ++doc)
             documents.append(QVariant(QVariantList{doc.key().toString(QUrl::FullyEncoded), doc.value()}));
-        bookmarks.append(QVariant(QVariantList{it.key().toString(QUrl::FullyEncoded), it->bookmark,
-                                               it->lastAccessDate, documents}));
+        bookmarks.append(
+            QVariant(QVariantList{it.key().toString(QUrl::FullyEncoded), it->bookmark, it->lastAccessDate, documents}));
     }
     const QVariantMap root{{versionKey, qint64(currentVersion)}, {bookmarksKey, bookmarks}};
     kit::Error error;
     const QByteArray data = kit::PropertyList::write(root, kit::PropertyList::Format::Binary, &error);
     if (data.isEmpty()) {
-        qCWarning(lcBookmarkCache).noquote() << QStringLiteral("Error serializing bookmarks cache: %1").arg(describe(error));
+        qCWarning(lcBookmarkCache).noquote()
+            << QStringLiteral("Error serializing bookmarks cache: %1").arg(describe(error));
         return false;
     }
     const QString path = m_cacheFileURL.toLocalFile();
     if (path.isEmpty() || !kit::FileSystem::writeAtomically(path, data, &error)) {
         if (path.isEmpty())
             error = kit::FileSystem::makeError(kit::ErrorCode::FileWriteUnknown, path);
-        qCWarning(lcBookmarkCache).noquote()
-            << QStringLiteral("Error writing bookmarks cache to %1, error: %2").arg(m_cacheFileURL.toString(), describe(error));
+        qCWarning(lcBookmarkCache).noquote() << QStringLiteral("Error writing bookmarks cache to %1, error: %2")
+                                                    .arg(m_cacheFileURL.toString(), describe(error));
         return false;
     }
     return true;
@@ -264,6 +265,6 @@ void TLSecurityScopedBookmarkCache::_readCacheFromDisk() {
                 documents.insert(documentURL, pair[1].toByteArray());
         }
         m_bookmarksForExternalURLs.insert(
-            url, _BookmarkCacheItem::cacheItemWithBookmark(entry[1].toByteArray(), documents, entry[2].toDateTime()));
+            url, BookmarkCacheItem::cacheItemWithBookmark(entry[1].toByteArray(), documents, entry[2].toDateTime()));
     }
 }

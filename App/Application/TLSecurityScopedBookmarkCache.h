@@ -15,14 +15,13 @@ class Document;
 
 // One cached linked file: its bookmark, when the entry was last made or used, and the documents known to use the
 // file, each with a bookmark of the document file.
-struct _BookmarkCacheItem {
+struct BookmarkCacheItem {
     QByteArray bookmark;
     QDateTime lastAccessDate;
     QHash<QUrl, QByteArray> referencingDocuments;
 
-    static _BookmarkCacheItem cacheItemWithBookmark(const QByteArray& bookmark,
-                                                    const QHash<QUrl, QByteArray>& documents,
-                                                    const QDateTime& lastAccessDate = QDateTime::currentDateTimeUtc());
+    static BookmarkCacheItem cacheItemWithBookmark(const QByteArray& bookmark, const QHash<QUrl, QByteArray>& documents,
+                                                   const QDateTime& lastAccessDate = QDateTime::currentDateTimeUtc());
     QString description() const;
 };
 
@@ -54,7 +53,7 @@ public:
 
     bool isDirty() const { return m_cacheIsDirty; }
     bool hasPendingFlush() const;
-    const QHash<QUrl, _BookmarkCacheItem>& entries() const { return m_bookmarksForExternalURLs; }
+    const QHash<QUrl, BookmarkCacheItem>& entries() const { return m_bookmarksForExternalURLs; }
 
 private:
     void _attemptToCacheBookmarkForFileURL(const QUrl& fileURL, const kit::Document* document,
@@ -67,7 +66,7 @@ private:
     void _dirtyCache();
     void _cacheFlushTimerElapsed();
 
-    QHash<QUrl, _BookmarkCacheItem> m_bookmarksForExternalURLs;
+    QHash<QUrl, BookmarkCacheItem> m_bookmarksForExternalURLs;
     QUrl m_cacheFileURL;
     bool m_cacheIsDirty = false;
     std::weak_ptr<kit::Timer> m_weak_cacheFlushTimer;

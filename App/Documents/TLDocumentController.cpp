@@ -183,8 +183,7 @@ std::shared_ptr<kit::Document> TLDocumentController::makeUntitledDocumentOfType(
     return document;
 }
 
-std::shared_ptr<kit::Document> TLDocumentController::makeDocumentWithContentsOfURL(const QUrl& url,
-                                                                                   const QString& type,
+std::shared_ptr<kit::Document> TLDocumentController::makeDocumentWithContentsOfURL(const QUrl& url, const QString& type,
                                                                                    kit::Error* error) {
     auto document = makeDocumentObject(type, error);
     if (!document || !document->initWithContentsOfURL(url, type, error))
@@ -243,9 +242,8 @@ TLDocumentController::makeUntitledDocumentWithContentsOfURL(const QUrl& givenURL
     return document;
 }
 
-std::shared_ptr<TLOutlineDocument> TLDocumentController::openUntitledDocumentWithContentsOfURL(const QUrl& url,
-                                                                                               bool display,
-                                                                                               kit::Error* error) {
+std::shared_ptr<TLOutlineDocument>
+TLDocumentController::openUntitledDocumentWithContentsOfURL(const QUrl& url, bool display, kit::Error* error) {
     auto document = makeUntitledDocumentWithContentsOfURL(url, error);
     if (!document)
         return nullptr;
@@ -292,13 +290,13 @@ std::shared_ptr<TLOutlineDocument> TLDocumentController::createDocumentForScript
 
 void TLDocumentController::beginOpenPanel(kit::OpenPanel& panel, const QStringList& types,
                                           std::function<void(int result, const QList<QUrl>& urls)> completion) {
-    kit::OpenPanel* previous = m_openPanelInProgress;
-    m_openPanelInProgress = &panel;
+    // Panels may end in any order: each one leaves the list, and the innermost still running is in progress.
+    m_openPanels.append(&panel);
     if (m_templatePicker)
         m_templatePicker->performClose(nullptr);
     VUIDocumentController::beginOpenPanel(
-        panel, types, [this, previous, completion = std::move(completion)](int result, const QList<QUrl>& urls) {
-            m_openPanelInProgress = previous;
+        panel, types, [this, ended = &panel, completion = std::move(completion)](int result, const QList<QUrl>& urls) {
+            m_openPanels.removeAll(ended);
             if (completion)
                 completion(result, urls);
         });
@@ -382,12 +380,13 @@ bool TLDocumentController::reviewOpenLinkBacks() {
     QString message;
     if (documents.size() == 1) {
         const int links = documents.first()->numberOfOpenLinkBacks();
-        message = links == 1 ? kit::localizedFormat(QStringLiteral("\"%@\" has a LinkBack attachment open in another "
-                                                                   "application. Do you want to review this document?"),
-                                                    {documents.first()->displayName()})
-                             : kit::localizedFormat(QStringLiteral("\"%@\" has %ld LinkBack attachments open in other "
-                                                                   "applications. Do you want to review this document?"),
-                                                    {documents.first()->displayName(), links});
+        message = links == 1
+                      ? kit::localizedFormat(QStringLiteral("\"%@\" has a LinkBack attachment open in another "
+                                                            "application. Do you want to review this document?"),
+                                             {documents.first()->displayName()})
+                      : kit::localizedFormat(QStringLiteral("\"%@\" has %ld LinkBack attachments open in other "
+                                                            "applications. Do you want to review this document?"),
+                                             {documents.first()->displayName(), links});
     } else {
         message = kit::localizedFormat(QStringLiteral("There are %ld documents with LinkBack attachments open in other "
                                                       "applications. Do you want to review these documents?"),

@@ -60,7 +60,8 @@ public:
     void removeDocument(kit::Document* document) override;
 
     // --- Making documents ---
-    std::shared_ptr<kit::Document> makeUntitledDocumentOfType(const QString& type, kit::Error* error = nullptr) override;
+    std::shared_ptr<kit::Document> makeUntitledDocumentOfType(const QString& type,
+                                                              kit::Error* error = nullptr) override;
     std::shared_ptr<kit::Document> makeUntitledDocumentOfType(const QString& type, bool useTemplate,
                                                               kit::Error* error = nullptr);
     std::shared_ptr<kit::Document> makeDocumentWithContentsOfURL(const QUrl& url, const QString& type,
@@ -84,7 +85,8 @@ public:
     // --- Open panel ---
     void beginOpenPanel(kit::OpenPanel& panel, const QStringList& types,
                         std::function<void(int result, const QList<QUrl>& urls)> completion) override;
-    kit::OpenPanel* openPanelInProgress() const { return m_openPanelInProgress; }
+    // The innermost panel still running.
+    kit::OpenPanel* openPanelInProgress() const { return m_openPanels.isEmpty() ? nullptr : m_openPanels.last(); }
     // The template picker's window while it exists; an open panel closes it.
     void setTemplatePickerWindow(kit::Window* window) { m_templatePicker = window; }
 
@@ -119,6 +121,6 @@ private:
     std::shared_ptr<kit::Document> makeDocumentObject(const QString& type, kit::Error* error) const;
 
     QPointer<kit::Window> m_templatePicker;
-    kit::OpenPanel* m_openPanelInProgress = nullptr;
+    QList<kit::OpenPanel*> m_openPanels; // running, innermost last
     QUrl m_defaultDocumentTemplateURL;
 };

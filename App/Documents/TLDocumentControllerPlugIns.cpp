@@ -48,10 +48,10 @@ void TLDocumentController::copyXSLPluginToPluginsDirectory(const QUrl& url, std:
     const QString name = kit::Paths::lastPathComponent(source);
     // The name comes from outside: it must stay one plain component inside the Plug-Ins folder.
     if (!url.isLocalFile() || !kit::Paths::isSafeFilename(name)) {
-        presentInstallError(kit::Error::make(TLErrorDomain(), kit::ErrorCode::FileWriteUnknown,
-                                      kit::localized(QStringLiteral("The plug-in could not be installed.")),
-                                      kit::localizedFormat(QStringLiteral("“%@” is not a valid plug-in file name."),
-                                                           {name})));
+        presentInstallError(
+            kit::Error::make(TLErrorDomain(), kit::ErrorCode::FileWriteUnknown,
+                             kit::localized(QStringLiteral("The plug-in could not be installed.")),
+                             kit::localizedFormat(QStringLiteral("“%@” is not a valid plug-in file name."), {name})));
         finish(false);
         return;
     }

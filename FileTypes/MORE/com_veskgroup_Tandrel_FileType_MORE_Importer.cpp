@@ -25,8 +25,10 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QSet>
 
 #include <array>
+#include <unordered_set>
 
 namespace {
 
@@ -139,6 +141,17 @@ bool com_veskgroup_Tandrel_FileType_MORE_Importer::_loadMOREDocument(const QByte
     QHash<uint32_t, std::pair<kit::TextAttributes, TLTextStoragePtr>> decodedBlocks;
 
     const uint64_t recordCount = header->headRecordsLength / MOREHeadRecord::size;
+    QSet<uint32_t> sharedBlocks;
+    {
+        std::unordered_set<uint32_t> seen;
+        seen.reserve(size_t(recordCount));
+        for (uint64_t index = 0; index < recordCount; ++index) {
+            const MOREHeadRecord record =
+                *MOREHeadRecord::read(reader, header->headRecordsOffset + index * MOREHeadRecord::size);
+            if (record.level >= 0 && !(record.flags & MOREHeadRecord::Clone) && !seen.insert(record.offset).second)
+                sharedBlocks.insert(record.offset);
+        }
+    }
     for (uint64_t index = 0; index < recordCount; ++index) {
         const MOREHeadRecord record =
             *MOREHeadRecord::read(reader, header->headRecordsOffset + index * MOREHeadRecord::size);
@@ -174,18 +187,21 @@ bool com_veskgroup_Tandrel_FileType_MORE_Importer::_loadMOREDocument(const QByte
             parent->importerAppendChildItem(item);
             const std::shared_ptr<VSStyle> style = item->newStyleForValueInColumn(outlineColumn);
             TLTextStoragePtr text;
-            // Records may share a text block: it is decoded once for rows whose text starts out alike.
-            const auto decoded = decodedBlocks.constFind(record.offset);
-            const kit::TextAttributes startAttributes = VSStyledTextStorage::copyTextAttributesFromStyle(*style);
-            if (decoded != decodedBlocks.cend() && decoded->first == startAttributes) {
-                text = decoded->second->copy();
-                text->setBaseStyle(style);
-            } else {
+            if (!sharedBlocks.contains(record.offset)) {
                 text = textOfBlock(reader, record.offset, style);
-                if (!text)
-                    return false;
-                decodedBlocks.insert(record.offset, {startAttributes, text});
+            } else {
+                // A block that several records share is decoded once for rows whose text starts out alike.
+                const kit::TextAttributes startAttributes = VSStyledTextStorage::copyTextAttributesFromStyle(*style);
+                const auto decoded = decodedBlocks.constFind(record.offset);
+                if (decoded != decodedBlocks.cend() && decoded->first == startAttributes) {
+                    text = decoded->second->copy();
+                    text->setBaseStyle(style);
+                } else if ((text = textOfBlock(reader, record.offset, style))) {
+                    decodedBlocks.insert(record.offset, {startAttributes, text});
+                }
             }
+            if (!text)
+                return false;
             item->importerLoadValue(QVariant::fromValue(text), outlineColumn);
             if (record.flags & MOREHeadRecord::Expanded)
                 expandedIDs << item->identifier();

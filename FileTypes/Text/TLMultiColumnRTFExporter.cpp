@@ -10,6 +10,8 @@
 #include "Frameworks/VeskStyle/VSStyle.h"
 #include "Platform/Text/TextLayout.h"
 
+#include <QFontMetricsF>
+
 #include <algorithm>
 
 namespace {
@@ -93,6 +95,17 @@ double TLMultiColumnRTFExporter::textWidthForColumn(const TLColumn* column, cons
 
 QList<kit::TextRange> TLMultiColumnRTFExporter::lineRangesForText(const kit::AttributedString& text,
                                                                   double width) const {
+    if (text.isEmpty())
+        return {};
+    // Most cells are one short run that fits: measured by its font alone, without a full layout. Near the
+    // width, and for anything else, the layout decides.
+    const QString& string = text.string();
+    if (width > 0 && text.runs().size() == 1 && !string.contains(u'\n') && !string.contains(u'\r') &&
+        !string.contains(QChar(0x2028)) && !string.contains(QChar(0x2029)) &&
+        !string.contains(QChar(kit::AttachmentCharacter)) &&
+        !text.containsAttribute(kit::TextAttribute::ParagraphStyle) &&
+        QFontMetricsF(text.font(0)).horizontalAdvance(string) < width - 2)
+        return {text.fullRange()};
     // A width of 0 would put one character on each line: such a cell is not wrapped.
     return kit::TextLayout(text).lineRanges(width > 0 ? width : 0);
 }
@@ -101,8 +114,8 @@ QList<TLRTFLineFragment> TLMultiColumnRTFExporter::lineFragmentsForEntry(const T
                                                                          const TLColumn* column) {
     std::optional<kit::AttributedString> text;
     if (column->valuesInheritFromClass(TLValueClass::Population))
-        text = attributedStringForCheckboxState(TLColumnType::checkboxState(
-            entryNavigator()->valueForColumn(column, entry, true, true)));
+        text = attributedStringForCheckboxState(
+            TLColumnType::checkboxState(entryNavigator()->valueForColumn(column, entry, true, true)));
     else
         text = entryNavigator()->attributedStringValueForColumn(column, entry);
     if (!text)

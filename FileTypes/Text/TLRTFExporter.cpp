@@ -63,9 +63,9 @@ std::shared_ptr<kit::FileWrapper> TLRTFExporter::fileWrapper(kit::Error* error) 
             return kit::FileWrapper::regularFileWithContents(kit::rtfFromAttributedString(string));
         return kit::Rtfd::fileWrapper(string);
     } catch (const std::exception& exception) {
-        VBWrapUnderlyingError(error, TLModelErrorDomain, 5, QStringLiteral("Unable to write document."),
-                              QStringLiteral("Exception raised while writing content: %1")
-                                  .arg(QString::fromLocal8Bit(exception.what())));
+        VBWrapUnderlyingError(
+            error, TLModelErrorDomain, 5, QStringLiteral("Unable to write document."),
+            QStringLiteral("Exception raised while writing content: %1").arg(QString::fromLocal8Bit(exception.what())));
         return nullptr;
     }
 }
@@ -77,21 +77,28 @@ void TLRTFExporter::appendString(const QString& string) {
 std::shared_ptr<VSStyle> TLRTFExporter::cellStyleForEntry(const TLExportEntry& entry) {
     if (entry.item != m_styledItem) {
         m_styledItem = entry.item;
-        m_cellStyle = entry.item && outline() ? entry.item->newStyleForValueInColumn(outline()->baseSchema()->outlineColumn())
-                                              : nullptr;
+        m_gutterAttributes.reset();
+        m_gutterBackground.reset();
+        m_cellStyle = entry.item && outline()
+                          ? entry.item->newStyleForValueInColumn(outline()->baseSchema()->outlineColumn())
+                          : nullptr;
     }
     return m_cellStyle;
 }
 
 void TLRTFExporter::appendAttributedStringInGutterAreaForEntry(const kit::AttributedString& string,
                                                                const TLExportEntry& entry) {
-    const VSStyleAttribute* gutterAttribute = itemGutterColorAttribute();
     const VSStyleAttribute* backgroundAttribute = VSStyleAttribute::backgroundColor();
-    QVariant color = gutterAttribute ? valueForStyleAttribute(gutterAttribute, entry) : QVariant();
-    if (!gutterAttribute || color == gutterAttribute->defaultValue()) {
-        const std::shared_ptr<VSStyle> style = cellStyleForEntry(entry);
-        color = style ? style->valueForAttribute(backgroundAttribute) : backgroundAttribute->defaultValue();
+    cellStyleForEntry(entry);
+    if (!m_gutterBackground) {
+        const VSStyleAttribute* gutterAttribute = itemGutterColorAttribute();
+        QVariant color = gutterAttribute ? valueForStyleAttribute(gutterAttribute, entry) : QVariant();
+        if (!gutterAttribute || color == gutterAttribute->defaultValue())
+            color =
+                m_cellStyle ? m_cellStyle->valueForAttribute(backgroundAttribute) : backgroundAttribute->defaultValue();
+        m_gutterBackground = color;
     }
+    const QVariant& color = *m_gutterBackground;
     if (color.isValid() && color != backgroundAttribute->defaultValue()) {
         kit::AttributedString colored = string;
         colored.addAttribute(kit::TextAttribute::BackgroundColor, color, colored.fullRange());
@@ -104,17 +111,22 @@ void TLRTFExporter::appendAttributedStringInGutterAreaForEntry(const kit::Attrib
 void TLRTFExporter::appendGutterAreaTextStorageForString(const QString& string, const TLExportEntry& entry) {
     if (string.isEmpty())
         return;
-    const TLTextStorage storage(string, cellStyleForEntry(entry));
-    appendAttributedStringInGutterAreaForEntry(storage.attributedStringSuitableForRTFExport(), entry);
+    // Plain text on one style has that style's attributes throughout: resolved once per row.
+    cellStyleForEntry(entry);
+    if (!m_gutterAttributes) {
+        const TLTextStorage storage(QStringLiteral(" "), m_cellStyle);
+        m_gutterAttributes = storage.attributedStringSuitableForRTFExport().attributes(0);
+    }
+    appendAttributedStringInGutterAreaForEntry(kit::AttributedString(string, *m_gutterAttributes), entry);
 }
 
 void TLRTFExporter::appendHandleForEntry(const TLExportEntry& entry) {
     const TLRTFExportStyle& style = *m_exportStyle;
     const kit::AttributedString* handle = &style.noChildrenHandleString();
     if (entryHasChildren(entry)) {
-        const bool expanded = shouldExportCollapsedEntries() ||
-                              (editorState() && editorState()->itemWithIDExpanded(identifierForEntry(entry)));
-        handle = expanded ? &style.expandedChildrenHandleString() : &style.collapsedChildrenHandleString();
+        // Without an editor state every row counts as expanded, as the walk exports it.
+        handle =
+            isEntryExpanded(entry) ? &style.expandedChildrenHandleString() : &style.collapsedChildrenHandleString();
     }
     appendAttributedStringInGutterAreaForEntry(*handle, entry);
 }
@@ -135,7 +147,8 @@ std::optional<kit::AttributedString> TLRTFExporter::attributedStringForCheckboxS
 void TLRTFExporter::appendCheckboxForEntry(const TLExportEntry& entry) {
     if (!outline())
         return;
-    if (const auto string = attributedStringForCheckboxState(stateInColumn(outline()->baseSchema()->statusColumn(), entry)))
+    if (const auto string =
+            attributedStringForCheckboxState(stateInColumn(outline()->baseSchema()->statusColumn(), entry)))
         appendAttributedStringInGutterAreaForEntry(*string, entry);
 }
 
@@ -232,8 +245,8 @@ void TLRTFExporter::addTabStopAtLocation(double location) {
     m_lineTabStops.append(kit::TextTab{kit::TextAlignment::Left, location});
 }
 
-std::optional<kit::ParagraphStyle> TLRTFExporter::paragraphStyleFromAttributedString(
-    const kit::AttributedString& string) {
+std::optional<kit::ParagraphStyle>
+TLRTFExporter::paragraphStyleFromAttributedString(const kit::AttributedString& string) {
     if (string.isEmpty())
         return std::nullopt;
     return string.paragraphStyle(0);

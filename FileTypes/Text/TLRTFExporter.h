@@ -84,6 +84,9 @@ private:
     kit::TextRange m_lineRange;
     QList<kit::TextTab> m_lineTabStops;
     bool m_setsFirstLineIndent = false;
+    // Per row, resolved once: its cell style, the attributes of gutter text and the gutter's background.
     const TLItem* m_styledItem = nullptr;
     std::shared_ptr<VSStyle> m_cellStyle;
+    std::optional<kit::TextAttributes> m_gutterAttributes;
+    std::optional<QVariant> m_gutterBackground;
 };

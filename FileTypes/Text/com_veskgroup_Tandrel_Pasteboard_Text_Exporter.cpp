@@ -26,8 +26,7 @@ void registerPasteboardExporter(TLPlugInRegistry&) {
     TLItemPasteboardExporter::registerClass(
         {ClassName, com_veskgroup_Tandrel_Pasteboard_Text_Exporter::exportedTypes(),
          [](const QString& type, TLOutline* outline, const QList<TLItem*>& items, TLEditorState* editorState) {
-             return std::make_unique<com_veskgroup_Tandrel_Pasteboard_Text_Exporter>(type, outline, items,
-                                                                                     editorState);
+             return std::make_unique<com_veskgroup_Tandrel_Pasteboard_Text_Exporter>(type, outline, items, editorState);
          }});
 }
 const TextFormatsRegistration registration(registerPasteboardExporter);

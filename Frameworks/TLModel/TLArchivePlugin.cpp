@@ -2,4 +2,6 @@
 
 #include "Frameworks/TLModel/TLPlugInRegistry.h"
 
-void TLArchivePlugin::loadAllBundledClasses() { TLPlugInRegistry::shared().loadAllPlugIns(); }
+void TLArchivePlugin::loadAllBundledClasses() {
+    TLPlugInRegistry::shared().loadAllPlugIns();
+}

@@ -93,8 +93,9 @@ QByteArray TLBookArchive::zipData(const kit::FileWrapper& package, kit::Error* e
             zip_source_free(source);
             return failArchive(QString::fromUtf8(zip_strerror(archive)));
         }
+        // The fastest deflate level: autosaves of large outlines happen often, and XML shrinks well at any level.
         zip_set_file_compression(archive, zip_uint64_t(index),
-                                 isStoredExtension(entry.name) ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0);
+                                 isStoredExtension(entry.name) ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 1);
     }
     if (zip_close(archive) < 0) {
         const QString reason = QString::fromUtf8(zip_strerror(archive));

@@ -17,8 +17,8 @@ TLExportEntryNavigator::TLExportEntryNavigator(TLOutline* outline, QList<TLItem*
     , m_editorState(editorState)
     , m_treeController(treeController) {}
 
-std::shared_ptr<TLExportEntryNavigator> TLExportEntryNavigator::navigatorForExporter(
-    const TLDocumentExporter& exporter) {
+std::shared_ptr<TLExportEntryNavigator>
+TLExportEntryNavigator::navigatorForExporter(const TLDocumentExporter& exporter) {
     return std::make_shared<TLExportEntryNavigator>(exporter.outline(), exporter.items(), exporter.editorState(),
                                                     exporter.treeController());
 }
@@ -79,8 +79,8 @@ QList<TLColumn*> TLExportEntryNavigator::exportColumns() const {
     return columns;
 }
 
-std::optional<kit::AttributedString> TLExportEntryNavigator::attributedStringValueForColumn(
-    const TLColumn* column, const TLExportEntry& entry) const {
+std::optional<kit::AttributedString>
+TLExportEntryNavigator::attributedStringValueForColumn(const TLColumn* column, const TLExportEntry& entry) const {
     if (!entry.item || !column || column->schema() != entry.item->schema())
         return std::nullopt;
     const QVariant value = valueForColumn(column, entry, false, true);

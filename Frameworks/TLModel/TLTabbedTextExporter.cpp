@@ -69,8 +69,8 @@ QString TLTabbedTextExporter::stringRepresentationForEntries(const QList<TLExpor
     return std::exchange(m_text, QString());
 }
 
-QByteArray TLTabbedTextExporter::representationForEntries(const QList<TLExportEntry>& entries,
-                                                          bool includeColumnTitles, kit::Error* error) {
+QByteArray TLTabbedTextExporter::representationForEntries(const QList<TLExportEntry>& entries, bool includeColumnTitles,
+                                                          kit::Error* error) {
     const QString text = stringRepresentationForEntries(entries, includeColumnTitles);
     const kit::TextEncoding encoding = kit::TextEncoding::fromIdentifier(defaultStringEncoding());
     kit::Error encodingError;
@@ -138,7 +138,8 @@ void TLTabbedTextExporter::appendRepresentationForEntry(const TLExportEntry& ent
     appendCheckboxForItem(entry);
     QStringList values;
     for (const TLColumn* column : valueColumns()) {
-        const std::optional<kit::AttributedString> text = entryNavigator()->attributedStringValueForColumn(column, entry);
+        const std::optional<kit::AttributedString> text =
+            entryNavigator()->attributedStringValueForColumn(column, entry);
         values << flattened(text ? text->string() : QString());
     }
     while (values.size() > 1 && values.last().isEmpty())

@@ -15,12 +15,15 @@
 #include "Frameworks/TLView/TLOutlineViewCell.h"
 #include "Frameworks/TLView/TLOutlineViewDelegate.h"
 #include "Frameworks/VeskStyle/VSStyle.h"
+#include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/Observable.h"
 #include "Platform/Foundation/Pasteboard.h"
 #include "Platform/Foundation/TypeIdentifier.h"
 #include "Platform/Foundation/UndoManager.h"
 #include "Platform/Kit/Menu.h"
+#include "Platform/Kit/TouchBar.h"
+#include "Platform/Kit/TouchBarItem.h"
 #include "Platform/Text/TextAttributes.h"
 
 #include <QApplication>
@@ -280,6 +283,13 @@ void TLOutlineView::setHighlightColor(const QColor& color) {
 void TLOutlineView::setShouldDrawAlternateRowColors(bool draw) {
     m_drawAlternate = draw;
     viewport()->update();
+}
+
+void TLOutlineView::setShouldDrawFolded(bool folded) {
+    if (folded == m_drawFolded)
+        return;
+    m_drawFolded = folded;
+    invalidateMeasurements();
 }
 
 void TLOutlineView::setMarginColor(const QColor& color) {
@@ -552,8 +562,11 @@ double TLOutlineView::cellsHeight(int row, double* noteHeight) const {
         }
         const TLCellContext context = cellContext(node, column);
         double cellHeight = cell->heightForValue(objectValue(node, column), std::max(1.0, width), context);
-        if (m_fieldEditor && m_editingNode == node && m_editingColumn == column && !m_editingNote)
+        const bool editingCell = m_fieldEditor && m_editingNode == node && m_editingColumn == column && !m_editingNote;
+        if (editingCell)
             cellHeight = std::max(cellHeight, m_fieldEditor->documentHeight());
+        else if (m_drawFolded)
+            cellHeight = std::min(cellHeight, std::ceil(QFontMetricsF(context.font).height()));
         height = std::max(height, cellHeight);
     }
     if (height <= 0)
@@ -1006,10 +1019,12 @@ void TLOutlineView::selectColumns(const QList<TLTableColumn*>& columns, bool ext
             m_selectedColumns << column;
     m_header->update();
     viewport()->update();
+    updateTouchBarForCurrentState();
     postNotification(TLOutlineViewSelectionDidChangeNotification);
 }
 
 void TLOutlineView::selectionDidChange() {
+    updateTouchBarForCurrentState();
     viewport()->update();
     postNotification(TLOutlineViewSelectionDidChangeNotification);
     emit selectionChanged();
@@ -1297,6 +1312,7 @@ void TLOutlineView::beginEditingCell(int row, TLTableColumn* column, bool note, 
     measureRow(row);
     placeEditor();
     scrollRowToVisible(row);
+    updateTouchBarForCurrentState();
     postNotification(TLOutlineViewDidBeginEditingNotification);
 }
 
@@ -1408,6 +1424,7 @@ void TLOutlineView::endEditing() {
     m_editingNote = false;
     m_endingEdit = false;
     markOrderDirty();
+    updateTouchBarForCurrentState();
     if (hadFocus)
         setFocus();
 }
@@ -1936,6 +1953,71 @@ void TLOutlineView::paste() {
         }
     });
     m_treeController->setSelectedNodes(m_treeController->nodesForObjects(made));
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Touch bar
+
+QString TLOutlineView::currentTouchBarIdentifier() const {
+    if (isEditing())
+        return OutlineViewEditingTouchBarItemIdentifier;
+    if (!m_selectedColumns.isEmpty())
+        return OutlineViewSelectedColumnTouchBarItemIdentifier;
+    if (!selectedNodeArray().isEmpty())
+        return OutlineViewSelectedRowTouchBarItemIdentifier;
+    return OutlineViewGeneralTouchBarItemIdentifier;
+}
+
+std::shared_ptr<kit::TouchBarItem>
+TLOutlineView::buttonTouchBarItemWithIdentifier(const QString& identifier, const QString& imageName,
+                                                const kit::Bundle* bundle, const QString& label, kit::Responder* target,
+                                                const QString& action) {
+    auto item = std::make_shared<kit::TouchBarItem>(identifier, kit::TouchBarItem::Kind::Button);
+    item->setCustomizationLabel(label);
+    item->setTitle(label);
+    item->setImageName(imageName);
+    if (bundle && !imageName.isEmpty()) {
+        const QString path = bundle->pathForResource(imageName, QStringLiteral("png"));
+        if (!path.isEmpty())
+            item->setImage(QImage(path));
+    }
+    item->setTarget(target);
+    item->setAction(action);
+    return item;
+}
+
+void TLOutlineView::updateTouchBarForCurrentState(bool forceUpdate) {
+    const QString identifier = currentTouchBarIdentifier();
+    if (m_delegate)
+        m_delegate->outlineViewWillValidateTouchBar(this);
+    if (m_touchBar && m_touchBar->identifier() == identifier && !forceUpdate)
+        return;
+    if (m_delegate)
+        m_delegate->outlineViewWillUpdateTouchBar(this);
+    // The view's own items: column commands on the column bar.
+    QStringList own;
+    if (identifier == OutlineViewSelectedColumnTouchBarItemIdentifier)
+        own = {OutlineViewAddColumnTouchBarItemIdentifier, OutlineViewRemoveColumnTouchBarItemIdentifier};
+    auto bar = std::make_unique<kit::TouchBar>(identifier);
+    bar->setCustomizationIdentifier(identifier);
+    bar->setCustomizationAllowedItemIdentifiers(
+        m_delegate ? m_delegate->customizationAllowedItemIdentifiersForOutlineView(this, identifier, own) : own);
+    bar->setDefaultItemIdentifiers(m_delegate ? m_delegate->defaultItemIdentifiersForOutlineView(this, identifier, own)
+                                              : own);
+    bar->setItemMaker([this](kit::TouchBar& touchBar, const QString& item) -> std::shared_ptr<kit::TouchBarItem> {
+        if (item == OutlineViewAddColumnTouchBarItemIdentifier)
+            return buttonTouchBarItemWithIdentifier(item, QStringLiteral("AddColumn-TouchBarTemplate"), nullptr,
+                                                    QStringLiteral("Add Column"), nullptr,
+                                                    QStringLiteral("addColumn:"));
+        if (item == OutlineViewRemoveColumnTouchBarItemIdentifier)
+            return buttonTouchBarItemWithIdentifier(item, QStringLiteral("RemoveColumn-TouchBarTemplate"), nullptr,
+                                                    QStringLiteral("Remove Column"), nullptr,
+                                                    QStringLiteral("removeColumn:"));
+        return m_delegate ? m_delegate->outlineViewMakeTouchBarItem(this, touchBar, item) : nullptr;
+    });
+    m_touchBar = std::move(bar);
+    if (m_delegate)
+        m_delegate->outlineViewDidUpdateTouchBar(this);
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -32,7 +32,10 @@ class TLOutlineHeaderView;
 class TLOutlineViewDelegate;
 struct TLCellContext;
 namespace kit {
+class Bundle;
 class Pasteboard;
+class TouchBar;
+class TouchBarItem;
 class UndoManager;
 } // namespace kit
 
@@ -111,6 +114,9 @@ public:
     bool backgroundColorIsDark() const { return m_backgroundColor.lightnessF() < 0.5; }
     bool shouldDrawAlternateRowColors() const { return m_drawAlternate; }
     void setShouldDrawAlternateRowColors(bool draw);
+    // Folded rows show the first line of their text only (the edited row shows all of it).
+    bool shouldDrawFolded() const { return m_drawFolded; }
+    void setShouldDrawFolded(bool folded);
     TLOutlineViewHeaderDisplayMode headerDisplayMode() const { return m_headerMode; }
     void setHeaderDisplayMode(TLOutlineViewHeaderDisplayMode mode);
     bool isHeaderShown() const;
@@ -275,6 +281,15 @@ public:
     bool validateAction(const QString& action) const;
     kit::Pasteboard& pasteboard() const;
     void setPasteboard(std::shared_ptr<kit::Pasteboard> pasteboard) { m_pasteboard = std::move(pasteboard); }
+
+    // --- Touch bar: one bar per context (editing, selected rows, selected columns, otherwise general).
+    kit::TouchBar* touchBar() const { return m_touchBar.get(); }
+    // Makes the bar of the current context anew when the context changed (or always when forced).
+    void updateTouchBarForCurrentState(bool forceUpdate = false);
+    QString currentTouchBarIdentifier() const;
+    static std::shared_ptr<kit::TouchBarItem>
+    buttonTouchBarItemWithIdentifier(const QString& identifier, const QString& imageName, const kit::Bundle* bundle,
+                                     const QString& label, kit::Responder* target, const QString& action);
 
     // --- Drawing
     // Draws the layout rectangle (scaled by userScale) into the painter at its origin.
@@ -447,6 +462,7 @@ private:
     QColor m_marginColor;
     QColor m_highlightColor = QColor(181, 213, 255);
     bool m_drawAlternate = false;
+    bool m_drawFolded = false;
     TLOutlineViewHeaderDisplayMode m_headerMode = TLOutlineViewHeaderDisplayMode::Visible;
     double m_userScale = 1.0;
     bool m_supportsMargins = false;
@@ -458,4 +474,5 @@ private:
     double m_indentation = 18;
     double m_rowPadding = 2;
     std::shared_ptr<kit::Pasteboard> m_pasteboard;
+    std::unique_ptr<kit::TouchBar> m_touchBar;
 };

@@ -16,6 +16,8 @@ class VSStyleContext;
 namespace kit {
 class Menu;
 class Pasteboard;
+class TouchBar;
+class TouchBarItem;
 } // namespace kit
 
 // What the outline view asks of its delegate (the window's tree controller) and tells it. Every call has a default
@@ -75,6 +77,23 @@ public:
     // --- Validation of the view's commands: the default asks the view's defaultValidateAction.
     virtual bool actionValidatorValidateAction(TLOutlineView* view, const QString& action,
                                                const QList<TLItemTreeNode*>& nodes);
+
+    // --- Touch bars: the identifiers a bar allows and shows, from the view's own; items the delegate adds.
+    virtual QStringList customizationAllowedItemIdentifiersForOutlineView(TLOutlineView*, const QString& /*bar*/,
+                                                                          const QStringList& identifiers) {
+        return identifiers;
+    }
+    virtual QStringList defaultItemIdentifiersForOutlineView(TLOutlineView*, const QString& /*bar*/,
+                                                             const QStringList& identifiers) {
+        return identifiers;
+    }
+    virtual std::shared_ptr<kit::TouchBarItem> outlineViewMakeTouchBarItem(TLOutlineView*, kit::TouchBar&,
+                                                                           const QString& /*identifier*/) {
+        return {};
+    }
+    virtual void outlineViewWillValidateTouchBar(TLOutlineView*) {}
+    virtual void outlineViewWillUpdateTouchBar(TLOutlineView*) {}
+    virtual void outlineViewDidUpdateTouchBar(TLOutlineView*) {}
 
     // --- Pasteboard and drops. Answer true when handled; the view's plain-text defaults run otherwise.
     virtual bool outlineViewWriteNodesToPasteboard(TLOutlineView*, const QList<TLItemTreeNode*>&, kit::Pasteboard&) {

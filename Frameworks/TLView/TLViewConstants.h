@@ -22,3 +22,17 @@ inline const QString TLHeadingColumnIdentifier = QStringLiteral("headingColumnId
 
 // The MIME type of rows dragged inside one process: the row identifiers, one per line.
 inline const QString TLOutlineViewRowsMimeType = QStringLiteral("application/x-tandrel-outline-rows");
+
+// The outline view's touch bars (one per context) and its own items.
+inline const QString OutlineViewEditingTouchBarItemIdentifier =
+    QStringLiteral("OutlineViewEditingTouchBarItemIdentifier");
+inline const QString OutlineViewSelectedRowTouchBarItemIdentifier =
+    QStringLiteral("OutlineViewSelectedRowTouchBarItemIdentifier");
+inline const QString OutlineViewSelectedColumnTouchBarItemIdentifier =
+    QStringLiteral("OutlineViewSelectedColumnTouchBarItemIdentifier");
+inline const QString OutlineViewGeneralTouchBarItemIdentifier =
+    QStringLiteral("OutlineViewGeneralTouchBarItemIdentifier");
+inline const QString OutlineViewAddColumnTouchBarItemIdentifier =
+    QStringLiteral("OutlineViewAddColumnTouchBarItemIdentifier");
+inline const QString OutlineViewRemoveColumnTouchBarItemIdentifier =
+    QStringLiteral("OutlineViewRemoveColumnTouchBarItemIdentifier");

@@ -2,6 +2,7 @@
 #include "App/Application/TLAboutPanelController.h"
 #include "App/Application/TLApplication.h"
 #include "App/Application/TLController.h"
+#include "App/Application/TLLaunch.h"
 #include "App/Application/TLSecurityScopedBookmarkCache.h"
 #include "App/Collaboration/CollaborationClientSetup.h"
 #include "App/Documents/TLDocumentController.h"
@@ -10,6 +11,7 @@
 #include "Frameworks/TLView/TLOutlineView.h"
 #include "Frameworks/VeskJS/VJSMenuController.h"
 #include "Frameworks/VeskJS/VJSURLDownloader.h"
+#include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/FileSystem.h"
 #include "Platform/Foundation/Paths.h"
@@ -96,7 +98,7 @@ TEST_F(TLControllerTest, LaunchLeavesTheMenusOfThePartAndShowsTheOpenPanel) {
     // No plug-in offers help: neither the placeholder nor the separator above it is left.
     kit::Menu* help = menuTitled(QStringLiteral("Help"));
     ASSERT_TRUE(help);
-    EXPECT_FALSE(menu.pluginHelpPlaceholderMenuItem);
+    EXPECT_EQ(help->itemWithTitle(QStringLiteral("Plug-In Help")), nullptr);
     EXPECT_FALSE(help->itemAtIndex(help->numberOfItems() - 1)->isSeparatorItem());
     // The automation menu sits before Help.
     kit::Menu* main = kit::Application::shared().mainMenu();
@@ -120,12 +122,12 @@ TEST_F(TLControllerTest, CollaborateIsShownWhenThePreferenceIsOnBeforeLaunch) {
 }
 
 TEST_F(TLControllerTest, PluginHelpItemsReplaceThePlaceholder) {
-    const QString plugin = kit::Paths::appendingPathComponent(TLDocumentController::pluginsFolderPath(),
-                                                              QStringLiteral("Web.tlxsl"));
+    const QString plugin =
+        kit::Paths::appendingPathComponent(TLDocumentController::pluginsFolderPath(), QStringLiteral("Web.tlxsl"));
     ASSERT_TRUE(kit::FileSystem::createDirectory(plugin));
-    ASSERT_TRUE(kit::FileSystem::writeAtomically(
-        plugin + QStringLiteral("/Info.json"),
-        R"({"CFBundleIdentifier": "org.example.web", "CFBundleName": "Web Page",
+    ASSERT_TRUE(
+        kit::FileSystem::writeAtomically(plugin + QStringLiteral("/Info.json"),
+                                         R"({"CFBundleIdentifier": "org.example.web", "CFBundleName": "Web Page",
             "TLXSLHelp": [{"title": "Web Page Help", "page": "help.html"}, {"title": "Escape", "page": "../x"}]})"));
     ASSERT_TRUE(kit::FileSystem::createDirectory(plugin + QStringLiteral("/Resources")));
     ASSERT_TRUE(kit::FileSystem::writeAtomically(plugin + QStringLiteral("/Resources/help.html"), "<p>help</p>"));
@@ -348,6 +350,20 @@ TEST_F(TLControllerTest, AboutPanelShowsTheTagAndThanksLines) {
     EXPECT_TRUE(panel.thanksLine().startsWith(QStringLiteral("Thanks to <a href='help:anchor:multimarkdown'>")));
     EXPECT_TRUE(panel.thanksLine().endsWith(QStringLiteral("<a href='help:anchor:linkback'>LinkBack</a>.")));
     panel.panel()->close();
+}
+
+} // namespace
+
+namespace {
+
+TEST(TLLaunch, RegistersTheBundleDefaults) {
+    TLLaunch::registerDefaults();
+    auto& defaults = kit::UserDefaults::standard();
+    EXPECT_EQ(defaults.registeredDefault(QStringLiteral("AppearanceKind")).toInt(), 0);
+    EXPECT_EQ(defaults.registeredDefault(QStringLiteral("GroupActivitiesCollaboration")).toBool(), false);
+    EXPECT_FALSE(defaults.registeredDefault(QStringLiteral("VCCCrashReportAddress")).toString().isEmpty());
+    EXPECT_EQ(kit::Bundle::mainBundle()->bundleIdentifier(), QStringLiteral("org.tandrel.Tandrel"));
+    EXPECT_TRUE(kit::Bundle::mainBundle()->urlSchemes().contains(QStringLiteral("tandrel")));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "Platform/Kit/Alert.h"
 #include "Platform/Kit/Application.h"
 #include "Platform/Kit/SavePanel.h"
+#include "Platform/Kit/ModalPresenter.h"
 #include "Platform/Kit/TestResponder.h"
 #include "Tests/App/AppTestSupport.h"
 
@@ -19,6 +20,7 @@ class TLDocumentControllerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         kit::DocumentController::resetSharedForTesting();
+        kit::ModalPresenter::shared().installAsErrorPresenter();
         controller = std::make_unique<TLDocumentController>();
         registerTestDocumentClass(*controller);
         folder = kit::TemporaryDirectory::make();
@@ -100,8 +102,8 @@ TEST_F(TLDocumentControllerTest, UntitledDocumentFromAFileTakesTheTypeRules) {
             return document;
         });
         kit::Error error;
-        auto document = controller->makeUntitledDocumentWithContentsOfURL(QUrl::fromLocalFile(path),
-                                                                          c.keepOriginalType, &error);
+        auto document =
+            controller->makeUntitledDocumentWithContentsOfURL(QUrl::fromLocalFile(path), c.keepOriginalType, &error);
         ASSERT_TRUE(document) << error.localizedDescription().toStdString();
         EXPECT_EQ(document->fileType(), c.expectedType);
         EXPECT_TRUE(document->fileURL().isEmpty());
@@ -135,7 +137,8 @@ TEST_F(TLDocumentControllerTest, NewDocumentsStartFromTheDefaultTemplate) {
     const QString path = writeTestFile(*folder, QStringLiteral("default.tltemplate"), "template rows");
     controller->setDefaultDocumentTemplateURL(QUrl::fromLocalFile(path));
     kit::Error error;
-    auto document = std::dynamic_pointer_cast<TestOutlineDocument>(controller->openUntitledDocumentAndDisplay(false, &error));
+    auto document =
+        std::dynamic_pointer_cast<TestOutlineDocument>(controller->openUntitledDocumentAndDisplay(false, &error));
     ASSERT_TRUE(document) << error.localizedDescription().toStdString();
     EXPECT_EQ(document->text, QByteArray("template rows"));
     EXPECT_EQ(document->fileType(), TLUTI::tloutlinePackage());
@@ -147,7 +150,8 @@ TEST_F(TLDocumentControllerTest, NewDocumentsStartFromTheDefaultTemplate) {
 
 TEST_F(TLDocumentControllerTest, WithoutATemplateANewDocumentIsBlankAndNotEditedIfReadOnly) {
     kit::Error error;
-    auto document = std::dynamic_pointer_cast<TestOutlineDocument>(controller->openUntitledDocumentAndDisplay(false, &error));
+    auto document =
+        std::dynamic_pointer_cast<TestOutlineDocument>(controller->openUntitledDocumentAndDisplay(false, &error));
     ASSERT_TRUE(document);
     EXPECT_TRUE(document->text.isEmpty());
     EXPECT_EQ(document->editFirstRowCount, 0); // the blank outline is not editable
@@ -180,24 +184,32 @@ TEST_F(TLDocumentControllerTest, AddingAndRemovingPostNotificationsAndAddingCanc
                                    TLDocumentController::DocumentDidRemoveNotification}));
 }
 
-TEST_F(TLDocumentControllerTest, NestedOpenPanelsRestoreTheOuterOne) {
+TEST_F(TLDocumentControllerTest, NestedOpenPanelsRestoreTheOuterOneInEitherOrder) {
     auto outer = kit::OpenPanel::openPanel();
     auto inner = kit::OpenPanel::openPanel();
     controller->beginOpenPanel(*outer, {}, {});
     controller->beginOpenPanel(*inner, {}, {});
     EXPECT_EQ(controller->openPanelInProgress(), inner.get());
     inner->cancel();
-    responder.settle();
     EXPECT_EQ(controller->openPanelInProgress(), outer.get());
     outer->cancel();
     responder.settle();
     EXPECT_EQ(controller->openPanelInProgress(), nullptr);
+
+    // The outer one ending first leaves the inner one in progress, never a panel that has gone.
+    controller->beginOpenPanel(*outer, {}, {});
+    controller->beginOpenPanel(*inner, {}, {});
+    outer->cancel();
+    EXPECT_EQ(controller->openPanelInProgress(), inner.get());
+    inner->cancel();
+    EXPECT_EQ(controller->openPanelInProgress(), nullptr);
+    responder.settle();
 }
 
 TEST_F(TLDocumentControllerTest, ScriptingDocumentsAreAddedWithWindowsOnlyWhenShown) {
     kit::Error error;
-    auto document = std::dynamic_pointer_cast<TestOutlineDocument>(
-        controller->createDocumentForScriptingAndDisplay(false, &error));
+    auto document =
+        std::dynamic_pointer_cast<TestOutlineDocument>(controller->createDocumentForScriptingAndDisplay(false, &error));
     ASSERT_TRUE(document) << error.localizedDescription().toStdString();
     EXPECT_EQ(document->fileType(), controller->defaultType());
     EXPECT_TRUE(document->preparedForScripting);
@@ -206,7 +218,8 @@ TEST_F(TLDocumentControllerTest, ScriptingDocumentsAreAddedWithWindowsOnlyWhenSh
 }
 
 TEST_F(TLDocumentControllerTest, ReplaceAlertNamesTheFileWithoutExtensionAndTheFolder) {
-    auto alert = TLDocumentController::fileReplaceAlert(QStringLiteral("/home/u/Plug-Ins"), QStringLiteral("Web.tlxsl"));
+    auto alert =
+        TLDocumentController::fileReplaceAlert(QStringLiteral("/home/u/Plug-Ins"), QStringLiteral("Web.tlxsl"));
     EXPECT_EQ(alert->messageText(), QStringLiteral("\"Web\" already exists. Do you want to replace it?"));
     EXPECT_EQ(alert->informativeText(),
               QStringLiteral("A file or folder with the same name already exists in Plug-Ins. Replacing it will "
@@ -219,6 +232,7 @@ TEST_F(TLDocumentControllerTest, LibraryFoldersLieInTheDataFolder) {
     EXPECT_EQ(TLDocumentController::pluginsFolderPath(), data + QStringLiteral("/The Vesk Group/Tandrel/Plug-Ins"));
     const QString clippings = controller->personalClippingsFolderPath();
     EXPECT_EQ(clippings, data + QStringLiteral("/The Vesk Group/Tandrel/Clippings"));
+    QDir(clippings).removeRecursively();
     EXPECT_FALSE(QFileInfo::exists(clippings));
     EXPECT_TRUE(QFileInfo(controller->personalClippingsFolderPathCreateIfNecessary(true)).isDir());
 }

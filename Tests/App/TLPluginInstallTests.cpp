@@ -1,6 +1,7 @@
 #include "App/Documents/TLDocumentController.h"
 #include "Platform/Foundation/FileSystem.h"
 #include "Platform/Foundation/Paths.h"
+#include "Platform/Kit/ModalPresenter.h"
 #include "Platform/Kit/TestResponder.h"
 #include "Tests/App/AppTestSupport.h"
 
@@ -19,12 +20,13 @@ class TLPluginInstallTest : public ::testing::Test {
 protected:
     void SetUp() override {
         kit::DocumentController::resetSharedForTesting();
+        kit::ModalPresenter::shared().installAsErrorPresenter();
         controller = std::make_unique<TLDocumentController>();
         downloads = kit::TemporaryDirectory::make();
         ASSERT_TRUE(downloads);
         QDir(TLDocumentController::pluginsFolderPath()).removeRecursively();
-        destination = kit::Paths::appendingPathComponent(TLDocumentController::pluginsFolderPath(),
-                                                         QStringLiteral("Web.tlxsl"));
+        destination =
+            kit::Paths::appendingPathComponent(TLDocumentController::pluginsFolderPath(), QStringLiteral("Web.tlxsl"));
     }
     void TearDown() override {
         controller.reset();

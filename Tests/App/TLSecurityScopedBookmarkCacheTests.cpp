@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-
 namespace {
 
 // Collects warnings of the cache's log category.
@@ -92,7 +91,7 @@ TEST_F(BookmarkCacheTest, RoundTripKeepsEntriesDocumentsAndDates) {
     }
     TLSecurityScopedBookmarkCache reread(cacheURL);
     ASSERT_EQ(reread.entries().size(), 2);
-    const _BookmarkCacheItem item = reread.entries().value(linked);
+    const BookmarkCacheItem item = reread.entries().value(linked);
     EXPECT_EQ(QSet<QUrl>(item.referencingDocuments.keyBegin(), item.referencingDocuments.keyEnd()),
               (QSet<QUrl>{documentA.fileURL(), documentB.fileURL()}));
     EXPECT_TRUE(item.lastAccessDate.isValid());
@@ -179,9 +178,12 @@ TEST_F(BookmarkCacheTest, FilesItCannotUseLoadNothingAndAreKeptUntilTheFirstChan
     };
     const QList<Case> cases = {
         {"damaged", "not a property list", {}, QStringLiteral("Error deserializing bookmark cache: ")},
-        {"newer version", {}, QVariantMap{{QStringLiteral("BookmarkCacheVersion"), 2}, {QStringLiteral("Bookmarks"), QVariantList{}}},
-         QStringLiteral("Bookmark cache version 2 greater than expected value of 1. Running newer version of application "
-                        "with old container?")},
+        {"newer version",
+         {},
+         QVariantMap{{QStringLiteral("BookmarkCacheVersion"), 2}, {QStringLiteral("Bookmarks"), QVariantList{}}},
+         QStringLiteral(
+             "Bookmark cache version 2 greater than expected value of 1. Running newer version of application "
+             "with old container?")},
         {"no version", {}, QVariantMap{{QStringLiteral("Bookmarks"), QVariantList{}}}, {}},
     };
     for (const Case& c : cases) {
@@ -213,8 +215,9 @@ TEST_F(BookmarkCacheTest, DamagedEntriesAreSkipped) {
     writeCacheFile(QVariantMap{
         {QStringLiteral("BookmarkCacheVersion"), 1},
         {QStringLiteral("Bookmarks"),
-         QVariantList{good, QVariantList{QStringLiteral("not a url"), bookmark, QDateTime::currentDateTimeUtc(), QVariantList{}},
-                      QVariantList{other.toString(), bookmark}, QStringLiteral("not an entry")}}});
+         QVariantList{
+             good, QVariantList{QStringLiteral("not a url"), bookmark, QDateTime::currentDateTimeUtc(), QVariantList{}},
+             QVariantList{other.toString(), bookmark}, QStringLiteral("not an entry")}}});
     TLSecurityScopedBookmarkCache cache(cacheURL);
     ASSERT_EQ(cache.entries().size(), 1);
     EXPECT_EQ(cache.entries().value(linked).referencingDocuments.size(), 1);

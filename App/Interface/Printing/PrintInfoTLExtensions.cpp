@@ -15,7 +15,8 @@ Q_LOGGING_CATEGORY(lcPrintInfo, "tandrel.app.printinfo")
 const QString elementName = QStringLiteral("print-info-key");
 
 std::optional<QVariant> sizeFromText(const QString& text) {
-    static const QRegularExpression pattern(QStringLiteral("^\\s*\\{\\s*([-+0-9.eE]+)\\s*,\\s*([-+0-9.eE]+)\\s*\\}\\s*$"));
+    static const QRegularExpression pattern(
+        QStringLiteral("^\\s*\\{\\s*([-+0-9.eE]+)\\s*,\\s*([-+0-9.eE]+)\\s*\\}\\s*$"));
     const auto match = pattern.match(text);
     if (!match.hasMatch())
         return std::nullopt;

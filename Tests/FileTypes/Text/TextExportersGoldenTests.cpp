@@ -131,7 +131,8 @@ TEST_F(GoldenExportTest, RtfReadsBackToTheSameStructure) {
     buildFullOutline();
     const kit::AttributedString exported = built<TLMultiColumnRTFExporter>();
     kit::Error error;
-    const kit::AttributedString read = kit::attributedStringFromRtf(exportFile(kit::TypeIdentifiers::RTF)->regularFileContents(), &error);
+    const kit::AttributedString read =
+        kit::attributedStringFromRtf(exportFile(kit::TypeIdentifiers::RTF)->regularFileContents(), &error);
     ASSERT_TRUE(error.isNull());
     EXPECT_EQ(dump(read), dump(exported));
     const int bold = read.string().indexOf(QStringLiteral("Bold"));

@@ -2,18 +2,24 @@
 
 #include "FileTypes/Text/TLMultiColumnRTFExporter.h"
 #include "FileTypes/Text/TLSingleColumnRTFExporter.h"
+#include "FileTypes/Text/TextFormatsPlugIn.h"
 #include "FileTypes/Text/com_veskgroup_Tandrel_FileType_Text_Exporter.h"
 #include "FileTypes/Text/com_veskgroup_Tandrel_Pasteboard_Text_Exporter.h"
+#include "Frameworks/TLModel/TLHeading.h"
+#include "Frameworks/TLModel/TLPlugInRegistry.h"
 #include "Frameworks/TLModel/TLTabbedTextExporter.h"
 #include "Frameworks/VeskStyle/VSStyle.h"
 #include "Frameworks/VeskStyle/VSStyleAttribute.h"
 #include "Platform/Foundation/FileWrapper.h"
-#include "Platform/Foundation/UserDefaults.h"
 #include "Platform/Foundation/PasteboardItem.h"
 #include "Platform/Foundation/TypeIdentifier.h"
+#include "Platform/Foundation/UserDefaults.h"
 #include "Platform/Text/RtfReader.h"
+#include "Platform/Text/RtfWriter.h"
 #include "Platform/Text/Rtfd.h"
 #include "Platform/Text/TextEncoding.h"
+
+#include <QTemporaryDir>
 
 namespace {
 
@@ -57,8 +63,9 @@ TEST_F(RTFExporterTest, CheckboxOnlyWhenStatusColumnIsShown) {
 
 TEST_F(RTFExporterTest, NoGutterStringsMeansTextAtTheMargin) {
     TLRTFExportStyle& style = *TLRTFExportStyle::defaultStyle();
-    for (auto setter : {&TLRTFExportStyle::setNoChildrenHandleString, &TLRTFExportStyle::setExpandedChildrenHandleString,
-                        &TLRTFExportStyle::setCollapsedChildrenHandleString})
+    for (auto setter :
+         {&TLRTFExportStyle::setNoChildrenHandleString, &TLRTFExportStyle::setExpandedChildrenHandleString,
+          &TLRTFExportStyle::setCollapsedChildrenHandleString})
         (style.*setter)(kit::AttributedString());
     addRow(root(), QStringLiteral("Plain"));
     EXPECT_EQ(single(), QStringLiteral("Plain [] h0 f0"));
@@ -89,6 +96,30 @@ TEST_F(RTFExporterTest, TitlesComeFirstWithABlankLine) {
     schema()->outlineColumn()->setTitle(QStringLiteral("Topic"));
     addRow(root(), QStringLiteral("A"));
     EXPECT_EQ(single(true), QStringLiteral("Topic [] h0 f0\n [] h0 f0\n-|A [14] h14 f0"));
+}
+
+// Measures every text as 30 points wide, whatever the fonts.
+class FixedHeadingExporter : public TLSingleColumnRTFExporter {
+public:
+    using TLSingleColumnRTFExporter::TLSingleColumnRTFExporter;
+
+protected:
+    double widthOfText(const kit::AttributedString& text) const override { return text.isEmpty() ? 0 : 30; }
+};
+
+TEST_F(RTFExporterTest, HeadingMovesTheTextStopByItsWidthPlusTwo) {
+    TLItem* row = addRow(root(), QStringLiteral("Text"));
+    row->style()->setValue(QStringLiteral("numeric"), TLHeading::typeStyleAttribute(), false);
+    ASSERT_FALSE(row->heading().isEmpty());
+    EXPECT_EQ(exported<FixedHeadingExporter>(), QStringLiteral("-|%1|Text [14 46] h46 f0").arg(row->heading()));
+}
+
+TEST_F(RTFExporterTest, WithoutEditorStateEveryRowIsExportedExpanded) {
+    TLItem* p = addRow(root(), QStringLiteral("P"));
+    addRow(p, QStringLiteral("C"));
+    TLSingleColumnRTFExporter exporter(RTF, &outline);
+    EXPECT_EQ(dump(exporter.representationForEntries(exporter.entryNavigator()->rootEntries(), false, nullptr)),
+              QStringLiteral("v|P [14] h14 f0\n|-|C [18 32] h32 f0"));
 }
 
 TEST(RTFExporterScrubTest, ClearBackgroundsGoOthersStay) {
@@ -247,7 +278,8 @@ TEST_F(ExporterChoiceTest, PasteboardGivesTextRtfAndFlatRtfdWithoutTitles) {
     EXPECT_EQ(string.toString(), QStringLiteral("A\n\tB\n"));
 
     com_veskgroup_Tandrel_Pasteboard_Text_Exporter rtf(RTF, &outline, {}, &editorState);
-    const kit::AttributedString read = kit::attributedStringFromRtf(rtf.makePasteboardRepresentation(nullptr).toByteArray());
+    const kit::AttributedString read =
+        kit::attributedStringFromRtf(rtf.makePasteboardRepresentation(nullptr).toByteArray());
     EXPECT_EQ(dump(read), QStringLiteral("v|A [14] h14 f0\n|-|B [18 32] h32 f0"));
 
     com_veskgroup_Tandrel_Pasteboard_Text_Exporter rtfd(kit::PasteboardType::RTFD, &outline, {}, &editorState);
@@ -265,6 +297,38 @@ TEST_F(ExporterChoiceTest, CopiedRowsExportWithTheirShownDescendants) {
     com_veskgroup_Tandrel_Pasteboard_Text_Exporter text(kit::TypeIdentifiers::PlainText, &outline, {b}, &editorState);
     // B is collapsed: tabbed text exports collapsed rows too.
     EXPECT_EQ(text.makePasteboardRepresentation(nullptr).toString(), QStringLiteral("B\n\tC\n"));
+}
+
+TEST_F(ExporterChoiceTest, RtfdFolderCarriesTheAttachments) {
+    kit::AttributedString text(QStringLiteral("See "));
+    text.append(kit::AttributedString::fromAttachment(kit::TextAttachment(QStringLiteral("notes.txt"), "plain notes")));
+    TLItem* row = addRow(root(), QString());
+    row->importerLoadValue(QVariant::fromValue(std::make_shared<TLTextStorage>(text, nullptr)),
+                           schema()->outlineColumn());
+    com_veskgroup_Tandrel_FileType_Text_Exporter exporter(kit::TypeIdentifiers::RTFD, &outline);
+    exporter.setEditorStates({&editorState});
+    const auto folder = exporter.fileWrapper(nullptr);
+    ASSERT_TRUE(folder && folder->isDirectory());
+    EXPECT_EQ(folder->fileWrappers().keys(), QStringList({QStringLiteral("TXT.rtf"), QStringLiteral("notes.txt")}));
+    const kit::AttributedString read = kit::Rtfd::fromFileWrapper(*folder);
+    const int at = read.string().indexOf(QChar(kit::AttachmentCharacter));
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(read.attachment(at).contents(), QByteArray("plain notes"));
+}
+
+TEST(TextExportersRegistrationTest, ModuleRegistersBothPrincipalClasses) {
+    TLUTI::registerTypes();
+    registerTextFormats(TLPlugInRegistry::shared());
+    for (const QString& type : {kit::TypeIdentifiers::PlainText, RTF, kit::TypeIdentifiers::RTFD}) {
+        const TLDocumentExporterClass* file = TLPlugInRegistry::shared().exporterClassForType(type);
+        ASSERT_NE(file, nullptr) << type.toStdString();
+        EXPECT_EQ(file->name(), QStringLiteral("com_veskgroup_Tandrel_FileType_Text_Exporter"));
+    }
+    for (const QString& type : {RTF, kit::PasteboardType::RTFD, kit::PasteboardType::String}) {
+        const TLItemPasteboardExporterClass* pasteboard = TLItemPasteboardExporter::classForType(type);
+        ASSERT_NE(pasteboard, nullptr) << type.toStdString();
+        EXPECT_EQ(pasteboard->name, QStringLiteral("com_veskgroup_Tandrel_Pasteboard_Text_Exporter"));
+    }
 }
 
 class TabbedTextTest : public ExportFixture {};
@@ -297,6 +361,32 @@ TEST_F(TabbedTextTest, UnencodableTextFailsWithCode5) {
     EXPECT_EQ(exporter.fileWrapper(&error), nullptr);
     EXPECT_EQ(error.code(), 5);
     kit::UserDefaults::standard().removeValue(QStringLiteral("TLDefaultStringEncoding"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(TLRTFExportStyleTest, ReadsTheRtfPreferencesAndFallsBackOnDamage) {
+    QTemporaryDir folder;
+    kit::UserDefaults defaults(folder.filePath(QStringLiteral("defaults.ini")));
+    kit::AttributedString red(QStringLiteral("OK"));
+    red.addAttribute(kit::TextAttribute::ForegroundColor, QColor(Qt::red), red.fullRange());
+    defaults.setValue(QStringLiteral("TLRTFCheckedItemString"), kit::rtfFromAttributedString(red));
+    defaults.setValue(QStringLiteral("TLRTFUncheckedItemString"), QByteArray("{\\rtf1 {{{ damaged"));
+    defaults.setValue(QStringLiteral("TLRTFHandleWidth"), 22.0);
+    defaults.setValue(QStringLiteral("TLRTFIndentWidthPerLevel"), QStringLiteral("not a number"));
+
+    const TLRTFExportStyle style(&defaults);
+    EXPECT_EQ(style.checkedItemString().string(), QStringLiteral("OK"));
+    EXPECT_EQ(style.checkedItemString().foregroundColor(0), QColor(Qt::red));
+    const kit::AttributedString fallback = kit::attributedStringFromRtf(
+        TLRTFExportStyle::registrationDefaults().value(QStringLiteral("TLRTFUncheckedItemString")).toByteArray());
+    EXPECT_EQ(style.uncheckedItemString().string(), fallback.string());
+    EXPECT_EQ(style.handleWidth(), 22.0);
+    EXPECT_EQ(style.indentWidthPerLevel(),
+              TLRTFExportStyle::registrationDefaults().value(QStringLiteral("TLRTFIndentWidthPerLevel")).toDouble());
+    EXPECT_TRUE(style.hasNonEmptyStringForAnyCheckboxType());
 }
 
 } // namespace

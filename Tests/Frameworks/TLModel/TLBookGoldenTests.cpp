@@ -86,7 +86,8 @@ TEST_F(TLBookGoldenTest, ReadsTheGoldenOPML) {
     EXPECT_EQ(book.fileType(), TLUTI::opml()); // told by the root element
     const TLItem* milk = outline().rootItem()->childAtIndex(0);
     EXPECT_EQ(milk->displayStringForOutlineColumn(), QStringLiteral("Milk"));
-    EXPECT_EQ(TLColumnType::plainString(milk->childAtIndex(0)->valueForNoteColumn()), QStringLiteral("Barista\nedition"));
+    EXPECT_EQ(TLColumnType::plainString(milk->childAtIndex(0)->valueForNoteColumn()),
+              QStringLiteral("Barista\nedition"));
     EXPECT_TRUE(states.first()->itemWithIDExpanded(milk->identifier()));
     EXPECT_EQ(schema().columnCount(), 3 + 3); // qty, type, url
 }

@@ -28,6 +28,25 @@ TEST_F(OutlineRendering, FirstLayoutAndScrollingMeasureOnlyVisibleRows) {
     EXPECT_LE(view->statistics().rowsMeasured, visibleRows + 1);
 }
 
+TEST_F(OutlineRendering, ScrollingBringsRowsToTheTopIntoViewAndToTheMiddleInTypewriterMode) {
+    for (int i = 0; i < 200; ++i)
+        add(root(), QStringLiteral("Row %1").arg(i));
+    show(400, 300);
+    view->scrollRowToTop(50);
+    EXPECT_EQ(view->hitRowForPoint(view->visibleRect().topLeft() + QPointF(1, 1)), 50);
+    view->scrollRowToVisible(10); // above: becomes the top row
+    EXPECT_EQ(view->hitRowForPoint(view->visibleRect().topLeft() + QPointF(1, 1)), 10);
+    view->scrollRowToVisible(120); // below: becomes the bottom row
+    EXPECT_EQ(view->hitRowForPoint(view->visibleRect().bottomLeft() - QPointF(-1, 1)), 120);
+    view->scrollPoint(QPointF(0, view->rectOfRow(30).top()));
+    EXPECT_EQ(view->hitRowForPoint(view->visibleRect().topLeft() + QPointF(1, 1)), 30);
+
+    TLOutlineView::setUseTypewriterMode(true);
+    ASSERT_TRUE(view->editRow(100, view->defaultRowLayout()->outlineColumn(), nullptr));
+    EXPECT_EQ(view->hitRowForPoint(view->visibleRect().center()), 100);
+    TLOutlineView::setUseTypewriterMode(false);
+}
+
 // Writes the sample outline as a PNG (kept under TANDREL_TEST_OUTPUT when set, for looking at).
 TEST_F(OutlineRendering, SampleOutlineRendersToAnImageAndAPdf) {
     TLColumn* done = addColumn(TLCheckboxColumnType::shared(), "Done");

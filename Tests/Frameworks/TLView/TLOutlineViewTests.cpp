@@ -4,6 +4,8 @@
 #include "Frameworks/TLView/TLOutlineViewDelegate.h"
 #include "Platform/Foundation/Pasteboard.h"
 #include "Platform/Foundation/TypeIdentifier.h"
+#include "Platform/Kit/TouchBar.h"
+#include "Platform/Kit/TouchBarItem.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -46,6 +48,18 @@ public:
     }
     void outlineViewNoteIconCellClickedInRow(TLOutlineView*, int row, Qt::KeyboardModifiers) override {
         calls << QStringLiteral("noteIcon:%1").arg(row);
+    }
+    QStringList defaultItemIdentifiersForOutlineView(TLOutlineView*, const QString& bar,
+                                                     const QStringList& identifiers) override {
+        return bar == OutlineViewGeneralTouchBarItemIdentifier ? identifiers + QStringList{"touchBar.Print"}
+                                                               : identifiers;
+    }
+    std::shared_ptr<kit::TouchBarItem> outlineViewMakeTouchBarItem(TLOutlineView*, kit::TouchBar&,
+                                                                   const QString& identifier) override {
+        if (identifier != "touchBar.Print")
+            return {};
+        return TLOutlineView::buttonTouchBarItemWithIdentifier(identifier, "Print-TouchBarTemplate", nullptr, "Print",
+                                                               nullptr, "printDocument:");
     }
     bool denyIndent = false;
     bool actionValidatorValidateAction(TLOutlineView* view, const QString& action,
@@ -122,6 +136,16 @@ TEST_F(OutlineView, LongTextWrapsAndANarrowerOutlineColumnMakesTheRowTaller) {
     outlineColumn()->setWidth(150);
     view->layoutCells();
     EXPECT_GT(view->rectOfRow(1).height(), wide);
+}
+
+TEST_F(OutlineView, FoldedRowsShowOneLineExceptTheEditedOne) {
+    find("b")->setValue(TLColumnType::richTextValue(QString("word ").repeated(60)), schema()->outlineColumn());
+    view->setShouldDrawFolded(true);
+    view->layoutCells();
+    EXPECT_DOUBLE_EQ(view->rectOfRow(1).height(), view->rectOfRow(0).height());
+    ASSERT_TRUE(view->editRow(1, outlineColumn(), nullptr));
+    view->layoutCells();
+    EXPECT_GT(view->rectOfRow(1).height(), view->rectOfRow(0).height() * 1.5);
 }
 
 TEST_F(OutlineView, ZoomScalesRowsOnScreen) {
@@ -413,6 +437,25 @@ TEST_F(OutlineView, CopyAndPasteRowsAsIndentedText) {
     EXPECT_EQ(view->selectedNode()->directlyRepresentedObject(), pasted);
     view->cut();
     EXPECT_EQ(root()->countOfChildren(), 3);
+}
+
+TEST_F(OutlineView, TheTouchBarFollowsTheContext) {
+    view->deselectAll();
+    view->updateTouchBarForCurrentState(true);
+    ASSERT_TRUE(view->touchBar());
+    EXPECT_EQ(view->touchBar()->identifier(), OutlineViewGeneralTouchBarItemIdentifier);
+    ASSERT_EQ(view->touchBar()->items().size(), 1);
+    EXPECT_EQ(view->touchBar()->items().first()->action(), "printDocument:");
+    view->selectRow(0);
+    EXPECT_EQ(view->touchBar()->identifier(), OutlineViewSelectedRowTouchBarItemIdentifier);
+    view->editRow(0, outlineColumn(), nullptr);
+    EXPECT_EQ(view->touchBar()->identifier(), OutlineViewEditingTouchBarItemIdentifier);
+    view->commitEditing();
+    view->selectColumn(outlineColumn(), false);
+    EXPECT_EQ(view->touchBar()->identifier(), OutlineViewSelectedColumnTouchBarItemIdentifier);
+    EXPECT_EQ(view->touchBar()->defaultItemIdentifiers(),
+              (QStringList{OutlineViewAddColumnTouchBarItemIdentifier, OutlineViewRemoveColumnTouchBarItemIdentifier}));
+    EXPECT_EQ(view->touchBar()->itemForIdentifier(OutlineViewAddColumnTouchBarItemIdentifier)->action(), "addColumn:");
 }
 
 // --- Drag and drop

@@ -1,0 +1,1076 @@
+#include "App/Documents/TLDocument.h"
+
+#include "App/Application/TLErrorDomain.h"
+#include "App/Documents/TLDocumentController.h"
+#include "App/Interface/Printing/PrintInfoTLExtensions.h"
+#include "App/Window/TLWindowController.h"
+#include "Frameworks/TLModel/TLDocumentExporter.h"
+#include "Frameworks/TLModel/TLEditorState.h"
+#include "Frameworks/TLModel/TLExportItemTreeController.h"
+#include "Frameworks/TLModel/TLOutline.h"
+#include "Frameworks/TLModel/TLSaveConfiguration.h"
+#include "Frameworks/TLModel/TLUTI.h"
+#include "Frameworks/TLModel/TLXSLPlugin.h"
+#include "Frameworks/TLView/TLOutlineView.h"
+#include "Frameworks/VeskAppKit/VAPassphrasePrompt.h"
+#include "Frameworks/VeskBase/VBBacktrace.h"
+#include "Frameworks/VeskBase/VBErrors.h"
+#include "Frameworks/VeskFoundation/VFTypeIdentifiers.h"
+#include "Frameworks/VeskFoundation/VFXMLElement.h"
+#include "Frameworks/VeskStyle/VSIdentifierRegistry.h"
+#include "Frameworks/VeskStyle/VSTextAttachment.h"
+#include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/FileSystem.h"
+#include "Platform/Foundation/FileWrapper.h"
+#include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/Foundation/Paths.h"
+#include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/ScriptCommand.h"
+#include "Platform/Foundation/TemporaryDirectory.h"
+#include "Platform/Foundation/UndoManager.h"
+#include "Platform/Foundation/UserDefaults.h"
+#include "Platform/Kit/Alert.h"
+#include "Platform/Kit/Application.h"
+#include "Platform/Kit/DocumentController.h"
+#include "Platform/Kit/ModalResponse.h"
+#include "Platform/Kit/Window.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QEventLoop>
+#include <QFileIconProvider>
+#include <QFileInfo>
+#include <QLocale>
+#include <QLoggingCategory>
+#include <QPainter>
+#include <QTimeZone>
+
+#include <cmath>
+#include <exception>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcDocument, "tandrel.app.document")
+
+const QString kLastExportedTypeKey = QStringLiteral("TLLastExportedType");
+const QString kJPEGType = QStringLiteral("public.jpeg");
+constexpr double kPreviewMaxWidth = 768.0;
+constexpr double kPreviewHeightRatio = 1.3;
+
+std::atomic<bool> s_promptOnFileFormatUpgrade{true};
+
+bool debugDocumentTypes() {
+    static const bool flag = kit::UserDefaults::standard().boolValue(QStringLiteral("DebugDocumentTypes"));
+    return flag;
+}
+
+kit::Error userCancelledError() {
+    return kit::Error(kit::FoundationErrorDomain, kit::ErrorCode::UserCancelled);
+}
+
+// Undo registration off for changes the user did not make (reading, saving).
+class UndoRegistrationDisabled {
+public:
+    explicit UndoRegistrationDisabled(kit::UndoManager* undoManager)
+        : m_undoManager(undoManager) {
+        if (m_undoManager)
+            m_undoManager->disableUndoRegistration();
+    }
+    ~UndoRegistrationDisabled() {
+        if (m_undoManager)
+            m_undoManager->enableUndoRegistration();
+    }
+    UndoRegistrationDisabled(const UndoRegistrationDisabled&) = delete;
+    UndoRegistrationDisabled& operator=(const UndoRegistrationDisabled&) = delete;
+
+private:
+    kit::UndoManager* m_undoManager;
+};
+
+// RFC 1123, as HTTP writes dates: "Mon, 21 Dec 2026 13:48:09 GMT".
+QString httpDate(const QDateTime& date) {
+    return QLocale::c().toString(date.toTimeZone(QTimeZone::UTC), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'"));
+}
+
+bool samePath(const QUrl& a, const QUrl& b) {
+    const QString left = a.isEmpty() ? QString() : a.toLocalFile();
+    const QString right = b.isEmpty() ? QString() : b.toLocalFile();
+    if (left.isEmpty() && right.isEmpty())
+        return true;
+    return left == right;
+}
+
+class PreviewAdder final : public TLPreviewAdder {
+public:
+    explicit PreviewAdder(TLPreviewAdder& target)
+        : m_target(target) {}
+    void addPreviewImageData(const QByteArray& data, const QString& type, uint width, uint height) override {
+        m_target.addPreviewImageData(data, type, width, height);
+    }
+
+private:
+    TLPreviewAdder& m_target;
+};
+
+QImage applicationIcon() {
+    if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        const QIcon icon = application->windowIcon();
+        if (!icon.isNull())
+            return icon.pixmap(64).toImage();
+    }
+    return {};
+}
+
+} // namespace
+
+// --- Making ---
+
+TLDocument::TLDocument() {
+    kit::NotificationCenter& center = kit::NotificationCenter::defaultCenter();
+    m_book = std::make_unique<TLBook>(undoManager(), &center);
+    std::weak_ptr<int> alive = m_alive;
+    m_observers.push_back(center.addObserver(VSTextAttachmentForceDocumentToBeDirtyNotification, m_book.get(),
+                                             [this, alive](const kit::Notification&) {
+                                                 if (alive.lock())
+                                                     updateChangeCount(kit::ChangeType::Done);
+                                             }));
+    m_observers.push_back(center.addObserver(TLBookWantsAutosaveNotification, m_book.get(),
+                                             [this, alive](const kit::Notification&) {
+                                                 if (!alive.lock())
+                                                     return;
+                                                 updateChangeCount(kit::ChangeType::Done);
+                                                 autosaveWithImplicitCancellability(false, {});
+                                             }));
+}
+
+TLDocument::~TLDocument() {
+    m_observers.clear();
+    if (m_book)
+        m_book->close();
+}
+
+void TLDocument::registerDocumentClass(kit::DocumentController& controller) {
+    controller.registerDocumentClass(TLDocumentController::DocumentClassName,
+                                     [] { return std::make_shared<TLDocument>(); });
+}
+
+std::shared_ptr<TLDocument> TLDocument::sharedSelf() {
+    return std::dynamic_pointer_cast<TLDocument>(weak_from_this().lock());
+}
+
+bool TLDocument::initWithType(const QString& type, kit::Error* error) {
+    if (!TLOutlineDocument::initWithType(type, error))
+        return false;
+    m_book->setFileType(type);
+    auto editorState = std::make_shared<TLEditorState>(undoManager());
+    editorState->setIsNewDocument(true);
+    m_importedEditorStates = {editorState};
+    if (TLBook::canChangeTypeOfFileOnDisk(type)) {
+        UndoRegistrationDisabled quiet(undoManager());
+        m_book->setTypeOfFileOnDisk(TLBookTypeOfFileOnDiskPackage);
+    }
+    m_book->finishedMakingUntitledDocumentWithEditorState(editorState.get());
+    return true;
+}
+
+bool TLDocument::initForURL(const QUrl& url, const QUrl& contentsURL, const QString& type, kit::Error* error) {
+    if (!TLOutlineDocument::initForURL(url, contentsURL, type, error))
+        return false;
+    m_book->setFileURL(url.isEmpty() ? contentsURL : url);
+    return true;
+}
+
+bool TLDocument::initWithContentsOfURL(const QUrl& url, const QString& type, kit::Error* error) {
+    m_readOutcome = {};
+    if (!TLOutlineDocument::initWithContentsOfURL(url, type, error))
+        return false;
+    // The platform titles the document with the file it read; an import or an upgrade decided otherwise.
+    if (m_readOutcome.untitledType) {
+        becomeUntitledWithType(*m_readOutcome.untitledType);
+    } else if (m_readOutcome.upgradedURL) {
+        setFileURL(*m_readOutcome.upgradedURL);
+        setFileType(m_readOutcome.upgradedType);
+        setFileModificationDate(QFileInfo(m_readOutcome.upgradedURL->toLocalFile()).lastModified());
+    }
+    m_readOutcome = {};
+    return true;
+}
+
+bool TLDocument::initWithContentsOfURLForPreviewGeneration(const QUrl& url, const QString& type,
+                                                           bool forPreviewGeneration, kit::Error* error) {
+    m_forPreviewGeneration = forPreviewGeneration;
+    return initWithContentsOfURL(url, type, error);
+}
+
+// --- Reading ---
+
+bool TLDocument::readFromURL(const QUrl& url, const QString& type, kit::Error* error) {
+    kit::Error::assign(error, kit::Error());
+    int importBehavior = TLBookImportBehaviorNone;
+    QList<std::shared_ptr<TLEditorState>> editorStates;
+    m_pendingUpgrade.reset();
+    kit::Error readError;
+    bool ok = m_book->readFromURL(url, type, &importBehavior, &editorStates, this, &readError);
+    if (!ok) {
+        kit::Error::assign(error, readError);
+    } else {
+        TLOutline* outline = m_book->outline();
+        if (!outline->marginColor().isValid()) {
+            UndoRegistrationDisabled quiet(undoManager());
+            outline->setMarginColor(QColor(0xAA, 0xAA, 0xAA)); // the platform's light grey
+        }
+        m_importedEditorStates = editorStates;
+
+        if (importBehavior == TLBookImportBehaviorImport) {
+            QString newType;
+            if (TLBook::isOPMLType(type))
+                newType = TLUTI::opml();
+            else if (auto* controller = TLDocumentController::sharedDocumentController())
+                newType = controller->defaultType();
+            else
+                newType = TLUTI::tloutlinePackage();
+            if (!outline->supportedFeatures())
+                m_book->updateSupportedFeaturesWithNewFileType(newType);
+            becomeUntitledWithType(newType);
+            m_readOutcome.untitledType = newType;
+        } else if (importBehavior == TLBookImportBehaviorReplace) {
+            VBRecordBacktrace("readFromURL: unexpected replace import behaviour");
+        }
+
+        {
+            UndoRegistrationDisabled quiet(undoManager());
+            const QVariant stored = outline->printInfoElement();
+            std::shared_ptr<VFXMLElement> element;
+            if (stored.canConvert<std::shared_ptr<VFXMLElement>>())
+                element = stored.value<std::shared_ptr<VFXMLElement>>();
+            setPrintInfo(tl3_printInfoFromXMLElement(element.get()));
+        }
+
+        // The user chose to upgrade: the original goes to the backup path, the upgraded file is written and opened.
+        if (m_pendingUpgrade) {
+            const PendingUpgrade upgrade = *m_pendingUpgrade;
+            m_pendingUpgrade.reset();
+            if (!finishUpgrade(upgrade, error))
+                ok = false;
+        }
+    }
+    if (fileURL().isEmpty() && TLBook::isTemplateType(fileType()))
+        m_shouldSaveAsTemplate = true;
+    return ok;
+}
+
+// --- Saving ---
+
+void TLDocument::saveToURL(const QUrl& url, const QString& givenType, kit::SaveOperation operation,
+                           CompletionHandler completion) {
+    const QString type = TLUTI::preferredFileType(givenType);
+    kit::Error error;
+    if (!canSaveToURL(url, &error, operation)) {
+        if (error.isNull())
+            error = userCancelledError();
+        if (completion)
+            completion(error);
+        return;
+    }
+    _updateSavingPreviewImage();
+    _updateSavingEditorStates();
+    kit::NotificationCenter::defaultCenter().post(TLDocumentWillSaveNotification, this);
+    TLOutlineDocument::saveToURL(url, type, operation, std::move(completion));
+}
+
+bool TLDocument::writeSafelyToURL(const QUrl& url, const QString& givenType, kit::SaveOperation operation,
+                                  kit::Error* error) {
+    QString type = TLUTI::preferredFileType(givenType);
+    m_book->rereadBaggageFileWrappersForWritingToAbsoluteURL(url);
+
+    if (kit::ScriptCommand* command = m_pendingSaveScriptCommand) {
+        const QString requested = command->argument(QStringLiteral("FileType")).toString();
+        if (!requested.isEmpty()) {
+            const bool writable = writableTypesForSaveOperation(operation).contains(requested);
+            // Cleared in every case: a refused type must not fail every later save the same way.
+            m_pendingSaveScriptCommand = nullptr;
+            if (!writable) {
+                kit::Error::assign(
+                    error,
+                    kit::Error::make(TLErrorDomain(), 1, kit::localized(QStringLiteral("Unable to save document.")),
+                                     kit::localizedFormat(QStringLiteral("Tried to save document to %@ with a type of "
+                                                                         "%@, but this isn't a writable type for %@"),
+                                                          {url.toLocalFile(), requested, QStringLiteral("TLDocument")})));
+                m_lastSaveOperationSucceeded = false;
+                return false;
+            }
+            type = requested;
+        }
+    }
+
+    if (type.isEmpty()) {
+        const QString extension = kit::Paths::pathExtension(url.toLocalFile());
+        if (auto plugin = TLXSLPlugin::exportPluginForResultFormat(TLUTI::typeForFilenameExtension(extension, false)))
+            type = plugin->identifier();
+    }
+
+    m_book->prepareForSave();
+    m_saveOperation = operation;
+    if (fileURL().isEmpty() && kit::isAutosaveOperation(operation))
+        m_book->setFileURL(url);
+
+    kit::Error writeError;
+    const bool ok = TLOutlineDocument::writeSafelyToURL(url, type, operation, &writeError);
+    m_lastSaveOperationSucceeded = ok;
+    if (operation == kit::SaveOperation::SaveTo && !shouldSaveAsTemplate()) {
+        // User defaults belong to the main thread.
+        kit::runOnMainAsync([type] { setLastExportedType(type); });
+    }
+    if (!ok)
+        kit::Error::assign(error, writeError);
+    return ok;
+}
+
+bool TLDocument::writeToURL(const QUrl& url, const QString& type, kit::SaveOperation operation,
+                            const QUrl& originalContentsURL, kit::Error* error) {
+    Q_UNUSED(originalContentsURL);
+    return withFileWrapperForURL(
+        url, type, operation, error,
+        [this, url, operation](const std::shared_ptr<kit::FileWrapper>& wrapper,
+                               const QList<std::shared_ptr<TLEditorState>>& editorStates, kit::Error* writeError) {
+            if (!wrapper->writeToURL(url, kit::FileWrapper::WritingWithNameUpdating, QUrl(), writeError))
+                return false;
+            // Editor states are watched by views: mark them clean on the main thread, before the save finishes there.
+            kit::runOnMainAsync([editorStates] {
+                for (const auto& state : editorStates)
+                    state->setIsDirty(false);
+            });
+            m_book->didSaveToURL(url, wrapper, int(operation));
+            return true;
+        });
+}
+
+bool TLDocument::withFileWrapperForURL(const QUrl& url, const QString& givenType, kit::SaveOperation saveType,
+                                       kit::Error* error, const FileWrapperPerform& perform) {
+    const QString type = TLUTI::preferredFileType(givenType);
+    auto configuration = TLSaveConfiguration::initWithFileType(type, error);
+    if (!configuration) {
+        unblockUserInteraction();
+        return false;
+    }
+
+    const TLDocumentExporterClass* exporterClass = configuration->exporterClass();
+    std::unique_ptr<TLExportItemTreeController> exportTreeController;
+    if (saveType != kit::SaveOperation::SaveTo) {
+        if (saveType == kit::SaveOperation::SaveAs && TLDocumentController::isNotFullSupportedNativeFileType(fileType()) &&
+            TLDocumentController::isFullSupportedNativeFileType(type)) {
+            UndoRegistrationDisabled quiet(undoManager());
+            m_book->setTypeOfFileOnDisk(TLBookTypeOfFileOnDiskFlat);
+        }
+    }
+    if (!m_savingEditorStates) {
+        if (kit::isMainThread())
+            _updateSavingEditorStates();
+        else
+            kit::runOnMainSync([this] { _updateSavingEditorStates(); });
+    }
+    const QList<std::shared_ptr<TLEditorState>> editorStates = *m_savingEditorStates;
+    // The front window's content tree controller for exporters that walk the rows as shown is not made here: with
+    // no content pane such exporters walk every row.
+    if (saveType != kit::SaveOperation::SaveTo && exporterClass &&
+        exporterClass->needsExportItemTreeControllerNavigationForConfiguration(*configuration)) {
+        exportTreeController = std::make_unique<TLExportItemTreeController>(nullptr);
+        exportTreeController->setEditorState(editorStates.isEmpty() ? nullptr : editorStates.first().get());
+        exportTreeController->setOutline(m_book->outline());
+    }
+
+    const QString exportingName = url.isEmpty()
+                                      ? kit::localized(QStringLiteral("Untitled"))
+                                      : kit::Paths::deletingPathExtension(kit::Paths::lastPathComponent(url.path()));
+
+    if ((saveType == kit::SaveOperation::SaveAs || saveType == kit::SaveOperation::SaveTo) &&
+        TLBook::isOPMLType(type)) {
+        UndoRegistrationDisabled quiet(undoManager());
+        m_book->setMetadataValue(httpDate(QDateTime::currentDateTimeUtc()), TLBookMetadataDateCreatedKey);
+    }
+
+    QList<TLEditorState*> rawStates;
+    for (const auto& state : editorStates)
+        rawStates.append(state.get());
+    const QImage preview = m_savingPreviewImage;
+    auto addPreviews = [preview](TLPreviewAdder& adder) {
+        if (preview.isNull())
+            return;
+        QByteArray data;
+        QBuffer buffer(&data);
+        buffer.open(QIODevice::WriteOnly);
+        preview.save(&buffer, "JPEG", 25); // the compression factor 0.25
+        const double ratio = preview.devicePixelRatio() > 0 ? preview.devicePixelRatio() : 1.0;
+        adder.addPreviewImageData(data, kJPEGType, uint(preview.width() / ratio), uint(preview.height() / ratio));
+    };
+    auto wrapper = m_book->fileWrapperWithConfiguration(*configuration, int(saveType), exportingName,
+                                                        exportTreeController.get(), rawStates, addPreviews, error);
+    unblockUserInteraction();
+    if (exportTreeController)
+        exportTreeController->invalidate();
+    if (!wrapper)
+        return false;
+    return perform(wrapper, editorStates, error);
+}
+
+std::shared_ptr<kit::FileWrapper> TLDocument::scriptingFileWrapperOfType(const QString& type, kit::Error* error) {
+    _updateSavingEditorStates();
+    std::shared_ptr<kit::FileWrapper> kept;
+    withFileWrapperForURL(fileURL(), type, kit::SaveOperation::SaveTo, error,
+                          [&kept](const std::shared_ptr<kit::FileWrapper>& wrapper,
+                                  const QList<std::shared_ptr<TLEditorState>>&, kit::Error*) {
+                              kept = wrapper;
+                              return true;
+                          });
+    return kept;
+}
+
+QVariant TLDocument::handleSaveScriptCommand(kit::ScriptCommand& command, kit::Error* error) {
+    m_pendingSaveScriptCommand = &command;
+    try {
+        // The platform's handling: save to "File" when given (as a new file), else in place; a script waits for it.
+        const QUrl target = command.argument(QStringLiteral("File")).toUrl();
+        const QString requestedType = command.argument(QStringLiteral("FileType")).toString();
+        kit::Error saveError;
+        if (target.isEmpty() && fileURL().isEmpty()) {
+            saveError = kit::Error::make(TLErrorDomain(), 1, kit::localized(QStringLiteral("Unable to save document.")),
+                                         kit::localized(QStringLiteral("The document has no file to save to.")));
+        } else {
+            const QUrl url = target.isEmpty() ? fileURL() : target;
+            const kit::SaveOperation operation = target.isEmpty() || target == fileURL() ? kit::SaveOperation::Save
+                                                                                           : kit::SaveOperation::SaveAs;
+            const QString type = requestedType.isEmpty() ? fileType() : requestedType;
+            auto done = std::make_shared<bool>(false);
+            QEventLoop loop;
+            saveToURL(url, type, operation, [done, &saveError, &loop](const kit::Error& result) {
+                saveError = result;
+                *done = true;
+                loop.quit();
+            });
+            if (!*done)
+                loop.exec();
+        }
+        // Whatever happened, a later save must not read this command's type.
+        m_pendingSaveScriptCommand = nullptr;
+        if (!saveError.isNull()) {
+            m_lastSaveOperationSucceeded = false;
+            command.setScriptError(saveError.code(), saveError.localizedDescription());
+            kit::Error::assign(error, saveError);
+        }
+        return {};
+    } catch (const std::exception& exception) {
+        m_pendingSaveScriptCommand = nullptr;
+        m_lastSaveOperationSucceeded = false;
+        qCWarning(lcDocument).noquote()
+            << QStringLiteral("Exception raised while saving via AppleScript: %1").arg(QString::fromUtf8(exception.what()));
+        throw;
+    }
+}
+
+QList<TLWindowController*> TLDocument::tlWindowControllers() const {
+    return orderedWindowControllersOfClass<TLWindowController>();
+}
+
+void TLDocument::_updateSavingEditorStates() {
+    QList<std::shared_ptr<TLEditorState>> states;
+    for (TLWindowController* controller : tlWindowControllers()) {
+        if (controller->sharedEditorState())
+            states.append(controller->sharedEditorState());
+    }
+    m_savingEditorStates = states;
+}
+
+QRectF TLDocument::previewRectForBounds(const QRectF& bounds, double leftInset, double rightInset) {
+    const double width = std::min(kPreviewMaxWidth, bounds.width() - leftInset - rightInset);
+    const double height = std::ceil(kPreviewHeightRatio * width);
+    return QRectF(bounds.x() + leftInset, bounds.y(), width, height);
+}
+
+void TLDocument::_updateSavingPreviewImage() {
+    m_savingPreviewImage = QImage();
+    if (m_book->encryptionSettings())
+        return; // encrypted documents carry no picture of their rows
+    TLWindowController* front = frontWindowControllerOfClass<TLWindowController>();
+    if (!front)
+        return;
+    TLOutlineView* outlineView = front->outlineView();
+    if (!outlineView || !outlineView->viewport())
+        return;
+    QWidget* viewport = outlineView->viewport();
+    const QRectF rect = previewRectForBounds(QRectF(viewport->rect()));
+    if (rect.width() <= 0 || rect.height() <= 0)
+        return;
+    // The rows past the visible ones are blank: only what the view shows is pictured.
+    QImage image(rect.size().toSize(), QImage::Format_RGB32);
+    image.fill(viewport->palette().color(QPalette::Base));
+    {
+        QPainter painter(&image);
+        viewport->render(&painter, QPoint(), QRegion(rect.toAlignedRect()), QWidget::DrawChildren);
+    }
+    m_savingPreviewImage = image;
+}
+
+// --- Types ---
+
+QStringList TLDocument::readableTypes() const {
+    QStringList types = TLOutlineDocument::readableTypes();
+    for (const QString& type : TLBook::readableTypes()) {
+        if (!types.contains(type))
+            types.append(type);
+    }
+    return types;
+}
+
+QStringList TLDocument::writableTypes() const {
+    QStringList types = TLBook::writableTypes();
+    for (const QString& type : TLOutlineDocument::writableTypes()) {
+        if (!types.contains(type))
+            types.append(type);
+    }
+    types.removeDuplicates();
+    if (debugDocumentTypes())
+        qCInfo(lcDocument).noquote() << QStringLiteral("%1: %2").arg(QStringLiteral("+[TLDocument writableTypes]"),
+                                                                     types.join(QStringLiteral(", ")));
+    return types;
+}
+
+QStringList TLDocument::writableTypesForSaveOperation(kit::SaveOperation operation) const {
+    QStringList types = TLOutlineDocument::writableTypesForSaveOperation(operation);
+    if (m_pendingSaveScriptCommand) {
+        const QString requested = m_pendingSaveScriptCommand->argument(QStringLiteral("FileType")).toString();
+        // Plug-ins are the user's own (the Plug-Ins folder) and each exports one format.
+        if (!requested.isEmpty() && !types.contains(requested)) {
+            auto plugin = TLXSLPlugin::pluginWithIdentifier(requested);
+            if (plugin && !plugin->resultFormat().isEmpty())
+                types.append(requested);
+        }
+    }
+    return types;
+}
+
+QStringList TLDocument::_writableTypesForSavePanelForSaveOperation(kit::SaveOperation operation) const {
+    const QStringList writable = writableTypesForSaveOperation(operation);
+    QStringList removed;
+    auto removeWhenWritable = [&](const QString& flat, const QString& package) {
+        if (writable.contains(package))
+            removed << flat;
+    };
+    removeWhenWritable(TLUTI::tloutline(), TLUTI::tloutlinePackage());
+    removeWhenWritable(TLUTI::tltemplate(), TLUTI::tltemplatePackage());
+    removeWhenWritable(TLUTI::tl3(), TLUTI::tl3Package());
+    removeWhenWritable(TLUTI::tl3template(), TLUTI::tl3templatePackage());
+    removed << TLUTI::tl3DynamicHTML() << TLUTI::tl2() << TLUTI::tlo2() << TLUTI::opmltemplate();
+    if (operation != kit::SaveOperation::SaveTo)
+        removed << TLUTI::tl3Package() << TLUTI::tl3templatePackage();
+    QStringList offered;
+    for (const QString& type : writable) {
+        if (!removed.contains(type))
+            offered.append(type);
+    }
+    return offered;
+}
+
+// --- Edited state ---
+
+bool TLDocument::_hasMetadataChanges() const {
+    for (TLWindowController* controller : tlWindowControllers()) {
+        if (controller->editorState() && controller->editorState()->isDirty())
+            return true;
+    }
+    return false;
+}
+
+bool TLDocument::isDocumentEdited() const {
+    return _hasMetadataChanges() || TLOutlineDocument::isDocumentEdited();
+}
+
+bool TLDocument::hasUnautosavedChanges() const {
+    return _hasMetadataChanges() || TLOutlineDocument::hasUnautosavedChanges();
+}
+
+bool TLDocument::isDocumentEditedOrHasPendingEdits() const {
+    return isDocumentEdited() || (undoManager() && undoManager()->groupingLevel() > 0);
+}
+
+bool TLDocument::isInViewingMode() const {
+    if (outline() && !outline()->isEditable())
+        return true;
+    return TLOutlineDocument::isInViewingMode();
+}
+
+bool TLDocument::checkAutosavingSafety(kit::Error* error) {
+    if (outline() && !outline()->isEditable()) {
+        VBWrapUnderlyingError(error, kit::FoundationErrorDomain, kit::ErrorCode::UserCancelled, QString());
+        return false;
+    }
+    return TLOutlineDocument::checkAutosavingSafety(error);
+}
+
+void TLDocument::updateChangeCount(int changeType) {
+    TLOutlineDocument::updateChangeCount(changeType);
+    if ((changeType & ~kit::ChangeType::Discardable) == kit::ChangeType::ReadOtherContents)
+        m_book->didLoadFromAutosave(true);
+}
+
+// --- File, type and name ---
+
+void TLDocument::setFileType(const QString& givenType) {
+    QString type = givenType;
+    if (auto plugin = TLXSLPlugin::pluginWithIdentifier(type); plugin && !plugin->resultFormat().isEmpty())
+        type = plugin->resultFormat();
+    TLOutlineDocument::setFileType(type);
+    m_book->setFileType(type);
+    // The windows follow a change of the outline's features when they are built to (the content pane).
+    if (outline() && outline()->supportedFeatures())
+        m_book->updateSupportedFeaturesWithNewFileType(type);
+}
+
+void TLDocument::setFileURL(const QUrl& url) {
+    const bool changed = !samePath(fileURL(), url);
+    TLOutlineDocument::setFileURL(url);
+    m_book->setFileURL(url);
+    if (changed)
+        kit::NotificationCenter::defaultCenter().post(TLDocumentNameDidChangeNotification, this);
+}
+
+void TLDocument::becomeUntitledWithType(const QString& type) {
+    setFileURL(QUrl());
+    setDisplayName(QString());
+    setFileType(type);
+    setAutosavedContentsFileURL(QUrl());
+    setDisplayName(QString());
+    m_shouldSaveAsTemplate = TLBook::isTemplateType(type);
+    m_book->setShouldWriteAsWrapper(true);
+}
+
+QString TLDocument::displayNameSansFilenameExtension() const {
+    const QString name = displayName();
+    const QString extension = kit::Paths::pathExtension(name);
+    if (!extension.isEmpty() && extension == kit::Paths::pathExtension(fileURL().path()))
+        return kit::Paths::deletingPathExtension(name);
+    return name;
+}
+
+QString TLDocument::filenameToOpen() const {
+    return kit::Paths::abbreviatingWithTilde(fileURL().toLocalFile());
+}
+
+QVariantMap TLDocument::debugDictionary() const {
+    QVariantMap dictionary;
+    dictionary.insert(QStringLiteral("displayName"), displayName());
+    dictionary.insert(QStringLiteral("fileType"), fileType());
+    dictionary.insert(QStringLiteral("fileURL"), fileURL().isEmpty() ? QVariant(QStringLiteral("nil"))
+                                                                     : QVariant(fileURL()));
+    return dictionary;
+}
+
+// --- Model ---
+
+TLOutline* TLDocument::outline() const {
+    return m_book ? m_book->outline() : nullptr;
+}
+
+TLItem* TLDocument::rootItem() const {
+    return outline() ? outline()->rootItem() : nullptr;
+}
+
+bool TLDocument::isOutlineEditable() const {
+    return outline() && outline()->isEditable();
+}
+
+void TLDocument::setOutlineEditable(bool editable) {
+    if (outline())
+        outline()->setIsEditable(editable);
+}
+
+void TLDocument::editFirstRow() {
+    // Editing starts in the content pane's outline view; a document without one has nothing to edit.
+}
+
+void TLDocument::clearMetadataChanges() {
+    if (TLWindowController* front = frontWindowControllerOfClass<TLWindowController>())
+        front->clearMetadataChanges();
+}
+
+void TLDocument::prepareForScripting() {
+    // The column headers and the status column belong to the content pane of the front window.
+}
+
+int TLDocument::supportedFeaturesType() const {
+    if (outline() && outline()->supportedFeatures())
+        return outline()->supportedFeatures()->supportedFeaturesType();
+    return 0;
+}
+
+// --- Class operations ---
+
+std::shared_ptr<TLDocument> TLDocument::documentWithBook(const TLBook* book) {
+    if (!book || !kit::DocumentController::exists())
+        return nullptr;
+    for (const auto& document : kit::DocumentController::shared().documents()) {
+        auto typed = std::dynamic_pointer_cast<TLDocument>(document);
+        if (typed && typed->book() == book)
+            return typed;
+    }
+    return nullptr;
+}
+
+std::shared_ptr<TLDocument> TLDocument::documentWithOutline(const TLOutline* outline) {
+    if (!outline || !kit::DocumentController::exists())
+        return nullptr;
+    for (const auto& document : kit::DocumentController::shared().documents()) {
+        auto typed = std::dynamic_pointer_cast<TLDocument>(document);
+        if (typed && typed->outline() == outline)
+            return typed;
+    }
+    return nullptr;
+}
+
+std::shared_ptr<TLDocument> TLDocument::documentContainingIdentifier(const QString& identifier) {
+    if (!kit::DocumentController::exists())
+        return nullptr;
+    auto holds = [&identifier](const TLDocument& document) {
+        return document.outline() && document.outline()->identifierRegistry().objectForIdentifier(identifier);
+    };
+    if (kit::Application::exists()) {
+        if (kit::Window* window = kit::Application::shared().mainWindow()) {
+            if (auto* controller = dynamic_cast<TLWindowController*>(window->windowController())) {
+                if (auto* document = dynamic_cast<TLDocument*>(controller->typedDocument())) {
+                    if (identifier.isEmpty() || holds(*document))
+                        return document->sharedSelf();
+                }
+            }
+        }
+    }
+    if (identifier.isEmpty())
+        return nullptr;
+    for (const auto& document : kit::DocumentController::shared().documents()) {
+        auto typed = std::dynamic_pointer_cast<TLDocument>(document);
+        if (typed && holds(*typed))
+            return typed;
+    }
+    return nullptr;
+}
+
+bool TLDocument::isTemplateExtention(const QString& extension) {
+    for (bool directory : {false, true}) {
+        const QString type = TLUTI::typeForFilenameExtension(extension, directory);
+        if (!type.isEmpty() && TLUTI::isTemplateType(type))
+            return true;
+    }
+    return false;
+}
+
+bool TLDocument::promptOnFileFormatUpgrade() {
+    return s_promptOnFileFormatUpgrade;
+}
+
+void TLDocument::setPromptOnFileFormatUpgrade(bool prompt) {
+    s_promptOnFileFormatUpgrade = prompt;
+}
+
+QString TLDocument::lastExportedType() {
+    return kit::UserDefaults::standard().stringValue(kLastExportedTypeKey);
+}
+
+void TLDocument::setLastExportedType(const QString& type) {
+    kit::UserDefaults::standard().setValue(kLastExportedTypeKey, type);
+}
+
+// --- Encryption ---
+
+bool TLDocument::supportsEncryption() const {
+    return m_book->supportsEncryption();
+}
+
+VFDocumentEncryptionSettings::Ptr TLDocument::encryptionSettings() const {
+    return m_book->encryptionSettings();
+}
+
+void TLDocument::setEncryptionSettings(const VFDocumentEncryptionSettings::Ptr& settings) {
+    m_book->setEncryptionSettings(settings);
+}
+
+std::optional<QString> TLDocument::promptForPasswordWithCount(int count, const QString& hint, kit::Error* error) {
+    Q_UNUSED(count);
+    std::optional<QString> result;
+    auto prompt = [this, &hint, &result] {
+        VAPassphrasePrompt passphrase(hint.isEmpty() ? 0 : VAPassphrasePromptShowsHint);
+        passphrase.setTitle(kit::localizedFormat(
+            QStringLiteral("The document \"%@\" requires a password to open."), {displayName()}));
+        QImage icon;
+        if (!fileURL().isEmpty()) {
+            const QIcon fileIcon = QFileIconProvider().icon(QFileInfo(fileURL().toLocalFile()));
+            if (!fileIcon.isNull())
+                icon = fileIcon.pixmap(64).toImage();
+        }
+        passphrase.setIcon(icon.isNull() ? applicationIcon() : icon);
+        if (!hint.isEmpty())
+            passphrase.setHint(hint);
+        if (passphrase.runModal() == kit::ModalResponse::OK)
+            result = passphrase.password();
+        passphrase.clearPassword();
+    };
+    if (kit::isMainThread())
+        prompt();
+    else
+        kit::runOnMainSync(prompt);
+    if (!result)
+        kit::Error::assign(error, userCancelledError());
+    return result;
+}
+
+void TLDocument::runEncryptionPasswordPrompt(const VFDocumentEncryptionSettings::Ptr& settings,
+                                             std::function<void(int response)> choice) {
+    const bool hasHint = !settings->passwordHint().isEmpty();
+    auto prompt = VAPassphrasePrompt::make(VAPassphrasePromptHasAuxiliaryButton |
+                                           VAPassphrasePromptChecksExistingPassphrase |
+                                           (hasHint ? VAPassphrasePromptShowsHint : 0));
+    if (hasHint)
+        prompt->setHint(settings->passwordHint());
+    prompt->setTitle(kit::localized(QStringLiteral("Enter the document password to make changes.")));
+    prompt->setOKButton(kit::localized(QStringLiteral("Change Password...")), kit::ModalResponse::AlertFirstButton);
+    prompt->setCancelButton(kit::localized(QStringLiteral("Cancel")), kit::ModalResponse::AlertSecondButton);
+    prompt->setAuxiliaryButton(kit::localized(QStringLiteral("Remove Password")), kit::ModalResponse::AlertThirdButton);
+    std::weak_ptr<VAPassphrasePrompt> weakPrompt = prompt;
+    prompt->setAcceptAction([settings](int tag, const QString& password) {
+        if (tag != kit::ModalResponse::AlertFirstButton && tag != kit::ModalResponse::AlertThirdButton)
+            return QString();
+        return settings->passwordDidMatch(password) ? QString() : kit::localized(QStringLiteral("Incorrect password"));
+    });
+    prompt->setValidation([weakPrompt](int tag) {
+        if (tag != kit::ModalResponse::AlertFirstButton && tag != kit::ModalResponse::AlertThirdButton)
+            return true;
+        auto strong = weakPrompt.lock();
+        return strong && strong->isValid();
+    });
+    prompt->beginSheetModalForWindow(windowForSheet(), [prompt, choice](int response) {
+        prompt->clearPassword();
+        choice(response);
+    });
+}
+
+void TLDocument::showEncryptionPanelAllowingEdits(bool allowEdits, std::function<void()> completion) {
+    if (!allowEdits || !isOutlineEditable()) {
+        TLOutlineDocument::showEncryptionPanelAllowingEdits(false, std::move(completion));
+        return;
+    }
+    if (!isEncrypted()) {
+        TLOutlineDocument::showEncryptionPanelAllowingEdits(true, std::move(completion));
+        return;
+    }
+    std::weak_ptr<int> alive = m_alive;
+    auto finish = [this, alive, completion] {
+        if (alive.lock() && !isEncrypted()) {
+            auto alert = kit::Alert::make();
+            alert->setAlertStyle(kit::AlertStyle::Informational);
+            alert->setMessageText(kit::localized(QStringLiteral("The password has been removed.")));
+            alert->setInformativeText(kit::localized(QStringLiteral("The document will no longer be encrypted on disk.")));
+            alert->beginSheetModalForWindow(windowForSheet(), [completion](int) {
+                if (completion)
+                    completion();
+            });
+            return;
+        }
+        if (completion)
+            completion();
+    };
+    auto choose = [this, alive, finish](int response) {
+        if (!alive.lock())
+            return;
+        if (response == kit::ModalResponse::AlertThirdButton) {
+            setEncryptionSettings(nullptr);
+            updateChangeCount(kit::ChangeType::Done);
+            finish();
+        } else if (response == kit::ModalResponse::AlertFirstButton) {
+            TLOutlineDocument::showEncryptionPanelAllowingEdits(true, finish);
+        } else {
+            finish();
+        }
+    };
+    const VFDocumentEncryptionSettings::Ptr settings = encryptionSettings();
+    if (settings->passwordDidMatch(std::nullopt)) {
+        runEncryptionPasswordPrompt(settings, choose);
+        return;
+    }
+    auto alert = kit::Alert::make();
+    alert->setAlertStyle(kit::AlertStyle::Informational);
+    alert->setMessageText(kit::localized(QStringLiteral("This document is encrypted on disk.")));
+    alert->addButtonWithTitle(kit::localized(QStringLiteral("Change...")));
+    alert->addButtonWithTitle(kit::localized(QStringLiteral("Cancel")))->keyEquivalent = QStringLiteral("\033");
+    alert->addButtonWithTitle(kit::localized(QStringLiteral("Remove Encryption")));
+    // Changing or removing the encryption needs the current password: the choice is confirmed with it first.
+    alert->beginSheetModalForWindow(windowForSheet(), [this, alive, settings, choose](int response) {
+        if (!alive.lock())
+            return;
+        if (response != kit::ModalResponse::AlertFirstButton && response != kit::ModalResponse::AlertThirdButton) {
+            choose(response);
+            return;
+        }
+        runEncryptionPasswordPrompt(settings, [choose, response](int confirmed) {
+            choose(confirmed == kit::ModalResponse::AlertFirstButton || confirmed == kit::ModalResponse::AlertThirdButton
+                       ? response
+                       : kit::ModalResponse::AlertSecondButton);
+        });
+    });
+}
+
+// --- Format upgrade ---
+
+TLDocument::UpgradePaths TLDocument::upgradePathsForPath(const QString& path, const QString& type) {
+    UpgradePaths paths;
+    paths.newPath = kit::Paths::appendingPathExtension(kit::Paths::deletingPathExtension(path),
+                                                       VFPreferredFilenameExtensionForTypePreferringNative(type));
+    paths.containingDirectory = kit::Paths::deletingLastPathComponent(path);
+    paths.backupName = kit::localizedFormat(QStringLiteral("%@ [backup]"),
+                                            {kit::Paths::deletingPathExtension(kit::Paths::lastPathComponent(path))});
+    QString backupFile = paths.backupName;
+    const QString extension = kit::Paths::pathExtension(path);
+    if (!extension.isEmpty())
+        backupFile = kit::Paths::appendingPathExtension(backupFile, extension);
+    paths.backupPath = kit::Paths::appendingPathComponent(paths.containingDirectory, backupFile);
+    return paths;
+}
+
+bool TLDocument::performUpgradeToType(const QString& type, bool* openReadOnly, kit::Error* error) {
+    if (!s_promptOnFileFormatUpgrade)
+        return true;
+    const QString path = m_book->fileURL().isEmpty() ? QString() : m_book->fileURL().toLocalFile();
+    const QString newFormat = kit::localized(type, QStringLiteral("InfoPlist"));
+    const QString oldFormat = kit::localized(TLUTI::tl3(), QStringLiteral("InfoPlist"));
+    const UpgradePaths paths = upgradePathsForPath(path, type);
+    const QString name = displayName();
+
+    int response = kit::ModalResponse::AlertThirdButton;
+    auto ask = [&] {
+        kit::Alert alert;
+        alert.setMessageText(kit::localizedFormat(QStringLiteral("Upgrade \"%1$@\" to the %2$@ file format?"),
+                                                  {name, newFormat}));
+        alert.setInformativeText(kit::localizedFormat(
+            QStringLiteral("%1$@ has new features which are not supported in the %2$@ file format; using these "
+                           "features would result in data loss when saving in %2$@ format.  Upgrading will save your "
+                           "original document as \"%3$@\"."),
+            {QStringLiteral("Tandrel 5"), oldFormat, paths.backupName}));
+        alert.addButtonWithTitle(kit::localized(QStringLiteral("Upgrade")));
+        alert.addButtonWithTitle(kit::localized(QStringLiteral("Open Read-Only")));
+        alert.addButtonWithTitle(kit::localized(QStringLiteral("Cancel")));
+        response = alert.runModal();
+    };
+    if (kit::isMainThread())
+        ask();
+    else
+        kit::runOnMainSync(ask);
+
+    if (response == kit::ModalResponse::AlertSecondButton) {
+        if (openReadOnly)
+            *openReadOnly = true;
+        return true;
+    }
+    if (response != kit::ModalResponse::AlertFirstButton) {
+        kit::Error::assign(error, userCancelledError());
+        return false;
+    }
+    if (openReadOnly)
+        *openReadOnly = false;
+    return performUpgradeTo(paths.newPath, type, paths.backupPath, path, name, paths.containingDirectory,
+                            openReadOnly, error);
+}
+
+bool TLDocument::performUpgradeTo(const QString& newPath, const QString& fileType, const QString& backupPath,
+                                  const QString& currentPath, const QString& displayName,
+                                  const QString& containingDirectory, bool* openReadOnly, kit::Error* error) {
+    Q_UNUSED(displayName);
+    Q_UNUSED(containingDirectory);
+    Q_UNUSED(openReadOnly);
+    auto failure = [error](const QString& path, const QString& reason) {
+        kit::Error::assign(error, kit::Error::make(TLErrorDomain(), 2,
+                                                   kit::localized(QStringLiteral("The document could not be upgraded.")),
+                                                   reason.isEmpty() ? path : reason));
+        return false;
+    };
+    if (currentPath.isEmpty() || !kit::FileSystem::fileExists(currentPath))
+        return failure(currentPath, kit::localized(QStringLiteral("The original file could not be found.")));
+    if (kit::FileSystem::fileExists(backupPath))
+        return failure(backupPath, kit::localizedFormat(QStringLiteral("A file named \"%@\" is already there."),
+                                                        {kit::Paths::lastPathComponent(backupPath)}));
+    if (newPath != currentPath && kit::FileSystem::fileExists(newPath))
+        return failure(newPath, kit::localizedFormat(QStringLiteral("A file named \"%@\" is already there."),
+                                                     {kit::Paths::lastPathComponent(newPath)}));
+    // Done once the book has read the file: reading goes on in the old form.
+    m_pendingUpgrade = PendingUpgrade{newPath, fileType, backupPath, currentPath};
+    return true;
+}
+
+bool TLDocument::finishUpgrade(const PendingUpgrade& upgrade, kit::Error* error) {
+    auto fail = [error](const kit::Error& cause) {
+        kit::Error failure = kit::Error::make(TLErrorDomain(), 2,
+                                              kit::localized(QStringLiteral("The document could not be upgraded.")),
+                                              cause.localizedDescription());
+        failure.setUnderlyingError(cause);
+        kit::Error::assign(error, failure);
+        return false;
+    };
+    kit::Error stepError;
+    auto replacement = kit::FileSystem::itemReplacementDirectory(upgrade.newPath, &stepError);
+    if (!replacement)
+        return fail(stepError);
+    const QString fresh = replacement->filePath(kit::Paths::lastPathComponent(upgrade.newPath));
+
+    // The upgraded file keeps the views read with the old one.
+    const auto previousStates = m_savingEditorStates;
+    m_savingEditorStates = m_importedEditorStates;
+    const QImage previousPreview = m_savingPreviewImage;
+    m_savingPreviewImage = QImage();
+    m_book->setFileType(upgrade.fileType);
+    const bool written = withFileWrapperForURL(
+        QUrl::fromLocalFile(upgrade.newPath), upgrade.fileType, kit::SaveOperation::SaveAs, &stepError,
+        [&fresh](const std::shared_ptr<kit::FileWrapper>& wrapper, const QList<std::shared_ptr<TLEditorState>>&,
+                 kit::Error* writeError) {
+            return wrapper->writeToURL(QUrl::fromLocalFile(fresh), kit::FileWrapper::WritingWithNameUpdating, QUrl(),
+                                       writeError);
+        });
+    m_savingEditorStates = previousStates;
+    m_savingPreviewImage = previousPreview;
+    if (!written)
+        return fail(stepError);
+    if (!kit::FileSystem::moveItem(upgrade.currentPath, upgrade.backupPath, &stepError))
+        return fail(stepError);
+    if (!kit::FileSystem::moveItem(fresh, upgrade.newPath, &stepError)) {
+        kit::Error restoreError;
+        if (!kit::FileSystem::moveItem(upgrade.backupPath, upgrade.currentPath, &restoreError))
+            qCWarning(lcDocument) << "upgrade: the original stays at" << upgrade.backupPath << restoreError;
+        return fail(stepError);
+    }
+    const QUrl newURL = QUrl::fromLocalFile(upgrade.newPath);
+    m_book->setFileURL(newURL);
+    m_readOutcome.upgradedURL = newURL;
+    m_readOutcome.upgradedType = upgrade.fileType;
+    return true;
+}
+
+bool TLDocument::shouldLoadFileWrittenByNewerVersion(const QString& fileName, const QString& fileVersion,
+                                                     const QString& appVersion) {
+    bool answer = false;
+    auto ask = [&] { answer = shouldLoadFile(fileName, fileVersion, appVersion); };
+    if (kit::isMainThread())
+        ask();
+    else
+        kit::runOnMainSync(ask);
+    return answer;
+}
+
+bool TLDocument::shouldLoadFile(const QString& fileName, const QString& fileVersion, const QString& appVersion) {
+    const QString applicationName =
+        kit::Bundle::mainBundle()->infoDictionary().value(QStringLiteral("CFBundleName")).toString();
+    kit::Alert alert;
+    alert.setMessageText(kit::localizedFormat(QStringLiteral("'%1$@' was written by a newer version of '%2$@'"),
+                                              {fileName, applicationName}));
+    alert.setInformativeText(kit::localizedFormat(
+        QStringLiteral("The file was written with version %1$@ while the version of %2$@ you are running understands "
+                       "files written by version %3$@ and older.  Loading this file may not work correctly and might "
+                       "lose some data."),
+        {fileVersion, applicationName, appVersion}));
+    alert.addButtonWithTitle(kit::localized(QStringLiteral("Open File")));
+    alert.addButtonWithTitle(kit::localized(QStringLiteral("Cancel")));
+    return alert.runModal() == kit::ModalResponse::AlertFirstButton;
+}

@@ -1,0 +1,245 @@
+#pragma once
+
+#include "App/Documents/TLOutlineDocument.h"
+#include "Frameworks/TLModel/TLBook.h"
+#include "Platform/Foundation/ObserverToken.h"
+
+#include <QImage>
+#include <QList>
+#include <QRectF>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class TLEditorState;
+class TLItem;
+class TLOutline;
+class TLWindowController;
+namespace kit {
+class DocumentController;
+class FileWrapper;
+class ScriptCommand;
+} // namespace kit
+
+// Posted (object: the document) in saveToURL once the save check passed and the windows' state was taken, before
+// the write starts; window controllers write their view state into their editor states on it.
+inline const QString TLDocumentWillSaveNotification = QStringLiteral("TLDocumentWillSaveNotification");
+// Posted (object: the document, no user info) when setFileURL changes the file's path.
+inline const QString TLDocumentNameDidChangeNotification = QStringLiteral("TLDocumentNameDidChangeNotification");
+
+// The application's document: one outline file (or untitled outline) read and written through its TLBook, with the
+// windows' editor states and a preview picture stored by each save, the type rules of the save operations, the
+// script save's type, autosave in place with versions, the password prompt of encrypted files, the encryption
+// panel and the format-upgrade question.
+//
+// Ownership: the document owns its book; the book's outline is replaced by each read. Main thread only, except the
+// writing steps (writeSafelyToURL, writeToURL, withFileWrapperForURL and the preview step), which run on the saving
+// thread while the main thread waits, and the password prompt, which hops to the main thread itself.
+class TLDocument : public TLOutlineDocument, public TLBookEncryptionDelegate {
+public:
+    TLDocument();
+    ~TLDocument() override;
+
+    // Makes TLDocument the controller's "TLDocument" class.
+    static void registerDocumentClass(kit::DocumentController& controller);
+
+    // --- Class operations ---
+    static std::shared_ptr<TLDocument> documentWithBook(const TLBook* book);
+    static std::shared_ptr<TLDocument> documentWithOutline(const TLOutline* outline);
+    // The main window's document when it holds the row (or for an empty identifier), else the first open document
+    // that holds it; null when none does.
+    static std::shared_ptr<TLDocument> documentContainingIdentifier(const QString& identifier);
+    static bool isTemplateExtention(const QString& extension);
+    static bool promptOnFileFormatUpgrade();
+    static void setPromptOnFileFormatUpgrade(bool prompt);
+    // The type of the last export ("TLLastExportedType"); empty when none was recorded.
+    static QString lastExportedType();
+    static void setLastExportedType(const QString& type);
+
+    // --- Making ---
+    bool initWithType(const QString& type, kit::Error* error = nullptr) override;
+    bool initWithContentsOfURL(const QUrl& url, const QString& type, kit::Error* error = nullptr) override;
+    bool initForURL(const QUrl& url, const QUrl& contentsURL, const QString& type,
+                    kit::Error* error = nullptr) override;
+    // A document opened only to picture it: no user interaction.
+    bool initWithContentsOfURLForPreviewGeneration(const QUrl& url, const QString& type, bool forPreviewGeneration,
+                                                   kit::Error* error = nullptr);
+    bool isUserInteractionAllowed() const { return !m_forPreviewGeneration; }
+
+    // --- Reading ---
+    bool readFromURL(const QUrl& url, const QString& type, kit::Error* error = nullptr) override;
+
+    // --- Saving ---
+    void saveToURL(const QUrl& url, const QString& type, kit::SaveOperation operation,
+                   CompletionHandler completion) override;
+    bool writeSafelyToURL(const QUrl& url, const QString& type, kit::SaveOperation operation,
+                          kit::Error* error = nullptr) override;
+    bool writeToURL(const QUrl& url, const QString& type, kit::SaveOperation operation,
+                    const QUrl& originalContentsURL, kit::Error* error = nullptr) override;
+    using FileWrapperPerform = std::function<bool(const std::shared_ptr<kit::FileWrapper>& wrapper,
+                                                  const QList<std::shared_ptr<TLEditorState>>& editorStates,
+                                                  kit::Error* error)>;
+    bool withFileWrapperForURL(const QUrl& url, const QString& type, kit::SaveOperation saveType, kit::Error* error,
+                               const FileWrapperPerform& perform);
+    // The document in the type, as an export would write it; nothing is written. Null on failure.
+    std::shared_ptr<kit::FileWrapper> scriptingFileWrapperOfType(const QString& type, kit::Error* error = nullptr);
+    // A script's save: "File" (a URL; none saves in place) and "FileType" (a type identifier). Answers no value;
+    // a failed save sets the command's script error and is given in *error.
+    QVariant handleSaveScriptCommand(kit::ScriptCommand& command, kit::Error* error = nullptr);
+
+    void _updateSavingEditorStates();
+    void _updateSavingPreviewImage();
+    // The picture's rectangle for an outline view's bounds and its scroll view's side insets: at most 768 wide,
+    // 1.3 times as high (rounded up).
+    static QRectF previewRectForBounds(const QRectF& bounds, double leftInset = 0, double rightInset = 0);
+
+    bool autosavesInPlace() const override { return true; }
+    bool preservesVersions() const override { return true; }
+    bool canAsynchronouslyWriteToURL(const QUrl&, const QString&, kit::SaveOperation) const override { return true; }
+
+    // --- Types ---
+    QStringList readableTypes() const override;
+    QStringList writableTypes() const override;
+    QStringList writableTypesForSaveOperation(kit::SaveOperation operation) const override;
+    QStringList _writableTypesForSavePanelForSaveOperation(kit::SaveOperation operation) const;
+
+    // --- Edited state ---
+    bool isDocumentEdited() const override;
+    bool hasUnautosavedChanges() const override;
+    bool _hasMetadataChanges() const;
+    bool isDocumentEditedOrHasPendingEdits() const;
+    bool isInViewingMode() const override;
+    bool checkAutosavingSafety(kit::Error* error = nullptr) override;
+    void updateChangeCount(int changeType) override;
+
+    // --- File, type and name ---
+    void setFileType(const QString& type) override;
+    void setFileURL(const QUrl& url) override;
+    void becomeUntitledWithType(const QString& type) override;
+    bool shouldSaveAsTemplate() const { return m_shouldSaveAsTemplate || m_savingAsTemplate; }
+    void setShouldSaveAsTemplate(bool value) { m_shouldSaveAsTemplate = value; }
+    QString displayNameSansFilenameExtension() const;
+    QString filenameToOpen() const;
+    QVariantMap debugDictionary() const;
+
+    // --- Model ---
+    TLBook* book() const { return m_book.get(); }
+    TLOutline* outline() const;
+    TLItem* rootItem() const;
+    const QList<std::shared_ptr<TLEditorState>>& importedEditorStates() const { return m_importedEditorStates; }
+    void setImportedEditorStates(const QList<std::shared_ptr<TLEditorState>>& states) {
+        m_importedEditorStates = states;
+    }
+
+    // --- Encryption ---
+    bool supportsEncryption() const override;
+    VFDocumentEncryptionSettings::Ptr encryptionSettings() const override;
+    void setEncryptionSettings(const VFDocumentEncryptionSettings::Ptr& settings) override;
+    void showEncryptionPanelAllowingEdits(bool allowEdits, std::function<void()> completion) override;
+
+    // --- Questions of reading (any thread) ---
+    std::optional<QString> promptForPasswordWithCount(int count, const QString& hint, kit::Error* error) override;
+    bool performUpgradeToType(const QString& type, bool* openReadOnly, kit::Error* error) override;
+    bool performUpgradeTo(const QString& newPath, const QString& fileType, const QString& backupPath,
+                          const QString& currentPath, const QString& displayName, const QString& containingDirectory,
+                          bool* openReadOnly, kit::Error* error);
+    bool shouldLoadFileWrittenByNewerVersion(const QString& fileName, const QString& fileVersion,
+                                             const QString& appVersion) override;
+    static bool shouldLoadFile(const QString& fileName, const QString& fileVersion, const QString& appVersion);
+    // The paths of an upgrade of the file at path to type.
+    struct UpgradePaths {
+        QString newPath;
+        QString containingDirectory;
+        QString backupName; // without extension
+        QString backupPath;
+    };
+    static UpgradePaths upgradePathsForPath(const QString& path, const QString& type);
+
+    // --- TLOutlineDocument ---
+    bool isOutlineEditable() const override;
+    void setOutlineEditable(bool editable) override;
+    void editFirstRow() override;
+    void clearMetadataChanges() override;
+    void prepareForScripting() override;
+    int supportedFeaturesType() const override;
+
+    // --- Fields kept for other parts of the application ---
+    bool savingAsTemplate() const { return m_savingAsTemplate; }
+    void setSavingAsTemplate(bool value) { m_savingAsTemplate = value; }
+    bool savingAsClippingFile() const { return m_savingAsClippingFile; }
+    void setSavingAsClippingFile(bool value) { m_savingAsClippingFile = value; }
+    bool normalSaveOperation() const { return m_normalSaveOperation; }
+    void setNormalSaveOperation(bool value) { m_normalSaveOperation = value; }
+    bool predeterminedSaveDidCancel() const { return m_predeterminedSaveDidCancel; }
+    void setPredeterminedSaveDidCancel(bool value) { m_predeterminedSaveDidCancel = value; }
+    std::function<void()> continueAfterFinishingPredeterminedSaveChoice() const {
+        return m_continueAfterFinishingPredeterminedSaveChoice;
+    }
+    void setContinueAfterFinishingPredeterminedSaveChoice(std::function<void()> step) {
+        m_continueAfterFinishingPredeterminedSaveChoice = std::move(step);
+    }
+    bool forPreviewGeneration() const { return m_forPreviewGeneration; }
+    void setForPreviewGeneration(bool value) { m_forPreviewGeneration = value; }
+    bool closing() const { return m_closing; }
+    void setClosing(bool value) { m_closing = value; }
+    kit::SaveOperation saveOperation() const { return m_saveOperation; }
+    void setSaveOperation(kit::SaveOperation operation) { m_saveOperation = operation; }
+    bool lastSaveOperationSucceeded() const { return m_lastSaveOperationSucceeded; }
+    void setLastSaveOperationSucceeded(bool value) { m_lastSaveOperationSucceeded = value; }
+    kit::ScriptCommand* pendingSaveScriptCommand() const { return m_pendingSaveScriptCommand; }
+    void setPendingSaveScriptCommand(kit::ScriptCommand* command) { m_pendingSaveScriptCommand = command; }
+    bool recordingPaused() const { return m_recordingPaused; }
+    void setRecordingPaused(bool value) { m_recordingPaused = value; }
+
+    // Test aids: what the last save took, on the main thread.
+    QImage savingPreviewImageForTesting() const { return m_savingPreviewImage; }
+    int savingEditorStateCountForTesting() const {
+        return m_savingEditorStates ? int(m_savingEditorStates->size()) : -1;
+    }
+
+private:
+    struct PendingUpgrade {
+        QString newPath;
+        QString fileType;
+        QString backupPath;
+        QString currentPath;
+    };
+    // What a read decided that the platform's titling after the read must not undo.
+    struct ReadOutcome {
+        std::optional<QString> untitledType;
+        std::optional<QUrl> upgradedURL;
+        QString upgradedType;
+    };
+    QList<TLWindowController*> tlWindowControllers() const;
+    bool finishUpgrade(const PendingUpgrade& upgrade, kit::Error* error);
+    void runEncryptionPasswordPrompt(const VFDocumentEncryptionSettings::Ptr& settings,
+                                     std::function<void(int response)> choice);
+    std::shared_ptr<TLDocument> sharedSelf();
+
+    std::unique_ptr<TLBook> m_book;
+    QList<std::shared_ptr<TLEditorState>> m_importedEditorStates;
+    std::optional<QList<std::shared_ptr<TLEditorState>>> m_savingEditorStates;
+    QImage m_savingPreviewImage;
+    bool m_shouldSaveAsTemplate = false;
+    bool m_savingAsTemplate = false;
+    bool m_savingAsClippingFile = false;
+    bool m_normalSaveOperation = false;
+    bool m_predeterminedSaveDidCancel = false;
+    std::function<void()> m_continueAfterFinishingPredeterminedSaveChoice;
+    bool m_forPreviewGeneration = false;
+    bool m_closing = false;
+    kit::SaveOperation m_saveOperation = kit::SaveOperation::Save;
+    std::atomic<bool> m_lastSaveOperationSucceeded{false};
+    kit::ScriptCommand* m_pendingSaveScriptCommand = nullptr;
+    bool m_recordingPaused = false;
+    std::optional<PendingUpgrade> m_pendingUpgrade;
+    ReadOutcome m_readOutcome;
+    std::vector<kit::ObserverToken> m_observers;
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+};

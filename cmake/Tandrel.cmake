@@ -32,6 +32,16 @@ function(tandrel_add_plugin name)
   tandrel_apply_options(${name})
 endfunction()
 
+# tandrel_host_plugins(target): a program that loads plug-in modules. The modules use the host's frameworks (one
+# copy of every singleton), so the host exports its symbols and links those frameworks whole.
+set(TANDREL_PLUGIN_HOST_LIBRARIES TLModel VeskStyle TLDataTypes VeskFoundation VeskBase PlatformText PlatformFoundation)
+function(tandrel_host_plugins target)
+  set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
+  foreach(library ${TANDREL_PLUGIN_HOST_LIBRARIES})
+    set_property(TARGET ${target} PROPERTY LINK_LIBRARY_OVERRIDE_${library} WHOLE_ARCHIVE)
+  endforeach()
+endfunction()
+
 # tandrel_add_test(Name SOURCES ... LIBS ... [WIDGETS])
 # One GoogleTest executable; the shared main makes the Qt application object offscreen
 # and points every XDG folder at a fresh temporary directory.

@@ -15,7 +15,7 @@
 #include "Frameworks/TLView/TLOutlineView.h"
 #include "Frameworks/VeskJS/VJSSimpleNotificationDelegate.h"
 #include "Frameworks/VeskJS/VJSURLDownloader.h"
-#include "Frameworks/VeskStyle/VSLinkBackMenuTitles.h"
+#include "Frameworks/VeskStyle/VSTextAttachment.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/Paths.h"

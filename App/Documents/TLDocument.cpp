@@ -43,7 +43,6 @@
 #include <QLocale>
 #include <QLoggingCategory>
 #include <QPainter>
-#include <QTimeZone>
 
 #include <cmath>
 #include <exception>
@@ -89,7 +88,7 @@ private:
 
 // RFC 1123, as HTTP writes dates: "Mon, 21 Dec 2026 13:48:09 GMT".
 QString httpDate(const QDateTime& date) {
-    return QLocale::c().toString(date.toTimeZone(QTimeZone::UTC), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'"));
+    return QLocale::c().toString(date.toUTC(), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'"));
 }
 
 bool samePath(const QUrl& a, const QUrl& b) {

@@ -139,8 +139,10 @@ void TLItemTreeController::observeColumns() {
     for (const auto& column : m_outline->baseSchema()->columns()) {
         TLItemTreeColumn* treeColumn = itemTreeColumnForColumn(column.get());
         TLColumnEditorState* state = m_editorState->editorStateForColumn(column.get());
-        for (const auto& [key, hook] : hooks) {
-            m_columnTokens.push_back(kit::observe(state, QLatin1String(key), kit::KeyValueObservingOption::Prior,
+        for (const auto& entry : hooks) {
+            const Hook hook = entry.second; // a named copy: clang cannot capture structured bindings
+            m_columnTokens.push_back(kit::observe(state, QLatin1String(entry.first),
+                                                  kit::KeyValueObservingOption::Prior,
                                                   [this, treeColumn, hook](const kit::KeyValueChange& change) {
                                                       (this->*hook)(treeColumn, change.isPrior);
                                                   }));
@@ -423,9 +425,13 @@ const QList<TLItemTreeNode*>& TLItemTreeController::selectedNodes() const {
 
 void TLItemTreeController::setSelectedNodes(const QList<TLItemTreeNode*>& nodes) {
     QList<TLItem*> items;
+    QSet<const TLItem*> seen; // selecting every row of a large outline must stay linear
+    seen.reserve(nodes.size());
     for (TLItemTreeNode* node : nodes)
-        if (node && node->m_controller == this && node != m_root.get() && !items.contains(node->m_item))
+        if (node && node->m_controller == this && node != m_root.get() && !seen.contains(node->m_item)) {
+            seen.insert(node->m_item);
             items << node->m_item;
+        }
     m_selectedItems = items;
     selectionChanged();
 }

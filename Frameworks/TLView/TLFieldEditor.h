@@ -5,7 +5,7 @@
 class TLOutlineView;
 
 // The rich-text editor the outline view places over the cell or note being edited. Return, Escape and Tab are
-// the view's: they end or move the edit (Alt+Return enters a line break).
+// the view's: a new row, the end of the edit, the next cell (Alt+Return enters a line break).
 class TLFieldEditor : public QTextEdit {
     Q_OBJECT
 public:

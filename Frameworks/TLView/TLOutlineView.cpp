@@ -38,6 +38,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocumentFragment>
 
 #include <algorithm>
 #include <climits>
@@ -1266,10 +1267,7 @@ void TLOutlineView::beginEditingCell(int row, TLTableColumn* column, bool note, 
             cursor.setPosition(std::clamp(range.end(), 0, length), QTextCursor::KeepAnchor);
         }
         m_fieldEditor->setTextCursor(cursor);
-        connect(m_fieldEditor, &TLFieldEditor::commitRequested, this, [this] {
-            if (commitEditing())
-                setFocus();
-        });
+        connect(m_fieldEditor, &TLFieldEditor::commitRequested, this, [this] { returnInFieldEditor(); });
         connect(m_fieldEditor, &TLFieldEditor::escapeRequested, this, [this] {
             if (commitEditing())
                 setFocus();
@@ -1488,6 +1486,66 @@ void TLOutlineView::setKeyboardShortcut(const QString& binding, const QString& i
         installedShortcuts().remove(identifier);
     else
         installedShortcuts().insert(identifier, sequence);
+}
+
+void TLOutlineView::returnInFieldEditor() {
+    if (!m_fieldEditor)
+        return;
+    // Notes take line breaks; so do rows when the user's Return makes new lines.
+    const int action = TLTreeEditorPreferences::returnKeyAction();
+    if (m_editingNote || action == 1) {
+        m_fieldEditor->textCursor().insertText(QStringLiteral("\n"));
+        return;
+    }
+    if (action == 2 && m_editingColumn == m_layout->outlineColumn()) {
+        // Split: the text after the caret becomes the next row.
+        QTextCursor cursor = m_fieldEditor->textCursor();
+        cursor.clearSelection();
+        cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        QTextDocument tail;
+        QTextCursor(&tail).insertFragment(cursor.selection());
+        const kit::AttributedString rest = kit::AttributedString::fromTextDocument(tail);
+        cursor.removeSelectedText();
+        TLItemTreeNode* node = insertNewlineWithEvent(nullptr);
+        if (node && m_fieldEditor && !rest.isEmpty()) {
+            rest.writeToTextDocument(m_fieldEditor->document());
+            QTextCursor start(m_fieldEditor->document());
+            m_fieldEditor->setTextCursor(start);
+        }
+        return;
+    }
+    insertNewlineWithEvent(nullptr);
+}
+
+TLItemTreeNode* TLOutlineView::insertNewlineWithEvent(const QKeyEvent*) {
+    TLOutline* o = outline();
+    TLItemTreeNode* anchor = m_editingNode ? m_editingNode : selectedNode();
+    if (!commitEditing() || !o || !o->isEditable() || !m_canChangeStructure || !m_canChangeContent)
+        return nullptr;
+    TLItem* parent = m_treeController->content() ? m_treeController->content() : o->rootItem();
+    int index = parent->countOfChildren();
+    if (anchor) {
+        TLItem* item = anchor->directlyRepresentedObject();
+        if (!anchor->isLeaf() && isNodeExpanded(anchor) && TLTreeEditorPreferences::returnShouldPossiblyIndent()) {
+            parent = item;
+            index = 0;
+        } else if (item->parent()) {
+            parent = item->parent();
+            index = item->indexInParent() + 1;
+        }
+    }
+    TLItem* made = nullptr;
+    performTreeEdit(QStringLiteral("New Row"), [&] { made = parent->makeChildAtIndex(index); });
+    TLItemTreeNode* node = made ? m_treeController->nodeForObject(made) : nullptr;
+    if (!node)
+        return nullptr;
+    revealNode(node);
+    selectNodes({node});
+    if (TLTableColumn* column = m_layout->outlineColumn())
+        editRow(rowForNode(node), column, nullptr);
+    if (m_delegate)
+        m_delegate->outlineViewDidAddNode(this, node, QStringLiteral("insertNewline:"));
+    return node;
 }
 
 bool TLOutlineView::tabShouldNavigateCellsWithEvent(const QKeyEvent*) const {

@@ -249,6 +249,9 @@ public:
         if (isEditing())
             discardEditing();
     }
+    // Return: ends the edit and inserts a row after the edited or selected one (its first child when it is expanded
+    // and Return may indent), and begins editing it. Answers the new row's node (null when none was made).
+    TLItemTreeNode* insertNewlineWithEvent(const QKeyEvent* event);
     // Writes the text being edited into the model without ending the edit (before a save).
     void pushPartialEditsForSaving();
 
@@ -394,6 +397,8 @@ private:
     void endEditing();
     void moveSelection(int delta, bool extend);
     void moveEditingToNextCell(bool backwards);
+    // Return in the field editor, as the user's Return preference says: a new row, a line break or a split row.
+    void returnInFieldEditor();
     void toggleExpansionByUser(TLItemTreeNode* node, bool recursively);
     void setCheckStateOfSelection(int state);
     void writeNodesToPasteboard(const QList<TLItemTreeNode*>& nodes, kit::Pasteboard& pasteboard);

@@ -18,10 +18,10 @@ bool debugBuild() {
 #endif
 }
 
-QString where(const std::source_location& location) {
+QString where(const VBSourceLocation& location) {
     return QStringLiteral("%1:%2 (%3)")
         .arg(QString::fromUtf8(location.file_name()))
-        .arg(location.line())
+        .arg(location.line_number())
         .arg(QString::fromUtf8(location.function_name()));
 }
 
@@ -50,19 +50,19 @@ void VBAssertionFailed(const char* expression, const char* file, int line) {
     qCCritical(lcVeskBase).noquote().nospace() << text << "\n  " << VBCurrentBacktrace().join(QStringLiteral("\n  "));
 }
 
-void VBRejectInvalidCall(const char* reason, std::source_location location) {
+void VBRejectInvalidCall(const char* reason, VBSourceLocation location) {
     stop(QStringLiteral("Invalid call of %1: %2").arg(where(location), QString::fromUtf8(reason ? reason : "")));
 }
 
-void VBRejectUnusedImplementation(std::source_location location) {
+void VBRejectUnusedImplementation(VBSourceLocation location) {
     stop(QStringLiteral("Unused implementation called: %1").arg(where(location)));
 }
 
-void VBRequestConcreteImplementation(std::source_location location) {
+void VBRequestConcreteImplementation(VBSourceLocation location) {
     stop(QStringLiteral("Concrete implementation required: %1").arg(where(location)));
 }
 
-bool VBLogOnce(const char* message, std::source_location location) {
+bool VBLogOnce(const char* message, VBSourceLocation location) {
     static std::mutex mutex;
     static QSet<QString> seen;
     const QString site = where(location);
@@ -76,6 +76,6 @@ bool VBLogOnce(const char* message, std::source_location location) {
     return true;
 }
 
-void VBFinishPortingLater(const char* message, std::source_location location) {
+void VBFinishPortingLater(const char* message, VBSourceLocation location) {
     VBLogOnce((QByteArrayLiteral("Finish porting later: ") + (message ? message : "")).constData(), location);
 }

@@ -85,7 +85,7 @@ protected:
     std::unique_ptr<kit::TemporaryDirectory> folder;
 };
 
-TEST_F(TLControllerTest, LaunchLeavesTheMenusOfThePartAndShowsTheOpenPanel) {
+TEST_F(TLControllerTest, LaunchSetsUpTheMainMenuAndShowsTheOpenPanel) {
     launch();
     const TLMainMenu& menu = controller->mainMenu();
     kit::MenuItem* sortOnceHolder = menu.sortOnceMenu->itemInSupermenu();

@@ -269,12 +269,37 @@ TEST_F(OutlineView, ReturnEditsTheTopicTypingAndReturnCommitWithUndo) {
     EXPECT_EQ(posted, (std::vector<QString>{TLOutlineViewWillBeginEditingNotification,
                                             TLOutlineViewDidBeginEditingNotification}));
     type(" and more");
-    key(Qt::Key_Return);
+    key(Qt::Key_Escape);
     EXPECT_FALSE(view->isEditing());
     EXPECT_EQ(text("c and more", schema()->outlineColumn()), "c and more");
     EXPECT_TRUE(delegate.calls.contains("endEditing"));
     undo.undo();
     EXPECT_NE(find("c"), nullptr);
+}
+
+TEST_F(OutlineView, ReturnInTheFieldEditorFollowsTheReturnPreference) {
+    const int saved = TLTreeEditorPreferences::returnKeyAction();
+    TLTreeEditorPreferences::setReturnKeyAction(0); // a new row after the edited one, edited next
+    view->editRow(1, outlineColumn(), nullptr);
+    key(Qt::Key_Return);
+    ASSERT_TRUE(view->isEditing());
+    type("new");
+    key(Qt::Key_Escape);
+    EXPECT_EQ(shown(), "a b [new] c");
+
+    TLTreeEditorPreferences::setReturnKeyAction(2); // split at the caret
+    ASSERT_TRUE(view->editNode(node("new"), schema()->outlineColumn()->identifier(), kit::TextRange(1, 0)));
+    key(Qt::Key_Return);
+    key(Qt::Key_Escape);
+    EXPECT_EQ(shown(), "a b n [ew] c");
+
+    TLTreeEditorPreferences::setReturnKeyAction(1); // a line break inside the text
+    view->editRow(0, outlineColumn(), nullptr);
+    key(Qt::Key_Return);
+    type("x");
+    key(Qt::Key_Escape);
+    EXPECT_EQ(text("a\nx", schema()->outlineColumn()), "a\nx");
+    TLTreeEditorPreferences::setReturnKeyAction(saved);
 }
 
 TEST_F(OutlineView, ClickOnTheSelectedRowEditsAndDiscardKeepsTheModel) {

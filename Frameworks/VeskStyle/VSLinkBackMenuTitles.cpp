@@ -1,7 +1,0 @@
-#include "Frameworks/VeskStyle/VSLinkBackMenuTitles.h"
-
-#include "Platform/Foundation/Bundle.h"
-
-QString LinkBackBreakNoneMenuTitle() {
-    return kit::localized(QStringLiteral("Break LinkBack"));
-}

@@ -2,11 +2,13 @@
 
 #include "App/Application/TLApplication.h"
 #include "App/Application/TLController.h"
+#include "App/Documents/TLDocument.h"
 #include "App/Documents/TLDocumentController.h"
 #include "Frameworks/VeskCrashCatcher/VCCCrashCatcher.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/UserDefaults.h"
 #include "Platform/Kit/Application.h"
+#include "Platform/Kit/ClipboardPasteboardBackend.h"
 #include "Platform/Kit/ModalPresenter.h"
 #include "Platform/Kit/SingleInstance.h"
 
@@ -77,7 +79,9 @@ int TLLaunch::run(const QStringList& arguments) {
     TLApplication application;
     TLController controller;
     TLDocumentController documentController;
+    TLDocument::registerDocumentClass(documentController);
     kit::ModalPresenter::shared().installAsErrorPresenter();
+    kit::ClipboardPasteboardBackend::installOnGeneralPasteboard();
     kit::Application& platform = kit::Application::shared();
     platform.setDelegate(&controller);
 

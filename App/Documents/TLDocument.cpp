@@ -133,13 +133,13 @@ TLDocument::TLDocument() {
                                                  if (alive.lock())
                                                      updateChangeCount(kit::ChangeType::Done);
                                              }));
-    m_observers.push_back(center.addObserver(TLBookWantsAutosaveNotification, m_book.get(),
-                                             [this, alive](const kit::Notification&) {
-                                                 if (!alive.lock())
-                                                     return;
-                                                 updateChangeCount(kit::ChangeType::Done);
-                                                 autosaveWithImplicitCancellability(false, {});
-                                             }));
+    m_observers.push_back(
+        center.addObserver(TLBookWantsAutosaveNotification, m_book.get(), [this, alive](const kit::Notification&) {
+            if (!alive.lock())
+                return;
+            updateChangeCount(kit::ChangeType::Done);
+            autosaveWithImplicitCancellability(false, {});
+        }));
 }
 
 TLDocument::~TLDocument() {
@@ -208,8 +208,10 @@ bool TLDocument::readFromURL(const QUrl& url, const QString& type, kit::Error* e
     int importBehavior = TLBookImportBehaviorNone;
     QList<std::shared_ptr<TLEditorState>> editorStates;
     m_pendingUpgrade.reset();
+    m_readingURL = url;
     kit::Error readError;
     bool ok = m_book->readFromURL(url, type, &importBehavior, &editorStates, this, &readError);
+    m_readingURL = QUrl();
     if (!ok) {
         kit::Error::assign(error, readError);
     } else {
@@ -290,11 +292,11 @@ bool TLDocument::writeSafelyToURL(const QUrl& url, const QString& givenType, kit
             m_pendingSaveScriptCommand = nullptr;
             if (!writable) {
                 kit::Error::assign(
-                    error,
-                    kit::Error::make(TLErrorDomain(), 1, kit::localized(QStringLiteral("Unable to save document.")),
-                                     kit::localizedFormat(QStringLiteral("Tried to save document to %@ with a type of "
-                                                                         "%@, but this isn't a writable type for %@"),
-                                                          {url.toLocalFile(), requested, QStringLiteral("TLDocument")})));
+                    error, kit::Error::make(
+                               TLErrorDomain(), 1, kit::localized(QStringLiteral("Unable to save document.")),
+                               kit::localizedFormat(QStringLiteral("Tried to save document to %@ with a type of "
+                                                                   "%@, but this isn't a writable type for %@"),
+                                                    {url.toLocalFile(), requested, QStringLiteral("TLDocument")})));
                 m_lastSaveOperationSucceeded = false;
                 return false;
             }
@@ -356,7 +358,8 @@ bool TLDocument::withFileWrapperForURL(const QUrl& url, const QString& givenType
     const TLDocumentExporterClass* exporterClass = configuration->exporterClass();
     std::unique_ptr<TLExportItemTreeController> exportTreeController;
     if (saveType != kit::SaveOperation::SaveTo) {
-        if (saveType == kit::SaveOperation::SaveAs && TLDocumentController::isNotFullSupportedNativeFileType(fileType()) &&
+        if (saveType == kit::SaveOperation::SaveAs &&
+            TLDocumentController::isNotFullSupportedNativeFileType(fileType()) &&
             TLDocumentController::isFullSupportedNativeFileType(type)) {
             UndoRegistrationDisabled quiet(undoManager());
             m_book->setTypeOfFileOnDisk(TLBookTypeOfFileOnDiskFlat);
@@ -436,8 +439,8 @@ QVariant TLDocument::handleSaveScriptCommand(kit::ScriptCommand& command, kit::E
                                          kit::localized(QStringLiteral("The document has no file to save to.")));
         } else {
             const QUrl url = target.isEmpty() ? fileURL() : target;
-            const kit::SaveOperation operation = target.isEmpty() || target == fileURL() ? kit::SaveOperation::Save
-                                                                                           : kit::SaveOperation::SaveAs;
+            const kit::SaveOperation operation =
+                target.isEmpty() || target == fileURL() ? kit::SaveOperation::Save : kit::SaveOperation::SaveAs;
             const QString type = requestedType.isEmpty() ? fileType() : requestedType;
             auto done = std::make_shared<bool>(false);
             QEventLoop loop;
@@ -460,10 +463,17 @@ QVariant TLDocument::handleSaveScriptCommand(kit::ScriptCommand& command, kit::E
     } catch (const std::exception& exception) {
         m_pendingSaveScriptCommand = nullptr;
         m_lastSaveOperationSucceeded = false;
-        qCWarning(lcDocument).noquote()
-            << QStringLiteral("Exception raised while saving via AppleScript: %1").arg(QString::fromUtf8(exception.what()));
+        qCWarning(lcDocument).noquote() << QStringLiteral("Exception raised while saving via AppleScript: %1")
+                                               .arg(QString::fromUtf8(exception.what()));
         throw;
     }
+}
+
+QString TLDocument::readingDisplayName() const {
+    // While a file is read the document is not yet titled with it.
+    if (fileURL().isEmpty() && !m_readingURL.isEmpty())
+        return kit::Paths::lastPathComponent(m_readingURL.toLocalFile());
+    return displayName();
 }
 
 QList<TLWindowController*> TLDocument::tlWindowControllers() const {
@@ -658,8 +668,8 @@ QVariantMap TLDocument::debugDictionary() const {
     QVariantMap dictionary;
     dictionary.insert(QStringLiteral("displayName"), displayName());
     dictionary.insert(QStringLiteral("fileType"), fileType());
-    dictionary.insert(QStringLiteral("fileURL"), fileURL().isEmpty() ? QVariant(QStringLiteral("nil"))
-                                                                     : QVariant(fileURL()));
+    dictionary.insert(QStringLiteral("fileURL"),
+                      fileURL().isEmpty() ? QVariant(QStringLiteral("nil")) : QVariant(fileURL()));
     return dictionary;
 }
 
@@ -795,11 +805,12 @@ std::optional<QString> TLDocument::promptForPasswordWithCount(int count, const Q
     std::optional<QString> result;
     auto prompt = [this, &hint, &result] {
         VAPassphrasePrompt passphrase(hint.isEmpty() ? 0 : VAPassphrasePromptShowsHint);
-        passphrase.setTitle(kit::localizedFormat(
-            QStringLiteral("The document \"%@\" requires a password to open."), {displayName()}));
+        passphrase.setTitle(kit::localizedFormat(QStringLiteral("The document \"%@\" requires a password to open."),
+                                                 {readingDisplayName()}));
         QImage icon;
-        if (!fileURL().isEmpty()) {
-            const QIcon fileIcon = QFileIconProvider().icon(QFileInfo(fileURL().toLocalFile()));
+        const QUrl file = fileURL().isEmpty() ? m_readingURL : fileURL();
+        if (!file.isEmpty()) {
+            const QIcon fileIcon = QFileIconProvider().icon(QFileInfo(file.toLocalFile()));
             if (!fileIcon.isNull())
                 icon = fileIcon.pixmap(64).toImage();
         }
@@ -822,9 +833,9 @@ std::optional<QString> TLDocument::promptForPasswordWithCount(int count, const Q
 void TLDocument::runEncryptionPasswordPrompt(const VFDocumentEncryptionSettings::Ptr& settings,
                                              std::function<void(int response)> choice) {
     const bool hasHint = !settings->passwordHint().isEmpty();
-    auto prompt = VAPassphrasePrompt::make(VAPassphrasePromptHasAuxiliaryButton |
-                                           VAPassphrasePromptChecksExistingPassphrase |
-                                           (hasHint ? VAPassphrasePromptShowsHint : 0));
+    auto prompt =
+        VAPassphrasePrompt::make(VAPassphrasePromptHasAuxiliaryButton | VAPassphrasePromptChecksExistingPassphrase |
+                                 (hasHint ? VAPassphrasePromptShowsHint : 0));
     if (hasHint)
         prompt->setHint(settings->passwordHint());
     prompt->setTitle(kit::localized(QStringLiteral("Enter the document password to make changes.")));
@@ -864,7 +875,8 @@ void TLDocument::showEncryptionPanelAllowingEdits(bool allowEdits, std::function
             auto alert = kit::Alert::make();
             alert->setAlertStyle(kit::AlertStyle::Informational);
             alert->setMessageText(kit::localized(QStringLiteral("The password has been removed.")));
-            alert->setInformativeText(kit::localized(QStringLiteral("The document will no longer be encrypted on disk.")));
+            alert->setInformativeText(
+                kit::localized(QStringLiteral("The document will no longer be encrypted on disk.")));
             alert->beginSheetModalForWindow(windowForSheet(), [completion](int) {
                 if (completion)
                     completion();
@@ -907,7 +919,8 @@ void TLDocument::showEncryptionPanelAllowingEdits(bool allowEdits, std::function
             return;
         }
         runEncryptionPasswordPrompt(settings, [choose, response](int confirmed) {
-            choose(confirmed == kit::ModalResponse::AlertFirstButton || confirmed == kit::ModalResponse::AlertThirdButton
+            choose(confirmed == kit::ModalResponse::AlertFirstButton ||
+                           confirmed == kit::ModalResponse::AlertThirdButton
                        ? response
                        : kit::ModalResponse::AlertSecondButton);
         });
@@ -934,17 +947,19 @@ TLDocument::UpgradePaths TLDocument::upgradePathsForPath(const QString& path, co
 bool TLDocument::performUpgradeToType(const QString& type, bool* openReadOnly, kit::Error* error) {
     if (!s_promptOnFileFormatUpgrade)
         return true;
-    const QString path = m_book->fileURL().isEmpty() ? QString() : m_book->fileURL().toLocalFile();
+    // The book learns its file once the read is done; the file being read is the one to upgrade.
+    const QUrl url = m_book->fileURL().isEmpty() ? m_readingURL : m_book->fileURL();
+    const QString path = url.isEmpty() ? QString() : url.toLocalFile();
     const QString newFormat = kit::localized(type, QStringLiteral("InfoPlist"));
     const QString oldFormat = kit::localized(TLUTI::tl3(), QStringLiteral("InfoPlist"));
     const UpgradePaths paths = upgradePathsForPath(path, type);
-    const QString name = displayName();
+    const QString name = readingDisplayName();
 
     int response = kit::ModalResponse::AlertThirdButton;
     auto ask = [&] {
         kit::Alert alert;
-        alert.setMessageText(kit::localizedFormat(QStringLiteral("Upgrade \"%1$@\" to the %2$@ file format?"),
-                                                  {name, newFormat}));
+        alert.setMessageText(
+            kit::localizedFormat(QStringLiteral("Upgrade \"%1$@\" to the %2$@ file format?"), {name, newFormat}));
         alert.setInformativeText(kit::localizedFormat(
             QStringLiteral("%1$@ has new features which are not supported in the %2$@ file format; using these "
                            "features would result in data loss when saving in %2$@ format.  Upgrading will save your "
@@ -971,8 +986,8 @@ bool TLDocument::performUpgradeToType(const QString& type, bool* openReadOnly, k
     }
     if (openReadOnly)
         *openReadOnly = false;
-    return performUpgradeTo(paths.newPath, type, paths.backupPath, path, name, paths.containingDirectory,
-                            openReadOnly, error);
+    return performUpgradeTo(paths.newPath, type, paths.backupPath, path, name, paths.containingDirectory, openReadOnly,
+                            error);
 }
 
 bool TLDocument::performUpgradeTo(const QString& newPath, const QString& fileType, const QString& backupPath,
@@ -982,9 +997,10 @@ bool TLDocument::performUpgradeTo(const QString& newPath, const QString& fileTyp
     Q_UNUSED(containingDirectory);
     Q_UNUSED(openReadOnly);
     auto failure = [error](const QString& path, const QString& reason) {
-        kit::Error::assign(error, kit::Error::make(TLErrorDomain(), 2,
-                                                   kit::localized(QStringLiteral("The document could not be upgraded.")),
-                                                   reason.isEmpty() ? path : reason));
+        kit::Error::assign(error,
+                           kit::Error::make(TLErrorDomain(), 2,
+                                            kit::localized(QStringLiteral("The document could not be upgraded.")),
+                                            reason.isEmpty() ? path : reason));
         return false;
     };
     if (currentPath.isEmpty() || !kit::FileSystem::fileExists(currentPath))
@@ -1002,9 +1018,9 @@ bool TLDocument::performUpgradeTo(const QString& newPath, const QString& fileTyp
 
 bool TLDocument::finishUpgrade(const PendingUpgrade& upgrade, kit::Error* error) {
     auto fail = [error](const kit::Error& cause) {
-        kit::Error failure = kit::Error::make(TLErrorDomain(), 2,
-                                              kit::localized(QStringLiteral("The document could not be upgraded.")),
-                                              cause.localizedDescription());
+        kit::Error failure =
+            kit::Error::make(TLErrorDomain(), 2, kit::localized(QStringLiteral("The document could not be upgraded.")),
+                             cause.localizedDescription());
         failure.setUnderlyingError(cause);
         kit::Error::assign(error, failure);
         return false;

@@ -80,11 +80,11 @@ public:
                    CompletionHandler completion) override;
     bool writeSafelyToURL(const QUrl& url, const QString& type, kit::SaveOperation operation,
                           kit::Error* error = nullptr) override;
-    bool writeToURL(const QUrl& url, const QString& type, kit::SaveOperation operation,
-                    const QUrl& originalContentsURL, kit::Error* error = nullptr) override;
-    using FileWrapperPerform = std::function<bool(const std::shared_ptr<kit::FileWrapper>& wrapper,
-                                                  const QList<std::shared_ptr<TLEditorState>>& editorStates,
-                                                  kit::Error* error)>;
+    bool writeToURL(const QUrl& url, const QString& type, kit::SaveOperation operation, const QUrl& originalContentsURL,
+                    kit::Error* error = nullptr) override;
+    using FileWrapperPerform =
+        std::function<bool(const std::shared_ptr<kit::FileWrapper>& wrapper,
+                           const QList<std::shared_ptr<TLEditorState>>& editorStates, kit::Error* error)>;
     bool withFileWrapperForURL(const QUrl& url, const QString& type, kit::SaveOperation saveType, kit::Error* error,
                                const FileWrapperPerform& perform);
     // The document in the type, as an export would write it; nothing is written. Null on failure.
@@ -169,7 +169,7 @@ public:
     void prepareForScripting() override;
     int supportedFeaturesType() const override;
 
-    // --- Fields kept for other parts of the application ---
+    // --- State the save panels, close, recording and scripting keep in the document ---
     bool savingAsTemplate() const { return m_savingAsTemplate; }
     void setSavingAsTemplate(bool value) { m_savingAsTemplate = value; }
     bool savingAsClippingFile() const { return m_savingAsClippingFile; }
@@ -217,6 +217,7 @@ private:
         QString upgradedType;
     };
     QList<TLWindowController*> tlWindowControllers() const;
+    QString readingDisplayName() const;
     bool finishUpgrade(const PendingUpgrade& upgrade, kit::Error* error);
     void runEncryptionPasswordPrompt(const VFDocumentEncryptionSettings::Ptr& settings,
                                      std::function<void(int response)> choice);
@@ -240,6 +241,7 @@ private:
     bool m_recordingPaused = false;
     std::optional<PendingUpgrade> m_pendingUpgrade;
     ReadOutcome m_readOutcome;
+    QUrl m_readingURL;
     std::vector<kit::ObserverToken> m_observers;
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };

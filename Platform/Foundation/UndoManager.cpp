@@ -1,6 +1,7 @@
 #include "Platform/Foundation/UndoManager.h"
 
 #include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/RunLoop.h"
 
 #include <QCoreApplication>
@@ -106,6 +107,9 @@ void UndoManager::closeTopLevelGroup() {
         return; // an empty group leaves no step, and its name goes with it
     switch (m_state) {
     case State::Idle:
+        m_undoStack.push_back(std::move(step));
+        NotificationCenter::defaultCenter().post(UndoManagerDidCloseUndoGroupNotification, this);
+        break;
     case State::Redoing:
         m_undoStack.push_back(std::move(step));
         break;
@@ -192,6 +196,9 @@ void UndoManager::replay(bool undoing) {
     if (!m_openGroups.empty())
         closeTopLevelGroup();
     m_state = State::Idle;
+    // Observers see the stacks as they are after the replay.
+    NotificationCenter::defaultCenter().post(
+        undoing ? UndoManagerDidUndoChangeNotification : UndoManagerDidRedoChangeNotification, this);
     // The step's closures (and their captures) are released here.
 }
 
@@ -245,6 +252,7 @@ void UndoManager::removeAllActions() {
     m_redoStack.clear();
     m_openGroups.clear();
     m_openedByEvent = false;
+    NotificationCenter::defaultCenter().post(UndoManagerDidRemoveAllActionsNotification, this);
 }
 
 void UndoManager::removeAllActions(const void* target) {

@@ -9,6 +9,16 @@
 
 namespace kit {
 
+// Posted through NotificationCenter::defaultCenter() with the manager as object, after the stacks changed.
+// A non-empty top-level group closed into a new undo step (not the replay group of an undo or redo).
+inline const QString UndoManagerDidCloseUndoGroupNotification =
+    QStringLiteral("UndoManagerDidCloseUndoGroupNotification");
+inline const QString UndoManagerDidUndoChangeNotification = QStringLiteral("UndoManagerDidUndoChangeNotification");
+inline const QString UndoManagerDidRedoChangeNotification = QStringLiteral("UndoManagerDidRedoChangeNotification");
+// removeAllActions() cleared both stacks.
+inline const QString UndoManagerDidRemoveAllActionsNotification =
+    QStringLiteral("UndoManagerDidRemoveAllActionsNotification");
+
 // Undo and redo stacks of steps; a step is a closed top-level group of operations with an action name.
 // Ownership: a registered operation's closure (and so everything it captured) lives until its step is
 // dropped: undone-and-replaced, removed, or the manager destroyed. Main thread only.

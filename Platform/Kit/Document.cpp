@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/FileSystem.h"
+#include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/Paths.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/TypeIdentifierRegistry.h"
@@ -65,28 +66,38 @@ Document::Document() {
 }
 
 UndoManager* Document::undoManager() const {
-    if (!m_undoManager && m_wantsUndoManager && isMainThread())
+    if (!m_undoManager && m_wantsUndoManager && isMainThread()) {
         m_undoManager = std::make_shared<UndoManager>();
+        watchUndoManager();
+    }
     return m_undoManager.get();
 }
 
 Document::~Document() {
-    if (m_endOfEventObserver && isMainThread())
-        RunLoop::main().removeEndOfEventObserver(m_endOfEventObserver);
+    m_undoObservers.clear();
     if (isMainThread())
         cancelPerforms(m_alive.get());
 }
 
 void Document::observeUndoManager() {
-    if (m_endOfEventObserver || !isMainThread())
-        return;
     undoManager(); // made here when the document was made on another thread
-    std::weak_ptr<int> alive = m_alive;
-    m_endOfEventObserver =
-        RunLoop::main().addEndOfEventObserver(RunLoop::EndOfEventPhase::WindowUpdate, [this, alive](int) {
-            if (alive.lock())
-                noteUndoManagerChanges();
-        });
+}
+
+// Notices, not a look at the step counts at the end of the event: an undo and a new step in one event would net
+// to nothing there.
+void Document::watchUndoManager() const {
+    m_undoObservers.clear();
+    auto* self = const_cast<Document*>(this);
+    auto& center = NotificationCenter::defaultCenter();
+    const std::pair<const QString*, int> notices[] = {
+        {&UndoManagerDidCloseUndoGroupNotification, ChangeType::Done},
+        {&UndoManagerDidUndoChangeNotification, ChangeType::Undone},
+        {&UndoManagerDidRedoChangeNotification, ChangeType::Redone},
+    };
+    for (const auto& [name, change] : notices) {
+        m_undoObservers.push_back(center.addObserver(
+            *name, m_undoManager.get(), [self, change](const Notification&) { self->updateChangeCount(change); }));
+    }
 }
 
 bool Document::initWithType(const QString& type, Error* error) {
@@ -181,11 +192,11 @@ void Document::resetUntitledNumbersForTesting() {
 
 void Document::setHasUndoManager(bool has) {
     m_wantsUndoManager = has;
-    if (!has)
+    if (!has) {
+        m_undoObservers.clear();
         m_undoManager.reset();
-    UndoManager* manager = undoManager();
-    m_seenUndoSteps = manager ? manager->undoStepCount() : 0;
-    m_seenRedoSteps = manager ? manager->redoStepCount() : 0;
+    }
+    undoManager();
 }
 
 QStringList Document::readableTypes() const {
@@ -198,36 +209,15 @@ QStringList Document::writableTypes() const {
 
 // --- Change count ---
 
-void Document::noteUndoManagerChanges() {
-    if (!m_undoManager)
-        return;
-    const int undoSteps = m_undoManager->undoStepCount();
-    const int redoSteps = m_undoManager->redoStepCount();
-    const int undoDelta = undoSteps - m_seenUndoSteps;
-    const int redoDelta = redoSteps - m_seenRedoSteps;
-    m_seenUndoSteps = undoSteps;
-    m_seenRedoSteps = redoSteps;
-    if (undoDelta == 0 && redoDelta == 0)
-        return;
-    if (undoSteps == 0 && redoSteps == 0)
-        return; // removeAllActions: whoever cleared the stacks set the change count
-    if (redoDelta > 0 && undoDelta == -redoDelta) {
-        for (int i = 0; i < redoDelta; ++i)
-            updateChangeCount(ChangeType::Undone);
-    } else if (redoDelta < 0 && undoDelta == -redoDelta) {
-        for (int i = 0; i < -redoDelta; ++i)
-            updateChangeCount(ChangeType::Redone);
-    } else {
-        // New steps (a registration clears the redo stack): each closed step is a change done.
-        for (int i = 0; i < qMax(1, undoDelta); ++i)
-            updateChangeCount(ChangeType::Done);
-    }
-}
-
 void Document::updateChangeCount(int changeType) {
     const bool discardable = (changeType & ChangeType::Discardable) != 0;
     switch (changeType & ~ChangeType::Discardable) {
     case ChangeType::Done:
+        // A new change after undoing past the saved state: the saved state is no longer reachable by undo or redo.
+        if (m_changeCount < 0)
+            m_savedStateUnreachable = true;
+        ++m_changeCount;
+        break;
     case ChangeType::Redone:
         ++m_changeCount;
         break;
@@ -236,6 +226,7 @@ void Document::updateChangeCount(int changeType) {
         break;
     case ChangeType::Cleared:
         m_changeCount = 0;
+        m_savedStateUnreachable = false;
         m_readOtherContents = false;
         m_unautosaved = false;
         break;
@@ -259,7 +250,7 @@ void Document::updateChangeCount(int changeType) {
 }
 
 bool Document::isDocumentEdited() const {
-    return m_changeCount != 0 || m_readOtherContents;
+    return m_changeCount != 0 || m_savedStateUnreachable || m_readOtherContents;
 }
 
 bool Document::hasUnautosavedChanges() const {
@@ -532,11 +523,8 @@ void Document::autosaveWithImplicitCancellability(bool cancellable, CompletionHa
 bool Document::revertToContentsOfURL(const QUrl& url, const QString& type, Error* error) {
     if (!readFromURL(url, type, error))
         return false;
-    if (m_undoManager) {
+    if (m_undoManager)
         m_undoManager->removeAllActions();
-        m_seenUndoSteps = 0;
-        m_seenRedoSteps = 0;
-    }
     m_fileModificationDate = modificationDateOf(url);
     cancelScheduledAutosave();
     updateChangeCount(ChangeType::Cleared);
@@ -623,7 +611,6 @@ void Document::canCloseDocument(std::function<void(bool shouldClose)> completion
         m_closeCompletions.append(std::move(completion));
         return;
     }
-    noteUndoManagerChanges();
     if (!isDocumentEdited()) {
         if (completion)
             completion(true);

@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/Error.h"
 #include "Platform/Foundation/FileWrapper.h"
+#include "Platform/Foundation/ObserverToken.h"
 #include "Platform/Kit/PrintInfo.h"
 #include "Platform/Kit/Responder.h"
 #include "Platform/Kit/SaveOperation.h"
@@ -21,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace kit {
 
@@ -100,9 +102,6 @@ public:
     virtual bool isDocumentEdited() const;
     virtual bool hasUnautosavedChanges() const;
     int changeCount() const { return m_changeCount; }
-    // Turns the undo manager's steps closed, undone and redone since the last look into change counts (done,
-    // undone, redone). Runs at the end of each event; callers that close groups outside events call it.
-    void noteUndoManagerChanges();
     // A version opened for viewing: not editable, never autosaved.
     virtual bool isInViewingMode() const { return m_viewingMode; }
     void setInViewingMode(bool viewing) { m_viewingMode = viewing; }
@@ -214,7 +213,7 @@ protected:
     void setLastSavePanelType(const QString& type) { m_lastSavePanelType = type; }
 
 private:
-    friend class DocumentController; // attaches documents made off the main thread to its end-of-event hook
+    friend class DocumentController; // gives documents made off the main thread their undo manager
     struct PendingActivity {
         bool isFileAccess;
         FileAccess block;
@@ -231,6 +230,7 @@ private:
                          std::function<void()> done);
     QUrl autosaveElsewhereURL(const QString& type, Error* error);
     void observeUndoManager();
+    void watchUndoManager() const;
 
     QUrl m_fileURL;
     QString m_fileType;
@@ -243,6 +243,7 @@ private:
     bool m_wantsUndoManager = true;
 
     int m_changeCount = 0;
+    bool m_savedStateUnreachable = false;
     bool m_readOtherContents = false;
     bool m_unautosaved = false;
     bool m_viewingMode = false;
@@ -263,9 +264,8 @@ private:
     bool m_closed = false;
 
     QList<QPointer<WindowController>> m_windowControllers;
-    quint64 m_endOfEventObserver = 0;
-    int m_seenUndoSteps = 0;
-    int m_seenRedoSteps = 0;
+    // The undo manager's notices: a closed step, an undo, a redo each become a change.
+    mutable std::vector<ObserverToken> m_undoObservers;
     QString m_lastSavePanelType;
     std::optional<PrintInfo> m_printInfo;
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);

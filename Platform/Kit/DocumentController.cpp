@@ -519,7 +519,6 @@ void DocumentController::reviewUnsavedDocuments(std::function<void(bool shouldTe
 void DocumentController::reviewNext(QList<std::shared_ptr<Document>> pending, std::function<void(bool)> completion) {
     while (!pending.isEmpty()) {
         auto document = pending.takeFirst();
-        document->noteUndoManagerChanges();
         if (!document->isDocumentEdited())
             continue;
         if (!document->fileURL().isEmpty()) {

@@ -10,6 +10,7 @@
 #include "Frameworks/TLModel/TLPlugInRegistry.h"
 #include "Frameworks/TLModel/TLSchema.h"
 #include "Frameworks/TLModel/TLUTI.h"
+#include "Frameworks/TLView/TLOutlineView.h"
 #include "Frameworks/VeskFoundation/VFDocumentEncryptionSettings.h"
 #include "Platform/Foundation/FileSystem.h"
 #include "Platform/Foundation/FileWrapper.h"
@@ -29,6 +30,7 @@
 #include <QFile>
 #include <QThread>
 
+#include <cmath>
 #include <future>
 
 namespace {
@@ -197,9 +199,9 @@ TEST_F(TLDocumentTest, SaveNotifiesBeforeWritingAndTakesTheWindowsInOrder) {
             ++notified;
             EXPECT_EQ(document->savingEditorStateCountForTesting(), 2);
         });
-    ASSERT_TRUE(save(*document, path(*folder, QStringLiteral("two.tloutline")), document->fileType(),
-                     SaveOperation::SaveAs)
-                    .isNull());
+    ASSERT_TRUE(
+        save(*document, path(*folder, QStringLiteral("two.tloutline")), document->fileType(), SaveOperation::SaveAs)
+            .isNull());
     EXPECT_EQ(notified, 1);
     // No outline view in the windows: no picture, and the save still succeeds.
     EXPECT_TRUE(document->savingPreviewImageForTesting().isNull());
@@ -245,11 +247,13 @@ TEST_F(TLDocumentTest, UntitledFromATemplateTakesItsContents) {
 }
 
 TEST_F(TLDocumentTest, ImportedFileBecomesUntitled) {
-    TLPlugInRegistry::shared().registerImporterClass(
-        {QStringLiteral("Lines"), {kLinesType}, [](const QString& type, std::shared_ptr<kit::FileWrapper> wrapper,
-                                                   TLOutline* outline) -> std::unique_ptr<TLDocumentImporter> {
-             return std::make_unique<LinesImporter>(type, std::move(wrapper), outline);
-         }});
+    TLPlugInRegistry::shared().registerImporterClass({QStringLiteral("Lines"),
+                                                      {kLinesType},
+                                                      [](const QString& type, std::shared_ptr<kit::FileWrapper> wrapper,
+                                                         TLOutline* outline) -> std::unique_ptr<TLDocumentImporter> {
+                                                          return std::make_unique<LinesImporter>(
+                                                              type, std::move(wrapper), outline);
+                                                      }});
     const QString file = path(*folder, QStringLiteral("list.lines"));
     ASSERT_TRUE(kit::FileSystem::writeAtomically(file, "one\ntwo\n"));
     int nameChanges = 0;
@@ -386,6 +390,37 @@ TEST_F(TLDocumentTest, FileURLChangesPostTheNameNotification) {
     EXPECT_EQ(posted, 2);
 }
 
+TEST_F(TLDocumentTest, PreviewIsTakenFromTheFrontOutlineViewUnlessEncrypted) {
+    auto document = makeDocument(TLUTI::tloutlinePackage());
+    TLOutlineView view;
+    view.resize(500, 300);
+    windows.back()->setOutlineView(&view);
+    const QString file = path(*folder, QStringLiteral("seen.tloutline"));
+    ASSERT_TRUE(save(*document, file, document->fileType(), SaveOperation::SaveAs).isNull());
+    const QImage preview = document->savingPreviewImageForTesting();
+    ASSERT_FALSE(preview.isNull());
+    EXPECT_LE(preview.width(), 768);
+    EXPECT_EQ(preview.height(), int(std::ceil(1.3 * preview.width())));
+    QDir previews(file + QStringLiteral("/previews"));
+    EXPECT_FALSE(previews.entryList(QDir::Files).isEmpty()) << "the package stores the picture";
+
+    document->setEncryptionSettings(VFDocumentEncryptionSettings::settingsWithPassword("secret"));
+    ASSERT_TRUE(save(*document, file, document->fileType(), SaveOperation::Save).isNull());
+    EXPECT_TRUE(document->savingPreviewImageForTesting().isNull());
+}
+
+TEST_F(TLDocumentTest, BookWantingAnAutosaveGetsOneAtOnce) {
+    auto document = makeDocument(TLUTI::tloutlinePackage());
+    const QString file = path(*folder, QStringLiteral("auto.tloutline"));
+    ASSERT_TRUE(save(*document, file, document->fileType(), SaveOperation::SaveAs).isNull());
+    document->outline()->rootItem()->importerAppendChildItem(TLItem::create(document->outline()->baseSchema()));
+    kit::NotificationCenter::defaultCenter().post(TLBookWantsAutosaveNotification, document->book());
+    for (int turns = 0; document->hasUnautosavedChanges() && turns < 100000; ++turns)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_FALSE(document->hasUnautosavedChanges());
+    EXPECT_EQ(open(file, TLUTI::tloutlinePackage())->outline()->rootItem()->countOfChildren(), 4);
+}
+
 TEST(TLDocumentPreview, RectangleIsBoundedAndProportioned) {
     struct Case {
         QRectF bounds;
@@ -427,8 +462,8 @@ TEST_F(TLDocumentEncryptionTest, OpeningAsksForThePasswordAndRefusesAWrongOne) {
     const kit::Presentation& prompt = responder.last();
     EXPECT_EQ(prompt.kind, kit::Presentation::Kind::PassphrasePrompt);
     EXPECT_EQ(prompt.hint, QStringLiteral("the usual"));
-    EXPECT_TRUE(prompt.messageText.contains("requires a password to open.") ||
-                prompt.title.contains("requires a password to open."));
+    EXPECT_TRUE(prompt.messageText.contains("The document \"locked.tloutline\" requires a password to open.") ||
+                prompt.title.contains("The document \"locked.tloutline\" requires a password to open."));
 
     // A wrong password, then the prompt is dismissed: the open fails quietly.
     responder.answer(kit::TestAnswer::typing(QStringLiteral("wrong"), kit::ModalResponse::OK));
@@ -444,8 +479,8 @@ TEST_F(TLDocumentEncryptionTest, PromptFromAnotherThreadRunsOnTheMainThread) {
     responder.answer(kit::TestAnswer::typing(QStringLiteral("secret"), kit::ModalResponse::OK));
     auto document = std::make_shared<TLDocument>();
     auto reading = std::async(std::launch::async, [&] {
-        return document->initWithContentsOfURLForPreviewGeneration(QUrl::fromLocalFile(file),
-                                                                   TLUTI::tloutlinePackage(), true);
+        return document->initWithContentsOfURLForPreviewGeneration(QUrl::fromLocalFile(file), TLUTI::tloutlinePackage(),
+                                                                   true);
     });
     while (reading.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready)
         QCoreApplication::processEvents();
@@ -470,8 +505,7 @@ TEST_F(TLDocumentEncryptionTest, RemovingTheEncryptionNeedsThePassword) {
     EXPECT_TRUE(completed);
     EXPECT_TRUE(document->isEncrypted());
     EXPECT_EQ(responder.presentations().first().messageText, QStringLiteral("This document is encrypted on disk."));
-    EXPECT_EQ(responder.presentations().first().buttons,
-              (QStringList{"Change...", "Cancel", "Remove Encryption"}));
+    EXPECT_EQ(responder.presentations().first().buttons, (QStringList{"Change...", "Cancel", "Remove Encryption"}));
 
     // The right password removes it, and the notice's dismissal completes.
     responder.clear();

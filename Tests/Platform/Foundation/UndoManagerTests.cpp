@@ -1,3 +1,4 @@
+#include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/UndoManager.h"
 
@@ -229,6 +230,67 @@ TEST_F(UndoManagerTest, RemoveAllActionsForATargetDropsItsOperationsAndEmptiedSt
     undo.undo();
     EXPECT_EQ(ran, QStringList({"mine"}));
     EXPECT_FALSE(undo.canUndo());
+}
+
+// --- Notices ---
+
+class UndoManagerNoticeTest : public UndoManagerTest {
+protected:
+    void SetUp() override {
+        const QString names[] = {kit::UndoManagerDidCloseUndoGroupNotification,
+                                 kit::UndoManagerDidUndoChangeNotification, kit::UndoManagerDidRedoChangeNotification,
+                                 kit::UndoManagerDidRemoveAllActionsNotification};
+        for (const QString& name : names) {
+            m_tokens.push_back(kit::NotificationCenter::defaultCenter().addObserver(
+                name, &undo, [this](const kit::Notification& notice) {
+                    // Observers see the stacks already changed.
+                    heard << QStringLiteral("%1 %2/%3")
+                                 .arg(notice.name().mid(14).chopped(12))
+                                 .arg(undo.undoStepCount())
+                                 .arg(undo.redoStepCount());
+                }));
+        }
+    }
+    QStringList heard;
+
+private:
+    std::vector<kit::ObserverToken> m_tokens;
+};
+
+TEST_F(UndoManagerNoticeTest, ClosingUndoingRedoingAndRemovingAreToldInOrder) {
+    Value v{undo};
+    v.set(1);
+    EXPECT_TRUE(heard.isEmpty()) << "nothing before the group closes";
+    kit::endOfEvent();
+    undo.beginUndoGrouping();
+    v.set(2);
+    undo.beginUndoGrouping();
+    v.set(3);
+    undo.endUndoGrouping();
+    EXPECT_EQ(heard.size(), 1) << "a nested group closing is no step";
+    undo.endUndoGrouping();
+    undo.undo();
+    undo.redo();
+    v.set(4); // open event group: undo closes it first
+    undo.undo();
+    undo.removeAllActions();
+    EXPECT_EQ(heard, QStringList({"CloseUndoGroup 1/0", "CloseUndoGroup 2/0", "UndoChange 1/1", "RedoChange 2/0",
+                                  "CloseUndoGroup 3/0", "UndoChange 2/1", "RemoveAllActions 0/0"}));
+}
+
+TEST_F(UndoManagerNoticeTest, EmptyGroupsDisabledRegistrationAndEmptyStacksTellNothing) {
+    undo.beginUndoGrouping();
+    undo.endUndoGrouping();
+    undo.disableUndoRegistration();
+    undo.registerUndo(this, [] {});
+    kit::endOfEvent();
+    undo.beginUndoGrouping();
+    undo.registerUndo(this, [] {});
+    undo.endUndoGrouping();
+    undo.enableUndoRegistration();
+    undo.undo();
+    undo.redo();
+    EXPECT_TRUE(heard.isEmpty()) << heard.join(", ").toStdString();
 }
 
 TEST_F(UndoManagerTest, LiveManagersAreRegistered) {

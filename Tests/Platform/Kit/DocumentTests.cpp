@@ -134,6 +134,12 @@ TEST_F(DocumentTest, ChangeTypesMoveTheEditedState) {
         {{kit::ChangeType::Done}, true, true},
         {{kit::ChangeType::Done, kit::ChangeType::Undone}, false, true},
         {{kit::ChangeType::Done, kit::ChangeType::Undone, kit::ChangeType::Redone}, true, true},
+        // A new change below the saved state: no undo leads back to it.
+        {{kit::ChangeType::Undone, kit::ChangeType::Done}, true, true},
+        {{kit::ChangeType::Undone, kit::ChangeType::Done, kit::ChangeType::Undone, kit::ChangeType::Redone},
+         true,
+         true},
+        {{kit::ChangeType::Undone, kit::ChangeType::Done, kit::ChangeType::Cleared}, false, false},
         {{kit::ChangeType::Done, kit::ChangeType::Cleared}, false, false},
         {{kit::ChangeType::Done, kit::ChangeType::Autosaved}, true, false}, // stays edited until saved
         {{kit::ChangeType::ReadOtherContents}, true, false},
@@ -171,6 +177,48 @@ TEST_F(DocumentTest, UndoStepsCountAsChangesAndEachChangeTellsTheWindows) {
     EXPECT_TRUE(document->isDocumentEdited());
     EXPECT_EQ(controller.told, (QList<bool>{true, false, true}));
     document->removeWindowController(&controller);
+}
+
+TEST_F(DocumentTest, AnUndoAndANewEditInOneEventLeaveTheDocumentEdited) {
+    auto document = openDocument(QStringLiteral("e.txd"), "old");
+    document->edit("one");
+    ASSERT_TRUE(save(*document, path(QStringLiteral("e.txd")), SaveOperation::Save).isNull());
+    document->undoManager()->undo();
+    document->apply("two");
+    kit::endOfEvent();
+    EXPECT_TRUE(document->isDocumentEdited()) << "\"two\" is not saved";
+    document->undoManager()->undo();
+    EXPECT_EQ(document->text, "old");
+    EXPECT_TRUE(document->isDocumentEdited()) << "\"old\" is not saved either";
+}
+
+TEST_F(DocumentTest, StepsUndoneInTheEventOfANewEditCountEach) {
+    auto document = openDocument(QStringLiteral("n.txd"), "saved");
+    document->edit("one");
+    document->edit("two");
+    document->undoManager()->undo();
+    document->undoManager()->undo();
+    document->apply("three");
+    kit::endOfEvent();
+    EXPECT_EQ(document->changeCount(), 1);
+    document->undoManager()->undo();
+    EXPECT_EQ(document->text, "saved");
+    EXPECT_FALSE(document->isDocumentEdited());
+}
+
+TEST_F(DocumentTest, UndoingBackToTheSavedStateIsCleanAndRedoingIsEdited) {
+    auto document = openDocument(QStringLiteral("u.txd"), "saved");
+    document->edit("one");
+    ASSERT_TRUE(save(*document, path(QStringLiteral("u.txd")), SaveOperation::Save).isNull());
+    document->edit("two");
+    document->undoManager()->undo();
+    EXPECT_FALSE(document->isDocumentEdited()) << "at the saved state";
+    document->undoManager()->undo();
+    EXPECT_TRUE(document->isDocumentEdited()) << "before the saved state";
+    document->undoManager()->redo();
+    EXPECT_FALSE(document->isDocumentEdited());
+    document->undoManager()->redo();
+    EXPECT_TRUE(document->isDocumentEdited());
 }
 
 // --- Saving ---

@@ -1,5 +1,5 @@
 // Golden files: a fixture outline exported to RTF, RTFD and plain text, byte for byte. After a deliberate change
-// of the output, run with TANDREL_REGENERATE_GOLDEN=1 to write the expected files anew, and review the diff.
+// of the output, run with TANDREL_UPDATE_GOLDEN=1 to write the expected files anew, and review the diff.
 #include "ExportFixture.h"
 
 #include "FileTypes/Text/TLMultiColumnRTFExporter.h"
@@ -83,7 +83,7 @@ public:
 
     static void compareWithGolden(const QString& name, const QByteArray& actual) {
         const QString path = QStringLiteral(TANDREL_EXPORT_GOLDEN_DIR "/") + name;
-        if (qEnvironmentVariableIsSet("TANDREL_REGENERATE_GOLDEN")) {
+        if (qEnvironmentVariableIntValue("TANDREL_UPDATE_GOLDEN") == 1) {
             QDir().mkpath(QFileInfo(path).path());
             QFile file(path);
             ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();

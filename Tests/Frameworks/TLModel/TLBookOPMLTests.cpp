@@ -2,7 +2,7 @@
 
 namespace {
 
-// As peers write it: attributes of the 2.0 specification, an unknown one, an expansion state, entities of XML.
+// As peers write it: the attributes of OPML 2.0, an unknown one, an expansion state, entities of XML.
 const QByteArray kPeerOPML = R"(<?xml version="1.0" encoding="UTF-8"?>
 <opml version="2.0">
   <head>

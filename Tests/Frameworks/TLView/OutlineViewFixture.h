@@ -17,6 +17,7 @@
 #include "Frameworks/TLView/TLTableColumnCellCreator.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/UndoManager.h"
+#include "Tests/Frameworks/TLModel/ModelFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -29,17 +30,9 @@
 
 // An outline with one column of each type shown in an outline view, with the columns set up as the window's tree
 // controller sets them up, and helpers to click, type and describe.
-class OutlineViewFixture : public ::testing::Test {
+class OutlineViewFixture : public ModelFixture {
 public:
-    OutlineViewFixture()
-        : outline(&undo, &center) {
-        undo.setGroupsByEvent(false);
-    }
-
     void SetUp() override {}
-
-    TLSchema* schema() { return outline.baseSchema(); }
-    TLItem* root() { return outline.rootItem(); }
 
     // Adds a user column of the type, titled.
     TLColumn* addColumn(const TLColumnType* type, const QString& title) {
@@ -49,32 +42,6 @@ public:
         return column.get();
     }
 
-    TLItem* add(TLItem* parent, const QString& topic) {
-        auto item = TLItem::create(schema());
-        item->importerLoadValue(TLColumnType::richTextValue(topic), schema()->outlineColumn());
-        parent->importerAppendChildItem(item);
-        return item.get();
-    }
-
-    // Builds a tree from (depth, topic) pairs.
-    void build(const QList<std::pair<int, QString>>& rows) {
-        QList<TLItem*> stack{root()};
-        for (const auto& [depth, topic] : rows) {
-            while (stack.size() > depth + 1)
-                stack.removeLast();
-            stack << add(stack.last(), topic);
-        }
-    }
-
-    TLItem* find(const QString& topic) {
-        TLItem* found = nullptr;
-        root()->apply([&](TLItem* item) {
-            if (item->displayStringForOutlineColumn() == topic)
-                found = item;
-            return !found;
-        });
-        return found;
-    }
     TLItemTreeNode* node(const QString& topic) { return controller->nodeForObject(find(topic)); }
 
     // The cell creator the window's controller would choose for a model column.
@@ -214,9 +181,6 @@ public:
         return TLColumnType::plainString(find(topic)->valueForColumn(column));
     }
 
-    kit::UndoManager undo;
-    kit::NotificationCenter center;
-    TLOutline outline;
     TLEditorState state;
     std::unique_ptr<TLItemTreeController> controller;
     std::unique_ptr<TLOutlineView> view;

@@ -8,6 +8,8 @@
 #include "App/Documents/TLOutlineDocument.h"
 #include "App/Interface/Printing/PrintInfoTLExtensions.h"
 #include "App/Preferences/TLGeneralPreferences.h"
+#include "App/Inspectors/TLInspectorRegistry.h"
+#include "App/Window/TLWindowController.h"
 #include "Frameworks/LinkBack/LinkBack.h"
 #include "Frameworks/TLModel/TLBook.h"
 #include "Frameworks/TLModel/TLUTI.h"
@@ -23,6 +25,8 @@
 #include "Platform/Foundation/UserDefaults.h"
 #include "Platform/Kit/Alert.h"
 #include "Platform/Kit/Application.h"
+#include "Platform/Kit/Document.h"
+#include "Platform/Kit/DocumentController.h"
 #include "Platform/Kit/Menu.h"
 
 #include <QFileInfo>
@@ -46,6 +50,7 @@ quint32 commentEventID() {
 
 TLController::TLController() {
     initialize();
+    VIInspectorRegistry::setDelegate(this);
     m_menu = TLMainMenu::make();
     m_ownedMainMenu.reset(m_menu.mainMenu.data());
     kit::Application::shared().setMainMenu(m_menu.mainMenu);
@@ -66,6 +71,8 @@ TLController::~TLController() {
         m_menu.sortOnceMenu->setDelegate(nullptr);
     if (VJSMenuController::shared().delegate() == this)
         VJSMenuController::shared().setDelegate(nullptr);
+    if (VIInspectorRegistry::delegate() == this)
+        VIInspectorRegistry::setDelegate(nullptr);
     AppleEventManager::shared().removeEventHandler(scriptEventClass(), commentEventID());
     if (kit::Application::exists() && kit::Application::shared().mainMenu() == m_menu.mainMenu)
         kit::Application::shared().setMainMenu(nullptr);
@@ -336,4 +343,26 @@ void TLController::showAboutPanel() {
                               QStringLiteral("<a href='help:anchor:highlightjs'>highlight.js</a>"),
                               QStringLiteral("<a href='help:anchor:linkback'>LinkBack</a>")}));
     panel.showAboutPanel();
+}
+
+// --- Inspector registries
+
+VIInspectorRegistry* TLController::inspectorRegistryForWindow(kit::Window* window) {
+    auto* windowController = window ? qobject_cast<TLWindowController*>(window->windowController()) : nullptr;
+    return windowController ? windowController->inspectorRegistry() : nullptr;
+}
+
+kit::Window* TLController::windowForInspectorRegistry(const VIInspectorRegistry* registry) {
+    if (!registry)
+        return nullptr;
+    for (const std::shared_ptr<kit::Document>& document : kit::DocumentController::shared().documents())
+        for (kit::WindowController* controller : document->windowControllers())
+            if (auto* windowController = qobject_cast<TLWindowController*>(controller))
+                if (windowController->inspectorRegistry() == registry && windowController->isWindowLoaded())
+                    return windowController->window();
+    return nullptr;
+}
+
+bool TLController::shouldLoadInspectorWithIdentifier(const QString& identifier, const VIInspectorRegistry*) {
+    return identifier != QStringLiteral("com.veskgroup.framework.VeskJS.inspector.handler");
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "App/Application/TLMainMenu.h"
+#include "Frameworks/VeskInspector/VIInspectorRegistry.h"
 #include "Frameworks/VeskJS/VJSMenuController.h"
 #include "Frameworks/VeskUI/VUIController.h"
 #include "Platform/Foundation/ObserverToken.h"
@@ -24,7 +25,10 @@ class Document;
 // its menu items, shows the About panel and flushes state at quit.
 //
 // One per process (the first made is shared); it owns the main menu and the bookmark cache. Main thread only.
-class TLController : public VUIController, public kit::MenuDelegate, public VJSMenuControllerDelegate {
+class TLController : public VUIController,
+                     public kit::MenuDelegate,
+                     public VJSMenuControllerDelegate,
+                     public VIInspectorRegistryDelegate {
 public:
     TLController();
     ~TLController() override;
@@ -69,6 +73,11 @@ public:
 
     // --- Automation menu ---
     void menuControllerDidPerformAction(const QString& action, const kit::Error& error) override;
+
+    // --- Inspector registries: each document window has its own ---
+    VIInspectorRegistry* inspectorRegistryForWindow(kit::Window* window) override;
+    kit::Window* windowForInspectorRegistry(const VIInspectorRegistry* registry) override;
+    bool shouldLoadInspectorWithIdentifier(const QString& identifier, const VIInspectorRegistry* registry) override;
 
 protected:
     std::unique_ptr<VAAboutPanelController> makeAboutPanelController() override;

@@ -1,6 +1,7 @@
 #include "App/Documents/TLDocument.h"
 
 #include "App/Application/TLErrorDomain.h"
+#include "App/Content/ContentTreeController.h"
 #include "App/Documents/TLDocumentController.h"
 #include "App/Interface/Printing/PrintInfoTLExtensions.h"
 #include "App/Window/TLWindowController.h"
@@ -140,10 +141,21 @@ TLDocument::TLDocument() {
             updateChangeCount(kit::ChangeType::Done);
             autosaveWithImplicitCancellability(false, {});
         }));
+    addAction(QStringLiteral("revertDocumentToSaved:"), [this](QObject* sender) { revertDocumentToSaved(sender); });
+    addAction(QStringLiteral("showScriptConsole:"), [this](QObject* sender) { showScriptConsole(sender); });
+    // Save is validated with the document's own rules.
+    addValidator(QStringLiteral("validateSaveDocumentMenuItem:"),
+                 [this](kit::UserInterfaceItem& item) { return validateUserInterfaceItem(item); });
 }
 
 TLDocument::~TLDocument() {
     m_observers.clear();
+    // The window controllers leave before they go, so that none calls back into a document being destroyed.
+    for (kit::WindowController* controller : windowControllers())
+        TLOutlineDocument::removeWindowController(controller);
+    m_revertingControllers.clear();
+    m_consoleWindowController.reset();
+    m_windowControllerOwner.reset();
     if (m_book)
         m_book->close();
 }
@@ -205,6 +217,10 @@ bool TLDocument::initWithContentsOfURLForPreviewGeneration(const QUrl& url, cons
 
 bool TLDocument::readFromURL(const QUrl& url, const QString& type, kit::Error* error) {
     kit::Error::assign(error, kit::Error());
+    if (!m_book) {
+        kit::Error::assign(error, userCancelledError());
+        return false;
+    }
     int importBehavior = TLBookImportBehaviorNone;
     QList<std::shared_ptr<TLEditorState>> editorStates;
     m_pendingUpgrade.reset();
@@ -240,6 +256,15 @@ bool TLDocument::readFromURL(const QUrl& url, const QString& type, kit::Error* e
 
         {
             UndoRegistrationDisabled quiet(undoManager());
+            if (TLBook::isOPMLType(type)) {
+                const TLDocumentController* controller = TLDocumentController::sharedDocumentController();
+                const QUrl theme = controller ? controller->defaultOPMLThemeURL() : QUrl();
+                kit::Error themeError;
+                if (!theme.isEmpty() && !m_book->themeDocumentWithFileAtURL(theme, &themeError))
+                    qCWarning(lcDocument).noquote()
+                        << QStringLiteral("Error trying to appy default OPML theme to loaded file: %1")
+                               .arg(themeError.localizedDescription());
+            }
             const QVariant stored = outline->printInfoElement();
             std::shared_ptr<VFXMLElement> element;
             if (stored.canConvert<std::shared_ptr<VFXMLElement>>())
@@ -266,6 +291,11 @@ void TLDocument::saveToURL(const QUrl& url, const QString& givenType, kit::SaveO
                            CompletionHandler completion) {
     const QString type = TLUTI::preferredFileType(givenType);
     kit::Error error;
+    if (!m_book) { // closed: nothing left to write
+        if (completion)
+            completion(userCancelledError());
+        return;
+    }
     if (!canSaveToURL(url, &error, operation)) {
         if (error.isNull())
             error = userCancelledError();
@@ -336,8 +366,9 @@ bool TLDocument::writeToURL(const QUrl& url, const QString& type, kit::SaveOpera
                                const QList<std::shared_ptr<TLEditorState>>& editorStates, kit::Error* writeError) {
             if (!wrapper->writeToURL(url, kit::FileWrapper::WritingWithNameUpdating, QUrl(), writeError))
                 return false;
-            // Editor states are watched by views: mark them clean on the main thread, before the save finishes there.
-            kit::runOnMainAsync([editorStates] {
+            // Editor states are watched by views: they are marked clean on the main thread (free again since the
+            // wrapper was built), before the save's completion runs there.
+            kit::runOnMainSync([editorStates] {
                 for (const auto& state : editorStates)
                     state->setIsDirty(false);
             });
@@ -372,8 +403,20 @@ bool TLDocument::withFileWrapperForURL(const QUrl& url, const QString& givenType
             kit::runOnMainSync([this] { _updateSavingEditorStates(); });
     }
     const QList<std::shared_ptr<TLEditorState>> editorStates = *m_savingEditorStates;
-    // The front window's content tree controller for exporters that walk the rows as shown is not made here: with
-    // no content pane such exporters walk every row.
+    // An export that walks the rows as the front window shows them gets that window's tree controller, found on the
+    // main thread (which waits while the wrapper is built).
+    TLItemTreeController* treeController = nullptr;
+    if (saveType == kit::SaveOperation::SaveTo && exporterClass &&
+        exporterClass->needsTreeControllerNavigationForConfiguration(*configuration)) {
+        auto findFront = [this, &treeController] {
+            if (TLWindowController* front = windowController())
+                treeController = front->treeController();
+        };
+        if (kit::isMainThread())
+            findFront();
+        else
+            kit::runOnMainSync(findFront);
+    }
     if (saveType != kit::SaveOperation::SaveTo && exporterClass &&
         exporterClass->needsExportItemTreeControllerNavigationForConfiguration(*configuration)) {
         exportTreeController = std::make_unique<TLExportItemTreeController>(nullptr);
@@ -405,8 +448,9 @@ bool TLDocument::withFileWrapperForURL(const QUrl& url, const QString& givenType
         const double ratio = preview.devicePixelRatio() > 0 ? preview.devicePixelRatio() : 1.0;
         adder.addPreviewImageData(data, kJPEGType, uint(preview.width() / ratio), uint(preview.height() / ratio));
     };
-    auto wrapper = m_book->fileWrapperWithConfiguration(*configuration, int(saveType), exportingName,
-                                                        exportTreeController.get(), rawStates, addPreviews, error);
+    auto wrapper = m_book->fileWrapperWithConfiguration(
+        *configuration, int(saveType), exportingName,
+        exportTreeController ? exportTreeController.get() : treeController, rawStates, addPreviews, error);
     unblockUserInteraction();
     if (exportTreeController)
         exportTreeController->invalidate();
@@ -474,10 +518,6 @@ QString TLDocument::readingDisplayName() const {
     if (fileURL().isEmpty() && !m_readingURL.isEmpty())
         return kit::Paths::lastPathComponent(m_readingURL.toLocalFile());
     return displayName();
-}
-
-QList<TLWindowController*> TLDocument::tlWindowControllers() const {
-    return orderedWindowControllersOfClass<TLWindowController>();
 }
 
 void TLDocument::_updateSavingEditorStates() {
@@ -617,7 +657,7 @@ bool TLDocument::checkAutosavingSafety(kit::Error* error) {
 
 void TLDocument::updateChangeCount(int changeType) {
     TLOutlineDocument::updateChangeCount(changeType);
-    if ((changeType & ~kit::ChangeType::Discardable) == kit::ChangeType::ReadOtherContents)
+    if (m_book && (changeType & ~kit::ChangeType::Discardable) == kit::ChangeType::ReadOtherContents)
         m_book->didLoadFromAutosave(true);
 }
 
@@ -628,16 +668,20 @@ void TLDocument::setFileType(const QString& givenType) {
     if (auto plugin = TLXSLPlugin::pluginWithIdentifier(type); plugin && !plugin->resultFormat().isEmpty())
         type = plugin->resultFormat();
     TLOutlineDocument::setFileType(type);
+    if (!m_book)
+        return; // closed
     m_book->setFileType(type);
-    // The windows follow a change of the outline's features when they are built to (the content pane).
-    if (outline() && outline()->supportedFeatures())
-        m_book->updateSupportedFeaturesWithNewFileType(type);
+    if (outline() && outline()->supportedFeatures() && m_book->updateSupportedFeaturesWithNewFileType(type)) {
+        for (TLWindowController* controller : tlWindowControllers())
+            controller->updateForSupportedFeatures(outline()->supportedFeatures().get());
+    }
 }
 
 void TLDocument::setFileURL(const QUrl& url) {
     const bool changed = !samePath(fileURL(), url);
     TLOutlineDocument::setFileURL(url);
-    m_book->setFileURL(url);
+    if (m_book)
+        m_book->setFileURL(url);
     if (changed)
         kit::NotificationCenter::defaultCenter().post(TLDocumentNameDidChangeNotification, this);
 }
@@ -690,10 +734,6 @@ bool TLDocument::isOutlineEditable() const {
 void TLDocument::setOutlineEditable(bool editable) {
     if (outline())
         outline()->setIsEditable(editable);
-}
-
-void TLDocument::editFirstRow() {
-    // Editing starts in the content pane's outline view; a document without one has nothing to edit.
 }
 
 void TLDocument::clearMetadataChanges() {
@@ -789,15 +829,16 @@ void TLDocument::setLastExportedType(const QString& type) {
 // --- Encryption ---
 
 bool TLDocument::supportsEncryption() const {
-    return m_book->supportsEncryption();
+    return m_book && m_book->supportsEncryption();
 }
 
 VFDocumentEncryptionSettings::Ptr TLDocument::encryptionSettings() const {
-    return m_book->encryptionSettings();
+    return m_book ? m_book->encryptionSettings() : nullptr;
 }
 
 void TLDocument::setEncryptionSettings(const VFDocumentEncryptionSettings::Ptr& settings) {
-    m_book->setEncryptionSettings(settings);
+    if (m_book)
+        m_book->setEncryptionSettings(settings);
 }
 
 std::optional<QString> TLDocument::promptForPasswordWithCount(int count, const QString& hint, kit::Error* error) {

@@ -2,10 +2,12 @@
 
 #include "App/Documents/TLOutlineDocument.h"
 #include "Frameworks/TLModel/TLBook.h"
+#include "Frameworks/VeskJS/ConsoleWindowController.h"
 #include "Platform/Foundation/ObserverToken.h"
 
 #include <QImage>
 #include <QList>
+#include <QPointer>
 #include <QRectF>
 #include <QString>
 #include <QStringList>
@@ -38,10 +40,11 @@ inline const QString TLDocumentNameDidChangeNotification = QStringLiteral("TLDoc
 // script save's type, autosave in place with versions, the password prompt of encrypted files, the encryption
 // panel and the format-upgrade question.
 //
-// Ownership: the document owns its book; the book's outline is replaced by each read. Main thread only, except the
+// Ownership: the document owns its book (until close) and the window controllers makeWindowControllers made (each
+// deleted once it has left the document); the book's outline is replaced by each read. Main thread only, except the
 // writing steps (writeSafelyToURL, writeToURL, withFileWrapperForURL and the preview step), which run on the saving
 // thread while the main thread waits, and the password prompt, which hops to the main thread itself.
-class TLDocument : public TLOutlineDocument, public TLBookEncryptionDelegate {
+class TLDocument : public TLOutlineDocument, public TLBookEncryptionDelegate, public ConsoleDocument {
 public:
     TLDocument();
     ~TLDocument() override;
@@ -127,6 +130,48 @@ public:
     QString displayNameSansFilenameExtension() const;
     QString filenameToOpen() const;
     QVariantMap debugDictionary() const;
+
+    // --- Windows ---
+    // One window per imported editor state (one new state when none was imported); the list is emptied.
+    void makeWindowControllers() override;
+    // The document's window controllers of class TLWindowController, front to back.
+    QList<TLWindowController*> tlWindowControllers() const;
+    // The front one; null when none.
+    TLWindowController* windowController() const;
+    void addWindowController(kit::WindowController* controller) override;
+    void removeWindowController(kit::WindowController* controller) override;
+    // Shows the front window and hands it the link's "focus" and "row" queries.
+    bool openDocumentURL(const QUrl& url, kit::Error* error = nullptr);
+    void restoreDocumentWindowWithIdentifier(
+        const QString& identifier, const QVariantMap& state,
+        std::function<void(kit::Window* window, const kit::Error& error)> completion) override;
+    QList<kit::Window*> restorableWindows() const override;
+    bool validateUserInterfaceItem(kit::UserInterfaceItem& item) override;
+    // A copy in an older native format becomes a copy in the native format.
+    std::shared_ptr<kit::Document> duplicateAndReturnError(kit::Error* error = nullptr) override;
+    void showScriptConsole(QObject* sender = nullptr);
+    TLWindowController* consoleToolbarHelperDelegate() const { return windowController(); }
+    // This document is the one audio is being recorded into.
+    bool isRecordingDocument() const;
+
+    // --- ConsoleDocument ---
+    ConsoleWindowController* consoleWindowController() const override { return m_consoleWindowController.get(); }
+    void setConsoleWindowController(std::unique_ptr<ConsoleWindowController> console) override;
+    QString consoleDisplayName() const override { return displayName(); }
+
+    // --- Revert and close ---
+    // The windows keep their places: the old ones stay (transparent) until new ones, made from the editor states
+    // read, stand in for them on the next turn of the main queue.
+    bool revertToContentsOfURL(const QUrl& url, const QString& type, kit::Error* error = nullptr) override;
+    void _finishRevertingForClosing(bool closing, const QList<QPointer<kit::Window>>& previousWindows);
+    void revertDocumentToSaved(QObject* sender = nullptr);
+    // closing() holds from the request until its answer; a request made while one is pending gets that one's
+    // answer too, each exactly once.
+    void canCloseDocument(std::function<void(bool shouldClose)> completion) override;
+    // Ends what the document has open (undo, links to other applications), closes it and drops the book.
+    void close() override;
+    // The answer of the pending close requests (the review of open links gives it).
+    void answerCloseRequests(bool shouldClose);
 
     // --- Model ---
     TLBook* book() const { return m_book.get(); }
@@ -216,8 +261,8 @@ private:
         std::optional<QUrl> upgradedURL;
         QString upgradedType;
     };
-    QList<TLWindowController*> tlWindowControllers() const;
     QString readingDisplayName() const;
+    void decideClose();
     bool finishUpgrade(const PendingUpgrade& upgrade, kit::Error* error);
     void runEncryptionPasswordPrompt(const VFDocumentEncryptionSettings::Ptr& settings,
                                      std::function<void(int response)> choice);
@@ -243,5 +288,12 @@ private:
     ReadOutcome m_readOutcome;
     QUrl m_readingURL;
     std::vector<kit::ObserverToken> m_observers;
+    std::unique_ptr<ConsoleWindowController> m_consoleWindowController;
+    // Parent of the window controllers this document made; made on the main thread with the first of them (a document
+    // may be made on another thread).
+    std::unique_ptr<QObject> m_windowControllerOwner;
+    // Old window controllers kept (transparent) while a revert makes their successors.
+    QList<QPointer<kit::WindowController>> m_revertingControllers;
+    QList<std::function<void(bool)>> m_canCloseCompletions;
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };

@@ -6,6 +6,8 @@
 #include "Frameworks/TLModel/TLDocumentImporter.h"
 #include "Frameworks/TLModel/TLUTI.h"
 #include "Frameworks/TLModel/TLXSLPlugin.h"
+#include "Frameworks/TLUI/OutlinerResourcePickerSourceProvider.h"
+#include "Frameworks/VeskAV/VAVAudioController.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/FileSystem.h"
 #include "Platform/Foundation/NotificationCenter.h"
@@ -419,4 +421,25 @@ bool TLDocumentController::reviewOpenLinkBacks() {
 void TLDocumentController::_makeDocumentsReviewOpenLinkBacks() {
     for (const auto& document : outlineDocuments())
         document->reviewOpenLinkBackAttachments();
+}
+
+// --- Audio recording ---
+
+bool TLDocumentController::isRecordingDeviceAvailable() const {
+    return VAVAudioController::isRecordingDeviceAvailable();
+}
+
+void TLDocumentController::stopRecordingWithCompletionBlock(std::function<void()> completion) {
+    m_stopRecordingCompletionBlock = std::move(completion);
+    // The recorder hands the audio over and then runs the block; with nothing recording there is nothing to wait for.
+    if (!recordingDocument()) {
+        if (auto block = std::exchange(m_stopRecordingCompletionBlock, {}))
+            block();
+    }
+}
+
+// --- Themes ---
+
+QUrl TLDocumentController::defaultOPMLThemeURL() const {
+    return OutlinerResourcePickerSourceProvider::shared().defaultOPMLThemeURL();
 }

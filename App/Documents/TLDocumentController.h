@@ -78,6 +78,8 @@ public:
     void openDocumentWithContentsOfURL(const QUrl& url, bool display, OpenCompletion completion) override;
     std::shared_ptr<TLOutlineDocument> createDocumentForScriptingAndDisplay(bool display, kit::Error* error = nullptr);
 
+    // The theme every OPML document is read with (the template provider's); empty for none.
+    QUrl defaultOPMLThemeURL() const;
     // The template new documents start from (set by the template settings); empty for none.
     QUrl defaultDocumentTemplateURL() const { return m_defaultDocumentTemplateURL; }
     void setDefaultDocumentTemplateURL(const QUrl& url) { m_defaultDocumentTemplateURL = url; }
@@ -110,6 +112,14 @@ public:
     // runs once, after any question was answered; every failure is presented.
     void copyXSLPluginToPluginsDirectory(const QUrl& url, std::function<void(bool installed)> completion = {});
 
+    // --- Audio recording ---
+    // The document audio is being recorded into; null while nothing records (one recording at a time).
+    std::shared_ptr<TLOutlineDocument> recordingDocument() const { return m_recordingDocument.lock(); }
+    virtual bool isRecordingDeviceAvailable() const;
+    // Ends the running recording; `completion` runs once the audio is in its document, at once when nothing
+    // records. A later request replaces the stored completion.
+    void stopRecordingWithCompletionBlock(std::function<void()> completion);
+
     // --- LinkBack review at quit ---
     QList<std::shared_ptr<TLOutlineDocument>> documentsWithOpenLinkBacks() const;
     bool hasOpenLinkBacks() const { return !documentsWithOpenLinkBacks().isEmpty(); }
@@ -123,4 +133,6 @@ private:
     QPointer<kit::Window> m_templatePicker;
     QList<kit::OpenPanel*> m_openPanels; // running, innermost last
     QUrl m_defaultDocumentTemplateURL;
+    std::weak_ptr<TLOutlineDocument> m_recordingDocument;
+    std::function<void()> m_stopRecordingCompletionBlock;
 };

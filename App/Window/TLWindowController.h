@@ -1,38 +1,307 @@
 #pragma once
 
-#include "Platform/Kit/DocumentWindowController.h"
+#include "Frameworks/VeskAppKit/VAToolbarWindowController.h"
+#include "Platform/Foundation/Error.h"
+#include "Platform/Foundation/ObserverToken.h"
 
+#include <QList>
 #include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
+class ContentTreeController;
+class FilterChooserDelegate;
+class TLBook;
+class TLContentViewController;
+class TLDocument;
 class TLEditorState;
+class TLInspectorContainerViewController;
+class TLInspectorRegistry;
+class TLItem;
+class TLItemTreeNode;
+class TLOutline;
+class TLOutlineFilter;
+class TLOutlineSupportedFeatures;
 class TLOutlineView;
+class TLScriptingItemTreeController;
+class TLSectionsViewController;
+class TLSidebarViewController;
+class QSplitter;
+class QWidget;
+namespace kit {
+class Error;
+class PopUpButton;
+class SearchField;
+class SegmentedControl;
+class SplitViewController;
+class SplitViewItem;
+class UndoManager;
+class ViewController;
+} // namespace kit
 
-// The window controller of a document window: the window's view state (its editor state), which the document
-// snapshots before each save, and the content pane's outline view, which the document pictures for the preview.
+// Posted (object: the window controller) from windowWillClose, after the inspector registry heard of the closing
+// and before the content pane is told parentWindowWillClose.
+inline const QString TLWindowControllerWillCloseNotification = QStringLiteral("TLWindowControllerWillClose");
+
+// The inspector tabs an outline's features enable; the inspector definitions use the same strings.
+inline const QString TLSelectionInspectorTabIdentifier = QStringLiteral("com.veskgroup.tandrel.inspector.selection");
+inline const QString TLDocumentInspectorTabIdentifier = QStringLiteral("com.veskgroup.tandrel.inspector.document");
+inline const QString TLOPMLDocumentInspectorTabIdentifier =
+    QStringLiteral("com.veskgroup.tandrel.inspector.document.opml");
+inline const QString TLJavaScriptInspectorTabIdentifier =
+    QStringLiteral("com.veskgroup.framework.VeskJS.inspector.handler");
+
+// The controller of one document window: the window's editor state (its view state inside the document), the
+// three split panes (sidebar, content, inspector) of the main split view controller, the window's inspector
+// registry, the attached document's book and what the window observes of it.
 //
-// Ownership: the editor state is shared with the document while a save writes it; the outline view belongs to its
-// Qt parent (the content pane) and is held weakly.
-class TLWindowController : public kit::DocumentWindowController {
+// A window comes alive in this order: the scene "TLDocument/Document Window Controller" makes the controller, the
+// window, the main split view controller and the panes; windowWillLoad makes the inspector registry; windowDidLoad
+// sets the editor state (which wires the content pane and restores the frame); setDocument attaches the book,
+// tells the panes the outline and applies its supported features. Detaching tears this down in reverse.
+//
+// Ownership: the window (owned by the controller) owns the main split view controller, which owns its items and
+// they their view controllers; panes are held weakly here (detaching empties the split view and frees them). The
+// scene's caller owns the controller. The editor state is shared with the document while a save writes it. The book
+// belongs to the document. Every observation is an ObserverToken: starting one that runs, or stopping one that does
+// not, does nothing.
+class TLWindowController : public VAToolbarWindowController {
+    Q_OBJECT
 public:
     explicit TLWindowController(kit::Window* window = nullptr, QObject* parent = nullptr);
     ~TLWindowController() override;
 
+    // --- Class operations ---
+    // A window controller whose window loads while `perform` runs adopts `editorState`; not nestable.
+    static void withInstantiationEditorState(std::shared_ptr<TLEditorState> editorState,
+                                             const std::function<void()>& perform);
+    // The instantiation editor state while withInstantiationEditorState runs; null otherwise.
+    static std::shared_ptr<TLEditorState> instantiationEditorState();
+    // 0.5 ... 4.0, twelve levels.
+    static const QList<float>& zoomLevels();
+    // "TLDocument/Document Window Controller": the scene that makes a document window, its root a
+    // TLWindowController* with its window loaded (registered by registerDocumentWindowScene).
+    static QString documentWindowSceneName();
+    static void registerDocumentWindowScene();
+
+    // --- Model ---
+    TLBook* book() const { return m_book; }
+    void setBook(TLBook* book) { m_book = book; }
+    TLOutline* outline() const;
+    TLDocument* document() const;
     TLEditorState* editorState() const { return m_editorState.get(); }
     const std::shared_ptr<TLEditorState>& sharedEditorState() const { return m_editorState; }
-    // Keeps the given state; a fresh one (with the document's undo manager, when there is a document) when null.
+    // Keeps the given state (a fresh one when null), moves the editor-state observers to it, wires the content
+    // pane and restores the window frame from it.
     void setEditorState(std::shared_ptr<TLEditorState> editorState);
 
-    // The content pane's outline view; null until the pane has loaded one.
+    // --- Panes ---
+    kit::SplitViewController* mainSplitViewController() const;
+    QSplitter* mainSplitView() const;
+    TLContentViewController* tlContentViewController() const;
+    ContentTreeController* treeController() const;
+    ContentTreeController* editorRepresentation() const { return treeController(); }
+    // Found lazily by class among the split view controller's children, and then given this controller.
+    TLSidebarViewController* sidebarViewController();
+    TLInspectorContainerViewController* inspectorViewController();
+    TLSectionsViewController* sectionsViewController();
+    // The Styles tab's controller.
+    kit::ViewController* stylesViewController();
+    // Looked up once and configured (collapse rules, widths); null while the pane is missing.
+    kit::SplitViewItem* sidebarSplitViewItem();
+    kit::SplitViewItem* contentSplitViewItem();
+    kit::SplitViewItem* inspectorSplitViewItem();
+    TLInspectorRegistry* inspectorRegistry() const { return m_inspectorRegistry.get(); }
+    FilterChooserDelegate* filterChooserDelegate() const { return m_filterChooserDelegate; }
+    // A tree over the outline for scripts; null once the window is closing or without an outline.
+    TLScriptingItemTreeController* scriptTreeController();
+
+    // The content pane's outline view; the one set here until the pane has one.
     TLOutlineView* outlineView() const;
     void setOutlineView(TLOutlineView* outlineView);
 
-    // The window's metadata counts as changed until cleared; each change of the mark re-titles the window.
+    // --- State flags ---
+    bool isClosing() const { return m_isClosing; }
+    void setIsClosing(bool closing);
+    bool inFullScreen() const { return m_inFullScreen; }
+    void setInFullScreen(bool inFullScreen);
+    bool isEnteringFullScreen() const { return m_isEnteringFullScreen; }
+    void setIsEnteringFullScreen(bool entering) { m_isEnteringFullScreen = entering; }
+    bool outlineInvalid() const { return m_outlineInvalid; }
+    bool pendingSaveSplitViewState() const { return m_pendingSaveSplitViewState; }
+    bool hasUnsavedMetadata() const;
+    bool shouldIgnoreWindowResize() const { return m_shouldIgnoreWindowResize; }
+    void setShouldIgnoreWindowResize(bool ignore) { m_shouldIgnoreWindowResize = ignore; }
+    bool isObservingWindowAppearance() const { return m_windowAppearanceObservation.isActive(); }
+    bool completedUpgrade() const { return m_completedUpgrade; }
+    void setCompletedUpgrade(bool completed) { m_completedUpgrade = completed; }
+    QString currentToolbarConfigurationName() const { return m_currentToolbarConfigurationName; }
+    void setCurrentToolbarConfigurationName(const QString& name) { m_currentToolbarConfigurationName = name; }
+    // The window's screen mode: 0 normal, 1 full screen beside another window, 2 full screen alone.
+    int screenMode();
+
+    // --- Supported features ---
+    void updateForSupportedFeatures(const TLOutlineSupportedFeatures* features);
+    void updateInspectorTabs();
+    // The tabs left enabled of an inspector's tabs: without features all of them; with features only the known
+    // tabs whose feature is set, in the given order.
+    static QStringList enabledInspectorTabIdentifiers(const QStringList& allTabIdentifiers,
+                                                      const TLOutlineSupportedFeatures* features);
+    // The book's file type is a legacy type, which can only be read.
+    bool isReadOnlyBecauseOfLegacyFileType() const;
+    bool isReadOnlyRequiringUpgrade() const { return isReadOnlyBecauseOfLegacyFileType(); }
+    // The document-info bar above the outline for the outline's format (older native, legacy, OPML), or none.
+    void updateExplanationBar();
+    // The content outline view's columns may be resized.
+    void _updateOutlineViewCanResizeColumns();
+    void reloadToolbarWithSupportedFeatures(const TLOutlineSupportedFeatures* features);
+    // The toolbar definitions in force (currentToolbarConfigurationName).
+    QString toolbarConfigurationName() const override { return m_currentToolbarConfigurationName; }
+    // Whether the features were applied to this window at least once.
+    bool hasAppliedSupportedFeatures() const { return m_appliedSupportedFeatures; }
+
+    // --- Document attachment and observation ---
+    // Attaches (or with null detaches) the document; nothing when it is already the attached one.
+    void setDocument(kit::Responder* document) override;
+    void setDocumentEdited(bool edited) override;
+    QString windowTitleForDocumentDisplayName(const QString& displayName) const override;
+
+    void _startObservingDocumentNotifications();
+    void _stopObservingDocumentNotifications();
+    void _startObservingOutlineNotifications();
+    void _stopObservingOutlineNotifications();
+    void _startObservingEditorStateNotifications();
+    void _stopObservingEditorStateNotifications();
+    void _startObservingWindowAppearance();
+    void _stopObservingWindowAppearance();
+    bool isObservingDocument() const { return !m_documentObservations.empty(); }
+    bool isObservingOutline() const { return !m_outlineObservations.empty(); }
+    bool isObservingEditorState() const { return !m_editorStateObservations.empty(); }
+
+    void _bookOutlineWillChange();
+    void _bookOutlineDidChange();
+    void _documentWillSave();
+    void _editorDidChange(const QString& operation);
+    void _saveSplitViewStateWhenIdle();
+    void _saveSplitViewStateNow();
+    unsigned _normalizedSidebarWidthFromEditorState() const;
+    void _restoreWindowFrame();
+    void delayedResetOfSidebarThickness();
+    void sectionsTreeControllerDidAddNewline(const void* sender);
+
+    // --- Focus and window state ---
+    bool isItemVisibleInFocus(const TLItem* item) const;
+    QList<TLItem*> focusItems() const;
+    // Focuses the window on the rows (none: unfocused).
+    void setFocusItems(const QList<TLItem*>& items);
+    void sidebarSetFocusedNodes(const QList<TLItemTreeNode*>& nodes, bool temporarily);
+    void _setFocusedItems(const QList<TLItem*>& items, bool temporarily);
+    // Widens the focus so that it shows the row.
+    void refocusForItem(TLItem* item);
+    unsigned sidebarWidth();
+    unsigned inspectorWidth();
+    // The editor state's unsaved-metadata mark; each change of it re-titles the window.
     void metadataChanged();
     void clearMetadataChanges();
+    // Around a revert: the window lets go of the outline before the book is re-read and takes it up again after,
+    // also when the read failed (then with the editor state it had).
+    void prepareToRevert();
+    void revertSucceeded(bool succeeded, std::shared_ptr<TLEditorState> editorState);
+    kit::UndoManager* undoManager() const;
+    kit::UndoManager* undoManagerForTextView(QWidget* textView) const;
+
+    // --- The live search ---
+    // The live-search filter for the search field's text and the window's search scope; none without text or
+    // while the live-search bar is hidden.
+    std::shared_ptr<TLOutlineFilter> filterForCurrentSearch() const;
+    int searchScope() const { return m_searchScope; }
+    void setSearchScope(int scope) { m_searchScope = scope; }
+    QString searchScopeColumnIdentifier() const { return m_searchScopeColumnIdentifier; }
+    void setSearchScopeColumnIdentifier(const QString& identifier) { m_searchScopeColumnIdentifier = identifier; }
+    // The search field of the live search.
+    kit::SearchField* searchField() const;
+
+    // --- Inspectors ---
+    // Told first on every inspector update: the Style control follows the editability and the styling features.
+    void inspectorUpdated();
+    kit::SegmentedControl* styleToolbarSegmentedControl() const;
+    void setStyleToolbarSegmentedControl(kit::SegmentedControl* control);
+
+    // --- Document links (block: document-windows) ---
+    // Applies a document link's "focus" ("*" keeps it, "/" or none clears it, identifiers focus on those rows) and
+    // then its "row" values (revealed, selected, scrolled to the top). Always succeeds.
+    bool openDocumentURL(const QUrl& url, kit::Error* error = nullptr);
+
+    // The toolbar's zoom pop-up (items represent their scale as a number); it follows the editor state's scale.
+    kit::PopUpButton* scalePopUpButton() const;
+    void setScalePopUpButton(kit::PopUpButton* popUp);
+
+    // --- Window commands used by the observers ---
+    bool sidebarVisible();
+    void toggleSidebarVisibility(QObject* sender = nullptr);
+    void toggleInspectorPanel(QObject* sender = nullptr);
+
+    void windowWillClose() override;
+
+protected:
+    void windowWillLoad() override;
+    kit::Window* loadWindow() override;
+    void windowDidLoad() override;
 
 private:
+    void observeEditorStateKey(const QString& key);
+    void editorStateValueChanged(const QString& key);
+    void appearanceDidChange();
+    void showLoadAlerts();
+    // The inspector side (the registry and the container pane).
+    void makeInspectorRegistry();
+    void attachInspectorContainer(TLInspectorContainerViewController& container);
+    void clearInspectionSet();
+    void updateInspectorsOfWindow();
+    double registryInspectorWidth() const;
+    void inspectorRegistryWindowWillClose();
+    // The outline's style context learns whether the window is dark.
+    void tellStyleContextAppearance();
+    void stylesOutlineDidChange(TLOutline* outline);
+
     std::shared_ptr<TLEditorState> m_editorState;
+    TLBook* m_book = nullptr;
     QPointer<TLOutlineView> m_outlineView;
+    QPointer<TLContentViewController> m_contentViewController;
+    QPointer<TLSidebarViewController> m_sidebarViewController;
+    QPointer<TLInspectorContainerViewController> m_inspectorViewController;
+    QPointer<kit::SplitViewItem> m_sidebarSplitViewItem;
+    QPointer<kit::SplitViewItem> m_contentSplitViewItem;
+    QPointer<kit::SplitViewItem> m_inspectorSplitViewItem;
+    std::unique_ptr<TLInspectorRegistry> m_inspectorRegistry;
+    std::unique_ptr<TLScriptingItemTreeController> m_scriptTreeController;
+    FilterChooserDelegate* m_filterChooserDelegate = nullptr;
+    QString m_currentToolbarConfigurationName = QStringLiteral("Tandrel");
+    QPointer<kit::SegmentedControl> m_styleToolbarSegmentedControl;
+    QPointer<kit::PopUpButton> m_scalePopUpButton;
+    int m_searchScope = 0;
+    QString m_searchScopeColumnIdentifier;
+
+    bool m_isClosing = false;
+    bool m_inFullScreen = false;
+    bool m_isEnteringFullScreen = false;
+    bool m_outlineInvalid = false;
+    bool m_pendingSaveSplitViewState = false;
+    bool m_shouldIgnoreWindowResize = true;
+    bool m_completedUpgrade = false;
+    bool m_appliedSupportedFeatures = false;
+
+    // Observations, each started and stopped as a whole.
+    std::vector<kit::ObserverToken> m_documentObservations;    // book outline, document will save
+    std::vector<kit::ObserverToken> m_outlineObservations;     // outline editable, editor changes
+    std::vector<kit::ObserverToken> m_editorStateObservations; // scale, sidebar, inspector, toolbar visible
+    kit::ObserverToken m_windowAppearanceObservation;
+    std::vector<kit::ObserverToken> m_windowObservations; // split view resize, locale change
+    std::vector<kit::ObserverToken> m_classObservations;  // sections new line, schema columns
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };

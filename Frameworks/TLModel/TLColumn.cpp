@@ -35,23 +35,27 @@ kit::UndoManager* TLColumn::undoManager() const {
     return m_schema && m_schema->outline() ? m_schema->outline()->undoManager() : nullptr;
 }
 
+void TLColumn::tellColumnChanging(const QString& key, bool before) {
+    TLOutline* outline = m_schema ? m_schema->outline() : nullptr;
+    if (!outline)
+        return;
+    TLOutlineChange change;
+    change.kind = TLOutlineChange::Kind::ColumnChanging;
+    change.column = this;
+    change.key = key;
+    change.isBefore = before;
+    outline->notifyChange(change);
+}
+
 // Announces the key, tells the outline's observers before and after, and registers the undo that sets the old
 // value back through the same path (so undo and redo are exact and announced alike).
 template <class T, class Apply>
-void TLColumn::change(const QString& key, T& member, const T& value, Apply apply) {
+void TLColumn::change(const QString& key, T& member, const T& value, Apply apply, bool tellBefore) {
     TLOutline* outline = m_schema ? m_schema->outline() : nullptr;
     TLOutline::ChangeBatch batch(outline);
-    auto tell = [&](bool before) {
-        if (!outline)
-            return;
-        TLOutlineChange change;
-        change.kind = TLOutlineChange::Kind::ColumnChanging;
-        change.column = this;
-        change.key = key;
-        change.isBefore = before;
-        outline->notifyChange(change);
-    };
-    tell(true);
+    auto tell = [&](bool before) { tellColumnChanging(key, before); };
+    if (tellBefore)
+        tell(true);
     willChange(key);
     T old = member;
     member = value;
@@ -89,6 +93,8 @@ void TLColumn::setType(const TLColumnType* type) {
     TLOutline* outline = m_schema ? m_schema->outline() : nullptr;
     TLOutline::ChangeBatch batch(outline);
     const TLColumnType* from = m_type;
+    // Observers hear of the change before any value is converted (an edit in progress is committed first).
+    tellColumnChanging(TLColumnTypeBinding, true);
     // Convert each row's value first (each registers its undo), then the type, so undo restores the type first
     // and then the old values.
     if (outline && m_slot >= 0) {
@@ -101,7 +107,8 @@ void TLColumn::setType(const TLColumnType* type) {
             return true;
         });
     }
-    change(TLColumnTypeBinding, m_type, type, [](TLColumn& c, const TLColumnType* v) { c.setType(v); });
+    change(
+        TLColumnTypeBinding, m_type, type, [](TLColumn& c, const TLColumnType* v) { c.setType(v); }, false);
     if (type->valueClass() == TLValueClass::EnumerationMember)
         m_enumeration->addExampleEnumerationMembersIfEmpty();
 }

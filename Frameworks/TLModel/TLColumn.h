@@ -104,8 +104,10 @@ public:
 private:
     friend class TLSchema;
     TLColumn(const TLColumnType* type, TLSchema* schema, QString identifier, TLColumnRole role);
+    // Tells the outline before (unless the caller already did) and after the change.
     template <class T, class Apply>
-    void change(const QString& key, T& member, const T& value, Apply apply);
+    void change(const QString& key, T& member, const T& value, Apply apply, bool tellBefore = true);
+    void tellColumnChanging(const QString& key, bool before);
 
     QString m_identifier;
     TLSchema* m_schema;

@@ -99,6 +99,10 @@ TLEditorState::TLEditorState(kit::UndoManager* undoManager, kit::NotificationCen
     : m_undoManager(undoManager)
     , m_center(center) {}
 
+kit::NotificationCenter& TLEditorState::notificationCenter() const {
+    return m_center ? *m_center : kit::NotificationCenter::defaultCenter();
+}
+
 TLEditorState::~TLEditorState() = default;
 
 void TLEditorState::markDirty() {
@@ -112,8 +116,10 @@ void TLEditorState::postEditorDidChange(const QString& operation) {
 
 template <class T>
 void TLEditorState::change(const QString& key, T& member, const T& value) {
+    // Only a real change of the view state makes it dirty; its own bookkeeping flags never do.
+    const bool changed = !(member == value);
     setAndAnnounce(key, member, value);
-    if (key != u"isDirty")
+    if (changed && key != u"isDirty" && key != u"hasUnsavedMetadata" && key != u"isNewDocument")
         markDirty();
     const QString operation = changeOperationForKey(key);
     if (!operation.isEmpty())

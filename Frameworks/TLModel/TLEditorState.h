@@ -37,6 +37,8 @@ public:
 
     kit::UndoManager* undoManager() const { return m_undoManager; }
     void setUndoManager(kit::UndoManager* undoManager) { m_undoManager = undoManager; }
+    // Where the state posts its notifications (the default centre unless one was given).
+    kit::NotificationCenter& notificationCenter() const;
 
     // --- Columns
     // The state of a column, made on first request; never null.

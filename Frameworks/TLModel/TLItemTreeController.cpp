@@ -516,7 +516,7 @@ int TLItemTreeController::visibilityForNode(const TLItemTreeNode* node) const {
 
 // --- Sorting
 
-void TLItemTreeController::updateSortDescriptors() {
+bool TLItemTreeController::updateSortDescriptors() {
     QList<TLSortDescriptor> descriptors;
     if (m_outline && m_editorState) {
         for (TLColumn* column : m_outline->baseSchema()->columnsSortedByRankInEditorState(m_editorState, true)) {
@@ -527,9 +527,10 @@ void TLItemTreeController::updateSortDescriptors() {
         }
     }
     if (descriptors == m_sortDescriptors)
-        return;
+        return false;
     m_sortDescriptors = descriptors;
     arrangeTree();
+    return true;
 }
 
 bool TLItemTreeController::isSortColumn(const TLColumn* column) const {

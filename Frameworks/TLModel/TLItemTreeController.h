@@ -126,7 +126,8 @@ public:
     // --- Sorting
     // From the editor state: columns with a sort order, in rank order.
     const QList<TLSortDescriptor>& sortDescriptors() const { return m_sortDescriptors; }
-    void updateSortDescriptors();
+    // Answers whether the descriptors changed (the tree is arranged again then).
+    virtual bool updateSortDescriptors();
     bool delaySorting() const { return m_delaySorting; }
     void setDelaySorting(bool delay) { m_delaySorting = delay; }
     bool shouldAllowSortingWhileEditing() const { return m_allowSortingWhileEditing; }
@@ -135,7 +136,7 @@ public:
     // shouldAllowSortingWhileEditing).
     virtual bool shouldDelaySortingOfChildrenOfNode(const TLItemTreeNode* node) const;
     // Sorts the children whose sorting was delayed.
-    void clearDelayedSorting();
+    virtual void clearDelayedSorting();
     bool hasDelayedSorting() const { return !m_delayedParents.isEmpty(); }
 
     // --- Arranging

@@ -70,9 +70,14 @@ void TLOutlineHeaderView::paintEvent(QPaintEvent*) {
         painter.setPen(QColor(60, 60, 60));
         const QString title = painter.fontMetrics().elidedText(column->title(), Qt::ElideRight, rect.width() - 8);
         painter.drawText(rect.adjusted(4, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft, title);
-        painter.setPen(QColor(210, 210, 210));
+        painter.setPen(m_gridColor.isValid() ? m_gridColor : QColor(210, 210, 210));
         painter.drawLine(rect.right(), 3, rect.right(), height() - 4);
     }
+}
+
+void TLOutlineHeaderView::updateGridColorWithView(TLOutlineView* view) {
+    m_gridColor = view ? view->verticalGridColor() : QColor();
+    update();
 }
 
 void TLOutlineHeaderView::mousePressEvent(QMouseEvent* event) {

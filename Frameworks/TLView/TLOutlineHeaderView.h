@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QLineEdit>
 #include <QPointer>
 #include <QWidget>
@@ -19,6 +20,8 @@ public:
     // Fits the header's height to its font.
     void sizeToFit();
     void layoutCells() { update(); }
+    // Takes the view's grid colour for the column separators.
+    void updateGridColorWithView(TLOutlineView* view);
     // Begins editing a column's title; ends any edit before.
     void editTitleOfColumn(TLTableColumn* column);
     bool isEditing() const { return m_editor != nullptr; }
@@ -51,4 +54,5 @@ private:
     int m_pressX = 0;
     double m_startWidth = 0;
     bool m_moved = false;
+    QColor m_gridColor; // none: the standard separator colour
 };

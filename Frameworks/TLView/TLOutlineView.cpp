@@ -14,6 +14,7 @@
 #include "Frameworks/TLView/TLOutlineHeaderView.h"
 #include "Frameworks/TLView/TLOutlineViewCell.h"
 #include "Frameworks/TLView/TLOutlineViewDelegate.h"
+#include "Frameworks/VeskFoundation/VFPreference.h"
 #include "Frameworks/VeskStyle/VSStyle.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/NotificationCenter.h"
@@ -43,10 +44,9 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <utility>
 
 namespace {
-
-bool s_useTypewriterMode = false;
 
 constexpr double TopPadding = 10;
 constexpr double BottomPadding = 40;
@@ -156,6 +156,8 @@ void TLOutlineView::invalidate() {
 }
 
 kit::UndoManager* TLOutlineView::undoManager() const {
+    if (m_undoManager)
+        return m_undoManager;
     TLOutline* o = outline();
     return o ? o->undoManager() : nullptr;
 }
@@ -206,6 +208,55 @@ TLItemTreeNode* TLOutlineView::rightClickedNode() const {
 
 void TLOutlineView::reloadColumn(TLTableColumn*) {
     invalidateMeasurements();
+}
+
+double TLOutlineView::bestWidthForColumn(const TLTableColumn* column) const {
+    if (!column)
+        return 0;
+    double best = column->minimumWidth();
+    if (!column->title().isEmpty())
+        best = std::max(best, QFontMetricsF(font()).horizontalAdvance(column->title()) + 2 * CellGap + 4);
+    const TLOutlineViewCell* cell = column->dataCell();
+    if (!cell)
+        return best;
+    ensureVisibleOrder();
+    const bool outlineColumn = column == m_layout->outlineColumn();
+    for (TLItemTreeNode* node : m_rows) {
+        const TLCellContext context = cellContext(node, column);
+        const QString text = cell->displayString(objectValue(node, column), context);
+        const QFontMetricsF metrics(context.font);
+        double widest = 0;
+        for (const QString& line : text.split(u'\n'))
+            widest = std::max(widest, metrics.horizontalAdvance(line));
+        double width = std::ceil(widest) + 2 * CellGap;
+        if (outlineColumn)
+            width += outlineIndentForNode(node) + rowHeadingWidthForNode(node);
+        best = std::max(best, width);
+    }
+    return std::min(best, TLTableColumn::maximumWidth());
+}
+
+void TLOutlineView::layoutWithBestWidthForColumn(TLTableColumn* column) {
+    if (!column)
+        return;
+    column->setWidth(bestWidthForColumn(column));
+    invalidateMeasurements();
+    layoutCells();
+}
+
+void TLOutlineView::updateBackgroundColorForColumn(TLTableColumn*) {
+    viewport()->update();
+}
+
+void TLOutlineView::setContinuousSpellCheckingEnabled(bool enabled) {
+    m_continuousSpellChecking = enabled;
+    updateFieldEditor();
+}
+
+void TLOutlineView::updateFieldEditor() {
+    // Formats without styling take plain text only.
+    if (m_fieldEditor)
+        m_fieldEditor->setAcceptRichText(m_canChangeStyle && !m_onlyLimitedStyling);
 }
 
 void TLOutlineView::markOrderDirty() {
@@ -461,6 +512,18 @@ std::pair<double, double> TLOutlineView::columnSpan(const TLTableColumn* column)
     return {x, x};
 }
 
+double TLOutlineView::rowHeadingWidthForNode(TLItemTreeNode* node) const {
+    TLTableColumn* heading = m_layout->rowHeadingColumn();
+    if (!heading || !node)
+        return 0;
+    const QVariant value = objectValue(node, heading);
+    if (value.toString().isEmpty())
+        return 0;
+    const TLCellContext context = cellContext(node, m_layout->outlineColumn() ? m_layout->outlineColumn() : heading);
+    const QString text = heading->dataCell() ? heading->dataCell()->displayString(value, context) : value.toString();
+    return std::ceil(QFontMetricsF(context.font).horizontalAdvance(text)) + CellGap;
+}
+
 double TLOutlineView::outlineIndentForNode(const TLItemTreeNode* node) const {
     return std::max(0, node->depth() - 1) * m_indentation + disclosureWidth();
 }
@@ -557,9 +620,7 @@ double TLOutlineView::cellsHeight(int row, double* noteHeight) const {
         const auto [left, right] = columnSpan(column);
         double width = right - left - 2 * CellGap;
         if (column == m_layout->outlineColumn()) {
-            width -= outlineIndentForNode(node);
-            if (TLTableColumn* heading = m_layout->rowHeadingColumn())
-                width -= heading->width();
+            width -= outlineIndentForNode(node) + rowHeadingWidthForNode(node);
         }
         const TLCellContext context = cellContext(node, column);
         double cellHeight = cell->heightForValue(objectValue(node, column), std::max(1.0, width), context);
@@ -675,9 +736,7 @@ QRectF TLOutlineView::frameOfCellAtColumn(const TLTableColumn* column, int row) 
         return {};
     auto [left, right] = columnSpan(column);
     if (column == m_layout->outlineColumn()) {
-        left += outlineIndentForNode(m_rows.at(row));
-        if (TLTableColumn* heading = m_layout->rowHeadingColumn())
-            left += heading->width();
+        left += outlineIndentForNode(m_rows.at(row)) + rowHeadingWidthForNode(m_rows.at(row));
     }
     double note = 0;
     const double height = cellsHeight(row, &note);
@@ -1086,7 +1145,7 @@ void TLOutlineView::scrollRowToVisible(int row) {
         return;
     updateScrollBars();
     const QRectF visible = visibleRect();
-    if (s_useTypewriterMode && isEditing()) {
+    if (useTypewriterMode() && isEditing()) {
         const double top = rect.center().y() - visible.height() / 2;
         verticalScrollBar()->setValue(int(std::round(std::max(0.0, top) * m_userScale)));
         return;
@@ -1118,12 +1177,16 @@ void TLOutlineView::scrollPoint(const QPointF& point) {
     verticalScrollBar()->setValue(int(std::round(point.y() * m_userScale)));
 }
 
+std::shared_ptr<VFPreference> TLOutlineView::useTypewriterModePreference() {
+    return VFPreference::preferenceForKey(QStringLiteral("TLOutlineViewUseTypewriterMode"), false);
+}
+
 bool TLOutlineView::useTypewriterMode() {
-    return s_useTypewriterMode;
+    return useTypewriterModePreference()->boolValue();
 }
 
 void TLOutlineView::setUseTypewriterMode(bool use) {
-    s_useTypewriterMode = use;
+    useTypewriterModePreference()->setBoolValue(use);
 }
 
 void TLOutlineView::scrollContentsBy(int, int) {
@@ -2168,10 +2231,10 @@ void TLOutlineView::drawRow(QPainter& painter, int row, bool toScreen) {
             continue;
         drawCell(painter, frameOfCellAtColumn(column, row), node, column, selected);
     }
-    if (TLTableColumn* heading = m_layout->rowHeadingColumn()) {
+    if (TLTableColumn* heading = m_layout->rowHeadingColumn(); heading && rowHeadingWidthForNode(node) > 0) {
         QRectF frame = frameOfCellAtColumn(m_layout->outlineColumn(), row);
-        frame.moveLeft(frame.left() - heading->width());
-        frame.setWidth(heading->width());
+        frame.moveLeft(frame.left() - rowHeadingWidthForNode(node));
+        frame.setWidth(rowHeadingWidthForNode(node));
         drawCell(painter, frame, node, heading, selected);
     }
     // Inline note.
@@ -2616,7 +2679,11 @@ void TLOutlineView::dropEvent(QDropEvent* event) {
         // A row cannot go inside itself.
         items.removeIf([parent](TLItem* item) { return item == parent || parent->isDescendantOfItem(item); });
         if (!items.isEmpty()) {
-            performTreeEdit(QStringLiteral("Move"), [&] { parent->moveExistingItems(items, childIndex); });
+            {
+                const bool wasReordering = std::exchange(m_explicitlyChangingRowOrdering, true);
+                performTreeEdit(QStringLiteral("Move"), [&] { parent->moveExistingItems(items, childIndex); });
+                m_explicitlyChangingRowOrdering = wasReordering;
+            }
             if (target.parent)
                 setNodeExpanded(target.parent, true);
             m_treeController->setSelectedNodes(m_treeController->nodesForObjects(items));

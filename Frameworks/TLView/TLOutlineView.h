@@ -30,6 +30,7 @@ class TLItemTreeNode;
 class TLOutline;
 class TLOutlineHeaderView;
 class TLOutlineViewDelegate;
+class VFPreference;
 struct TLCellContext;
 namespace kit {
 class Bundle;
@@ -67,7 +68,9 @@ public:
     void setDelegate(TLOutlineViewDelegate* delegate) { m_delegate = delegate; }
     TLRowLayout* defaultRowLayout() const { return m_layout.get(); }
     TLOutlineHeaderView* headerView() const { return m_header; }
+    // The given undo manager (the window's), else the outline's.
     kit::UndoManager* undoManager() const;
+    void setUndoManager(kit::UndoManager* undoManager) { m_undoManager = undoManager; }
     // Drops the controller, the delegate and every row; the view shows nothing afterwards.
     void invalidate();
     // Makes every row anew from the tree controller (after a filter, focus or sort change).
@@ -83,6 +86,14 @@ public:
     QList<TLTableColumn*> outlineTableColumns() const;
     // Measures again the rows of the column (its values or type changed).
     void reloadColumn(TLTableColumn* column);
+    // Gives the column the width its widest shown value (and its title) needs, then lays the rows out again.
+    void layoutWithBestWidthForColumn(TLTableColumn* column);
+    // The width layoutWithBestWidthForColumn gives, in layout points (never below the column's minimum).
+    double bestWidthForColumn(const TLTableColumn* column) const;
+    // Redraws the column after its background colour changed.
+    void updateBackgroundColorForColumn(TLTableColumn* column);
+    // True while the user moves rows by hand (a drag inside the view): kept sorting waits meanwhile.
+    bool isExplicitingChangingRowOrdering() const { return m_explicitlyChangingRowOrdering; }
 
     // --- Capabilities
     bool canChangeOutlineContent() const { return m_canChangeContent; }
@@ -97,6 +108,18 @@ public:
     void setShouldEditOnFirstMouse(bool edit) { m_editOnFirstMouse = edit; }
     bool isPrinting() const { return m_isPrinting; }
     void setIsPrinting(bool printing) { m_isPrinting = printing; }
+    // What the document's format allows in edited text; updateFieldEditor applies it to the editor in use.
+    bool canPlaceAttachments() const { return m_canPlaceAttachments; }
+    void setCanPlaceAttachments(bool can) { m_canPlaceAttachments = can; }
+    bool usesFontPanel() const { return m_usesFontPanel; }
+    void setUsesFontPanel(bool uses) { m_usesFontPanel = uses; }
+    bool supportsOnlyLimitedStyling() const { return m_onlyLimitedStyling; }
+    void setSupportsOnlyLimitedStyling(bool limited) { m_onlyLimitedStyling = limited; }
+    bool supportsLinkDisplayTitles() const { return m_linkDisplayTitles; }
+    void setSupportsLinkDisplayTitles(bool supports) { m_linkDisplayTitles = supports; }
+    bool isContinuousSpellCheckingEnabled() const { return m_continuousSpellChecking; }
+    void setContinuousSpellCheckingEnabled(bool enabled);
+    void updateFieldEditor();
 
     // --- Appearance
     const QColor& backgroundColor() const { return m_backgroundColor; }
@@ -222,9 +245,11 @@ public:
     // Whether Tab in an edited cell moves to the next cell (else it indents the row); the user's preference here,
     // overridden by views that always navigate.
     virtual bool tabShouldNavigateCellsWithEvent(const QKeyEvent* event) const;
-    // Typewriter mode keeps the edited row at the middle of the view.
+    // Typewriter mode keeps the edited row at the middle of the view. It is the user's preference (observe
+    // useTypewriterModePreference to follow it).
     static bool useTypewriterMode();
     static void setUseTypewriterMode(bool use);
+    static std::shared_ptr<VFPreference> useTypewriterModePreference();
 
     // --- Editing
     bool isEditing() const { return m_editingNode != nullptr; }
@@ -374,6 +399,8 @@ private:
     void updateHeaderGeometry();
     double contentWidth() const;
     double outlineIndentForNode(const TLItemTreeNode* node) const;
+    // The room a row's heading (numbering) takes before the outline text: none when the row has no heading.
+    double rowHeadingWidthForNode(TLItemTreeNode* node) const;
     QRectF disclosureRect(int row) const;
     // The height of the row's cells; with noteHeight, also that of its inline note (0 when none shows).
     double cellsHeight(int row, double* noteHeight) const;
@@ -409,6 +436,7 @@ private:
 
     TLItemTreeController* m_treeController = nullptr;
     TLOutlineViewDelegate* m_delegate = nullptr;
+    kit::UndoManager* m_undoManager = nullptr;
     std::unique_ptr<TLRowLayout> m_layout;
     TLOutlineHeaderView* m_header = nullptr;
     kit::ObserverToken m_selectionToken;
@@ -458,6 +486,12 @@ private:
     bool m_editOnFirstMouse = true;
     bool m_isPrinting = false;
     bool m_isClosing = false;
+    bool m_canPlaceAttachments = true;
+    bool m_usesFontPanel = true;
+    bool m_onlyLimitedStyling = false;
+    bool m_linkDisplayTitles = true;
+    bool m_continuousSpellChecking = true;
+    bool m_explicitlyChangingRowOrdering = false;
     TLItem* m_rightClickedItem = nullptr;
     bool m_notesInline = true;
     QColor m_backgroundColor = Qt::white;

@@ -1,5 +1,6 @@
 #include "Frameworks/TLView/TLSmartCompletionCell.h"
 
+#include "Frameworks/TLDataTypes/TLTreeController.h"
 #include "Frameworks/TLModel/TLColumn.h"
 #include "Frameworks/TLModel/TLEnumeration.h"
 #include "Frameworks/TLModel/TLEnumerationMember.h"
@@ -49,9 +50,15 @@ QWidget* TLSmartCompletionCell::newEditor(QWidget* parent, const QVariant& value
     combo->setEditable(true);
     combo->setInsertPolicy(QComboBox::NoInsert);
     combo->setFont(context.font);
-    if (TLEnumeration* list = enumeration(context))
+    if (m_treeController) {
+        m_treeController->arrangeTree(); // the list may have changed since the cell was made
+        for (const QVariant& object : m_treeController->rootNode()->childObjects())
+            if (auto member = object.value<TLEnumerationMemberPtr>())
+                combo->addItem(member->name(), member->identifier());
+    } else if (TLEnumeration* list = enumeration(context)) {
         for (const auto& member : list->orderedMembers())
             combo->addItem(member->name(), member->identifier());
+    }
     combo->completer()->setCompletionMode(QCompleter::InlineCompletion);
     combo->completer()->setCaseSensitivity(Qt::CaseInsensitive);
     combo->setCurrentText(displayString(value, context));
@@ -78,5 +85,7 @@ TLSmartCompletionPrototypeCell::TLSmartCompletionPrototypeCell(TLEnumeration* en
 std::unique_ptr<TLSmartCompletionCell> TLSmartCompletionPrototypeCell::makeCell() const {
     auto cell = std::make_unique<TLSmartCompletionCell>();
     cell->setEnumeration(m_enumeration);
+    cell->setTreeController(m_treeController);
+    cell->setFormatter(m_formatter);
     return cell;
 }

@@ -53,6 +53,20 @@ TLTableColumn::Ptr TLTableColumn::initNoteTextColumn(TLRowLayout* layout, const 
 
 TLTableColumn::~TLTableColumn() = default;
 
+void TLTableColumn::configureAsOutlineColumn() {
+    m_isOutlineColumn = true;
+    m_canBeRemoved = false;
+    m_width = 300;
+    m_minimumWidth = 40;
+}
+
+void TLTableColumn::configureAsNoteTextColumn() {
+    m_isNoteTextColumn = true;
+    m_canBeRemoved = false;
+    m_usesFieldEditor = true;
+    m_allowRichText = true;
+}
+
 void TLTableColumn::copySettingsTo(TLTableColumn& copy) const {
     copy.m_width = m_width;
     copy.m_minimumWidth = m_minimumWidth;

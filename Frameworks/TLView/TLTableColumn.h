@@ -99,6 +99,9 @@ public:
 
 protected:
     void copySettingsTo(TLTableColumn& copy) const;
+    // What initOutlineColumn and initNoteTextColumn set up, for subclasses made with the plain constructor.
+    void configureAsOutlineColumn();
+    void configureAsNoteTextColumn();
 
 private:
     friend class TLRowLayout;

@@ -832,6 +832,15 @@ void Document::restoreDocumentWindowWithIdentifier(const QString& identifier, co
         completion(found, found ? Error() : userCancelledError());
 }
 
+QList<Window*> Document::restorableWindows() const {
+    QList<Window*> windows;
+    for (WindowController* controller : windowControllers()) {
+        if (controller->isWindowLoaded())
+            windows.append(controller->window());
+    }
+    return windows;
+}
+
 // --- Save panels ---
 
 bool Document::prepareSavePanel(SavePanel& panel) {
@@ -924,6 +933,35 @@ void Document::runModalSavePanel(SaveOperation operation,
     });
 }
 
+void Document::revertDocumentToSavedWithCompletion(std::function<void(bool reverted)> reverted) {
+    if (m_fileURL.isEmpty()) {
+        if (reverted)
+            reverted(false);
+        return;
+    }
+    auto alert = Alert::make();
+    alert->setMessageText(localizedFormat(
+        QStringLiteral("Do you want to revert to the most recently saved version of the document “%@”?"),
+        {displayName()}));
+    alert->setInformativeText(localized(QStringLiteral("Your current changes will be lost.")));
+    alert->addButtonWithTitle(localized(QStringLiteral("Revert")));
+    alert->addButtonWithTitle(localized(QStringLiteral("Cancel")));
+    std::weak_ptr<int> alive = m_alive;
+    alert->beginSheetModalForWindow(windowForSheet(), [this, alive, reverted](int response) {
+        if (!alive.lock())
+            return;
+        bool done = false;
+        if (response == ModalResponse::AlertFirstButton) {
+            Error error;
+            done = revertToContentsOfURL(m_fileURL, m_fileType, &error);
+            if (!done)
+                presentError(error, {});
+        }
+        if (reverted)
+            reverted(done);
+    });
+}
+
 void Document::saveDocumentWithDelegate(std::function<void(Document& document, bool didSave)> didSave) {
     if (m_fileURL.isEmpty()) {
         runModalSavePanel(SaveOperation::Save, std::move(didSave));
@@ -947,32 +985,14 @@ void Document::registerActions() {
     addAction(QStringLiteral("saveDocument:"), [this](QObject*) { saveDocumentWithDelegate({}); });
     addAction(QStringLiteral("saveDocumentAs:"), [this](QObject*) { runModalSavePanel(SaveOperation::SaveAs, {}); });
     addAction(QStringLiteral("saveDocumentTo:"), [this](QObject*) { runModalSavePanel(SaveOperation::SaveTo, {}); });
-    addAction(QStringLiteral("revertDocumentToSaved:"), [this](QObject*) {
-        if (m_fileURL.isEmpty())
-            return;
-        auto alert = Alert::make();
-        alert->setMessageText(localizedFormat(
-            QStringLiteral("Do you want to revert to the most recently saved version of the document “%@”?"),
-            {displayName()}));
-        alert->setInformativeText(localized(QStringLiteral("Your current changes will be lost.")));
-        alert->addButtonWithTitle(localized(QStringLiteral("Revert")));
-        alert->addButtonWithTitle(localized(QStringLiteral("Cancel")));
-        std::weak_ptr<int> alive = m_alive;
-        alert->beginSheetModalForWindow(windowForSheet(), [this, alive](int response) {
-            if (!alive.lock() || response != ModalResponse::AlertFirstButton)
-                return;
-            Error error;
-            if (!revertToContentsOfURL(m_fileURL, m_fileType, &error))
-                presentError(error, {});
-        });
-    });
+    addAction(QStringLiteral("revertDocumentToSaved:"), [this](QObject*) { revertDocumentToSavedWithCompletion({}); });
     addAction(QStringLiteral("duplicateDocument:"), [this](QObject*) {
         Error error;
         if (!duplicateAndReturnError(&error) && !error.isUserCancelled())
             presentError(error, {});
     });
     addValidator(QStringLiteral("validateSaveDocumentMenuItem:"),
-                 [this](UserInterfaceItem&) { return !isInViewingMode(); });
+                 [this](UserInterfaceItem&) { return canSaveDocumentNow(); });
     addValidator(QStringLiteral("validateRevertDocumentToSavedMenuItem:"),
                  [this](UserInterfaceItem&) { return !m_fileURL.isEmpty() && isDocumentEdited(); });
 }

@@ -183,6 +183,9 @@ public:
     virtual void
     restoreDocumentWindowWithIdentifier(const QString& identifier, const QVariantMap& state,
                                         std::function<void(Window* window, const Error& error)> completion);
+    // The windows reopened with the document at the next launch (their restoration identifiers are kept). Base: the
+    // loaded windows of the window controllers.
+    virtual QList<Window*> restorableWindows() const;
 
     // --- Save panels ---
     // Runs the save panel for the operation as a sheet on windowForSheet (else application-modal) after
@@ -206,6 +209,11 @@ public:
     static void resetUntitledNumbersForTesting();
 
 protected:
+    // revertDocumentToSaved: asks first, then reverts; reverted(true) runs after a revert that succeeded,
+    // reverted(false) after a cancel or a failure (presented).
+    void revertDocumentToSavedWithCompletion(std::function<void(bool reverted)> reverted);
+    // What validates saveDocument: here.
+    bool canSaveDocumentNow() const { return !isInViewingMode(); }
     // The effects of a finished write: D3's bookkeeping per operation.
     virtual void didWrite(const QUrl& url, const QString& type, SaveOperation operation);
     // The save actions' shared path: a titled Save, else the panel.

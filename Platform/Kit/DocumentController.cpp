@@ -425,10 +425,8 @@ bool DocumentController::saveRestorationState(Error* error) const {
         if (file.isEmpty() && contents.isEmpty())
             continue;
         QJsonArray windows;
-        for (WindowController* controller : document->windowControllers()) {
-            if (controller->isWindowLoaded())
-                windows.append(controller->window()->restorationIdentifier());
-        }
+        for (Window* window : document->restorableWindows())
+            windows.append(window->restorationIdentifier());
         QJsonObject entry;
         entry.insert(QStringLiteral("file"), file.toLocalFile());
         entry.insert(QStringLiteral("contents"), contents.toLocalFile());
@@ -475,9 +473,19 @@ QList<std::shared_ptr<Document>> DocumentController::restoreDocuments() {
             identifiers.append(window.toString());
         if (identifiers.isEmpty())
             identifiers.append(QString());
-        for (const QString& identifier : identifiers)
-            document->restoreDocumentWindowWithIdentifier(identifier, {}, {});
+        QList<QPointer<Window>> windows;
+        for (const QString& identifier : identifiers) {
+            document->restoreDocumentWindowWithIdentifier(identifier, {}, [&windows](Window* window, const Error&) {
+                if (window)
+                    windows.append(window);
+            });
+        }
         document->showWindows();
+        // Windows restored beside the document's own (a script console, say) come back too.
+        for (const auto& window : windows) {
+            if (window && !window->isVisible())
+                window->orderFront(nullptr);
+        }
         restored.append(document);
     }
     return restored;

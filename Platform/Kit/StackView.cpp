@@ -69,7 +69,7 @@ void StackView::insertArrangedSubview(QWidget* view, int index) {
     m_arranged.removeAll(view);
     m_arranged.insert(qBound(0, index, int(m_arranged.size())), view);
     view->setParent(this);
-    view->show();
+    view->setVisible(visibilityPriorityForView(view) > StackViewVisibilityPriorityNotVisible);
     relayout();
 }
 
@@ -77,9 +77,22 @@ void StackView::removeArrangedSubview(QWidget* view) {
     if (!view || !m_arranged.removeAll(view))
         return;
     m_customSpacing.remove(view);
+    m_visibilityPriority.remove(view);
     m_layout->removeWidget(view);
     view->hide();
     relayout();
+}
+
+float StackView::visibilityPriorityForView(const QWidget* view) const {
+    return m_visibilityPriority.value(view, StackViewVisibilityPriorityMustHold);
+}
+
+void StackView::setVisibilityPriority(float priority, QWidget* view) {
+    if (!view)
+        return;
+    m_visibilityPriority.insert(view, priority);
+    if (m_arranged.contains(view))
+        view->setVisible(priority > StackViewVisibilityPriorityNotVisible);
 }
 
 void StackView::relayout() {

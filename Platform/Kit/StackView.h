@@ -10,6 +10,11 @@ class QBoxLayout;
 
 namespace kit {
 
+// Visibility priorities of arranged views: a view at NotVisible is detached (hidden, taking no room); any higher
+// priority shows it. Views start at MustHold.
+inline constexpr float StackViewVisibilityPriorityMustHold = 1000;
+inline constexpr float StackViewVisibilityPriorityNotVisible = 0;
+
 // Lays out its arranged views in a row or column; hidden views take no room. Removing an arranged view keeps it
 // as a child (hidden); deleting it removes it everywhere.
 class StackView : public QWidget {
@@ -34,6 +39,9 @@ public:
     void insertArrangedSubview(QWidget* view, int index);
     void removeArrangedSubview(QWidget* view);
 
+    float visibilityPriorityForView(const QWidget* view) const;
+    void setVisibilityPriority(float priority, QWidget* view);
+
 private:
     void relayout();
 
@@ -42,6 +50,7 @@ private:
     QBoxLayout* m_layout;
     QList<QPointer<QWidget>> m_arranged; // a view deleted elsewhere drops out
     QHash<const QWidget*, int> m_customSpacing;
+    QHash<const QWidget*, float> m_visibilityPriority;
 };
 
 } // namespace kit

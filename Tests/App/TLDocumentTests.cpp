@@ -19,6 +19,7 @@
 #include "Platform/Foundation/ScriptCommand.h"
 #include "Platform/Foundation/TemporaryDirectory.h"
 #include "Platform/Foundation/UndoManager.h"
+#include "Platform/Foundation/UserDefaults.h"
 #include "Platform/Kit/ModalPresenter.h"
 #include "Platform/Kit/ModalResponse.h"
 #include "Platform/Kit/TestResponder.h"
@@ -107,7 +108,9 @@ protected:
         auto window = std::make_unique<TLWindowController>();
         TLWindowController* controller = window.get();
         document.addWindowController(controller);
-        controller->editorState()->setSelectedItemIDs({QStringLiteral("row-1")});
+        // A mark the panes leave alone when they write their view state before a save.
+        controller->editorState()->setMetadataForAttachment(QStringLiteral("test-mark"),
+                                                            {{QStringLiteral("mark"), QStringLiteral("row-1")}});
         controller->editorState()->setIsDirty(true);
         windows.push_back(std::move(window));
         return controller;
@@ -157,7 +160,11 @@ TEST_F(TLDocumentTest, EveryNativeTypeSavesAndReopensWithItsEditorStates) {
         if (c.keepsEditorStates) {
             EXPECT_EQ(reopened->outline()->outlineTitle(), QStringLiteral("Plans"));
             ASSERT_EQ(reopened->importedEditorStates().size(), 1);
-            EXPECT_EQ(reopened->importedEditorStates().first()->selectedItemIDs(), QStringList{"row-1"});
+            EXPECT_EQ(reopened->importedEditorStates()
+                          .first()
+                          ->metadataForAttachment(QStringLiteral("test-mark"))
+                          .value(QStringLiteral("mark")),
+                      QStringLiteral("row-1"));
         }
     }
 }
@@ -187,7 +194,7 @@ TEST_F(TLDocumentTest, SaveAutosaveAndExportKeepTheirOwnPlaces) {
 
     // A plain save writes over the file.
     ASSERT_TRUE(save(*document, file, document->fileType(), SaveOperation::Save).isNull());
-    EXPECT_FALSE(document->isDocumentEdited());
+    EXPECT_FALSE(document->TLOutlineDocument::isDocumentEdited());
 }
 
 TEST_F(TLDocumentTest, SaveNotifiesBeforeWritingAndTakesTheWindowsInOrder) {
@@ -203,8 +210,8 @@ TEST_F(TLDocumentTest, SaveNotifiesBeforeWritingAndTakesTheWindowsInOrder) {
         save(*document, path(*folder, QStringLiteral("two.tloutline")), document->fileType(), SaveOperation::SaveAs)
             .isNull());
     EXPECT_EQ(notified, 1);
-    // No outline view in the windows: no picture, and the save still succeeds.
-    EXPECT_TRUE(document->savingPreviewImageForTesting().isNull());
+    // The front window's rows are pictured.
+    EXPECT_FALSE(document->savingPreviewImageForTesting().isNull());
     auto reopened = open(path(*folder, QStringLiteral("two.tloutline")), TLUTI::tloutlinePackage());
     EXPECT_EQ(reopened->importedEditorStates().size(), 2);
 }
@@ -270,6 +277,34 @@ TEST_F(TLDocumentTest, ImportedFileBecomesUntitled) {
     kit::Error error;
     EXPECT_FALSE(open(file, kLinesType, &error));
     EXPECT_FALSE(error.isNull());
+}
+
+TEST_F(TLDocumentTest, OPMLFilesAreReadWithTheChosenTheme) {
+    auto theme = makeDocument(TLUTI::tltemplatePackage(), 1);
+    theme->outline()->setAlternateColor(QColor(Qt::red));
+    const QString themeFile = path(*folder, QStringLiteral("Theme.tltemplate"));
+    ASSERT_TRUE(save(*theme, themeFile, theme->fileType(), SaveOperation::SaveAs).isNull());
+    auto plain = makeDocument(TLUTI::opml(), 2);
+    const QString opmlFile = path(*folder, QStringLiteral("plain.opml"));
+    ASSERT_TRUE(save(*plain, opmlFile, TLUTI::opml(), SaveOperation::SaveAs).isNull());
+    const QString brokenTheme = path(*folder, QStringLiteral("Broken.tltemplate"));
+    ASSERT_TRUE(kit::FileSystem::writeAtomically(brokenTheme, "not a template"));
+
+    struct Case {
+        const char* name;
+        QString theme; // the "TLOPMLThemeTemplate" preference
+        bool themed;
+    };
+    for (const Case& test : {Case{"chosen theme", themeFile, true}, Case{"no theme", QString(), false},
+                             Case{"unreadable theme", brokenTheme, false}}) {
+        SCOPED_TRACE(test.name);
+        kit::UserDefaults::standard().setValue(QStringLiteral("TLOPMLThemeTemplate"), test.theme);
+        auto document = open(opmlFile, TLUTI::opml());
+        ASSERT_TRUE(document) << "a theme that cannot be applied does not stop the file opening";
+        EXPECT_EQ(document->outline()->alternateColor() == QColor(Qt::red), test.themed);
+        EXPECT_FALSE(document->undoManager()->canUndo()) << "the theme is not an undoable change";
+    }
+    kit::UserDefaults::standard().setValue(QStringLiteral("TLOPMLThemeTemplate"), QString());
 }
 
 // --- Bad input ---

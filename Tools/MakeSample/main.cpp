@@ -4,6 +4,7 @@
 #include "Frameworks/TLModel/TLBook.h"
 #include "Frameworks/TLModel/TLColumn.h"
 #include "Frameworks/TLModel/TLColumnType.h"
+#include "Frameworks/TLModel/TLEditorState.h"
 #include "Frameworks/TLModel/TLEnumeration.h"
 #include "Frameworks/TLModel/TLItem.h"
 #include "Frameworks/TLModel/TLOutline.h"
@@ -165,13 +166,29 @@ int main(int argc, char** argv) {
     fill(*book.outline());
     undo.enableUndoRegistration();
 
+    // The tour opens with every row that has children expanded, so a newcomer sees all of it at once.
+    TLEditorState editorState(&undo, &center);
+    QStringList expanded;
+    std::vector<TLItem*> pending{book.outline()->rootItem()};
+    while (!pending.empty()) {
+        TLItem* item = pending.back();
+        pending.pop_back();
+        for (const auto& child : item->children()) {
+            if (!child->children().empty()) {
+                expanded.append(child->identifier());
+                pending.push_back(child.get());
+            }
+        }
+    }
+    editorState.setExpandedItemIDs(expanded);
+
     kit::Error error;
     auto configuration = TLSaveConfiguration::initWithFileType(TLUTI::tloutline(), &error);
     std::shared_ptr<kit::FileWrapper> wrapper;
     if (configuration) {
         book.setTypeOfFileOnDisk(TLBookTypeOfFileOnDiskFlat);
         wrapper = book.fileWrapperWithConfiguration(*configuration, TLBookSaveTypeSaveTo, QStringLiteral("Welcome"),
-                                                    nullptr, {}, {}, &error);
+                                                    nullptr, {&editorState}, {}, &error);
     }
     const QUrl url = QUrl::fromLocalFile(QFileInfo(args[1]).absoluteFilePath());
     if (!wrapper || !wrapper->writeToURL(url, kit::FileWrapper::WritingAtomic, {}, &error)) {

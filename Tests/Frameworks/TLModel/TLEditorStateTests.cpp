@@ -65,6 +65,20 @@ TEST_F(EditorState, FieldsAreObservableAndMarkTheStateDirty) {
     EXPECT_FALSE(state.sidebarVisible());
 }
 
+// Opening a window writes back what the state already holds and flags its own bookkeeping; neither is a change
+// that should make a freshly opened document count as edited.
+TEST_F(EditorState, SettingTheSameValueOrABookkeepingFlagLeavesTheStateClean) {
+    state.setSelectedSidebarTab(QStringLiteral("Sections"));
+    state.setIsDirty(false);
+    state.setSelectedSidebarTab(QStringLiteral("Sections"));
+    state.setScaleForMac(state.scaleForMac());
+    state.setHasUnsavedMetadata(true);
+    state.setIsNewDocument(true);
+    EXPECT_FALSE(state.isDirty());
+    state.setSelectedSidebarTab(QStringLiteral("Filters"));
+    EXPECT_TRUE(state.isDirty());
+}
+
 TEST_F(EditorState, FocusedItemIDsPostTheirOwnNotification) {
     int posts = 0;
     auto t = center.addObserver(TLEditorStateFocusedItemIDsDidChangeNotification, &state,

@@ -1,5 +1,8 @@
 #include "Tests/Frameworks/TLView/OutlineViewFixture.h"
 
+#include "Frameworks/TLModel/TLHeading.h"
+#include "Frameworks/VeskStyle/VSStyle.h"
+
 #include "Frameworks/TLDataTypes/TLPopulation.h"
 #include "Frameworks/TLView/TLLiveTextFieldCell.h"
 #include "Frameworks/TLView/TLOutlineCell.h"
@@ -165,10 +168,14 @@ TEST_F(OutlineCells, RowHeadingsShowTheRowsNumbering) {
     auto heading = std::make_shared<TLTableColumn>(view->defaultRowLayout(), TLHeadingColumnIdentifier,
                                                    TLTableColumnValueClass::String, TLItemHeading);
     heading->setCellCreator(TLTableColumnCellCreator::textCellCreatorWithFormatter({}));
+    const int row = view->rowForNode(node("p"));
+    const double plainLeft = view->frameOfCellAtColumn(viewColumn("Topic"), row).left();
     view->defaultRowLayout()->setRowHeadingColumn(heading);
-    const double textLeft = view->frameOfCellAtColumn(viewColumn("Topic"), 0).left();
-    view->defaultRowLayout()->setRowHeadingColumn(nullptr);
-    EXPECT_GT(textLeft, view->frameOfCellAtColumn(viewColumn("Topic"), 0).left());
+    // A row without numbering gives its heading no room.
+    EXPECT_EQ(view->frameOfCellAtColumn(viewColumn("Topic"), row).left(), plainLeft);
+    find("p")->style()->setValue(QStringLiteral("numeric"), TLHeading::typeStyleAttribute(), false);
+    ASSERT_FALSE(find("p")->heading().isEmpty());
+    EXPECT_GT(view->frameOfCellAtColumn(viewColumn("Topic"), row).left(), plainLeft);
     EXPECT_EQ(view->objectValue(node("p"), heading.get()).toString(), find("p")->heading());
 }
 

@@ -1,0 +1,214 @@
+#pragma once
+
+#include "App/Content/ColumnMap.h"
+#include "App/Content/CommonContentItemTreeController.h"
+#include "Frameworks/TLView/TLOutlineViewDelegate.h"
+#include "Platform/Foundation/Error.h"
+#include "Platform/Foundation/ObserverToken.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QObject;
+class TLColumn;
+class TLDocument;
+class TLEditorState;
+class TLEnumerationMember;
+class TLItem;
+class TLItemTreeColumn;
+class TLItemTreeNode;
+class TLOutline;
+class TLOutlineView;
+class TLRowLayout;
+class TLTableColumn;
+class TLWindowController;
+namespace kit {
+class Menu;
+class Notification;
+class ScrollView;
+class TouchBarItem;
+class UndoManager;
+} // namespace kit
+
+// Posted on the default centre (object: the controller, no user info) whenever the view columns changed: added,
+// removed, moved, renamed or re-sorted.
+inline const QString ContentTreeControllerViewColumnsDidChangeNotification =
+    QStringLiteral("ContentTreeControllerViewColumnsDidChangeNotification");
+
+// The controller, tree controller and delegate of a document window's main outline view. It loads the outline
+// view (the scene "TLContentOutlineView") on first request, configures it from the outline, the document and the
+// window's editor state, and keeps the view's table columns in step with the model's columns: the model reports a
+// column change before and after it happens, the controller takes the view column out before and puts it back up
+// to date after.
+//
+// Made once per window by the content pane (with its window controller, then setEditorState, setDocument,
+// setOutline). Without a window controller every request of it answers nothing, as a message to nil would.
+//
+// Ownership: the outline view and its scroll view are made by the controller; the pane may give either a Qt
+// parent (it moves the outline view into its own scroll view), so both are held weakly and deleted by invalidate
+// when still alive. The window controller and
+// the document are not owned. The outline and editor state must outlive the controller or be cleared by invalidate.
+class ContentTreeController : public CommonContentItemTreeController, public TLOutlineViewDelegate {
+public:
+    // initWithWindowController: the only initialiser (initWithContent: is not offered).
+    explicit ContentTreeController(TLWindowController* windowController);
+    ~ContentTreeController() override;
+
+    TLWindowController* windowController() const;
+    TLDocument* document() const { return m_document; }
+    // Stores the document when it changes and then, for a document, configures the view.
+    void setDocument(TLDocument* document);
+    // The base class's, then the outline's and editor state's notifications are followed (and the view columns
+    // synchronised when the outline view is loaded).
+    void setOutline(TLOutline* outline);
+    void setEditorState(TLEditorState* editorState);
+    using CommonContentItemTreeController::editorState;
+    // The window controller's undo manager (the document's); null without a window controller.
+    kit::UndoManager* undoManager() const;
+    ColumnMap* columnMap() const override { return m_columnMap.get(); }
+
+    // --- The outline view
+    // Load the scene when needed.
+    TLOutlineView* outlineView();
+    kit::ScrollView* outlineScrollView();
+    TLOutlineView* outlineViewIfLoaded() const;
+    void loadOutlineView();
+    // The name of the scene holding the outline view and its scroll view, registered once per process.
+    static QString sharedNib();
+    // Filled by the scene.
+    void setOutlineViewOutlets(TLOutlineView* outlineView, kit::ScrollView* scrollView);
+    void updateOutlineViewSupportedFeatures();
+    // The outline view keeps the expansion state.
+    TLOutlineView* expansionState() { return outlineView(); }
+    bool isEditing() const;
+    QString statusKeyPathForNode(const TLItemTreeNode* node) const;
+    void updateInlineNoteColumnForRowLayout(TLRowLayout* layout);
+
+    // --- Content
+    // Once initialised: the base class's, then for a row the view columns are synchronised and the header
+    // titles redrawn.
+    void setContent(TLItem* content);
+    // The view's table columns brought in step with the shown model columns, in rank order.
+    void synchronizeViewColumns();
+
+    // --- Edits
+    bool indentNodes(const QList<TLItemTreeNode*>& nodes, QObject* editor = nullptr, kit::Error* error = nullptr);
+    void didBeginEditingNode(TLItemTreeNode* node);
+
+    // --- Model-column changes and sizing
+    // The view column of a model column reloaded after its settings were copied again.
+    void reloadViewColumn(TLTableColumn* viewColumn);
+    void resizeColumnToFit(TLTableColumn* viewColumn);
+    bool validateToggleAutosize() const;
+    void toggleAutosize();
+
+    // --- Sorting
+    // Appends the column's ascending, descending (and, when asked, none) items; answers whether it is sorted.
+    static bool addSortingItems(kit::Menu* menu, TLColumn* column, TLEditorState* editorState, const QString& action,
+                                bool includeColumnLabel, bool includeNoneOption);
+    // Rebuilds the menu when it is the application's Keep Sorted or Sort Once submenu.
+    void updateSortingMenu(kit::Menu* menu);
+    void updateSortingMenus();
+    bool updateSortDescriptors() override;
+    // Re-lays the cells; without onlyLayout the sorting submenus are rebuilt too.
+    void columnSortOrderChanged(bool onlyLayout);
+    bool shouldDelaySortingOfChildrenOfNode(const TLItemTreeNode* node) const override;
+    void clearDelayedSorting() override;
+
+    // --- Column map
+    using CommonContentItemTreeController::updateTableColumn;
+    void updateTableColumn(TLTableColumn* tableColumn, TLColumn* modelColumn) override;
+    static TLTableColumnCellCreator::Ptr dataCellCreatorForModelColumn(const TLColumn* column,
+                                                                       TLOutlineView* outlineView) {
+        return CommonContentItemTreeController::dataCellCreatorForModelColumn(column, outlineView, false);
+    }
+
+    // Drops the view, the observations and the window; a second call only stops notifications.
+    void invalidate();
+
+    // --- State (read by the pane and tests)
+    bool isInitialized() const { return m_initialized; }
+    bool isNibLoaded() const { return m_nibLoaded; }
+    bool isControllerInvalidated() const { return m_controllerInvalidated; }
+    const QList<TLColumn*>& observedColumns() const { return m_observedColumns; }
+    bool hasPerformedColumnRemoval() const { return m_hasPerformedColumnRemoval; }
+    bool editorStateExpansionWasLocked() const { return m_editorStateExpansionWasLocked; }
+    void setEditorStateExpansionWasLocked(bool locked) { m_editorStateExpansionWasLocked = locked; }
+    // The row whose cell was edited when its column began to change; editing resumes there after the reload.
+    TLItem* rowEditingOnColumnTypeChange() const { return m_rowEditingOnColumnTypeChange; }
+    const std::shared_ptr<kit::TouchBarItem>& recordAudioItem() const { return m_recordAudioItem; }
+    void setRecordAudioItem(std::shared_ptr<kit::TouchBarItem> item) { m_recordAudioItem = std::move(item); }
+
+protected:
+    // Item-tree column hooks (YES before a change, NO after it).
+    void itemTreeColumnsWillRemove(const QList<TLItemTreeColumn*>& columns) override;
+    void itemTreeColumnsDidChange() override;
+    void itemTreeColumnChangingHidden(TLItemTreeColumn* column, bool before) override;
+    void itemTreeColumnChangingRank(TLItemTreeColumn* column, bool before) override;
+    void itemTreeColumnChangingWidth(TLItemTreeColumn* column, bool before) override;
+    void itemTreeColumnChangingType(TLItemTreeColumn* column, bool before) override;
+    void itemTreeColumnChangingSummary(TLItemTreeColumn* column, bool before) override;
+    void itemTreeColumnChangingSortOrder(TLItemTreeColumn* column, bool before) override;
+    void itemTreeColumnEnumerationMemberChangingRank(TLItemTreeColumn* column, TLEnumerationMember* member,
+                                                     bool before) override;
+    void itemTreeColumnEnumerationMemberChangingName(TLItemTreeColumn* column, TLEnumerationMember* member,
+                                                     bool before) override;
+
+private:
+    void outlineViewDidLoad();
+    // After the outline or editor state changed under a loaded view.
+    void refreshLoadedView();
+    void configureViewWithDocumentProperties();
+    void outlineDidChangeNotification(const kit::Notification& notification);
+    void editorStateDidChange(const kit::Notification& notification);
+    void colorDidChange(const kit::Notification& notification);
+    void observeOutlineNotifications();
+    void observeEditorStateNotifications();
+    void observeOutlineViewNotifications();
+    TLTableColumn* insertColumn(TLColumn* column, int index);
+    void removeColumn(TLColumn* column, int index);
+    void removeViewColumnsOfItemTreeColumns(const QList<TLItemTreeColumn*>& columns);
+    void stopObservingColumnAt(int index);
+    // The view column presenting the model column in the default row layout; null when none.
+    TLTableColumn* viewColumnForModelColumn(const TLColumn* column) const;
+    // Column observations (title, formatter with a prior notice, background colour).
+    void columnTitleDidChange(TLColumn* column);
+    void columnFormatterDidChange(TLColumn* column, bool prior);
+    void columnBackgroundColorDidChange(TLColumn* column);
+    void prepareToReloadColumn(TLTableColumn* viewColumn);
+    void refreshViewColumn(TLTableColumn* viewColumn, TLColumn* modelColumn,
+                           const std::function<void(TLTableColumn*, TLColumn*)>& step);
+    kit::UndoManager* documentUndoManager() const;
+    int screenMode() const;
+    void updateKeepSortedMenu(kit::Menu* menu);
+    void updateSortOnceMenu(kit::Menu* menu);
+    void addSortingItemsOfAllColumns(kit::Menu* menu, const QString& action);
+
+    QPointer<TLWindowController> m_windowController;
+    std::unique_ptr<ColumnMap> m_columnMap;
+    QList<TLColumn*> m_observedColumns;
+    // One set of three observations per entry of m_observedColumns, same index.
+    std::vector<std::vector<kit::ObserverToken>> m_columnObservations;
+    bool m_initialized = false;
+    bool m_controllerInvalidated = false;
+    bool m_nibLoaded = false;
+    TLDocument* m_document = nullptr;
+    QPointer<TLOutlineView> m_outlineView;
+    QPointer<kit::ScrollView> m_outlineScrollView;
+    std::shared_ptr<kit::TouchBarItem> m_recordAudioItem;
+    bool m_editorStateExpansionWasLocked = false;
+    TLItem* m_rowEditingOnColumnTypeChange = nullptr;
+    bool m_hasPerformedColumnRemoval = false;
+
+    std::vector<kit::ObserverToken> m_colorObservations;   // the four outline colours, typewriter preference
+    std::vector<kit::ObserverToken> m_outlineObservations; // outline did change
+    kit::ObserverToken m_editorStateObservation;
+    kit::ObserverToken m_outlineViewObservation; // did begin editing
+    // The note column's background colour while it has an inline note column but no view column of its own.
+    kit::ObserverToken m_inlineNoteColorObservation;
+};

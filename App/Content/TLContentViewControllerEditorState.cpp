@@ -1,0 +1,350 @@
+// The content pane follows its editor state and the outline view's selection: zoom, header mode, folding, the
+// status bar, the note pane and the inspectors. Also the note pane itself: which note it shows, opening and
+// collapsing it, and writing the user's typing into the row.
+
+#include "App/Content/ColumnMap.h"
+#include "App/Content/ContentTreeController.h"
+#include "App/Content/TLContentViewController.h"
+#include "App/Content/TLContentViewControllerPaneViews.h"
+#include "App/Filters/TLWindowFilterController.h"
+#include "App/Window/TLWindowController.h"
+#include "Frameworks/TLModel/TLColumn.h"
+#include "Frameworks/TLModel/TLEditorState.h"
+#include "Frameworks/TLModel/TLItem.h"
+#include "Frameworks/TLModel/TLItemTreeNode.h"
+#include "Frameworks/TLModel/TLModelConstants.h"
+#include "Frameworks/TLModel/TLOutline.h"
+#include "Frameworks/TLModel/TLOutlineSupportedFeatures.h"
+#include "Frameworks/TLModel/TLSchema.h"
+#include "Frameworks/TLView/TLOutlineView.h"
+#include "Frameworks/TLView/TLTableColumn.h"
+#include "Frameworks/VeskBase/VBBacktrace.h"
+#include "Frameworks/VeskInspector/VIInspectorRegistry.h"
+#include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/Foundation/Observable.h"
+#include "Platform/Kit/MenuItem.h"
+#include "Platform/Kit/Window.h"
+
+#include <QSet>
+
+#include <cmath>
+
+// --- Editor state
+
+void TLContentViewController::_setEditorState(TLEditorState* editorState) {
+    if (editorState == m_editorState)
+        return;
+    m_editorStateObservations.clear();
+    m_editorState = editorState;
+    if (!editorState)
+        return;
+    m_editorStateObservations.push_back(editorState->notificationCenter().addObserver(
+        TLEditorDidChangeNotification, static_cast<const void*>(editorState),
+        [this](const kit::Notification& notification) { _editorStateDidChange(notification); }, this));
+    for (const QString& key : {TLEditorStateScaleForMacBinding, TLEditorStateColumnHeaderDisplayModeBinding,
+                               TLEditorStateBottomBarVisibleBinding}) {
+        m_editorStateObservations.push_back(kit::observe(editorState, key, {}, [this, key](const kit::KeyValueChange&) {
+            if (!m_editorState)
+                return;
+            if (key == TLEditorStateScaleForMacBinding) {
+                if (m_outlineView && m_editorState->scaleForMac() != m_outlineView->userScale()) {
+                    if (m_parentWindowController)
+                        m_parentWindowController->metadataChanged();
+                    m_outlineView->setUserScale(m_editorState->scaleForMac());
+                    _updateNoteViewScale();
+                }
+            } else if (key == TLEditorStateBottomBarVisibleBinding) {
+                _updateContentStackView();
+            } else if (key == TLEditorStateColumnHeaderDisplayModeBinding) {
+                if (m_outlineView)
+                    m_outlineView->setHeaderDisplayMode(
+                        TLOutlineViewHeaderDisplayMode(m_editorState->columnHeaderDisplayMode()));
+            } else {
+                VBRecordBacktrace(VBNotReachedMessage);
+            }
+        }));
+    }
+}
+
+void TLContentViewController::_editorStateDidChange(const kit::Notification& notification) {
+    if (!m_editorState)
+        return;
+    const QString operation = notification.userInfo().value(TLEditorChangeOperationKey).toString();
+    if (operation == TLEditorNotesDisplayedInline) {
+        documentSettingsDidChange();
+        if (!m_editorState->notesDisplayedInline())
+            _updateNoteView();
+    } else if (operation == TLEditorFoldedEditingEnabled) {
+        if (m_outlineView)
+            m_outlineView->setShouldDrawFolded(m_editorState->foldedEditingEnabled());
+    } else if (operation == TLEditorOutlineColumnShouldAutosize) {
+        if (m_outlineView)
+            m_outlineView->setShouldFillAvailableWidth(m_editorState->outlineColumnShouldAutosize());
+    }
+}
+
+// --- Selection
+
+void TLContentViewController::_outlineViewSelectionDidChange(const kit::Notification*) {
+    if (m_parentWindowController)
+        m_parentWindowController->metadataChanged();
+    if (m_outlineView) {
+        if (auto* window = qobject_cast<kit::Window*>(m_outlineView->window()))
+            VIInspectorRegistry::updateInspectorForWindow(window);
+    }
+    _updateNoteView();
+}
+
+void TLContentViewController::_outlineViewWillBeginEditing(const kit::Notification&) {
+    // Editing makes the Styles tab's selected styles stale; the window hands out no Styles tab to tell yet.
+}
+
+void TLContentViewController::_treeControllerViewColumnsDidChange(const kit::Notification&) {
+    invalidateShowHideColumnsMenu();
+}
+
+void TLContentViewController::invalidateShowHideColumnsMenu() {
+    // The show/hide-columns items are made again from the columns when next shown.
+    m_cachedShowHideColumnsMenuArray.clear();
+    m_cachedShowHideColumnsMenuArrayHasChanged = true;
+}
+
+// --- The note pane
+
+void TLContentViewController::_updateNoteViewScale() {
+    if (!m_noteTextView || !m_editorState || !notePaneIsShown())
+        return;
+    m_noteTextView->setUserScale(m_editorState->scaleForMac());
+}
+
+TLTextStoragePtr TLContentViewController::_blankNoteTextStorage() {
+    TLOutline* outline = m_treeController ? m_treeController->outline() : nullptr;
+    if (!outline)
+        return nullptr;
+    if (!m_blankNoteTextStorage)
+        m_blankNoteTextStorage = std::make_shared<TLTextStorage>(QString(), outline->baseStyle());
+    return m_blankNoteTextStorage;
+}
+
+void TLContentViewController::_updateNoteView() {
+    TLContentNoteTextView* noteView = m_noteTextView.data();
+    if (!noteView || !notePaneIsShown())
+        return;
+    _updateNoteViewScale();
+    _updateNoteViewBackgroundColor();
+    TLOutline* outline = m_treeController ? m_treeController->outline() : nullptr;
+    TLColumn* noteColumn = outline ? outline->baseSchema()->noteColumn() : nullptr;
+    TLItemTreeNode* node = m_outlineView ? m_outlineView->singleSelectedNode() : nullptr;
+    m_noteItem = node ? node->directlyRepresentedObject() : nullptr;
+    noteView->setEditable(outline && outline->isEditable() && m_noteItem);
+    m_updatingNoteView = true;
+    if (noteColumn && m_noteItem) {
+        const TLTextStoragePtr note = m_noteItem->valueForColumn(noteColumn, true).value<TLTextStoragePtr>();
+        noteView->replaceTextStorage(note);
+        noteView->setSelectedRange(kit::TextRange(note ? int(note->attributedString().string().size()) : 0, 0));
+    } else {
+        noteView->replaceTextStorage(_blankNoteTextStorage());
+        noteView->setEditable(false);
+        noteView->setSelectedRange(kit::TextRange(0, 0));
+    }
+    m_updatingNoteView = false;
+}
+
+void TLContentViewController::_expandNotePane() {
+    if (!m_editorState || !m_splitView)
+        return;
+    m_editorState->setNoteExpanded(true);
+    m_splitView->setPositionOfDividerAtIndex(
+        m_splitView->maxPossiblePositionOfDividerAtIndex(0) - m_editorState->noteHeight(), 0);
+    _updateNoteViewScale();
+}
+
+void TLContentViewController::_collapseNotePane() {
+    if (!m_editorState || !m_splitView)
+        return;
+    m_editorState->setNoteExpanded(false);
+    m_splitView->setPositionOfDividerAtIndex(m_splitView->maxPossiblePositionOfDividerAtIndex(0), 0);
+    if (m_noteTextView && m_noteTextView->isOrContainsFirstResponder())
+        makeOutlineViewFirstResponder();
+}
+
+void TLContentViewController::noteTextDidChange() {
+    if (m_updatingNoteView || !m_noteItem || !m_treeController || !m_noteTextView)
+        return;
+    TLOutline* outline = m_treeController->outline();
+    TLColumn* noteColumn = outline ? outline->baseSchema()->noteColumn() : nullptr;
+    if (!noteColumn || !outline->isEditable())
+        return;
+    const TLTextStoragePtr current = m_noteItem->valueForColumn(noteColumn).value<TLTextStoragePtr>();
+    auto edited = std::make_shared<TLTextStorage>(m_noteTextView->attributedString(),
+                                                  current ? current->baseStyle() : outline->baseStyle());
+    m_noteItem->setValue(QVariant::fromValue(edited), noteColumn);
+    // A note typed in the pane is open when notes go inline.
+    if (m_editorState)
+        m_editorState->setItemNoteWithIDExpanded(m_noteItem->identifier(), true);
+}
+
+void TLContentViewController::noteTextDidEndEditing() {
+    if (m_noteTextView)
+        m_noteTextView->setSelectedRange(kit::TextRange(0, 0));
+}
+
+// --- Focus
+
+void TLContentViewController::focus(QObject*) {
+    TLOutlineView* outlineView = m_outlineView.data();
+    TLWindowController* windowController = m_parentWindowController.data();
+    if (!outlineView || !m_treeController || !windowController)
+        return;
+    QList<TLItem*> wanted;
+    for (TLItemTreeNode* node : outlineView->selectedNodeArray())
+        wanted.append(node->transitivelyRepresentedObject());
+    const QList<TLItem*>& current = m_treeController->focusItemSet().focusedItems();
+    if (QSet<TLItem*>(wanted.begin(), wanted.end()) == QSet<TLItem*>(current.begin(), current.end()))
+        return;
+    _restoreSelectionAfterBlock([&] { windowController->setFocusItems(wanted); });
+    if (m_outlineView) {
+        m_outlineView->flushQueuedNotifications();
+        m_outlineView->scrollPoint(QPointF(0, 0));
+    }
+}
+
+bool TLContentViewController::validateFocus() const {
+    if (!m_treeController)
+        return false;
+    QSet<TLItem*> top;
+    for (TLItemTreeNode* node : m_treeController->topSelectedNodes())
+        top.insert(node->directlyRepresentedObject());
+    const QList<TLItem*>& current = m_treeController->focusItemSet().focusedItems();
+    return !top.isEmpty() && top != QSet<TLItem*>(current.begin(), current.end());
+}
+
+void TLContentViewController::unfocus(QObject*) {
+    unfocus();
+}
+
+bool TLContentViewController::unfocus() {
+    TLWindowController* windowController = m_parentWindowController.data();
+    if (!m_filterController || !m_filterController->focusing() || !windowController)
+        return false;
+    _restoreScrollPositionAfterBlock([&] {
+        _restoreSelectionAfterBlock([&] {
+            if (!m_outlineView || !makeWindowFirstResponder(m_outlineView)) {
+                if (windowController->isWindowLoaded())
+                    windowController->window()->endEditingFor(nullptr);
+            }
+            windowController->setFocusItems({});
+        });
+        if (m_outlineView)
+            m_outlineView->scrollSelectedRowsToVisible();
+    });
+    return true;
+}
+
+bool TLContentViewController::validateUnfocus() const {
+    return m_treeController && m_treeController->focusItemSet().isFocused() && m_filterController &&
+           m_filterController->focusing();
+}
+
+void TLContentViewController::toggleRulerView(QObject*) {
+    if (m_editorState)
+        m_editorState->setRulerVisible(!m_editorState->rulerVisible());
+}
+
+// --- Notes inline or in the pane
+
+void TLContentViewController::displayNotesInline(QObject*) {
+    if (m_editorState)
+        m_editorState->setNotesDisplayedInline(true);
+}
+
+bool TLContentViewController::validateDisplayNotesInlineMenuItem(kit::MenuItem& item) {
+    const bool notesInline = m_editorState && m_editorState->notesDisplayedInline();
+    item.setState(notesInline ? kit::ControlState::On : kit::ControlState::Off);
+    return m_outlineView && m_outlineView->canChangeOutlineStructure();
+}
+
+void TLContentViewController::displayNotesInPane(QObject*) {
+    if (!m_editorState)
+        return;
+    m_editorState->setNotesDisplayedInline(false);
+    m_editorState->setNoteExpanded(true);
+    // The pane was put in collapsed, as the state said then; open it now at its saved height.
+    documentSettingsDidChange();
+}
+
+bool TLContentViewController::validateDisplayNotesInPaneMenuItem(kit::MenuItem& item) {
+    const bool notesInline = m_editorState && m_editorState->notesDisplayedInline();
+    item.setState(notesInline ? kit::ControlState::Off : kit::ControlState::On);
+    return m_outlineView && m_outlineView->canChangeOutlineStructure();
+}
+
+QWidget* TLContentViewController::editNoteAndSelectRange(kit::TextRange range) {
+    TLOutlineView* outlineView = m_outlineView.data();
+    if (!outlineView || !outlineView->singleSelectedNode())
+        return nullptr;
+    if (notePaneIsShown() && m_noteTextView) {
+        outlineView->scrollRowToVisible(outlineView->selectedRow());
+        if (m_editorState)
+            m_editorState->setNoteExpanded(true);
+        makeWindowFirstResponder(m_noteTextView);
+        m_noteTextView->setSelectedRange(range);
+        return m_noteTextView;
+    }
+    makeWindowFirstResponder(outlineView);
+    outlineView->editNote(outlineView->singleSelectedNode(), range);
+    return outlineView->fieldEditor();
+}
+
+void TLContentViewController::registerFocusAndNoteActions() {
+    addMenuCommand(QStringLiteral("focus:"), &TLContentViewController::focus, nullptr);
+    addMenuCommand(QStringLiteral("unfocus:"), qOverload<QObject*>(&TLContentViewController::unfocus), nullptr);
+    for (const kit::UserInterfaceItem::Kind kind :
+         {kit::UserInterfaceItem::Kind::MenuItem, kit::UserInterfaceItem::Kind::ToolbarItem}) {
+        addValidator(derivedValidatorName(QStringLiteral("focus:"), kind),
+                     [this](kit::UserInterfaceItem&) { return validateFocus(); });
+        addValidator(derivedValidatorName(QStringLiteral("unfocus:"), kind),
+                     [this](kit::UserInterfaceItem&) { return validateUnfocus(); });
+    }
+    addMenuCommand(QStringLiteral("toggleRulerView:"), &TLContentViewController::toggleRulerView, nullptr);
+    addMenuCommand(QStringLiteral("displayNotesInline:"), &TLContentViewController::displayNotesInline,
+                   &TLContentViewController::validateDisplayNotesInlineMenuItem);
+    addMenuCommand(QStringLiteral("displayNotesInPane:"), &TLContentViewController::displayNotesInPane,
+                   &TLContentViewController::validateDisplayNotesInPaneMenuItem);
+}
+
+// --- Inspection
+
+void TLContentViewController::addInspectedObjects(VIInspectionSet& set) {
+    ContentTreeController* treeController = m_treeController.get();
+    TLOutlineView* outlineView = m_outlineView.data();
+    if (!treeController || !outlineView)
+        return;
+    // Arranging makes the nodes anew: the edited row is found again by its item.
+    TLItemTreeNode* editingNode =
+        outlineView->isEditing() ? outlineView->nodeAtRow(outlineView->editingRow()) : nullptr;
+    TLItem* editingItem = editingNode ? editingNode->directlyRepresentedObject() : nullptr;
+    treeController->arrangeTree();
+    ColumnMap* columnMap = treeController->columnMap();
+    if (outlineView->isEditing()) {
+        set.addObjectPointer(editingItem ? treeController->nodeForObject(editingItem) : nullptr);
+        set.addObjectPointer(outlineView->editingColumn());
+        set.addObjectPointer(columnMap);
+        return;
+    }
+    for (TLItemTreeNode* node : outlineView->sortedSelectedNodes())
+        set.addObjectPointer(node);
+    const QList<TLTableColumn*> columns = outlineView->sortedSelectedColumns();
+    if (columns.isEmpty())
+        return;
+    set.addObjectPointer(columnMap);
+    for (TLTableColumn* column : columns)
+        set.addObjectPointer(column);
+}
+
+bool TLContentViewController::validateCopyAsLegacyLinkMenuItem(kit::MenuItem&) {
+    TLOutline* outline = m_treeController ? m_treeController->outline() : nullptr;
+    if (!outline || (outline->supportedFeatures() && outline->supportedFeatures()->supportedFeaturesType() == 1))
+        return false;
+    return m_treeController->selectedNodeCount() > 0;
+}

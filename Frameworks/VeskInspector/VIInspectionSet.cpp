@@ -1,0 +1,1 @@
+#include "Frameworks/VeskInspector/VIInspectionSet.h"

@@ -532,6 +532,11 @@ double TLOutlineView::estimatedRowHeight() const {
     return std::ceil(QFontMetricsF(font()).height()) + 2 * m_rowPadding;
 }
 
+TLItemTreeNode* TLOutlineView::editingNode() const {
+    ensureVisibleOrder();
+    return m_editingNode;
+}
+
 void TLOutlineView::ensureVisibleOrder() const {
     if (!m_treeController || m_treeController->isInvalidated()) {
         if (!m_rows.isEmpty() || m_orderDirty) {
@@ -624,7 +629,7 @@ double TLOutlineView::cellsHeight(int row, double* noteHeight) const {
         }
         const TLCellContext context = cellContext(node, column);
         double cellHeight = cell->heightForValue(objectValue(node, column), std::max(1.0, width), context);
-        const bool editingCell = m_fieldEditor && m_editingNode == node && m_editingColumn == column && !m_editingNote;
+        const bool editingCell = m_fieldEditor && editingNode() == node && m_editingColumn == column && !m_editingNote;
         if (editingCell)
             cellHeight = std::max(cellHeight, m_fieldEditor->documentHeight());
         else if (m_drawFolded)
@@ -636,7 +641,7 @@ double TLOutlineView::cellsHeight(int row, double* noteHeight) const {
     if (!noteHeight)
         return height;
     double note = 0;
-    const bool editingNote = m_fieldEditor && m_editingNode == node && m_editingNote;
+    const bool editingNote = m_fieldEditor && editingNode() == node && m_editingNote;
     if (m_notesInline && (isNodeNoteExpanded(node) || editingNote)) {
         TLItem* item = node->directlyRepresentedObject();
         if (item && (item->hasNonEmptyNote() || editingNote)) {
@@ -909,7 +914,7 @@ bool TLOutlineView::isNodeExpanded(const TLItemTreeNode* node) const {
 void TLOutlineView::setNodeExpanded(TLItemTreeNode* node, bool expanded, bool recursively) {
     if (!node || !m_treeController)
         return;
-    if (!expanded && m_editingNode && m_editingNode->isDescendantOfNode(node))
+    if (!expanded && editingNode() && editingNode()->isDescendantOfNode(node))
         commitEditing();
     const bool changed = isNodeExpanded(node) != expanded;
     m_treeController->setNodeExpanded(node, expanded, recursively);
@@ -1024,7 +1029,7 @@ int TLOutlineView::selectedRowCount() const {
 void TLOutlineView::selectNodes(const QList<TLItemTreeNode*>& nodes) {
     if (!m_treeController)
         return;
-    if (m_editingNode && (nodes.size() != 1 || nodes.first() != m_editingNode))
+    if (editingNode() && (nodes.size() != 1 || nodes.first() != editingNode()))
         commitEditing();
     m_treeController->setSelectedNodes(nodes);
     if (!nodes.isEmpty())
@@ -1209,7 +1214,7 @@ void TLOutlineView::resizeEvent(QResizeEvent* event) {
 // Editing
 
 int TLOutlineView::editingRow() const {
-    return isEditing() ? rowForNode(m_editingNode) : -1;
+    return isEditing() ? rowForNode(editingNode()) : -1;
 }
 
 QTextEdit* TLOutlineView::fieldEditor() const {
@@ -1379,9 +1384,9 @@ void TLOutlineView::beginEditingCell(int row, TLTableColumn* column, bool note, 
 
 void TLOutlineView::placeEditor() {
     QWidget* editor = m_fieldEditor ? static_cast<QWidget*>(m_fieldEditor) : m_cellEditor.data();
-    if (!editor || !m_editingNode)
+    if (!editor || !editingNode())
         return;
-    const int row = rowForNode(m_editingNode);
+    const int row = rowForNode(editingNode());
     if (row < 0)
         return;
     QRectF frame;
@@ -1405,7 +1410,7 @@ bool TLOutlineView::commitEditing() {
         return true;
     if (m_header->isEditing())
         m_header->commitEditing();
-    TLItemTreeNode* node = m_editingNode;
+    TLItemTreeNode* node = editingNode();
     if (m_fieldEditor) {
         pushPartialEditsForSaving();
     } else if (m_cellEditor && m_editingColumn) {
@@ -1454,7 +1459,7 @@ void TLOutlineView::pushPartialEditsForSaving() {
 void TLOutlineView::discardEditing() {
     if (!isEditing())
         return;
-    TLItemTreeNode* node = m_editingNode;
+    TLItemTreeNode* node = editingNode();
     endEditing();
     if (m_delegate)
         m_delegate->outlineViewDidEndEditing(this, node);
@@ -1582,7 +1587,7 @@ void TLOutlineView::returnInFieldEditor() {
 
 TLItemTreeNode* TLOutlineView::insertNewlineWithEvent(const QKeyEvent*) {
     TLOutline* o = outline();
-    TLItemTreeNode* anchor = m_editingNode ? m_editingNode : selectedNode();
+    TLItemTreeNode* anchor = editingNode() ? editingNode() : selectedNode();
     if (!commitEditing() || !o || !o->isEditable() || !m_canChangeStructure || !m_canChangeContent)
         return nullptr;
     TLItem* parent = m_treeController->content() ? m_treeController->content() : o->rootItem();
@@ -1616,7 +1621,7 @@ bool TLOutlineView::tabShouldNavigateCellsWithEvent(const QKeyEvent*) const {
 }
 
 void TLOutlineView::moveEditingToNextCell(bool backwards) {
-    TLItemTreeNode* node = m_editingNode;
+    TLItemTreeNode* node = editingNode();
     TLTableColumn* column = m_editingColumn;
     if (!node || m_editingNote) {
         commitEditing();
@@ -2227,7 +2232,7 @@ void TLOutlineView::drawRow(QPainter& painter, int row, bool toScreen) {
         painter.restore();
     }
     for (TLTableColumn* column : displayColumns()) {
-        if (m_editingNode == node && m_editingColumn == column && !m_editingNote && toScreen)
+        if (editingNode() == node && m_editingColumn == column && !m_editingNote && toScreen)
             continue;
         drawCell(painter, frameOfCellAtColumn(column, row), node, column, selected);
     }
@@ -2238,7 +2243,7 @@ void TLOutlineView::drawRow(QPainter& painter, int row, bool toScreen) {
         drawCell(painter, frame, node, heading, selected);
     }
     // Inline note.
-    const bool editingNote = m_editingNode == node && m_editingNote;
+    const bool editingNote = editingNode() == node && m_editingNote;
     TLItem* item = node->directlyRepresentedObject();
     if (m_notesInline && isNodeNoteExpanded(node) && item->hasNonEmptyNote() && !(editingNote && toScreen)) {
         QRectF frame = frameOfNoteInRow(row);

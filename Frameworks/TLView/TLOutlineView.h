@@ -256,7 +256,8 @@ public:
     bool isEditingNote() const { return isEditing() && m_editingNote; }
     int editingRow() const;
     TLTableColumn* editingColumn() const { return isEditing() ? m_editingColumn : nullptr; }
-    TLItemTreeNode* editingNode() const { return m_editingNode; }
+    // The edited row's node, found again when the controller has made new nodes since editing began.
+    TLItemTreeNode* editingNode() const;
     // The rich-text field editor while one is in use (null otherwise).
     QTextEdit* fieldEditor() const;
     QWidget* cellEditor() const { return m_cellEditor; }

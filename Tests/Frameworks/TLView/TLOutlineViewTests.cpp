@@ -359,6 +359,18 @@ TEST_F(OutlineView, RemovingTheEditedRowEndsTheEditWithoutWritingIt) {
     EXPECT_EQ(find("blost"), nullptr);
 }
 
+// Rearranging makes new nodes; the edit must follow its row, not keep a node that no longer exists.
+TEST_F(OutlineView, TheEditedRowIsFoundAgainAfterTheTreeIsRearranged) {
+    ASSERT_TRUE(view->editRow(1, outlineColumn(), nullptr));
+    view->treeController()->arrangeTree();
+    EXPECT_EQ(view->editingRow(), 1);
+    ASSERT_TRUE(view->editingNode());
+    EXPECT_EQ(view->editingNode()->directlyRepresentedObject(), find("b"));
+    type("!");
+    EXPECT_TRUE(view->commitEditing());
+    EXPECT_NE(find("b!"), nullptr);
+}
+
 TEST_F(OutlineView, TreeEditsKeepTheSelectionOfTheSameRows) {
     view->selectRow(2);
     view->performTreeEditsWithBlock([&] { root()->moveExistingItem(find("c"), 0); }, true);

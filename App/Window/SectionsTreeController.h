@@ -82,6 +82,8 @@ public:
 protected:
     void selectedNodesDidChange() override;
     void editorStateFocusItemIDsChanged() override;
+    // The sections show the whole outline and mark the focus by their selection.
+    bool followsEditorStateFocus() const override { return false; }
 
 private:
     TLItemTreeNode* contentNodeForNode(const TLItemTreeNode* node) const;

@@ -64,8 +64,6 @@ constexpr float kUntitledTopFraction = 0.05f;
 const QString kLocaleDidChangeNotification = QStringLiteral("NSCurrentLocaleDidChangeNotification");
 const QString kSaveSplitViewStateSelector = QStringLiteral("_saveSplitViewStateNow:");
 const QString kResetSidebarThicknessSelector = QStringLiteral("delayedResetOfSidebarThickness");
-// The editor state's own key for the inspector pane's visibility (its getter's name).
-const QString kInspectorVisibleKey = QStringLiteral("isInspectorSidebarVisible");
 
 QSet<QString> identifierSet(const QList<TLItem*>& items) {
     QSet<QString> identifiers;
@@ -448,7 +446,7 @@ void TLWindowController::_startObservingEditorStateNotifications() {
     if (!m_editorStateObservations.empty() || !m_editorState)
         return;
     for (const QString& key : {TLEditorStateScaleForMacBinding, TLEditorStateSidebarVisibleBinding,
-                               kInspectorVisibleKey, TLEditorStateToolbarVisibleBinding}) {
+                               TLEditorStateInspectorVisibleBinding, TLEditorStateToolbarVisibleBinding}) {
         m_editorStateObservations.push_back(kit::observe(
             m_editorState.get(), key, {}, [this, key](const kit::KeyValueChange&) { editorStateValueChanged(key); }));
     }
@@ -490,7 +488,7 @@ void TLWindowController::editorStateValueChanged(const QString& key) {
             toggleSidebarVisibility(nullptr);
         return;
     }
-    if (key == kInspectorVisibleKey) {
+    if (key == TLEditorStateInspectorVisibleBinding) {
         kit::SplitViewItem* item = inspectorSplitViewItem();
         if (item && m_editorState->isInspectorSidebarVisible() == item->isCollapsed())
             toggleInspectorPanel(nullptr);

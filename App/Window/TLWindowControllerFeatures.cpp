@@ -15,7 +15,6 @@
 #include "Frameworks/TLModel/TLOutlineSupportedFeatures.h"
 #include "Frameworks/TLView/TLOutlineHeaderView.h"
 #include "Frameworks/TLView/TLOutlineView.h"
-#include "Frameworks/VeskInspector/VIInspector.h"
 #include "Frameworks/VeskInspector/VIInspectorController.h"
 #include "Frameworks/VeskStyle/VSStyleContext.h"
 #include "Platform/Foundation/Bundle.h"
@@ -112,10 +111,8 @@ void TLWindowController::updateInspectorTabs() {
         return;
     TLOutline* current = outline();
     const TLOutlineSupportedFeatures* features = current ? current->supportedFeatures().get() : nullptr;
-    for (VIInspectorController* controller : m_inspectorRegistry->controllers()) {
-        (void)controller;
-        (void)features; // PENDING-TABS
-    }
+    for (VIInspectorController* controller : m_inspectorRegistry->controllers())
+        controller->setEnabledTabIdentifiers(enabledInspectorTabIdentifiers(controller->allTabIdentifiers(), features));
 }
 
 void TLWindowController::reloadToolbarWithSupportedFeatures(const TLOutlineSupportedFeatures* /*features*/) {

@@ -8,6 +8,7 @@
 #include "Frameworks/TLModel/TLModelLocalized.h"
 #include "Frameworks/TLModel/TLOutline.h"
 #include "Frameworks/TLModel/TLSchema.h"
+#include "Platform/Foundation/NotificationCenter.h"
 
 #include <algorithm>
 
@@ -47,6 +48,7 @@ TLItemTreeController::TLItemTreeController(TLOutline* outline, TLEditorState* ed
 TLItemTreeController::~TLItemTreeController() {
     m_columnTokens.clear();
     m_expansionToken.reset();
+    m_focusToken.reset();
     if (m_outline) {
         m_outline->removeObserver(this);
         m_outline->removeBatchObserver(m_batchToken);
@@ -105,6 +107,7 @@ void TLItemTreeController::setContent(TLItem* content) {
 void TLItemTreeController::invalidate() {
     m_columnTokens.clear();
     m_expansionToken.reset();
+    m_focusToken.reset();
     if (m_outline) {
         m_outline->removeObserver(this);
         m_outline->removeBatchObserver(m_batchToken);
@@ -124,10 +127,19 @@ void TLItemTreeController::invalidate() {
 void TLItemTreeController::observeColumns() {
     m_columnTokens.clear();
     m_expansionToken.reset();
+    m_focusToken.reset();
     if (!m_outline || !m_editorState)
         return;
     m_expansionToken = kit::observe(m_editorState, QStringLiteral("expandedItemIDs"), {},
                                     [this](const kit::KeyValueChange&) { invalidateVisibleOrder(); });
+    m_focusToken = m_editorState->notificationCenter().addObserver(
+        TLEditorStateFocusedItemIDsDidChangeNotification, m_editorState, [this](const kit::Notification&) {
+            if (!followsEditorStateFocus())
+                return;
+            adoptEditorStateFocus();
+            editorStateFocusItemIDsChanged();
+        });
+    adoptEditorStateFocus();
     using Hook = void (TLItemTreeController::*)(TLItemTreeColumn*, bool);
     static const std::pair<const char*, Hook> hooks[] = {
         {"hidden", &TLItemTreeController::itemTreeColumnChangingHidden},
@@ -486,6 +498,23 @@ void TLItemTreeController::focusOnItems(const QList<TLItem*>& items) {
     }
     m_selectedItems.removeIf([this](TLItem* item) { return !nodeForObject(item); });
     selectionChanged();
+}
+
+bool TLItemTreeController::adoptEditorStateFocus() {
+    if (!m_outline || !m_editorState || m_invalidated || !followsEditorStateFocus())
+        return false;
+    const QList<TLItem*> items = m_outline->itemsForIdentifiers(m_editorState->focusedItemIDs());
+    const QSet<TLItem*> wanted(items.cbegin(), items.cend());
+    const QSet<TLItem*> current(m_focus.focusedItems().cbegin(), m_focus.focusedItems().cend());
+    if (wanted == current)
+        return false;
+    if (items.isEmpty())
+        m_focus.unfocus();
+    else
+        m_focus.focusOnItems(items);
+    m_selectedItems.removeIf([this](TLItem* item) { return !nodeForObject(item); });
+    selectionChanged();
+    return true;
 }
 
 void TLItemTreeController::unfocus() {

@@ -108,7 +108,8 @@ public:
     // Selects the rows' nodes and expands their ancestors.
     void selectAndRevealItems(const QList<TLItem*>& items);
 
-    // --- Focus
+    // --- Focus (follows the editor state's focusedItemIDs, see followsEditorStateFocus: each change notice
+    // refocuses the tree, then calls editorStateFocusItemIDsChanged)
     TLItemSet& focusItemSet() { return m_focus; }
     const TLItemSet& focusItemSet() const { return m_focus; }
     void focusOnItems(const QList<TLItem*>& items);
@@ -204,10 +205,15 @@ protected:
                                                              bool before);
     virtual void selectedNodesDidChange() {}
     virtual void editorStateFocusItemIDsChanged() {}
+    // Whether the tree narrows to the editor state's focused rows (a tree that shows the whole outline beside the
+    // focused one answers NO and handles the change notice itself).
+    virtual bool followsEditorStateFocus() const { return true; }
     virtual void treeDidRearrange() {}
 
 private:
     void observeColumns();
+    // Focuses on the editor state's focused rows; answers whether the focus changed.
+    bool adoptEditorStateFocus();
     void applyChange(const TLOutlineChange& change);
     QList<TLItem*> childItemsForNode(const TLItemTreeNode* node) const;
     void buildSubtree(TLItemTreeNode* node);
@@ -256,4 +262,5 @@ private:
     std::function<void()> m_counterObserver;
     int m_batchToken = 0;
     kit::ObserverToken m_expansionToken;
+    kit::ObserverToken m_focusToken;
 };

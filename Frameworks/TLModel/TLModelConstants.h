@@ -63,7 +63,7 @@ inline const QString TLEditorStateScaleForMacBinding = QStringLiteral("scaleForM
 inline const QString TLEditorStateColumnHeaderDisplayModeBinding = QStringLiteral("columnHeaderDisplayMode");
 inline const QString TLEditorStateBottomBarVisibleBinding = QStringLiteral("bottomBarVisible");
 inline const QString TLEditorStateSidebarVisibleBinding = QStringLiteral("sidebarVisible");
-inline const QString TLEditorStateInspectorVisibleBinding = QStringLiteral("inspectorSidebarVisible");
+inline const QString TLEditorStateInspectorVisibleBinding = QStringLiteral("isInspectorSidebarVisible");
 inline const QString TLEditorStateToolbarVisibleBinding = QStringLiteral("toolbarVisible");
 inline const QString TLTreeControllerSelectedNodesBinding = QStringLiteral("selectedNodes");
 

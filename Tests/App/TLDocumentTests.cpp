@@ -23,6 +23,7 @@
 #include "Platform/Kit/ModalPresenter.h"
 #include "Platform/Kit/ModalResponse.h"
 #include "Platform/Kit/TestResponder.h"
+#include "Tests/App/SaveDocument.h"
 
 #include <gtest/gtest.h>
 
@@ -44,16 +45,7 @@ QString path(const kit::TemporaryDirectory& folder, const QString& name) {
 
 // Runs the save and the main queue until its completion has run.
 kit::Error save(TLDocument& document, const QString& file, const QString& type, SaveOperation operation) {
-    bool done = false;
-    kit::Error result;
-    document.saveToURL(QUrl::fromLocalFile(file), type, operation, [&](const kit::Error& error) {
-        result = error;
-        done = true;
-    });
-    for (int turns = 0; !done && turns < 100000; ++turns)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    EXPECT_TRUE(done) << "the save never finished";
-    return result;
+    return saveDocument(document, file, operation, type);
 }
 
 // A plain-text importer: one row per line.

@@ -26,6 +26,7 @@
 #include "Platform/Kit/ModalResponse.h"
 #include "Platform/Kit/TestResponder.h"
 #include "Platform/Kit/Window.h"
+#include "Tests/App/SaveDocument.h"
 
 #include <gtest/gtest.h>
 
@@ -89,17 +90,7 @@ protected:
     QString file(const QString& name) const { return folder->filePath(name); }
     kit::Error save(TLDocument& document, const QString& path, SaveOperation operation = SaveOperation::SaveAs,
                     const QString& type = {}) {
-        bool done = false;
-        kit::Error result;
-        const QString savedType = type.isEmpty() ? document.fileType() : type;
-        document.saveToURL(QUrl::fromLocalFile(path), savedType, operation, [&](const kit::Error& error) {
-            result = error;
-            done = true;
-        });
-        for (int turn = 0; !done && turn < 100000; ++turn)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        EXPECT_TRUE(done) << "the save never finished";
-        return result;
+        return saveDocument(document, path, operation, type);
     }
     std::shared_ptr<TLDocument> openThroughController(const QString& path) {
         std::shared_ptr<kit::Document> opened;

@@ -33,6 +33,7 @@
 #include "Platform/Kit/TextField.h"
 #include "Platform/Kit/Window.h"
 #include "Tests/App/Window/BarsTestSupport.h"
+#include "Tests/App/SaveDocument.h"
 
 #include <gtest/gtest.h>
 
@@ -48,17 +49,7 @@ using namespace std::chrono_literals;
 namespace {
 
 kit::Error save(TLDocument& document, const QString& file) {
-    bool done = false;
-    kit::Error result;
-    document.saveToURL(QUrl::fromLocalFile(file), TLUTI::tloutline(), kit::SaveOperation::SaveAs,
-                       [&](const kit::Error& error) {
-                           result = error;
-                           done = true;
-                       });
-    for (int turns = 0; !done && turns < 100000; ++turns)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    EXPECT_TRUE(done) << "the save never finished";
-    return result;
+    return saveDocument(document, file, kit::SaveOperation::SaveAs, TLUTI::tloutline());
 }
 
 // The document windows of the bars tests, with a saving folder and the manual clock.

@@ -5,6 +5,7 @@
 #include "App/Documents/TLDocument.h"
 #include "App/Documents/TLDocumentController.h"
 #include "App/Filters/TLWindowFilterController.h"
+#include "App/Inspectors/TLInspectorRegistry.h"
 #include "App/Window/TLInspectorContainerViewController.h"
 #include "App/Window/TLSidebarViewController.h"
 #include "App/Window/WindowTLExtensions.h"
@@ -18,6 +19,7 @@
 #include "Frameworks/TLModel/TLScriptingItemTreeController.h"
 #include "Frameworks/TLModel/TLUTI.h"
 #include "Frameworks/VeskAppKit/VAWindowCascade.h"
+#include "Frameworks/VeskInspector/VIInspectorController.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/TemporaryDirectory.h"
@@ -32,6 +34,7 @@
 #include "Platform/Kit/TestResponder.h"
 #include "Platform/Kit/Window.h"
 #include "Tests/App/Window/BarsTestSupport.h"
+#include "Tests/App/SaveDocument.h"
 
 #include <gtest/gtest.h>
 
@@ -42,17 +45,7 @@ namespace {
 
 // Runs the save and the main queue until its completion has run.
 kit::Error save(TLDocument& document, const QString& file) {
-    bool done = false;
-    kit::Error result;
-    document.saveToURL(QUrl::fromLocalFile(file), TLUTI::tloutline(), kit::SaveOperation::SaveAs,
-                       [&](const kit::Error& error) {
-                           result = error;
-                           done = true;
-                       });
-    for (int turns = 0; !done && turns < 100000; ++turns)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    EXPECT_TRUE(done) << "the save never finished";
-    return result;
+    return saveDocument(document, file, kit::SaveOperation::SaveAs, TLUTI::tloutline());
 }
 
 class TLWindowControllerTest : public DocumentWindowTest {
@@ -219,6 +212,22 @@ TEST_F(TLWindowControllerTest, InspectorTabsFollowTheFeatures) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(TLWindowController::enabledInspectorTabIdentifiers(all, c.features), c.expected) << c.name;
+}
+
+TEST_F(TLWindowControllerTest, WindowInspectorsEnableTheOutlinesTabs) {
+    auto document = makeDocument();
+    TLWindowController* window = windowOf(*document);
+    ASSERT_TRUE(window->inspectorRegistry());
+    ASSERT_FALSE(window->inspectorRegistry()->controllers().empty());
+    VIInspectorController* inspector = window->inspectorRegistry()->controllers().front();
+    inspector->setAllTabIdentifiers({TLSelectionInspectorTabIdentifier, TLOPMLDocumentInspectorTabIdentifier,
+                                     QStringLiteral("org.example.inspector.other")});
+    document->outline()->setSupportedFeatures(TLOutlineSupportedFeatures::opmlSupportedFeatures());
+    window->updateInspectorTabs();
+    EXPECT_EQ(inspector->enabledTabIdentifiers(),
+              TLWindowController::enabledInspectorTabIdentifiers(inspector->allTabIdentifiers(),
+                                                                 document->outline()->supportedFeatures().get()));
+    EXPECT_FALSE(inspector->enabledTabIdentifiers().contains(QStringLiteral("org.example.inspector.other")));
 }
 
 // --- Observation ---

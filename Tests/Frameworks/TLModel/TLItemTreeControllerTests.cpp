@@ -107,6 +107,21 @@ TEST_F(TreeController, SelectionDropsRemovedRowsAndKeepsTreeOrder) {
     EXPECT_EQ(announcements, 2);
 }
 
+// Whoever writes the window's focus (the sections pane, a document link, a script), the tree narrows to it.
+TEST_F(TreeController, TheTreeFollowsTheFocusWrittenIntoItsEditorState) {
+    state.setFocusedItemIDs({find("b")->identifier(), QStringLiteral("no-such-row")});
+    EXPECT_TRUE(controller->focusItemSet().isFocused());
+    EXPECT_EQ(shown(), "b");
+    state.setFocusedItemIDs({});
+    EXPECT_FALSE(controller->focusItemSet().isFocused());
+    EXPECT_EQ(shown(), "a b c");
+    // A tree made for a state that is already focused starts focused.
+    state.setFocusedItemIDs({find("c")->identifier()});
+    TLItemTreeController second(&outline, &state);
+    EXPECT_TRUE(second.focusItemSet().isFocused());
+    EXPECT_EQ(second.focusItemSet().focusedItems(), QList<TLItem*>({find("c")}));
+}
+
 TEST_F(TreeController, FocusShowsOnlyTheFocusedRowsAndFollowsDeletion) {
     int unfocused = 0;
     auto token = kit::NotificationCenter::defaultCenter().addObserver(

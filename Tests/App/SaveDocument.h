@@ -1,0 +1,27 @@
+#pragma once
+
+#include "App/Documents/TLDocument.h"
+#include "Platform/Kit/SaveOperation.h"
+
+#include <QCoreApplication>
+#include <QString>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+// Runs a save and the main queue until its completion has run; answers the save's error (none on success). An
+// empty type saves in the document's own type.
+inline kit::Error saveDocument(TLDocument& document, const QString& file,
+                               kit::SaveOperation operation = kit::SaveOperation::SaveAs, const QString& type = {}) {
+    bool done = false;
+    kit::Error result;
+    document.saveToURL(QUrl::fromLocalFile(file), type.isEmpty() ? document.fileType() : type, operation,
+                       [&](const kit::Error& error) {
+                           result = error;
+                           done = true;
+                       });
+    for (int turns = 0; !done && turns < 100000; ++turns)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_TRUE(done) << "the save never finished";
+    return result;
+}

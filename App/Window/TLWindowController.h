@@ -232,7 +232,7 @@ public:
     kit::SegmentedControl* styleToolbarSegmentedControl() const;
     void setStyleToolbarSegmentedControl(kit::SegmentedControl* control);
 
-    // --- Document links (block: document-windows) ---
+    // --- Document links ---
     // Applies a document link's "focus" ("*" keeps it, "/" or none clears it, identifiers focus on those rows) and
     // then its "row" values (revealed, selected, scrolled to the top). Always succeeds.
     bool openDocumentURL(const QUrl& url, kit::Error* error = nullptr);

@@ -43,7 +43,6 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QLoggingCategory>
-#include <QPainter>
 
 #include <cmath>
 #include <exception>
@@ -549,14 +548,8 @@ void TLDocument::_updateSavingPreviewImage() {
     const QRectF rect = previewRectForBounds(QRectF(viewport->rect()));
     if (rect.width() <= 0 || rect.height() <= 0)
         return;
-    // The rows past the visible ones are blank: only what the view shows is pictured.
-    QImage image(rect.size().toSize(), QImage::Format_RGB32);
-    image.fill(viewport->palette().color(QPalette::Base));
-    {
-        QPainter painter(&image);
-        viewport->render(&painter, QPoint(), QRegion(rect.toAlignedRect()), QWidget::DrawChildren);
-    }
-    m_savingPreviewImage = image;
+    // Only what the view shows is pictured, and never its selection.
+    m_savingPreviewImage = outlineView->imageForViewportRect(rect);
 }
 
 // --- Types ---

@@ -2157,6 +2157,16 @@ void TLOutlineView::paintEvent(QPaintEvent*) {
     drawLayoutRect(painter, visibleRect(), true);
 }
 
+QImage TLOutlineView::imageForViewportRect(const QRectF& rect) {
+    if (rect.isEmpty())
+        return {};
+    const QPointF origin(rect.left() + horizontalScrollBar()->value(), rect.top() + verticalScrollBar()->value());
+    m_drawingPicture = true;
+    QImage image = imageForLayoutRect(QRectF(origin / m_userScale, rect.size() / m_userScale));
+    m_drawingPicture = false;
+    return image;
+}
+
 void TLOutlineView::drawLayoutRect(QPainter& painter, const QRectF& rect, bool toScreen) {
     ensureVisibleOrder();
     painter.fillRect(rect, m_backgroundColor);
@@ -2194,10 +2204,10 @@ void TLOutlineView::drawRow(QPainter& painter, int row, bool toScreen) {
     const bool selected = m_treeController->isNodeSelected(node);
     if (m_drawAlternate && m_alternateColor.isValid() && row % 2 == 1)
         painter.fillRect(inner, m_alternateColor);
-    if (selected && (toScreen || m_isPrinting == false))
+    if (selected && !m_drawingPicture && (toScreen || m_isPrinting == false))
         painter.fillRect(inner, hasFocus() || !toScreen ? m_highlightColor : m_highlightColor.lighter(115));
     for (const TLOutlineViewHighlight& highlight : m_highlights)
-        if (highlight.node == node)
+        if (highlight.node == node && !m_drawingPicture)
             painter.fillRect(inner, highlight.color);
     if (m_horizontalGridColor.isValid()) {
         painter.setPen(QPen(m_horizontalGridColor, 0));

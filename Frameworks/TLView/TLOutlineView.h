@@ -77,6 +77,9 @@ public:
     void reloadData();
     // Brings the rows up to date with the tree controller now (changes are otherwise picked up before drawing).
     void flushQueuedNotifications();
+    // A picture of part of the viewport (viewport coordinates) as it shows now, without the selection and the
+    // participants' highlights: what a document's preview shows.
+    QImage imageForViewportRect(const QRectF& rect);
     // Runs model edits as one batch, ending any cell edit first; with preservingSelection the same model rows are
     // selected afterwards.
     void performTreeEditsWithBlock(const std::function<void()>& block, bool preservingSelection);
@@ -486,6 +489,7 @@ private:
     bool m_canResizeColumns = true;
     bool m_editOnFirstMouse = true;
     bool m_isPrinting = false;
+    bool m_drawingPicture = false; // no selection or highlights
     bool m_isClosing = false;
     bool m_canPlaceAttachments = true;
     bool m_usesFontPanel = true;

@@ -93,6 +93,19 @@ TEST_F(OutlineRendering, SampleOutlineRendersToAnImageAndAPdf) {
     EXPECT_EQ(view->drawOntoPagedDevice(pdf), 1);
 }
 
+// A document's preview pictures the rows, never which of them happen to be selected.
+TEST_F(OutlineRendering, ViewportPicturesLeaveOutTheSelectionAndHighlights) {
+    build({{0, "One"}, {0, "Two"}, {0, "Three"}});
+    show(300, 200);
+    const QRectF area(0, 0, 200, 100);
+    const QImage plain = view->imageForViewportRect(area);
+    ASSERT_FALSE(plain.isNull());
+    view->selectNodes({node("Two")});
+    view->addHighlight({node("Three"), QColor(255, 230, 0, 90)});
+    EXPECT_EQ(view->imageForViewportRect(area), plain);
+    EXPECT_NE(view->imageForLayoutRect(area), plain) << "the selection shows everywhere else";
+}
+
 TEST_F(OutlineRendering, LongOutlinesBreakIntoPagesBetweenRows) {
     for (int i = 0; i < 300; ++i)
         add(root(), QStringLiteral("Row %1").arg(i));

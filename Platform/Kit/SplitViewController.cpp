@@ -3,11 +3,14 @@
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Kit/SplitViewItem.h"
 
+#include <QEvent>
+#include <QMetaObject>
 #include <QSplitter>
 #include <QVariantAnimation>
 #include <QWidget>
 
 #include <algorithm>
+#include <utility>
 
 namespace kit {
 
@@ -119,6 +122,23 @@ int SplitViewController::dividerThickness() {
     return splitView()->handleWidth();
 }
 
+bool SplitViewController::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize && isViewLoaded() && watched == splitView() &&
+        !m_pendingDividerPositions.isEmpty()) {
+        const QHash<int, int> pending = std::exchange(m_pendingDividerPositions, {});
+        splitView()->removeEventFilter(this);
+        // After the splitter has laid its panes out for the new size.
+        QMetaObject::invokeMethod(
+            this,
+            [this, pending] {
+                for (auto it = pending.cbegin(); it != pending.cend(); ++it)
+                    setPositionOfDividerAtIndex(it.value(), it.key());
+            },
+            Qt::QueuedConnection);
+    }
+    return ViewController::eventFilter(watched, event);
+}
+
 void SplitViewController::setPositionOfDividerAtIndex(int position, int dividerIndex) {
     QSplitter* splitter = splitView();
     if (dividerIndex < 0 || dividerIndex + 1 >= splitter->count())
@@ -129,6 +149,13 @@ void SplitViewController::setPositionOfDividerAtIndex(int position, int dividerI
     for (int i = 0; i < dividerIndex; ++i)
         before += sizes[i] + (sizes[i] > 0 ? splitter->handleWidth() : 0);
     const int total = sizes[dividerIndex] + sizes[dividerIndex + 1];
+    if (total <= 0) {
+        if (m_pendingDividerPositions.isEmpty())
+            splitter->installEventFilter(this);
+        m_pendingDividerPositions.insert(dividerIndex, position);
+        return;
+    }
+    m_pendingDividerPositions.remove(dividerIndex);
     const int first = qBound(0, position - before, total);
     sizes[dividerIndex] = first;
     sizes[dividerIndex + 1] = total - first;

@@ -31,6 +31,7 @@ public:
     SplitViewItem* splitViewItemForViewController(const ViewController* controller) const;
 
     int dividerThickness();
+    // Before the splitter has been given a size, the position is kept and applied at its first real layout.
     void setPositionOfDividerAtIndex(int position, int dividerIndex);
     // Sizes of the panes along the split direction, in item order.
     QList<int> paneSizes();
@@ -43,6 +44,7 @@ public:
 
 protected:
     void loadView() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void applyItem(SplitViewItem* item, bool animated);
@@ -54,6 +56,7 @@ private:
     QList<SplitViewItem*> m_items;
     QHash<const SplitViewItem*, int> m_expandedSizes;
     bool m_applying = false;
+    QHash<int, int> m_pendingDividerPositions; // divider index to position
 };
 
 } // namespace kit

@@ -24,6 +24,7 @@
 #include "Platform/Kit/MenuItem.h"
 #include "Platform/Kit/ModalPresenter.h"
 #include "Platform/Kit/ModalResponse.h"
+#include "Platform/Foundation/RunLoop.h"
 #include "Platform/Kit/TestResponder.h"
 #include "Platform/Kit/Window.h"
 #include "Tests/App/SaveDocument.h"
@@ -48,9 +49,12 @@ public:
     bool isRecordingDeviceAvailable() const override { return deviceAvailable; }
 };
 
+// Each turn ends its event as the application does, so end-of-event work (queued selectors) runs too.
 void turnMainQueue() {
-    for (int turn = 0; turn < 20; ++turn)
+    for (int turn = 0; turn < 20; ++turn) {
+        kit::EventDispatchScope event;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
 }
 
 class TLDocumentWindowsTest : public ::testing::Test {

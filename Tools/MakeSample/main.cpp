@@ -181,6 +181,10 @@ int main(int argc, char** argv) {
         }
     }
     editorState.setExpandedItemIDs(expanded);
+    // Dates are written out in full with their time, wider than a column starts.
+    for (const auto& column : book.outline()->baseSchema()->columns())
+        if (column->valueClass() == TLValueClass::Date)
+            editorState.editorStateForColumn(column.get())->setWidth(200);
 
     kit::Error error;
     auto configuration = TLSaveConfiguration::initWithFileType(TLUTI::tloutline(), &error);

@@ -14,6 +14,7 @@
 #include "Platform/Kit/WindowController.h"
 #include "Platform/Kit/WindowDelegate.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QSplitter>
@@ -182,6 +183,27 @@ TEST_F(SplitViewTest, ItemsBecomePanesWithTheirLimits) {
     EXPECT_GE(sizes[0], 120);
     EXPECT_LE(sizes[0], 400);
     EXPECT_GT(sizes[1], sizes[0]);
+}
+
+// A window restores its divider before it is ever laid out; the position must survive until it is.
+TEST(SplitViewLayout, ADividerPlacedBeforeTheFirstLayoutIsAppliedThen) {
+    SplitViewController::setAnimationDuration(0);
+    SplitViewController split;
+    auto* sidebar = SplitViewItem::splitViewItemWithViewController(new ViewController);
+    sidebar->setMinimumThickness(100);
+    sidebar->setHoldingPriority(260);
+    split.addSplitViewItem(sidebar);
+    split.addSplitViewItem(SplitViewItem::splitViewItemWithViewController(new ViewController));
+    Window window;
+    window.setContentViewController(&split);
+    split.setPositionOfDividerAtIndex(230, 0);
+    window.resize(900, 500);
+    window.show();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(split.paneSizes()[0], 230);
+    window.hide();
+    window.setContentViewController(nullptr);
 }
 
 TEST_F(SplitViewTest, CollapsingImmediatelyOrAnimatedAndExpandingBack) {

@@ -1,0 +1,131 @@
+// A document of 100,000 rows (1,000 top rows of 99 children, expanded) opening into its window: the window, its
+// panes, the content tree and the outline view's first layout; then a status recount over the whole tree. Opening
+// must cost one pass over the rows plus the rows on screen.
+
+#include "App/Content/ContentTreeController.h"
+#include "App/Content/TLContentViewController.h"
+#include "App/Documents/TLDocument.h"
+#include "App/Documents/TLDocumentController.h"
+#include "App/Window/TLWindowController.h"
+#include "Frameworks/TLModel/TLColumnType.h"
+#include "Frameworks/TLModel/TLEditorState.h"
+#include "Frameworks/TLModel/TLItem.h"
+#include "Frameworks/TLModel/TLOutline.h"
+#include "Frameworks/TLModel/TLSchema.h"
+#include "Frameworks/TLModel/TLUTI.h"
+#include "Frameworks/TLView/TLOutlineView.h"
+#include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/UndoManager.h"
+#include "Platform/Kit/DocumentController.h"
+#include "Platform/Kit/Window.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+
+#include <memory>
+
+namespace {
+
+constexpr int kTopRows = 1000;
+constexpr int kChildren = 99;
+
+void turnMainQueue() {
+    for (int turn = 0; turn < 3; ++turn) {
+        kit::EventDispatchScope event;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+}
+
+std::shared_ptr<TLDocument> makeDocument(TLDocumentController& controller) {
+    auto document = std::make_shared<TLDocument>();
+    document->initWithType(TLUTI::tloutlinePackage());
+    TLOutline* outline = document->outline();
+    TLSchema* schema = outline->baseSchema();
+    document->undoManager()->disableUndoRegistration();
+    auto state = std::make_shared<TLEditorState>(document->undoManager());
+    QStringList expanded;
+    for (int i = 0; i < kTopRows; ++i) {
+        auto top = TLItem::create(schema);
+        top->importerLoadValue(TLColumnType::richTextValue(QStringLiteral("Top row %1").arg(i)),
+                               schema->outlineColumn());
+        for (int j = 0; j < kChildren; ++j) {
+            auto child = TLItem::create(schema);
+            child->importerLoadValue(
+                TLColumnType::richTextValue(QStringLiteral("Child %1 of %2 with a few more words").arg(j).arg(i)),
+                schema->outlineColumn());
+            top->importerAppendChildItem(child);
+        }
+        outline->rootItem()->importerAppendChildItem(top);
+        expanded << top->identifier();
+    }
+    document->undoManager()->enableUndoRegistration();
+    state->setExpandedItemIDs(expanded);
+    document->setImportedEditorStates({state});
+    controller.addDocument(document);
+    return document;
+}
+
+void BM_OpenIntoWindow(benchmark::State& state) {
+    kit::DocumentController::resetSharedForTesting();
+    TLDocumentController controller;
+    TLDocument::registerDocumentClass(controller);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::shared_ptr<TLDocument> document = makeDocument(controller);
+        state.ResumeTiming();
+        document->makeWindowControllers();
+        document->showWindows();
+        turnMainQueue();
+        TLWindowController* window = document->windowController();
+        TLOutlineView* view = window && window->tlContentViewController()
+                                  ? window->tlContentViewController()->outlineView()
+                                  : nullptr;
+        if (!view) {
+            state.SkipWithError("the document opened without an outline view");
+            break;
+        }
+        view->layoutCells();
+        benchmark::DoNotOptimize(view->numberOfRows());
+        state.PauseTiming();
+        document->close();
+        turnMainQueue();
+        state.ResumeTiming();
+    }
+    kit::DocumentController::resetSharedForTesting();
+}
+BENCHMARK(BM_OpenIntoWindow)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_StatusRecount(benchmark::State& state) {
+    kit::DocumentController::resetSharedForTesting();
+    TLDocumentController controller;
+    TLDocument::registerDocumentClass(controller);
+    std::shared_ptr<TLDocument> document = makeDocument(controller);
+    document->makeWindowControllers();
+    turnMainQueue();
+    TLWindowController* window = document->windowController();
+    ContentTreeController* tree = window && window->tlContentViewController()
+                                      ? window->tlContentViewController()->treeController()
+                                      : nullptr;
+    if (!tree) {
+        state.SkipWithError("the document opened without a content tree");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(tree->itemTreeCounters());
+    document->close();
+    turnMainQueue();
+    kit::DocumentController::resetSharedForTesting();
+}
+BENCHMARK(BM_StatusRecount)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,4 +1,4 @@
-// A document of 100,000 rows (1,000 top rows of 99 children, expanded) opening into its window: the window, its
+// A document of 100,000 rows (the benchmarks' shared outline, its top rows expanded) opening into its window: the window, its
 // panes, the content tree and the outline view's first layout; then a status recount over the whole tree. Opening
 // must cost one pass over the rows plus the rows on screen.
 
@@ -7,6 +7,7 @@
 #include "App/Documents/TLDocument.h"
 #include "App/Documents/TLDocumentController.h"
 #include "App/Window/TLWindowController.h"
+#include "Benchmarks/BenchmarkOutline.h"
 #include "Frameworks/TLModel/TLColumnType.h"
 #include "Frameworks/TLModel/TLEditorState.h"
 #include "Frameworks/TLModel/TLItem.h"
@@ -27,9 +28,6 @@
 
 namespace {
 
-constexpr int kTopRows = 1000;
-constexpr int kChildren = 99;
-
 void turnMainQueue() {
     for (int turn = 0; turn < 3; ++turn) {
         kit::EventDispatchScope event;
@@ -41,25 +39,13 @@ std::shared_ptr<TLDocument> makeDocument(TLDocumentController& controller) {
     auto document = std::make_shared<TLDocument>();
     document->initWithType(TLUTI::tloutlinePackage());
     TLOutline* outline = document->outline();
-    TLSchema* schema = outline->baseSchema();
     document->undoManager()->disableUndoRegistration();
+    BenchmarkOutline::fill(*outline);
+    document->undoManager()->enableUndoRegistration();
     auto state = std::make_shared<TLEditorState>(document->undoManager());
     QStringList expanded;
-    for (int i = 0; i < kTopRows; ++i) {
-        auto top = TLItem::create(schema);
-        top->importerLoadValue(TLColumnType::richTextValue(QStringLiteral("Top row %1").arg(i)),
-                               schema->outlineColumn());
-        for (int j = 0; j < kChildren; ++j) {
-            auto child = TLItem::create(schema);
-            child->importerLoadValue(
-                TLColumnType::richTextValue(QStringLiteral("Child %1 of %2 with a few more words").arg(j).arg(i)),
-                schema->outlineColumn());
-            top->importerAppendChildItem(child);
-        }
-        outline->rootItem()->importerAppendChildItem(top);
+    for (const auto& top : outline->rootItem()->children())
         expanded << top->identifier();
-    }
-    document->undoManager()->enableUndoRegistration();
     state->setExpandedItemIDs(expanded);
     document->setImportedEditorStates({state});
     controller.addDocument(document);

@@ -1,6 +1,7 @@
 // Opening and saving a 100,000-row outline in each native form (package, zip, encrypted), with the bytes per second
 // of "contents.xml" and the memory a read holds at its peak.
 
+#include "Benchmarks/BenchmarkOutline.h"
 #include "Frameworks/TLModel/TLBook.h"
 #include "Frameworks/TLModel/TLEditorState.h"
 #include "Frameworks/TLModel/TLOutline.h"
@@ -11,15 +12,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QRandomGenerator>
 #include <QXmlStreamReader>
 
 #include <malloc.h>
 
 namespace {
 
-constexpr int kRows = 100000;
-const char* const kWords[] = {"plan", "write", "review", "ship", "call", "buy", "fix", "draft", "meet", "read"};
 
 class Passwords : public TLBookEncryptionDelegate {
 public:
@@ -32,35 +30,7 @@ public:
 std::unique_ptr<TLBook> makeBook() {
     auto book = std::make_unique<TLBook>();
     TLOutline* outline = book->outline();
-    TLSchema* schema = outline->baseSchema();
-    TLColumn* number =
-        schema->makeUntitledColumnWithTypeIdentifier(TLNumberColumnTypeIdentifier, true, nullptr, nullptr);
-    TLColumn* text =
-        schema->makeUntitledColumnWithTypeIdentifier(TLRichTextColumnTypeIdentifier, true, nullptr, nullptr);
-    QRandomGenerator random(42);
-    TLItem* parent = nullptr;
-    for (int i = 0; i < kRows; ++i) {
-        auto item = TLItem::create(schema);
-        item->importerLoadValue(TLColumnType::richTextValue(QStringLiteral("%1 %2 item %3")
-                                                                .arg(QLatin1String(kWords[random.bounded(10)]),
-                                                                     QLatin1String(kWords[random.bounded(10)]))
-                                                                .arg(i)),
-                                schema->outlineColumn());
-        if (i % 4 == 0)
-            item->importerLoadValue(TLColumnType::richTextValue(QStringLiteral("note for %1").arg(i)),
-                                    schema->noteColumn());
-        item->importerLoadValue(
-            TLColumnType::checkboxValue(random.bounded(2) ? TLCheckboxStateChecked : TLCheckboxStateUnchecked),
-            schema->statusColumn());
-        item->importerLoadValue(double(random.bounded(1000)), number);
-        item->importerLoadValue(TLColumnType::richTextValue(QLatin1String(kWords[i % 10])), text);
-        if (i % 100 == 0) {
-            outline->rootItem()->importerAppendChildItem(item);
-            parent = item.get();
-        } else {
-            parent->importerAppendChildItem(item);
-        }
-    }
+    BenchmarkOutline::fill(*outline);
     return book;
 }
 

@@ -1,6 +1,7 @@
 // The outline model's hot paths on 100,000 rows in 5 columns (topic, note, status and two user columns): building,
 // finding rows by identifier, sorting, filtering and counting words. Each should stay well under a second.
 
+#include "Benchmarks/BenchmarkOutline.h"
 #include "Frameworks/TLModel/TLEditorState.h"
 #include "Frameworks/TLModel/TLItemTreeController.h"
 #include "Frameworks/TLModel/TLOutline.h"
@@ -9,15 +10,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QRandomGenerator>
 
 #include <malloc.h>
 
 namespace {
 
-constexpr int kRows = 100000;
+constexpr int kRows = BenchmarkOutline::rows;
 
-const char* const kWords[] = {"plan", "write", "review", "ship", "call", "buy", "fix", "draft", "meet", "read"};
 
 struct Fixture {
     kit::UndoManager undo;
@@ -30,36 +29,10 @@ struct Fixture {
     void build() {
         undo.disableUndoRegistration();
         outline = std::make_unique<TLOutline>(&undo);
-        TLSchema* schema = outline->baseSchema();
-        number = schema->makeUntitledColumnWithTypeIdentifier(TLNumberColumnTypeIdentifier, true, nullptr, nullptr);
-        text = schema->makeUntitledColumnWithTypeIdentifier(TLRichTextColumnTypeIdentifier, true, nullptr, nullptr);
-        QRandomGenerator random(42);
-        TLItem* parent = nullptr;
         identifiers.clear();
-        identifiers.reserve(kRows);
-        for (int i = 0; i < kRows; ++i) {
-            auto item = TLItem::create(schema);
-            QString topic =
-                QStringLiteral("%1 %2 item %3")
-                    .arg(QLatin1String(kWords[random.bounded(10)]), QLatin1String(kWords[random.bounded(10)]))
-                    .arg(i);
-            item->importerLoadValue(TLColumnType::richTextValue(topic), schema->outlineColumn());
-            if (i % 4 == 0)
-                item->importerLoadValue(TLColumnType::richTextValue(QStringLiteral("note for %1").arg(i)),
-                                        schema->noteColumn());
-            item->importerLoadValue(
-                TLColumnType::checkboxValue(random.bounded(2) ? TLCheckboxStateChecked : TLCheckboxStateUnchecked),
-                schema->statusColumn());
-            item->importerLoadValue(double(random.bounded(1000)), number);
-            item->importerLoadValue(TLColumnType::richTextValue(QLatin1String(kWords[i % 10])), text);
-            if (i % 100 == 0) {
-                outline->rootItem()->importerAppendChildItem(item);
-                parent = item.get();
-            } else {
-                parent->importerAppendChildItem(item);
-            }
-            identifiers << item->identifier();
-        }
+        const BenchmarkOutline made = BenchmarkOutline::fill(*outline, &identifiers);
+        number = made.number;
+        text = made.text;
         undo.enableUndoRegistration();
     }
 };

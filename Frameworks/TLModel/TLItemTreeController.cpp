@@ -66,6 +66,7 @@ void TLItemTreeController::setOutline(TLOutline* outline) {
     }
     m_outline = outline;
     m_content = outline ? outline->rootItem() : nullptr;
+    m_textCounts.clear();
     m_selectedItems.clear();
     m_delayedParents.clear();
     m_focus = TLItemSet([this] { rebuildTree(); });
@@ -105,6 +106,7 @@ void TLItemTreeController::setContent(TLItem* content) {
 }
 
 void TLItemTreeController::invalidate() {
+    m_textCounts.clear();
     m_columnTokens.clear();
     m_expansionToken.reset();
     m_focusToken.reset();
@@ -623,6 +625,7 @@ void TLItemTreeController::removeItemSubtreeReferences(TLItem* item) {
     item->apply([&](TLItem* row) {
         m_selectedItems.removeAll(row);
         m_delayedParents.remove(row);
+        m_textCounts.remove(row); // its address may come back as another row
         return true;
     });
     if (selectionHit)
@@ -643,6 +646,10 @@ void TLItemTreeController::applyChange(const TLOutlineChange& change) {
     if (m_invalidated || !m_outline)
         return;
     using Kind = TLOutlineChange::Kind;
+    if (change.kind == Kind::ValueChanged)
+        m_textCounts.remove(change.item);
+    else if (change.kind == Kind::ColumnsChanged || change.kind == Kind::ColumnChanging)
+        m_textCounts.clear();
     switch (change.kind) {
     case Kind::ItemRemoved: {
         const int selectedBefore = int(m_selectedItems.size());
@@ -976,11 +983,18 @@ TLItemTreeCounters TLItemTreeController::itemTreeCounters() const {
         stack.pop_back();
         stack.insert(stack.end(), node->m_children.begin(), node->m_children.end());
         ++counters.rows;
-        for (const TLColumn* column : textColumns) {
-            const QString text = TLColumnType::plainString(node->m_item->valueForColumn(column));
-            counters.characters += quint64(text.size());
-            counters.words += countWords(text);
+        auto cached = m_textCounts.constFind(node->m_item);
+        if (cached == m_textCounts.cend()) {
+            TextCounts counts;
+            for (const TLColumn* column : textColumns) {
+                const QString text = TLColumnType::plainString(node->m_item->valueForColumn(column));
+                counts.characters += quint32(text.size());
+                counts.words += quint32(countWords(text));
+            }
+            cached = m_textCounts.insert(node->m_item, counts);
         }
+        counters.characters += cached->characters;
+        counters.words += cached->words;
     }
     return counters;
 }

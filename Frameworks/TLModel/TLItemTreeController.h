@@ -231,6 +231,14 @@ private:
     bool isSortColumn(const TLColumn* column) const;
     void clearNodes();
 
+    // Words and characters of each row's text columns and note, counted once per value (recounts after every edit
+    // burst would otherwise read every row's text again). Dropped with the row's value, the row, or a column change.
+    struct TextCounts {
+        quint32 words = 0;
+        quint32 characters = 0;
+    };
+    mutable QHash<const TLItem*, TextCounts> m_textCounts;
+
     // Filter results for the content subtree: 1 matching, 2 shown as the ancestor of a match (absent: hidden).
     QHash<const TLItem*, quint8> m_filterVisibility;
 

@@ -203,6 +203,28 @@ TEST_F(TreeController, CountersCountShownRowsWordsAndCharacters) {
     EXPECT_EQ(controller->itemTreeCounters(), (TLItemTreeCounters{2, 2, 3}));
 }
 
+// The counts of each row are kept between recounts; every way a row's text can change must reach them.
+TEST_F(TreeController, CountersStayRightAcrossEditsUndoRemovalAndColumnChanges) {
+    const TLItemTreeCounters start = controller->itemTreeCounters(); // every row counted and kept
+    EXPECT_EQ(start, (TLItemTreeCounters{7, 7, quint64(QString("aa1a2a2xbb1c").size())}));
+    step([&] { find("b")->setValue(text("three more words"), schema()->outlineColumn()); });
+    EXPECT_EQ(controller->itemTreeCounters().words, start.words + 2);
+    undo.undo();
+    EXPECT_EQ(controller->itemTreeCounters(), start);
+    step([&] { find("b")->deleteFromParent(); }); // b and b1 go
+    EXPECT_EQ(controller->itemTreeCounters(), (TLItemTreeCounters{5, 5, quint64(QString("aa1a2a2xc").size())}));
+    step([&] { root()->makeChildAtIndex(0, text("new row here")); });
+    EXPECT_EQ(controller->itemTreeCounters().words, 5u + 3u);
+    TLColumn* extra = nullptr;
+    step([&] {
+        extra = schema()->makeUntitledColumnWithTypeIdentifier(TLRichTextColumnTypeIdentifier, true, nullptr, nullptr);
+    });
+    step([&] { find("c")->setValue(text("x y"), extra); });
+    EXPECT_EQ(controller->itemTreeCounters().words, 5u + 3u + 2u);
+    step([&] { schema()->removeColumn(extra); });
+    EXPECT_EQ(controller->itemTreeCounters().words, 5u + 3u);
+}
+
 TEST_F(TreeController, QueuedChangesRearrangeOnceOnFlush) {
     state.editorStateForColumn(schema()->outlineColumn())->setSortOrder(-1);
     controller->startQueuingChanges();

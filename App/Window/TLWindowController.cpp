@@ -87,6 +87,11 @@ TLWindowController::TLWindowController(kit::Window* window, QObject* parent)
         SectionsTreeControllerDidAddNewlineNotification, nullptr,
         [this](const kit::Notification& notification) { sectionsTreeControllerDidAddNewline(notification.object()); },
         this));
+    kit::Responder::addAction(QStringLiteral("performActionFromDocumentInfoBar"),
+                              [this](QObject*) { performActionFromDocumentInfoBar(); });
+    kit::Responder::addAction(QStringLiteral("dismissDocumentInfoBar"), [this](QObject*) { dismissDocumentInfoBar(); });
+    kit::Responder::addAction(QStringLiteral("displayDocumentInfoExpanation:"),
+                              [this](QObject* sender) { displayDocumentInfoExpanation(sender); });
     m_classObservations.push_back(center.addObserver(
         TLSchemaColumnsDidChangeNotification, nullptr,
         [this](const kit::Notification&) {

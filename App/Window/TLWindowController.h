@@ -157,6 +157,17 @@ public:
     bool isReadOnlyRequiringUpgrade() const { return isReadOnlyBecauseOfLegacyFileType(); }
     // The document-info bar above the outline for the outline's format (older native, legacy, OPML), or none.
     void updateExplanationBar();
+    // The bar's buttons (responder actions "performActionFromDocumentInfoBar", "dismissDocumentInfoBar",
+    // "displayDocumentInfoExpanation:"): convert the document or stop the OPML bar, hide the bar until its kind
+    // changes, show the longer text in a popover.
+    void performActionFromDocumentInfoBar();
+    void dismissDocumentInfoBar();
+    void displayDocumentInfoExpanation(QObject* sender);
+    void _runUpgradeAlertSheet();
+    void _runUpgradeSaveSheet();
+    void _didUpgradeFileForDocument(bool didSave);
+    // After the conversion's Save As: the old file goes to the Trash when the document now lives elsewhere.
+    void _didUpgradeFileRequiringTrashingOriginalFileForDocument(bool didSave, const QUrl& oldFileURL);
     // The content outline view's columns may be resized.
     void _updateOutlineViewCanResizeColumns();
     void reloadToolbarWithSupportedFeatures(const TLOutlineSupportedFeatures* features);

@@ -4,6 +4,7 @@
 
 #include "App/Content/ContentTreeController.h"
 #include "App/Content/TLContentViewController.h"
+#include "App/Documents/TLDocument.h"
 #include "App/Documents/TLDocumentController.h"
 #include "App/Filters/TLWindowFilterController.h"
 #include "App/Inspectors/TLInspectorRegistry.h"
@@ -18,17 +19,27 @@
 #include "Frameworks/VeskInspector/VIInspectorController.h"
 #include "Frameworks/VeskStyle/VSStyleContext.h"
 #include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/UserDefaults.h"
+#include "Platform/Kit/Alert.h"
+#include "Platform/Kit/Application.h"
+#include "Platform/Kit/ModalResponse.h"
+#include "Platform/Kit/Popover.h"
 #include "Platform/Kit/SegmentedControl.h"
 #include "Platform/Kit/SplitViewController.h"
 #include "Platform/Kit/SplitViewItem.h"
 #include "Platform/Kit/Window.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPointer>
 #include <QWidget>
 
 namespace {
 
 const QString kStopShowingOPMLInfoBarKey = QStringLiteral("TLStopShowingOPMLInfoBar");
+const QString kSuppressUpgradeAlertKey = QStringLiteral("suppressUpgradeAlert");
 
 struct InfoBarTexts {
     const char* explanation;
@@ -179,6 +190,140 @@ void TLWindowController::updateExplanationBar() {
         m_contentViewController->setShowingDocumentInfoBar(true);
     }
     bar->setDocumentInfoBarType(kind);
+}
+
+void TLWindowController::performActionFromDocumentInfoBar() {
+    DocumentInfoBarViewController* bar =
+        m_contentViewController ? m_contentViewController->documentInfoBarViewController() : nullptr;
+    if (!bar)
+        return;
+    switch (bar->documentInfoBarType()) {
+    case DocumentInfoBarType::OlderNativeFormat:
+    case DocumentInfoBarType::LegacyReadOnlyFormat:
+        _runUpgradeAlertSheet();
+        break;
+    case DocumentInfoBarType::OPML: {
+        kit::UserDefaults::standard().setValue(kStopShowingOPMLInfoBarKey, true);
+        TLDocumentController* controller = TLDocumentController::sharedDocumentController();
+        for (const auto& open : controller ? controller->documents() : QList<std::shared_ptr<kit::Document>>()) {
+            auto* other = dynamic_cast<TLDocument*>(open.get());
+            TLOutline* otherOutline = other ? other->outline() : nullptr;
+            if (!otherOutline || !otherOutline->supportedFeatures() ||
+                otherOutline->supportedFeatures()->supportedFeaturesType() != TLOutlineSupportedFeatures::OPMLType)
+                continue;
+            if (TLWindowController* window = other->windowController())
+                window->updateExplanationBar();
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void TLWindowController::dismissDocumentInfoBar() {
+    DocumentInfoBarViewController* bar =
+        m_contentViewController ? m_contentViewController->documentInfoBarViewController() : nullptr;
+    if (bar)
+        bar->setDismissed(true);
+    if (m_contentViewController)
+        m_contentViewController->setShowingDocumentInfoBar(false);
+    m_completedUpgrade = false;
+}
+
+void TLWindowController::_runUpgradeAlertSheet() {
+    kit::UserDefaults& defaults = kit::UserDefaults::standard();
+    if (defaults.boolValue(kSuppressUpgradeAlertKey)) {
+        _runUpgradeSaveSheet();
+        return;
+    }
+    auto alert = kit::Alert::make();
+    alert->setMessageText(
+        kit::localized(QStringLiteral("Converting this document to the new format will move the old copy to the Trash.")));
+    alert->setInformativeText(kit::localized(
+        QStringLiteral("The new format supports all current features, but can not be opened by older versions of Tandrel.")));
+    alert->setShowsSuppressionButton(true);
+    alert->addButtonWithTitle(kit::localized(QStringLiteral("Convert\u2026")));
+    alert->addButtonWithTitle(kit::localized(QStringLiteral("Cancel")))->keyEquivalent = QStringLiteral("\033");
+    TLDocument* owner = document();
+    QPointer<TLWindowController> self(this);
+    alert->beginSheetModalForWindow(owner ? owner->windowForSheet() : window(), [self, alert](int response) {
+        if (!self)
+            return;
+        if (alert->suppressionButtonChecked())
+            kit::UserDefaults::standard().setValue(kSuppressUpgradeAlertKey, true);
+        // The save sheet opens once the alert's sheet has closed.
+        if (response == kit::ModalResponse::AlertFirstButton)
+            kit::RunLoop::main().performAfterDelay(self.data(), QStringLiteral("_runUpgradeSaveSheet"), {}, kit::Interval(0),
+                                                   [self](const QVariant&) {
+                                                       if (self)
+                                                           self->_runUpgradeSaveSheet();
+                                                   });
+    });
+}
+
+void TLWindowController::_runUpgradeSaveSheet() {
+    TLDocument* owner = document();
+    if (!owner)
+        return;
+    const QUrl oldFileURL = owner->fileURL();
+    QPointer<TLWindowController> self(this);
+    owner->runModalSavePanel(kit::SaveOperation::SaveAs, [self, oldFileURL](kit::Document&, bool didSave) {
+        if (self)
+            self->_didUpgradeFileRequiringTrashingOriginalFileForDocument(didSave, oldFileURL);
+    });
+}
+
+void TLWindowController::_didUpgradeFileForDocument(bool didSave) {
+    if (!didSave)
+        return;
+    m_completedUpgrade = true;
+    updateExplanationBar();
+}
+
+void TLWindowController::_didUpgradeFileRequiringTrashingOriginalFileForDocument(bool didSave,
+                                                                                 const QUrl& oldFileURL) {
+    _didUpgradeFileForDocument(didSave);
+    TLDocument* owner = document();
+    if (!didSave || !owner || oldFileURL.isEmpty())
+        return;
+    // Saved over the old file itself: that place now holds the converted document.
+    const QString oldPath = QFileInfo(oldFileURL.toLocalFile()).canonicalFilePath();
+    const QString newPath = QFileInfo(owner->fileURL().toLocalFile()).canonicalFilePath();
+    if (oldPath.isEmpty() || oldPath == newPath)
+        return;
+    if (!QFile::moveToTrash(oldPath)) {
+        const kit::Error error = kit::Error::make(
+            kit::FoundationErrorDomain, kit::ErrorCode::FileWriteUnknown,
+            kit::localizedFormat(QStringLiteral("The old copy \u201c%@\u201d could not be moved to the Trash."),
+                                 {QFileInfo(oldPath).fileName()}));
+        if (kit::Application::exists())
+            kit::Application::shared().presentError(error);
+    }
+}
+
+void TLWindowController::displayDocumentInfoExpanation(QObject* sender) {
+    DocumentInfoBarViewController* bar =
+        m_contentViewController ? m_contentViewController->documentInfoBarViewController() : nullptr;
+    if (!bar || !bar->isViewLoaded())
+        return;
+    QWidget* anchor = qobject_cast<QWidget*>(sender);
+    if (!anchor)
+        anchor = bar->infoButton();
+    if (!anchor)
+        return;
+    // The popover and its content live as long as the bar's view.
+    auto* content = new kit::ViewController(bar->view());
+    auto* label = new QLabel(bar->view()->toolTip());
+    label->setWordWrap(true);
+    label->setMargin(12);
+    label->setMaximumWidth(360);
+    content->setView(label);
+    auto* popover = new kit::Popover(bar->view());
+    popover->setBehavior(kit::Popover::Behavior::Transient);
+    popover->setContentViewController(content);
+    QObject::connect(popover, &QObject::destroyed, content, &QObject::deleteLater);
+    popover->showRelativeToRect(anchor->rect(), anchor, Qt::BottomEdge);
 }
 
 // --- Inspectors ---

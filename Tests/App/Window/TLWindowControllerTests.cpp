@@ -23,6 +23,7 @@
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/TemporaryDirectory.h"
+#include "Platform/Foundation/UserDefaults.h"
 #include "Platform/Kit/DocumentController.h"
 #include "Platform/Kit/MenuItem.h"
 #include "Platform/Kit/ModalPresenter.h"
@@ -628,3 +629,68 @@ TEST(WindowTLExtensionsTest, AccessoriesAreShownOnceAndRemovedOnlyWhenShown) {
 }
 
 } // namespace
+
+// --- The document-info bar's buttons ---
+
+class TLWindowControllerInfoBarTest : public TLWindowControllerTest {
+protected:
+    std::shared_ptr<TLDocument> makeDocumentOfType(const QString& type) {
+        auto document = std::make_shared<TLDocument>();
+        EXPECT_TRUE(document->initWithType(type));
+        controller->addDocument(document);
+        document->makeWindowControllers();
+        documents.push_back(document);
+        settle();
+        return document;
+    }
+    static bool barShown(const TLDocument& document) {
+        return document.windowController()->tlContentViewController()->showingDocumentInfoBar();
+    }
+    static bool press(const TLDocument& document, const QString& action) {
+        return document.windowController()->tryToPerform(action, nullptr);
+    }
+};
+
+TEST_F(TLWindowControllerInfoBarTest, DismissingHidesTheBarUntilItsKindChangesAndDontShowAgainReachesEveryOPMLWindow) {
+    auto first = makeDocumentOfType(TLUTI::opml());
+    auto second = makeDocumentOfType(TLUTI::opml());
+    ASSERT_TRUE(barShown(*first));
+    ASSERT_TRUE(barShown(*second));
+
+    ASSERT_TRUE(press(*first, QStringLiteral("dismissDocumentInfoBar")));
+    EXPECT_FALSE(barShown(*first));
+    first->windowController()->updateExplanationBar();
+    EXPECT_FALSE(barShown(*first)) << "the same kind stays dismissed";
+    EXPECT_TRUE(barShown(*second));
+
+    ASSERT_TRUE(press(*second, QStringLiteral("performActionFromDocumentInfoBar"))); // "Don't Show Again"
+    EXPECT_FALSE(barShown(*second));
+    EXPECT_TRUE(kit::UserDefaults::standard().boolValue(QStringLiteral("TLStopShowingOPMLInfoBar")));
+    auto later = makeDocumentOfType(TLUTI::opml());
+    EXPECT_FALSE(barShown(*later));
+}
+
+TEST_F(TLWindowControllerInfoBarTest, ConvertAsksOnceSuppressedEvenByCancelThenOpensTheSaveSheet) {
+    auto older = makeDocumentOfType(TLUTI::tl3());
+    ASSERT_TRUE(barShown(*older));
+    kit::TestAnswer cancelButSuppress = kit::TestAnswer::button(QStringLiteral("Cancel"));
+    cancelButSuppress.suppression = true;
+    responder.answer(cancelButSuppress);
+    ASSERT_TRUE(press(*older, QStringLiteral("performActionFromDocumentInfoBar"))); // "Convert..."
+    responder.settle();
+    settle();
+    ASSERT_EQ(responder.presentations().size(), 1);
+    EXPECT_EQ(responder.last().kind, kit::Presentation::Kind::Alert);
+    EXPECT_EQ(responder.last().messageText,
+              QStringLiteral("Converting this document to the new format will move the old copy to the Trash."));
+    EXPECT_FALSE(responder.last().suppressionTitle.isEmpty());
+    EXPECT_TRUE(kit::UserDefaults::standard().boolValue(QStringLiteral("suppressUpgradeAlert")));
+
+    responder.answer(kit::TestAnswer::cancel());
+    ASSERT_TRUE(press(*older, QStringLiteral("performActionFromDocumentInfoBar")));
+    responder.settle();
+    settle();
+    ASSERT_EQ(responder.presentations().size(), 2);
+    EXPECT_EQ(responder.last().kind, kit::Presentation::Kind::SavePanel) << "straight to the save sheet";
+    EXPECT_TRUE(barShown(*older)) << "a cancelled conversion leaves the bar";
+}

@@ -87,6 +87,11 @@ TLWindowController::TLWindowController(kit::Window* window, QObject* parent)
         SectionsTreeControllerDidAddNewlineNotification, nullptr,
         [this](const kit::Notification& notification) { sectionsTreeControllerDidAddNewline(notification.object()); },
         this));
+    // The View menu's pane commands.
+    kit::Responder::addAction(QStringLiteral("toggleSidebarVisibility:"),
+                              [this](QObject* sender) { toggleSidebarVisibility(sender); });
+    kit::Responder::addAction(QStringLiteral("toggleInspectorPanel:"),
+                              [this](QObject* sender) { toggleInspectorPanel(sender); });
     kit::Responder::addAction(QStringLiteral("performActionFromDocumentInfoBar"),
                               [this](QObject*) { performActionFromDocumentInfoBar(); });
     kit::Responder::addAction(QStringLiteral("dismissDocumentInfoBar"), [this](QObject*) { dismissDocumentInfoBar(); });

@@ -465,8 +465,9 @@ TEST_F(TLWindowControllerTest, TogglingAPaneSavesTheSplitStateOnALaterTurn) {
     auto document = makeDocument();
     TLWindowController* window = windowOf(*document);
     ASSERT_TRUE(window->editorState()->sidebarVisible());
-    window->toggleSidebarVisibility(nullptr);
-    window->toggleInspectorPanel(nullptr);
+    // As the View menu sends them.
+    ASSERT_TRUE(window->tryToPerform(QStringLiteral("toggleSidebarVisibility:"), nullptr));
+    ASSERT_TRUE(window->tryToPerform(QStringLiteral("toggleInspectorPanel:"), nullptr));
     EXPECT_TRUE(window->pendingSaveSplitViewState()) << "one save is queued for both";
     EXPECT_TRUE(window->editorState()->sidebarVisible()) << "not saved yet";
     settle();

@@ -249,11 +249,7 @@ TLDocumentController::openUntitledDocumentWithContentsOfURL(const QUrl& url, boo
     auto document = makeUntitledDocumentWithContentsOfURL(url, error);
     if (!document)
         return nullptr;
-    addDocument(document);
-    if (display) {
-        document->makeWindowControllers();
-        document->showWindows();
-    }
+    addDocumentAndDisplay(document, display);
     return document;
 }
 

@@ -1,9 +1,7 @@
 #include "Platform/Kit/Alert.h"
 
 #include "Platform/Foundation/Bundle.h"
-#include "Platform/Kit/ModalPresenter.h"
-#include "Platform/Kit/Sheets.h"
-#include "Platform/Kit/Window.h"
+#include "Platform/Kit/DialogSheet.h"
 
 #include <algorithm>
 
@@ -113,26 +111,7 @@ int Alert::runModal() {
 }
 
 void Alert::beginSheetModalForWindow(Window* window, std::function<void(int response)> completion) {
-    if (!window) {
-        const int response = runModal();
-        if (completion)
-            completion(response);
-        return;
-    }
-    std::shared_ptr<Alert> self = retainedOrBorrowed(this);
-    Window* sheet = this->window();
-    QPointer<Window> guardedSheet(sheet);
-    // The completion holds the alert, so that it lives until the sheet has ended.
-    detail::beginSheetShowing(
-        *window, *sheet,
-        [self, completion = std::move(completion)](int response) {
-            if (completion)
-                completion(response);
-        },
-        [self, guardedSheet] {
-            if (guardedSheet)
-                ModalPresenter::shared().responder().showAlertSheet(self, *guardedSheet);
-        });
+    detail::beginDialogSheet(*this, window, std::move(completion), &ModalResponder::showAlertSheet);
 }
 
 Window* Alert::window() {

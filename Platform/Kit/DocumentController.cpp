@@ -334,12 +334,16 @@ std::shared_ptr<Document> DocumentController::openUntitledDocumentAndDisplay(boo
     auto document = makeUntitledDocumentOfType(defaultType(), error);
     if (!document)
         return nullptr;
+    addDocumentAndDisplay(document, display);
+    return document;
+}
+
+void DocumentController::addDocumentAndDisplay(const std::shared_ptr<Document>& document, bool display) {
     addDocument(document);
     if (display) {
         document->makeWindowControllers();
         document->showWindows();
     }
-    return document;
 }
 
 void DocumentController::openDocumentWithContentsOfURL(const QUrl& url, bool display, OpenCompletion completion) {

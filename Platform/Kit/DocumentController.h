@@ -138,6 +138,10 @@ public:
 
     QString responderName() const override { return QStringLiteral("DocumentController"); }
 
+protected:
+    // Adds a document just made and, when asked to display it, makes and shows its windows.
+    void addDocumentAndDisplay(const std::shared_ptr<Document>& document, bool display);
+
 private:
     void registerActions();
     void reviewNext(QList<std::shared_ptr<Document>> pending, std::function<void(bool)> completion);

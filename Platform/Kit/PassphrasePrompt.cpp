@@ -1,9 +1,7 @@
 #include "Platform/Kit/PassphrasePrompt.h"
 
 #include "Platform/Foundation/Bundle.h"
-#include "Platform/Kit/ModalPresenter.h"
-#include "Platform/Kit/Sheets.h"
-#include "Platform/Kit/Window.h"
+#include "Platform/Kit/DialogSheet.h"
 
 namespace kit {
 
@@ -48,24 +46,7 @@ int PassphrasePrompt::runModal() {
 }
 
 void PassphrasePrompt::beginSheetModalForWindow(Window* window, std::function<void(int response)> completion) {
-    if (!window) {
-        const int response = runModal();
-        if (completion)
-            completion(response);
-        return;
-    }
-    std::shared_ptr<PassphrasePrompt> self = retainedOrBorrowed(this);
-    QPointer<Window> guardedSheet(this->window());
-    detail::beginSheetShowing(
-        *window, *guardedSheet,
-        [self, completion = std::move(completion)](int response) {
-            if (completion)
-                completion(response);
-        },
-        [self, guardedSheet] {
-            if (guardedSheet)
-                ModalPresenter::shared().responder().showPassphraseSheet(self, *guardedSheet);
-        });
+    detail::beginDialogSheet(*this, window, std::move(completion), &ModalResponder::showPassphraseSheet);
 }
 
 Window* PassphrasePrompt::window() {

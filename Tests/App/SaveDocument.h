@@ -1,6 +1,7 @@
 #pragma once
 
 #include "App/Documents/TLDocument.h"
+#include "Frameworks/TLModel/TLUTI.h"
 #include "Platform/Kit/SaveOperation.h"
 
 #include <QCoreApplication>
@@ -24,4 +25,9 @@ inline kit::Error saveDocument(TLDocument& document, const QString& file,
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_TRUE(done) << "the save never finished";
     return result;
+}
+
+// Save As in the native outline type.
+inline kit::Error saveAsOutline(TLDocument& document, const QString& file) {
+    return saveDocument(document, file, kit::SaveOperation::SaveAs, TLUTI::tloutline());
 }

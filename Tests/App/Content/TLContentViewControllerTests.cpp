@@ -48,10 +48,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-kit::Error save(TLDocument& document, const QString& file) {
-    return saveDocument(document, file, kit::SaveOperation::SaveAs, TLUTI::tloutline());
-}
-
 // The document windows of the bars tests, with a saving folder and the manual clock.
 class TLContentViewControllerTest : public DocumentWindowTest {
 protected:
@@ -355,7 +351,7 @@ TEST_F(TLContentViewControllerTest, SelectionAndScrollPositionSurviveSaveAndReop
     outlineView->scrollRowToTop(100);
     settle();
     const QString file = folder->filePath(QStringLiteral("View.tloutline"));
-    ASSERT_TRUE(save(*document, file).isNull());
+    ASSERT_TRUE(saveAsOutline(*document, file).isNull());
     TLEditorState* state = pane->editorState();
     EXPECT_EQ(state->selectedItemIDs(), QStringList({QStringLiteral("row-120"), QStringLiteral("row-121")}));
     EXPECT_EQ(state->topMostVisibleItemIdentifier(), QStringLiteral("row-100"));
@@ -515,7 +511,7 @@ TEST_F(TLContentViewControllerTest, NotePaneHeightSurvivesSaveAndReopen) {
     split->setPositionOfDividerAtIndex(split->maxPossiblePositionOfDividerAtIndex(0) - 150, 0);
     ASSERT_EQ(pane->editorState()->noteHeight(), 150);
     const QString file = folder->filePath(QStringLiteral("Notes.tloutline"));
-    ASSERT_TRUE(save(*document, file).isNull());
+    ASSERT_TRUE(saveAsOutline(*document, file).isNull());
     closeAll();
 
     auto reopened = reopen(file);

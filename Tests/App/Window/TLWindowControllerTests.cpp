@@ -44,11 +44,6 @@
 
 namespace {
 
-// Runs the save and the main queue until its completion has run.
-kit::Error save(TLDocument& document, const QString& file) {
-    return saveDocument(document, file, kit::SaveOperation::SaveAs, TLUTI::tloutline());
-}
-
 class TLWindowControllerTest : public DocumentWindowTest {
 protected:
     void SetUp() override {
@@ -301,7 +296,7 @@ TEST_F(TLWindowControllerTest, StartingAndStoppingObservationsTwiceIsHarmless) {
 TEST_F(TLWindowControllerTest, ReplacingTheOutlineKeepsTheWindowLive) {
     auto document = makeDocument();
     const QString file = folder->filePath(QStringLiteral("Replaced.tloutline"));
-    ASSERT_TRUE(save(*document, file).isNull());
+    ASSERT_TRUE(saveAsOutline(*document, file).isNull());
     TLWindowController* window = windowOf(*document);
     TLOutline* before = document->outline();
     ASSERT_TRUE(window->scriptTreeController());
@@ -430,7 +425,7 @@ TEST_F(TLWindowControllerTest, FocusAndPaneStateSurviveSaveAndReopen) {
     window->editorState()->setSidebarVisible(false);
     window->editorState()->setInspectorSidebarVisible(true);
     const QString file = folder->filePath(QStringLiteral("Kept.tloutline"));
-    ASSERT_TRUE(save(*document, file).isNull());
+    ASSERT_TRUE(saveAsOutline(*document, file).isNull());
 
     auto reopened = reopen(file);
     TLWindowController* again = windowOf(*reopened);
@@ -490,7 +485,7 @@ TEST_F(TLWindowControllerTest, SplitStateIsNotSavedInFullScreenOrForAPreview) {
     window->setInFullScreen(false);
 
     const QString file = folder->filePath(QStringLiteral("Preview.tloutline"));
-    ASSERT_TRUE(save(*document, file).isNull());
+    ASSERT_TRUE(saveAsOutline(*document, file).isNull());
     auto preview = std::make_shared<TLDocument>();
     ASSERT_TRUE(
         preview->initWithContentsOfURLForPreviewGeneration(QUrl::fromLocalFile(file), TLUTI::tloutline(), true));

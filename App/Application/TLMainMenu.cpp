@@ -1,6 +1,7 @@
 #include "App/Application/TLMainMenu.h"
 
 #include "Platform/Foundation/Bundle.h"
+#include "Platform/Kit/DocumentController.h"
 #include "Platform/Kit/Menu.h"
 
 namespace {
@@ -33,11 +34,13 @@ TLMainMenu TLMainMenu::make() {
     m.fileMenu->addItem(tr("New"), QStringLiteral("newDocument:"), QStringLiteral("n"));
     m.fileMenu->addItem(tr("New from Template…"), QStringLiteral("newDocumentFromTemplate:"), QStringLiteral("N"));
     m.fileMenu->addItem(tr("Open…"), QStringLiteral("openDocument:"), QStringLiteral("o"));
+    kit::DocumentController::makeRecentDocumentsMenu(addSubmenu(m.fileMenu, tr("Open Recent")));
     m.fileMenu->addSeparatorItem();
     m.fileMenu->addItem(tr("Close"), QStringLiteral("performClose:"), QStringLiteral("w"));
     m.fileMenu->addItem(tr("Save"), QStringLiteral("saveDocument:"), QStringLiteral("s"));
     m.fileMenu->addItem(tr("Save As…"), QStringLiteral("saveDocumentAs:"), QStringLiteral("S"));
     m.fileMenu->addItem(tr("Save as Template…"), QStringLiteral("saveDocumentAsTemplate:"));
+    m.fileMenu->addItem(tr("Export…"), QStringLiteral("saveDocumentTo:"), QStringLiteral("E"));
     m.fileMenu->addItem(tr("Revert to Saved"), QStringLiteral("revertDocumentToSaved:"));
     m.fileMenu->addSeparatorItem();
     m.shareMenuItem = m.fileMenu->addItem(tr("Share"), QString());

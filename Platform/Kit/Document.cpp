@@ -413,8 +413,12 @@ void Document::didWrite(const QUrl& url, const QString& type, SaveOperation oper
     case SaveOperation::Save:
     case SaveOperation::SaveAs: {
         const QUrl oldAutosave = m_autosavedContentsFileURL;
-        if (url != m_fileURL)
+        if (url != m_fileURL) {
             setFileURL(url);
+            // A document saved under a new name is one the user will look for again.
+            if (DocumentController::exists())
+                DocumentController::shared().noteNewRecentDocumentURL(url);
+        }
         if (type != m_fileType)
             setFileType(type);
         m_fileModificationDate = modificationDateOf(url);

@@ -3,6 +3,7 @@
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/TypeIdentifierRegistry.h"
 #include "Platform/Kit/Alert.h"
+#include "Platform/Kit/DocumentController.h"
 #include "Platform/Kit/ModalPresenter.h"
 #include "Platform/Kit/PassphrasePrompt.h"
 #include "Platform/Kit/PrintInfo.h"
@@ -243,7 +244,9 @@ FileTypeFilter filterForType(const QString& type) {
         for (const QString& extension : declaration->filenameExtensions)
             filter.patterns.append(QStringLiteral("*.") + extension);
     }
-    filter.title = registry.localizedDescription(type);
+    // The name the user knows the type by (the application's own), else the type registry's.
+    filter.title = DocumentController::exists() ? DocumentController::shared().displayNameForType(type)
+                                                : registry.localizedDescription(type);
     if (filter.title.isEmpty())
         filter.title = type;
     return filter;

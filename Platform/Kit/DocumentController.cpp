@@ -31,6 +31,7 @@ DocumentController* sharedController = nullptr;
 std::unique_ptr<DocumentController> ownedController;
 
 const QString recentDocumentsKey = QStringLiteral("RecentDocumentURLs");
+const QString lastOpenFolderKey = QStringLiteral("OpenPanelLastFolder");
 
 // Fills the Open Recent menu as it opens.
 class RecentDocumentsMenu : public QObject, public MenuDelegate {
@@ -416,8 +417,18 @@ void DocumentController::beginOpenPanel(OpenPanel& panel, const QStringList& typ
     panel.setTreatsFilePackagesAsDirectories(false);
     if (panel.fileTypeFilters().isEmpty())
         panel.setFileTypeFilters(openPanelFiltersForTypes(types));
+    // The folder of the last file opened, else the documents folder.
+    if (panel.directoryURL().isEmpty()) {
+        const QString last = UserDefaults::standard().stringValue(lastOpenFolderKey);
+        const QString folder = !last.isEmpty() && QFileInfo(last).isDir() ? last : FileSystem::documentsDirectory();
+        if (!folder.isEmpty())
+            panel.setDirectoryURL(QUrl::fromLocalFile(folder));
+    }
     std::shared_ptr<OpenPanel> kept = std::static_pointer_cast<OpenPanel>(retainedOrBorrowed<SavePanel>(&panel));
     panel.begin([kept, completion](int response) {
+        if (response == ModalResponse::OK && !kept->URLs().isEmpty() && kept->URLs().first().isLocalFile())
+            UserDefaults::standard().setValue(lastOpenFolderKey,
+                                              QFileInfo(kept->URLs().first().toLocalFile()).absolutePath());
         if (completion)
             completion(response, response == ModalResponse::OK ? kept->URLs() : QList<QUrl>());
     });

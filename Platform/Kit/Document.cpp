@@ -877,6 +877,9 @@ void Document::runModalSavePanel(SaveOperation operation,
     auto panel = SavePanel::savePanel();
     const QStringList types = writableTypesForSaveOperation(operation);
     panel->setAllowedContentTypes(types);
+    panel->setTitle(operation == SaveOperation::SaveTo   ? localized(QStringLiteral("Export"))
+                    : operation == SaveOperation::SaveAs ? localized(QStringLiteral("Save As"))
+                                                         : localized(QStringLiteral("Save")));
     const QString currentType = types.contains(m_fileType) ? m_fileType : types.value(0);
     if (!currentType.isEmpty())
         panel->setCurrentContentType(currentType);

@@ -161,6 +161,22 @@ TEST_F(SavePanelTest, AFolderDocumentOpensFromInsideAndSavesBackAsAFolder) {
     EXPECT_TRUE(QFileInfo::exists(package + QStringLiteral("/contents.xml")));
 }
 
+TEST_F(SavePanelTest, ANewDocumentMadeFromAFolderDocumentIsSavedAsOneFile) {
+    auto source = newDocument(TLUTI::tltemplatePackage());
+    source->book()->setTypeOfFileOnDisk(TLBookTypeOfFileOnDiskPackage);
+    const QString folderTemplate = folder->filePath(QStringLiteral("Weekly.tltemplate"));
+    ASSERT_TRUE(saveDocument(*source, folderTemplate, SaveOperation::SaveAs).isNull());
+    ASSERT_TRUE(QFileInfo(folderTemplate).isDir());
+
+    auto made = std::dynamic_pointer_cast<TLDocument>(
+        controller->makeUntitledDocumentWithContentsOfURL(QUrl::fromLocalFile(folderTemplate)));
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->book()->typeOfFileOnDisk(), TLBookTypeOfFileOnDiskByType);
+    const QString file = folder->filePath(QStringLiteral("Week 1.tloutline"));
+    ASSERT_TRUE(saveDocument(*made, file, SaveOperation::SaveAs).isNull());
+    EXPECT_TRUE(QFileInfo(file).isFile());
+}
+
 TEST_F(SavePanelTest, ATabIndentedTextFileOpensFromTheDialogAsAnUntitledOutline) {
     const QString text = folder->filePath(QStringLiteral("list.txt"));
     QFile file(text);
@@ -207,6 +223,7 @@ TEST_F(SavePanelTest, AnExportThroughThePanelWritesEachOfferedTypeAndLeavesTheDo
         for (int turns = 0; !saved && turns < 100000; ++turns)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         ASSERT_TRUE(saved.value_or(false));
+        EXPECT_EQ(responder.last().title, QStringLiteral("Export"));
         EXPECT_EQ(document->fileTypeFromLastRunSavePanel(), type);
         const QString extension = TLDocument::_fileExtensionForUTIs({type}, true);
         const QString written = folder->filePath(QStringLiteral("Own.") + extension);

@@ -135,7 +135,7 @@ public:
     // The first preferred extension of the types; plug-in types ask their XSL plug-in.
     static QString _fileExtensionForUTIs(const QStringList& types, bool checkPlugins);
     std::optional<QString> savePanelAccessoryViewDisplayNameForFileType(TLSavePanelAccessoryView& accessory,
-                                                                         const QString& type) override;
+                                                                        const QString& type) override;
     void savePanelAccessoryViewDidChangeFromFileType(TLSavePanelAccessoryView& accessory, const QString& oldType,
                                                      const QString& newType) override;
 

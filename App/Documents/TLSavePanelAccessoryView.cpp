@@ -21,8 +21,7 @@ TLSavePanelAccessoryView::TLSavePanelAccessoryView(QWidget* parent)
     // No delegate yet: these are the document controller's names.
     m_nativeNames = {_displayNameForFileType(TLUTI::tloutlinePackage()),
                      _displayNameForFileType(TLUTI::tltemplatePackage())};
-    m_olderNames = {_displayNameForFileType(TLUTI::tl3Package()),
-                    _displayNameForFileType(TLUTI::tl3templatePackage())};
+    m_olderNames = {_displayNameForFileType(TLUTI::tl3Package()), _displayNameForFileType(TLUTI::tl3templatePackage())};
 }
 
 TLSavePanelAccessoryView::~TLSavePanelAccessoryView() = default;
@@ -60,7 +59,7 @@ void TLSavePanelAccessoryView::registerScene() {
         popUp->setTarget(view);
         popUp->setAction(QStringLiteral("_takeFileTypeFrom:"));
         view->kit::Responder::addAction(QStringLiteral("_takeFileTypeFrom:"),
-                        [view](QObject* sender) { view->_takeFileTypeFrom(sender); });
+                                        [view](QObject* sender) { view->_takeFileTypeFrom(sender); });
         view->_rebuildPopUp();
         return static_cast<QWidget*>(view);
     });

@@ -30,7 +30,7 @@ class TLSavePanelAccessoryViewDelegate {
 public:
     virtual ~TLSavePanelAccessoryViewDelegate() = default;
     virtual std::optional<QString> savePanelAccessoryViewDisplayNameForFileType(TLSavePanelAccessoryView& accessory,
-                                                                                 const QString& type) {
+                                                                                const QString& type) {
         Q_UNUSED(accessory);
         Q_UNUSED(type);
         return std::nullopt;

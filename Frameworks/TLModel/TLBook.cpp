@@ -713,9 +713,8 @@ std::shared_ptr<kit::FileWrapper> TLBook::fileWrapperWithConfiguration(const TLS
     }
 
     if (TLUTI::isOPMLType(type))
-        return kit::FileWrapper::regularFileWithContents(
-            TLOPMLWriter::data(*m_outline, m_metadata, editorStates.isEmpty() ? nullptr : editorStates.first(),
-                               exportingName));
+        return kit::FileWrapper::regularFileWithContents(TLOPMLWriter::data(
+            *m_outline, m_metadata, editorStates.isEmpty() ? nullptr : editorStates.first(), exportingName));
 
     const bool older = TLUTI::isTL3Type(type);
     const bool plainFile = older && !TLUTI::isPackageType(type);

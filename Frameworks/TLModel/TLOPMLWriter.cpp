@@ -65,7 +65,7 @@ void collectExpansion(const TLItem& item, const TLEditorState& state, int& line,
 } // namespace
 
 QByteArray TLOPMLWriter::data(const TLOutline& outline, const QVariantMap& metadata, const TLEditorState* editorState,
-                               const QString& titleWhenUntitled) {
+                              const QString& titleWhenUntitled) {
     QByteArray out;
     QXmlStreamWriter xml(&out);
     xml.setAutoFormatting(true);

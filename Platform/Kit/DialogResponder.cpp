@@ -294,8 +294,8 @@ public:
 private:
     bool confirmsReplacing(const QString& path) {
         auto alert = Alert::make();
-        alert->setMessageText(
-            localizedFormat(QStringLiteral("“%@” already exists. Do you want to replace it?"), {QFileInfo(path).fileName()}));
+        alert->setMessageText(localizedFormat(QStringLiteral("“%@” already exists. Do you want to replace it?"),
+                                              {QFileInfo(path).fileName()}));
         alert->addButtonWithTitle(localized(QStringLiteral("Replace")));
         alert->addButtonWithTitle(localized(QStringLiteral("Cancel")));
         return alert->runModal() == ModalResponse::AlertFirstButton;
@@ -330,7 +330,8 @@ QFileDialog* makeFileDialog(SavePanel& panel, QWidget* parent, std::shared_ptr<Q
     // The panel's own list, else one entry per allowed type; a save panel whose accessory chooses the format shows
     // the current type's alone, so that the dialog holds one format choice, not two.
     const QStringList types = panel.allowedContentTypes();
-    const bool accessoryChoosesType = !panel.isOpenPanel() && panel.accessoryView() && panel.fileTypeFilters().isEmpty();
+    const bool accessoryChoosesType =
+        !panel.isOpenPanel() && panel.accessoryView() && panel.fileTypeFilters().isEmpty();
     QStringList filters;
     QStringList filterTypes; // the type of each entry, where it has one
     if (!panel.fileTypeFilters().isEmpty()) {
@@ -376,11 +377,12 @@ QFileDialog* makeFileDialog(SavePanel& panel, QWidget* parent, std::shared_ptr<Q
             }
         });
         if (!accessoryChoosesType) {
-            QObject::connect(dialog, &QFileDialog::filterSelected, dialog, [&panel, filters, filterTypes](const QString& f) {
-                const int index = int(filters.indexOf(f));
-                if (index >= 0 && index < filterTypes.size())
-                    panel.setCurrentContentType(filterTypes[index]);
-            });
+            QObject::connect(dialog, &QFileDialog::filterSelected, dialog,
+                             [&panel, filters, filterTypes](const QString& f) {
+                                 const int index = int(filters.indexOf(f));
+                                 if (index >= 0 && index < filterTypes.size())
+                                     panel.setCurrentContentType(filterTypes[index]);
+                             });
         }
     }
     if (!panel.prompt().isEmpty())

@@ -41,8 +41,8 @@ public:
 
     void menuNeedsUpdate(Menu& menu) override {
         menu.removeAllItems();
-        const QList<QUrl> urls = DocumentController::exists() ? DocumentController::shared().recentDocumentURLs()
-                                                              : QList<QUrl>();
+        const QList<QUrl> urls =
+            DocumentController::exists() ? DocumentController::shared().recentDocumentURLs() : QList<QUrl>();
         for (const QUrl& url : urls) {
             const QString path = url.toLocalFile();
             if (!QFileInfo::exists(path))

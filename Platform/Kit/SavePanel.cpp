@@ -15,7 +15,8 @@ QString enclosingPackagePath(const QString& path) {
     QString current = QFileInfo(path).absoluteFilePath();
     while (!current.isEmpty() && current != QStringLiteral("/")) {
         const QFileInfo info(current);
-        if (info.isDir() && !info.isSymLink() && registry.isPackage(registry.typeForFileURL(QUrl::fromLocalFile(current))))
+        if (info.isDir() && !info.isSymLink() &&
+            registry.isPackage(registry.typeForFileURL(QUrl::fromLocalFile(current))))
             return current;
         const QString parent = info.absolutePath();
         if (parent == current)

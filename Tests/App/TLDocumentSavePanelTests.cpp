@@ -288,12 +288,20 @@ TEST_F(SavePanelTest, ThePreselectedTypeFollowsOperationTemplateLastExportAndDoc
     } cases[] = {
         {"first export takes the document's type", SaveOperation::SaveTo, false, {}, TLUTI::opml(), TLUTI::opml()},
         {"export after OPML", SaveOperation::SaveTo, false, TLUTI::opml(), TLUTI::tloutlinePackage(), TLUTI::opml()},
-        {"export of a flat document takes its package twin", SaveOperation::SaveTo, false, {}, TLUTI::tloutline(),
+        {"export of a flat document takes its package twin",
+         SaveOperation::SaveTo,
+         false,
+         {},
+         TLUTI::tloutline(),
          TLUTI::tloutlinePackage()},
         {"a flat document's Save As", SaveOperation::SaveAs, false, TLUTI::opml(), TLUTI::tloutline(),
          TLUTI::tloutlinePackage()},
         {"an older document's Save As", SaveOperation::SaveAs, false, {}, TLUTI::tl3(), TLUTI::tloutlinePackage()},
-        {"an older document's export keeps the older package", SaveOperation::SaveTo, false, {}, TLUTI::tl3(),
+        {"an older document's export keeps the older package",
+         SaveOperation::SaveTo,
+         false,
+         {},
+         TLUTI::tl3(),
          TLUTI::tl3Package()},
         {"a template", SaveOperation::SaveAs, true, {}, TLUTI::tloutlinePackage(), TLUTI::tltemplatePackage()},
     };
@@ -380,7 +388,7 @@ TEST_F(SavePanelTest, ThePopUpSortsAlphabeticallyWithNativeNamesAheadOfOlderOnes
 class RenamingDelegate : public TLSavePanelAccessoryViewDelegate {
 public:
     std::optional<QString> savePanelAccessoryViewDisplayNameForFileType(TLSavePanelAccessoryView&,
-                                                                         const QString& type) override {
+                                                                        const QString& type) override {
         return type.startsWith(QStringLiteral("same")) ? QStringLiteral("Same") : type;
     }
     void savePanelAccessoryViewDidChangeFromFileType(TLSavePanelAccessoryView&, const QString& from,
@@ -431,7 +439,8 @@ TEST_F(SavePanelTest, TheOPMLNoteShowsForOPMLOnlyAndIsEmptyInExports) {
         EXPECT_EQ(!accessory->fileTypeDescription()->isHidden(), c.visible) << c.type.toStdString();
         EXPECT_EQ(!accessory->fileTypeDescription()->text().isEmpty(), c.hasText) << c.type.toStdString();
     }
-    EXPECT_TRUE(TLSavePanelAccessoryView::descriptionStringForOPMLFiles().contains(QStringLiteral("types support.  Some")));
+    EXPECT_TRUE(
+        TLSavePanelAccessoryView::descriptionStringForOPMLFiles().contains(QStringLiteral("types support.  Some")));
 }
 
 // --- The content type the panel follows ---

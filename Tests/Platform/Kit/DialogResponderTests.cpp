@@ -10,8 +10,8 @@
 #include "Platform/Kit/Sheets.h"
 
 #include <QDialog>
-#include <QFile>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -115,7 +115,8 @@ TEST_F(DialogResponderTest, OpenWithAPackageFolderSelectedOpensItAndAPlainFolder
     panel->beginSheetModalForWindow(&parent, [&](int response) { responses.append(response); });
     auto* dialog = shownDialog<QFileDialog>();
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(dialog->nameFilters(), (QStringList{QStringLiteral("Rich Text (*.rtf *.rtfd)"), QStringLiteral("All Files (*)")}));
+    EXPECT_EQ(dialog->nameFilters(),
+              (QStringList{QStringLiteral("Rich Text (*.rtf *.rtfd)"), QStringLiteral("All Files (*)")}));
 
     dialog->selectFile(package);
     QMetaObject::invokeMethod(dialog, "accept"); // Open pressed with the package selected

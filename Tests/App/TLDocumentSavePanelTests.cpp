@@ -27,6 +27,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
 
 #include <stdexcept>
 
@@ -268,6 +271,37 @@ TEST_F(SavePanelTest, ChoosingAFormatChangesTheExtensionAtOnceAndShowsTheOPMLNot
     EXPECT_EQ(panel->nameFieldStringValue(), QStringLiteral("Plan.opml"));
     EXPECT_FALSE(accessory->fileTypeDescription()->isHidden());
     EXPECT_EQ(accessory->fileTypeDescription()->text(), TLSavePanelAccessoryView::descriptionStringForOPMLFiles());
+}
+
+TEST_F(SavePanelTest, TheFormatIsChosenWithTheKeyboard) {
+    auto document = newDocument();
+    auto panel = kit::SavePanel::savePanel();
+    panel->setNameFieldStringValue(QStringLiteral("Plan"));
+    document->setSaveOperation(SaveOperation::SaveAs);
+    ASSERT_TRUE(document->prepareSavePanel(*panel));
+    TLSavePanelAccessoryView* accessory = accessoryOf(*panel);
+    ASSERT_TRUE(accessory);
+    accessory->show();
+    kit::PopUpButton* popUp = accessory->fileTypePopUpButton();
+    popUp->setFocus();
+    // Space opens the pop-up's menu; arrows move to "OPML Document", Return chooses it.
+    bool chose = false;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_TRUE(menu);
+        for (int i = 0; i < 2 * menu->actions().size(); ++i) {
+            if (menu->activeAction() && menu->activeAction()->text() == QStringLiteral("OPML Document"))
+                break;
+            QTest::keyClick(menu, Qt::Key_Down);
+        }
+        chose = menu->activeAction() && menu->activeAction()->text() == QStringLiteral("OPML Document");
+        QTest::keyClick(menu, chose ? Qt::Key_Return : Qt::Key_Escape);
+    });
+    QTest::keyClick(popUp, Qt::Key_Space);
+    ASSERT_TRUE(chose);
+    EXPECT_EQ(popUp->titleOfSelectedItem(), QStringLiteral("OPML Document"));
+    EXPECT_EQ(document->fileTypeFromLastRunSavePanel(), TLUTI::opml());
+    EXPECT_EQ(panel->nameFieldStringValue(), QStringLiteral("Plan.opml"));
 }
 
 // --- Preselected type ---

@@ -1,6 +1,7 @@
 #include "App/KeyboardShortcuts/KeyboardShortcut.h"
 
 #include "App/KeyboardShortcuts/KeyboardShortcutContext.h"
+#include "Frameworks/ShortcutRecorder/SRKeyBinding.h"
 #include "Frameworks/ShortcutRecorder/SRKeyCodeTransformer.h"
 #include "Frameworks/ShortcutRecorder/SRModifierFlagsTransformer.h"
 #include "Frameworks/VeskBase/VBAssertions.h"
@@ -9,30 +10,12 @@
 
 #include <QGuiApplication>
 #include <QHash>
-#include <QLoggingCategory>
 #include <QPalette>
 #include <QSet>
-#include <QStringView>
 
 #include <array>
 
-Q_LOGGING_CATEGORY(lcKeyboardShortcut, "tandrel.keyboardshortcuts")
-
 namespace {
-
-const QString GlyphCharacters = QStringLiteral("⌃⌥⇧⌘^~$@");
-
-quint32 flagForGlyph(QStringView glyph) {
-    if (glyph == u"⇧" || glyph == u"$")
-        return SRShiftModifierFlag;
-    if (glyph == u"⌃" || glyph == u"^")
-        return SRControlModifierFlag;
-    if (glyph == u"⌥" || glyph == u"~")
-        return SROptionModifierFlag;
-    if (glyph == u"⌘" || glyph == u"@")
-        return SRCommandModifierFlag;
-    return 0;
-}
 
 // Key codes 36..126 that count as special keys (Return, Tab, Space, Delete, Escape, Function, F1-F20, Keypad Clear
 // and Enter, Help, Home, End, the page keys, Forward Delete and the arrows).
@@ -245,42 +228,13 @@ QString KeyboardShortcut::archiveIdentifier() const {
 
 QString KeyboardShortcut::archiveString() const {
     // Flags without a key would read back as a key of their own ("⌘" is the key ⌘), so they are not written.
-    if (!m_characters)
-        return {};
-    return SRModifierFlagsTransformer::shared().transformedValue(m_keyFlags) + *m_characters;
+    return SRKeyBinding{m_characters, m_keyFlags}.glyphString();
 }
 
 void KeyboardShortcut::setArchiveString(const QString& archive) {
-    if (archive.isEmpty()) {
-        setCharacters(std::nullopt);
-        setKeyFlags(0);
-        return;
-    }
-    const qsizetype n = archive.size();
-    qsizetype split = n - 1;
-    for (qsizetype i = 0; i < n - 1; ++i) {
-        if (!GlyphCharacters.contains(archive.at(i))) {
-            split = i;
-            break;
-        }
-    }
-    quint32 flags = 0;
-    const QStringView prefix = QStringView(archive).left(split);
-    for (qsizetype i = 0; i < prefix.size();) {
-        // Composed sequences: a character with its combining marks, or a surrogate pair.
-        qsizetype end = i + (prefix.at(i).isHighSurrogate() && i + 1 < prefix.size() ? 2 : 1);
-        while (end < prefix.size() && prefix.at(end).isMark())
-            ++end;
-        const QStringView sequence = prefix.mid(i, end - i);
-        if (const quint32 flag = flagForGlyph(sequence))
-            flags |= flag;
-        else
-            qCWarning(lcKeyboardShortcut).noquote()
-                << QStringLiteral("Ignoring unknown key command modifier flag \"%1\".").arg(sequence.toString());
-        i = end;
-    }
-    setCharacters(archive.mid(split));
-    setKeyFlags(flags);
+    const SRKeyBinding binding = SRKeyBinding::parse(archive);
+    setCharacters(binding.characters);
+    setKeyFlags(binding.modifierFlags);
 }
 
 void KeyboardShortcut::loadArchiveDictionary(const QVariantMap& dictionary) {

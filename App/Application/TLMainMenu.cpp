@@ -6,13 +6,15 @@
 
 namespace {
 
-QString tr(const char* text) {
-    return kit::localized(QString::fromUtf8(text));
+// Titles keep their untranslated text, which names the item in shortcut archives in every language.
+kit::MenuItemTitle tr(const char* text) {
+    const QString source = QString::fromUtf8(text);
+    return {kit::localized(source), source};
 }
 
-kit::Menu* addSubmenu(kit::Menu* parent, const QString& title) {
+kit::Menu* addSubmenu(kit::Menu* parent, const kit::MenuItemTitle& title) {
     auto* item = parent->addItem(title, QString());
-    auto* menu = new kit::Menu(title);
+    auto* menu = new kit::Menu(title.title);
     item->setSubmenu(menu);
     return menu;
 }

@@ -74,6 +74,14 @@ TLMainMenu TLMainMenu::make() {
     m.sortOnceMenu = addSubmenu(view, tr("Sort Once"));
     view->addSeparatorItem();
     view->addItem(tr("Typewriter Mode"), QStringLiteral("toggleTypewriterMode:"));
+    view->addSeparatorItem();
+    // Titles follow the selection when the menu opens.
+    view->addItem(tr("Edit Note"), QStringLiteral("toggleEditingNote:"));
+    view->addItem(tr("Show Note"), QStringLiteral("toggleNoteVisibility:"));
+    view->addItem(tr("Show All Notes"), QStringLiteral("toggleAllNoteVisibility:"));
+    view->addItem(tr("Notes Inline"), QStringLiteral("displayNotesInline:"));
+    view->addItem(tr("Notes in Pane"), QStringLiteral("displayNotesInPane:"));
+    view->addSeparatorItem();
     view->addItem(tr("Sidebar"), QStringLiteral("toggleSidebarVisibility:"));
     view->addItem(tr("Inspector"), QStringLiteral("toggleInspectorPanel:"));
 

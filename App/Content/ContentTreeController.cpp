@@ -1,5 +1,7 @@
 #include "App/Content/ContentTreeController.h"
 
+#include "App/Content/TLContentViewController.h"
+
 #include "App/Documents/TLDocument.h"
 #include "App/Window/TLSectionsViewController.h"
 #include "App/Window/TLWindowController.h"
@@ -546,4 +548,11 @@ void ContentTreeController::invalidate() {
     m_recordAudioItem.reset();
     m_rowEditingOnColumnTypeChange = nullptr;
     CommonContentItemTreeController::invalidate();
+}
+
+void ContentTreeController::outlineViewNoteIconCellClickedInRow(TLOutlineView*, int row,
+                                                                Qt::KeyboardModifiers modifiers) {
+    TLWindowController* window = windowController();
+    if (TLContentViewController* content = window ? window->tlContentViewController() : nullptr)
+        content->noteIconCellClickedInRow(row, modifiers);
 }

@@ -131,6 +131,10 @@ public:
     // Drops the view, the observations and the window; a second call only stops notifications.
     void invalidate();
 
+    // A note icon click goes to the window's content pane, which decides what it does.
+    void outlineViewNoteIconCellClickedInRow(TLOutlineView* outlineView, int row,
+                                             Qt::KeyboardModifiers modifiers) override;
+
     // --- State (read by the pane and tests)
     bool isInitialized() const { return m_initialized; }
     bool isNibLoaded() const { return m_nibLoaded; }

@@ -31,6 +31,7 @@ class TLContentScrollView;
 class TLContentView;
 class TLEditorState;
 class TLItem;
+class TLItemTreeNode;
 class TLOutline;
 class TLOutlineView;
 class TLWindowController;
@@ -211,7 +212,29 @@ public:
     // that edits it, or null when not exactly one row is selected.
     QWidget* editNoteAndSelectRange(kit::TextRange range);
 
+    // --- Note commands, decided by a note status word of the rows concerned
+    void toggleEditingNote(QObject* sender = nullptr);
+    bool validateToggleEditingNoteMenuItem(kit::MenuItem& item);
+    void toggleNoteVisibility(QObject* sender = nullptr);
+    bool validateToggleNoteVisibilityMenuItem(kit::MenuItem& item);
+    // 1 when the show/hide command would hide, else 0 (the touch bar's note button).
+    int noteVisibilityToggleAction();
+    void toggleAllNoteVisibility(QObject* sender = nullptr);
+    bool validateToggleAllNoteVisibilityMenuItem(kit::MenuItem& item);
+    // A click on a row's note icon (Alt stands for Option), from the content tree controller.
+    void noteIconCellClickedInRow(int row, Qt::KeyboardModifiers modifiers);
+    quint64 _baselineSelectedNodesNotesStatus() const;
+    quint64 _selectedNodesNotesStatusForNodes(const QList<TLItemTreeNode*>& nodes) const;
+    quint64 _selectedNodesNotesStatusForClickedRow(int row) const;
+    QList<TLItemTreeNode*> _allVisibleNodes() const;
+    void _performToggleAllNoteVisibilityForStatus(int action);
+    void _setNoteExpandedForNodes(bool expanded, const QList<TLItemTreeNode*>& nodes);
+    // 0 nothing, 1 show every note, 2 hide every note.
+    static int allNotesActionForStatus(quint64 status);
+
     // --- Note pane
+    // The least height the pane opens with.
+    static constexpr double MinimumNotePaneHeight = 60;
     TLItem* noteItem() const { return m_noteItem; }
     void _updateNoteView();
     void _updateNoteViewScale();
@@ -229,6 +252,8 @@ protected:
 private:
     void registerActions();
     void registerFocusAndNoteActions();
+    void registerNoteCommands();
+    QList<TLItemTreeNode*> selectedNodesForNotes() const;
     // A menu command and its derived menu-item validator.
     void addMenuCommand(const QString& action, void (TLContentViewController::*perform)(QObject*),
                         bool (TLContentViewController::*validate)(kit::MenuItem&));

@@ -154,8 +154,9 @@ void TLContentViewController::_expandNotePane() {
     if (!m_editorState || !m_splitView)
         return;
     m_editorState->setNoteExpanded(true);
-    m_splitView->setPositionOfDividerAtIndex(
-        m_splitView->maxPossiblePositionOfDividerAtIndex(0) - m_editorState->noteHeight(), 0);
+    // Below the pane's minimum the split view would keep the pane collapsed, so the command would show nothing.
+    const double height = std::max(double(m_editorState->noteHeight()), MinimumNotePaneHeight);
+    m_splitView->setPositionOfDividerAtIndex(m_splitView->maxPossiblePositionOfDividerAtIndex(0) - height, 0);
     _updateNoteViewScale();
 }
 
@@ -311,6 +312,7 @@ void TLContentViewController::registerFocusAndNoteActions() {
                    &TLContentViewController::validateDisplayNotesInlineMenuItem);
     addMenuCommand(QStringLiteral("displayNotesInPane:"), &TLContentViewController::displayNotesInPane,
                    &TLContentViewController::validateDisplayNotesInPaneMenuItem);
+    registerNoteCommands();
 }
 
 // --- Inspection

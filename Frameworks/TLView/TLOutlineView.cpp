@@ -2409,10 +2409,11 @@ void TLOutlineView::mousePressEvent(QMouseEvent* event) {
             return;
         }
         if (cell->editKind() == TLOutlineViewCell::EditKind::Click && column->isNoteIconColumn()) {
-            if (node->directlyRepresentedObject()->hasNonEmptyNote() || m_canChangeContent)
-                setNodeNoteExpanded(node, !isNodeNoteExpanded(node));
+            // A delegate decides what the click does; without one it opens or closes the note.
             if (m_delegate)
                 m_delegate->outlineViewNoteIconCellClickedInRow(this, row, event->modifiers());
+            else if (node->directlyRepresentedObject()->hasNonEmptyNote() || m_canChangeContent)
+                setNodeNoteExpanded(node, !isNodeNoteExpanded(node));
             m_pressRow = -1;
             return;
         }

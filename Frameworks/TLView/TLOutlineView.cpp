@@ -1335,6 +1335,8 @@ void TLOutlineView::beginEditingCell(int row, TLTableColumn* column, bool note, 
             cursor.setPosition(std::clamp(range.end(), 0, length), QTextCursor::KeepAnchor);
         }
         m_fieldEditor->setTextCursor(cursor);
+        // Undo in the editor takes back typing only, never the text the row had.
+        document->clearUndoRedoStacks();
         connect(m_fieldEditor, &TLFieldEditor::commitRequested, this, [this] { returnInFieldEditor(); });
         connect(m_fieldEditor, &TLFieldEditor::escapeRequested, this, [this] {
             if (commitEditing())
@@ -1451,8 +1453,10 @@ void TLOutlineView::pushPartialEditsForSaving() {
     if (undo)
         undo->beginUndoGrouping();
     m_editingItem->setValue(QVariant::fromValue(storage), model);
-    if (undo)
+    if (undo) {
+        undo->setActionName(kit::localized(QStringLiteral("Typing")));
         undo->endUndoGrouping();
+    }
     m_heightCache.erase(m_editingItem);
 }
 

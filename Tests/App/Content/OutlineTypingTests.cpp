@@ -18,6 +18,11 @@
 #include <QTest>
 #include <QTextEdit>
 
+// Readable failures.
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+
 namespace {
 
 // One row as "level:text", in outline order.
@@ -32,7 +37,7 @@ QStringList describe(TLOutline* outline) {
 }
 
 class OutlineTyping : public DocumentWindowTest {
-protected:
+public:
     void SetUp() override {
         DocumentWindowTest::SetUp();
         menu = TLMainMenu::make();
@@ -93,6 +98,18 @@ protected:
         settle();
     }
 
+    // Clicks a row's text (on the editor when one lies over it): the row is selected and edited.
+    void click(TLOutlineView* view, int row) {
+        view->layoutCells();
+        const QRectF cell = view->frameOfCellAtColumn(view->defaultRowLayout()->outlineColumn(), row);
+        const QPoint point = QPointF(cell.left() + 8, cell.center().y()).toPoint();
+        QWidget* target = view->viewport()->childAt(point);
+        if (!target)
+            target = view->viewport();
+        QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(view->viewport(), point));
+        settle();
+    }
+
     TLMainMenu menu;
 };
 
@@ -144,18 +161,11 @@ TEST_F(OutlineTyping, ReturnTabAndShiftTabTypeAnOutlineOfSeveralLevels) {
     EXPECT_FALSE(view->isEditing());
     EXPECT_EQ(focus(), view);
 
-    // A click on a row's text edits it in place, with the caret where the click was (here, after the text).
-    view->layoutCells();
-    const int first = view->rowForNode(view->treeController()->nodeForObject(row(*document, 0)));
-    const QRectF cell = view->frameOfCellAtColumn(view->defaultRowLayout()->outlineColumn(), first);
-    const QPoint afterText = QPointF(cell.right() - 4, cell.center().y()).toPoint();
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, afterText);
-    settle();
-    if (!view->isEditing()) { // the first click selected the row; the second one edits it
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, afterText);
-        settle();
-    }
+    // A click on a row's text edits it in place.
+    click(view, 0);
     ASSERT_TRUE(view->isEditing());
+    EXPECT_EQ(view->editingRow(), 0);
+    press(Qt::Key_End);
     type(QStringLiteral(" One"));
     press(Qt::Key_Escape);
     EXPECT_EQ(describe(document->outline()).first(), QStringLiteral("1:Alpha One"));
@@ -171,6 +181,111 @@ TEST_F(OutlineTyping, ReturnTabAndShiftTabTypeAnOutlineOfSeveralLevels) {
     QStringList saved = expected;
     saved.first() = QStringLiteral("1:Alpha One");
     EXPECT_EQ(describe(reopened->outline()), saved);
+}
+
+TEST_F(OutlineTyping, EveryKindOfEditIsUndoneAndRedoneFromTheKeysAndTheEditMenu) {
+    // Each case selects "Two" of One, Two, Three (a click edits it, Escape leaves it selected), may prepare more,
+    // then makes its edit by keys.
+    struct Case {
+        const char* name;
+        std::function<void(OutlineTyping&, TLOutlineView*)> prepare;
+        std::function<void(OutlineTyping&, TLOutlineView*)> edit;
+        QStringList after;
+    };
+    const std::vector<Case> cases = {
+        {"Typing", {},
+         [](OutlineTyping& t, TLOutlineView* view) {
+             t.click(view, 1);
+             ASSERT_TRUE(view->isEditing());
+             t.press(Qt::Key_End); // the caret is where the click was
+             t.type(QStringLiteral(" 2"));
+             t.press(Qt::Key_Escape);
+         },
+         {"1:One", "1:Two 2", "1:Three"}},
+        {"New Row", {},
+         [](OutlineTyping& t, TLOutlineView* view) {
+             t.click(view, 1);
+             t.press(Qt::Key_Return);
+         },
+         {"1:One", "1:Two", "1:", "1:Three"}},
+        {"Indent", {}, [](OutlineTyping& t, TLOutlineView*) { t.press(Qt::Key_Tab); },
+         {"1:One", "2:Two", "1:Three"}},
+        {"Outdent", [](OutlineTyping& t, TLOutlineView*) { t.press(Qt::Key_Tab); },
+         [](OutlineTyping& t, TLOutlineView*) { t.press(Qt::Key_Backtab, Qt::ShiftModifier); },
+         {"1:One", "1:Two", "1:Three"}},
+        {"Delete", {}, [](OutlineTyping& t, TLOutlineView*) { t.press(Qt::Key_Delete); }, {"1:One", "1:Three"}},
+        {"Paste", [](OutlineTyping& t, TLOutlineView*) { t.press(Qt::Key_C, Qt::ControlModifier); },
+         [](OutlineTyping& t, TLOutlineView*) { t.press(Qt::Key_V, Qt::ControlModifier); },
+         {"1:One", "1:Two", "1:Two", "1:Three"}},
+        {"Group", {},
+         [](OutlineTyping& t, TLOutlineView*) { t.press(Qt::Key_G, Qt::ControlModifier | Qt::AltModifier); },
+         {"1:One", "1:", "2:Two", "1:Three"}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        auto document = makeDocument({QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three")});
+        activate(*document);
+        TLOutlineView* view = viewOf(*document);
+        ASSERT_EQ(focus(), view);
+        click(view, 1);
+        press(Qt::Key_Escape);
+        ASSERT_EQ(view->selectedRow(), 1);
+        if (test.prepare)
+            test.prepare(*this, view);
+        const QStringList before = describe(document->outline());
+        test.edit(*this, view);
+        ASSERT_EQ(describe(document->outline()), test.after);
+
+        // Ctrl+Z takes it back (an edit still open is committed first), Ctrl+Shift+Z makes it again.
+        const QString name = QString::fromLatin1(test.name);
+        EXPECT_EQ(editItem(QStringLiteral("undo:"))->title(), QStringLiteral("Undo ") + name);
+        press(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(describe(document->outline()), before);
+        EXPECT_EQ(editItem(QStringLiteral("redo:"))->title(), QStringLiteral("Redo ") + name);
+        press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(describe(document->outline()), test.after);
+
+        // And so do the Edit menu's items.
+        choose(QStringLiteral("undo:"));
+        EXPECT_EQ(describe(document->outline()), before);
+        choose(QStringLiteral("redo:"));
+        EXPECT_EQ(describe(document->outline()), test.after);
+        document->close();
+        documents.clear();
+        settle();
+    }
+}
+
+TEST_F(OutlineTyping, UndoWhileEditingTakesBackTheTypingThenTheRowBeforeIt) {
+    auto document = newDocument();
+    ASSERT_TRUE(document);
+    TLOutlineView* view = viewOf(*document);
+    type(QStringLiteral("Plan"));
+    press(Qt::Key_Return);
+    type(QStringLiteral("Bread"));
+    ASSERT_EQ(describe(document->outline()), (QStringList{"1:Plan", "1:"}));
+    ASSERT_TRUE(view->isEditing());
+
+    // Select All and the undo title work on the editor's own text while it has some.
+    press(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(view->fieldEditor()->textCursor().selectedText(), QStringLiteral("Bread"));
+    EXPECT_EQ(describe(document->outline()), (QStringList{"1:Plan", "1:"}));
+    EXPECT_EQ(editItem(QStringLiteral("undo:"))->title(), QStringLiteral("Undo Typing"));
+    press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(view->isEditing());
+    EXPECT_TRUE(view->fieldEditor()->toPlainText().isEmpty());
+
+    // With no typing left, Undo reaches the document: the new row goes, then the first row's text.
+    EXPECT_EQ(editItem(QStringLiteral("undo:"))->title(), QStringLiteral("Undo New Row"));
+    press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(describe(document->outline()), QStringList{"1:Plan"});
+    EXPECT_EQ(editItem(QStringLiteral("undo:"))->title(), QStringLiteral("Undo Typing"));
+    choose(QStringLiteral("undo:"));
+    EXPECT_EQ(describe(document->outline()), QStringList{"1:"});
+    EXPECT_FALSE(editItem(QStringLiteral("undo:"))->isEnabled());
+    choose(QStringLiteral("redo:"));
+    choose(QStringLiteral("redo:"));
+    EXPECT_EQ(describe(document->outline()), (QStringList{"1:Plan", "1:"}));
 }
 
 } // namespace

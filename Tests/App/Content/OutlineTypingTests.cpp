@@ -99,7 +99,7 @@ public:
     }
 
     // Clicks a row's text (on the editor when one lies over it): the row is selected and edited.
-    void click(TLOutlineView* view, int row) {
+    QPoint click(TLOutlineView* view, int row) {
         view->layoutCells();
         const QRectF cell = view->frameOfCellAtColumn(view->defaultRowLayout()->outlineColumn(), row);
         const QPoint point = QPointF(cell.left() + 8, cell.center().y()).toPoint();
@@ -108,6 +108,7 @@ public:
             target = view->viewport();
         QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(view->viewport(), point));
         settle();
+        return point;
     }
 
     TLMainMenu menu;
@@ -286,6 +287,36 @@ TEST_F(OutlineTyping, UndoWhileEditingTakesBackTheTypingThenTheRowBeforeIt) {
     choose(QStringLiteral("redo:"));
     choose(QStringLiteral("redo:"));
     EXPECT_EQ(describe(document->outline()), (QStringList{"1:Plan", "1:"}));
+}
+
+TEST_F(OutlineTyping, TheEditorLiesOverTheClickedRowWhateverTheHeightsOfTheRowsAbove) {
+    // The sample's first rows wrap onto several lines; "Write the report" lies below them.
+    const QString sample = qEnvironmentVariable("TANDREL_SOURCE_DIR") + QStringLiteral("/Samples/Welcome.tloutline");
+    auto document = std::make_shared<TLDocument>();
+    kit::Error error;
+    ASSERT_TRUE(document->initWithContentsOfURL(QUrl::fromLocalFile(sample), TLUTI::tloutline(), &error))
+        << error.localizedDescription().toStdString();
+    controller->addDocument(document);
+    document->makeWindowControllers();
+    documents.push_back(document);
+    document->windowController()->window()->resize(960, 660);
+    activate(*document);
+    TLOutlineView* view = viewOf(*document);
+    view->layoutCells();
+    int target = -1;
+    for (int row = 0; row < view->numberOfRows() && target < 0; ++row)
+        if (view->nodeAtRow(row)->directlyRepresentedObject()->displayStringForOutlineColumn() ==
+            QLatin1String("Write the report"))
+            target = row;
+    ASSERT_GE(target, 0);
+    ASSERT_GT(view->rectOfRow(target).top(), (target + 2) * view->estimatedRowHeight()); // rows above wrap
+
+    const QPoint point = click(view, target);
+    ASSERT_TRUE(view->isEditing());
+    EXPECT_EQ(view->editingRow(), target);
+    auto* editor = static_cast<QTextEdit*>(view->fieldEditor());
+    EXPECT_TRUE(editor->geometry().contains(point)) << editor->geometry().top() << " " << point.y();
+    EXPECT_EQ(editor->toPlainText(), QStringLiteral("Write the report"));
 }
 
 } // namespace

@@ -17,6 +17,9 @@
 #include "Frameworks/TLView/TLRowLayout.h"
 #include "Frameworks/TLView/TLViewConstants.h"
 #include "Frameworks/VeskFoundation/VFPreference.h"
+#include "Frameworks/VeskFoundation/VFUndoManagerExtras.h"
+#include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/UndoManager.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/Observable.h"
 #include "Platform/Kit/SceneRegistry.h"
@@ -546,4 +549,15 @@ void ContentTreeController::invalidate() {
     m_recordAudioItem.reset();
     m_rowEditingOnColumnTypeChange = nullptr;
     CommonContentItemTreeController::invalidate();
+}
+
+void ContentTreeController::outlineViewSetTitleForColumn(TLOutlineView* /*view*/, const QString& title,
+                                                         const QString& identifier) {
+    TLOutline* current = outline();
+    TLColumn* column = current ? current->baseSchema()->columnForIdentifier(identifier) : nullptr;
+    if (!column || column->title() == title)
+        return;
+    column->setTitle(title);
+    if (kit::UndoManager* undo = current->undoManager())
+        setActionNameIfGrouped(*undo, kit::localized(QStringLiteral("Change Column Title")));
 }

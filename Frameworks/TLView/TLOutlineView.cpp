@@ -1590,7 +1590,19 @@ void TLOutlineView::returnInFieldEditor() {
         }
         return;
     }
+    insertNewline();
+}
+
+void TLOutlineView::insertNewline() {
+    if (m_delegate && m_delegate->outlineViewDoCommandBySelector(this, QStringLiteral("insertNewline:")))
+        return;
     insertNewlineWithEvent(nullptr);
+}
+
+bool TLOutlineView::editSelectedRow() {
+    TLItemTreeNode* node = selectedNode();
+    const int row = node ? rowForNode(node) : -1;
+    return row >= 0 && editRow(row, firstEditableColumnInRow(row), nullptr);
 }
 
 TLItemTreeNode* TLOutlineView::insertNewlineWithEvent(const QKeyEvent*) {
@@ -1740,6 +1752,7 @@ void TLOutlineView::registerActions() {
         {QStringLiteral("uncheckSelection:"), &TLOutlineView::uncheckSelection},
         {QStringLiteral("removeStatusFromSelection:"), &TLOutlineView::removeStatusFromSelection},
         {QStringLiteral("selectAll:"), &TLOutlineView::selectAll},
+        {QStringLiteral("edit:"), &TLOutlineView::editSelectedRowAction},
     };
     for (const auto& [name, method] : actions) {
         const QString action = name;
@@ -2576,8 +2589,11 @@ void TLOutlineView::keyPressEvent(QKeyEvent* event) {
         return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (node)
-            editRow(rowForNode(node), firstEditableColumnInRow(rowForNode(node)), nullptr);
+        // A selected row is edited; with none (an empty outline among them) Return makes a row to type into.
+        if (m_delegate && m_delegate->outlineViewDoCommandBySelector(this, QStringLiteral("insertNewline:")))
+            return;
+        if (!node || !editSelectedRow())
+            insertNewlineWithEvent(nullptr);
         return;
     case Qt::Key_Tab:
         indent();
@@ -2594,6 +2610,17 @@ void TLOutlineView::keyPressEvent(QKeyEvent* event) {
         return;
     default:
         break;
+    }
+    // Typing on a selected row edits it, the keys going on at the end of its text; typing into an empty outline
+    // makes its first row.
+    const QString text = event->text();
+    if (!command && !(modifiers & Qt::AltModifier) && !text.isEmpty() && text.at(0).isPrint()) {
+        const bool editing = numberOfRows() == 0 ? insertNewlineWithEvent(nullptr) != nullptr : editSelectedRow();
+        if (editing && m_fieldEditor) {
+            m_fieldEditor->moveCursor(QTextCursor::End);
+            m_fieldEditor->insertPlainText(text);
+            return;
+        }
     }
     QAbstractScrollArea::keyPressEvent(event);
 }

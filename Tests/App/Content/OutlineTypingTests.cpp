@@ -2,7 +2,9 @@
 // application's menus installed so that key equivalents (Ctrl+Z, Ctrl+A) reach their menu items.
 #include "App/Application/TLMainMenu.h"
 #include "App/Content/TLContentViewController.h"
+#include "Frameworks/TLModel/TLColumn.h"
 #include "Frameworks/TLModel/TLItemTreeController.h"
+#include "Frameworks/TLView/TLOutlineHeaderView.h"
 #include "Frameworks/TLView/TLOutlineView.h"
 #include "Platform/Foundation/TemporaryDirectory.h"
 #include "Platform/Foundation/UndoManager.h"
@@ -317,6 +319,51 @@ TEST_F(OutlineTyping, TheEditorLiesOverTheClickedRowWhateverTheHeightsOfTheRowsA
     auto* editor = static_cast<QTextEdit*>(view->fieldEditor());
     EXPECT_TRUE(editor->geometry().contains(point)) << editor->geometry().top() << " " << point.y();
     EXPECT_EQ(editor->toPlainText(), QStringLiteral("Write the report"));
+}
+
+TEST_F(OutlineTyping, ReturnOrTypingInAnEmptyOutlineMakesItsFirstRow) {
+    auto document = newDocument();
+    ASSERT_TRUE(document);
+    TLOutlineView* view = viewOf(*document);
+    press(Qt::Key_Escape);
+    press(Qt::Key_Delete);
+    ASSERT_EQ(view->numberOfRows(), 0);
+    press(Qt::Key_Return);
+    ASSERT_TRUE(view->isEditing());
+    type(QStringLiteral("First"));
+    press(Qt::Key_Escape);
+    press(Qt::Key_Delete);
+    ASSERT_EQ(view->numberOfRows(), 0);
+    type(QStringLiteral("Again"));
+    EXPECT_TRUE(view->isEditing());
+    press(Qt::Key_Escape);
+    EXPECT_EQ(describe(document->outline()), QStringList{"1:Again"});
+
+    // On a selected row, typing goes on at the end of its text.
+    type(QStringLiteral("!"));
+    press(Qt::Key_Return);
+    EXPECT_EQ(describe(document->outline()), (QStringList{"1:Again!", "1:"}));
+}
+
+TEST_F(OutlineTyping, TheHeaderTitleEditCommitsOnReturnAndLeavesTheOutlineAsItWas) {
+    auto document = makeDocument({QStringLiteral("One")});
+    activate(*document);
+    TLOutlineView* view = viewOf(*document);
+    view->setHeaderDisplayMode(TLOutlineViewHeaderDisplayMode::Visible);
+    settle();
+    TLOutlineHeaderView* header = view->headerView();
+    QTest::mouseDClick(header, Qt::LeftButton, {}, QPoint(20, header->height() / 2));
+    settle();
+    ASSERT_TRUE(header->isEditing());
+    press(Qt::Key_A, Qt::ControlModifier);
+    type(QStringLiteral("Task"));
+    press(Qt::Key_Return);
+    EXPECT_FALSE(header->isEditing());
+    EXPECT_EQ(document->outline()->baseSchema()->outlineColumn()->title(), QStringLiteral("Task"));
+    EXPECT_EQ(describe(document->outline()), QStringList{"1:One"}); // Return reached no row
+    EXPECT_FALSE(view->isEditing());
+    EXPECT_EQ(focus(), view);
+    EXPECT_EQ(editItem(QStringLiteral("undo:"))->title(), QStringLiteral("Undo Change Column Title"));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "Frameworks/TLView/TLOutlineView.h"
 #include "Frameworks/TLView/TLOutlineViewDelegate.h"
 #include "Platform/Kit/Menu.h"
+#include "Platform/Kit/TextField.h"
 
 #include <QContextMenuEvent>
 #include <QFontMetrics>
@@ -162,7 +163,8 @@ void TLOutlineHeaderView::editTitleOfColumn(TLTableColumn* column) {
         delegate && !delegate->outlineViewShouldEditColumnHeaderForColumn(m_view, column))
         return;
     m_editedColumn = column;
-    m_editor = new QLineEdit(this);
+    // A text field of the kit, so that the Edit menu's commands (Select All, Cut, Undo) act on the title.
+    m_editor = new kit::TextField(QString(), this);
     m_editor->setFrame(false);
     m_editor->setText(column->title());
     m_editor->setGeometry(titleRect(column).adjusted(2, 2, -2, -2));

@@ -1388,10 +1388,6 @@ void TLOutlineView::placeEditor() {
     QWidget* editor = m_fieldEditor ? static_cast<QWidget*>(m_fieldEditor) : m_cellEditor.data();
     if (!editor || !editingNode())
         return;
-    // The rows above count with their measured heights, as they are drawn (a wrapped row is taller than the
-    // estimate).
-    const QRectF visible = visibleRect();
-    measureRowsInLayoutRange(visible.top(), visible.bottom());
     const int row = rowForNode(editingNode());
     if (row < 0)
         return;
@@ -2172,11 +2168,13 @@ void TLOutlineView::updateTouchBarForCurrentState(bool forceUpdate) {
 
 void TLOutlineView::paintEvent(QPaintEvent*) {
     layoutCellsIfNecessary();
-    placeEditor(); // the rows above the edited one may have been measured again
     QPainter painter(viewport());
     painter.translate(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
     painter.scale(m_userScale, m_userScale);
     drawLayoutRect(painter, visibleRect(), true);
+    // Drawing measured the rows above the edited one as they show (a wrapped row is taller than the estimate the
+    // editor may have been placed with).
+    placeEditor();
 }
 
 QImage TLOutlineView::imageForViewportRect(const QRectF& rect) {

@@ -318,19 +318,21 @@ UndoManager* Window::undoManager() const {
 }
 
 void Window::undo(QObject* /*sender*/) {
+    replayUndo(true);
+}
+
+void Window::redo(QObject* /*sender*/) {
+    replayUndo(false);
+}
+
+void Window::replayUndo(bool undoing) {
     UndoManager* manager = undoManager();
     if (!manager || !commitEditingInResponderChain())
         return;
     // The undo manager closes an event group the commit may have opened before undoing it.
-    if (manager->canUndo())
+    if (undoing && manager->canUndo())
         manager->undo();
-}
-
-void Window::redo(QObject* /*sender*/) {
-    UndoManager* manager = undoManager();
-    if (!manager || !commitEditingInResponderChain())
-        return;
-    if (manager->canRedo())
+    else if (!undoing && manager->canRedo())
         manager->redo();
 }
 

@@ -145,6 +145,7 @@ private:
     friend class Application;
     friend class WindowController;
     void setWindowController(WindowController* controller);
+    void replayUndo(bool undoing);
     bool shouldClose();
     void noteBecameKey();
     void noteResignedKey();

@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QTest>
 #include <QTextEdit>
 
@@ -177,10 +178,7 @@ TEST_F(OutlineTyping, ReturnTabAndShiftTabTypeAnOutlineOfSeveralLevels) {
     auto folder = kit::TemporaryDirectory::make();
     const QString file = folder->filePath(QStringLiteral("Typed.tloutline"));
     ASSERT_TRUE(saveAsOutline(*document, file).isNull());
-    kit::Error error;
-    auto reopened = std::make_shared<TLDocument>();
-    ASSERT_TRUE(reopened->initWithContentsOfURL(QUrl::fromLocalFile(file), TLUTI::tloutline(), &error))
-        << error.localizedDescription().toStdString();
+    auto reopened = reopen(file);
     QStringList saved = expected;
     saved.first() = QStringLiteral("1:Alpha One");
     EXPECT_EQ(describe(reopened->outline()), saved);
@@ -293,14 +291,13 @@ TEST_F(OutlineTyping, UndoWhileEditingTakesBackTheTypingThenTheRowBeforeIt) {
 
 TEST_F(OutlineTyping, TheEditorLiesOverTheClickedRowWhateverTheHeightsOfTheRowsAbove) {
     // The sample's first rows wrap onto several lines; "Write the report" lies below them.
-    const QString sample = qEnvironmentVariable("TANDREL_SOURCE_DIR") + QStringLiteral("/Samples/Welcome.tloutline");
-    auto document = std::make_shared<TLDocument>();
-    kit::Error error;
-    ASSERT_TRUE(document->initWithContentsOfURL(QUrl::fromLocalFile(sample), TLUTI::tloutline(), &error))
-        << error.localizedDescription().toStdString();
-    controller->addDocument(document);
-    document->makeWindowControllers();
-    documents.push_back(document);
+    // A copy: the test must never write to the repository's sample.
+    auto folder = kit::TemporaryDirectory::make();
+    const QString sample = folder->filePath(QStringLiteral("Welcome.tloutline"));
+    ASSERT_TRUE(QFile::copy(qEnvironmentVariable("TANDREL_SOURCE_DIR") + QStringLiteral("/Samples/Welcome.tloutline"),
+                            sample));
+    auto document = reopen(sample);
+    ASSERT_TRUE(document->outline());
     document->windowController()->window()->resize(960, 660);
     activate(*document);
     TLOutlineView* view = viewOf(*document);

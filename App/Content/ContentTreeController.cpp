@@ -19,6 +19,9 @@
 #include "Frameworks/TLView/TLRowLayout.h"
 #include "Frameworks/TLView/TLViewConstants.h"
 #include "Frameworks/VeskFoundation/VFPreference.h"
+#include "Frameworks/VeskFoundation/VFUndoManagerExtras.h"
+#include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/UndoManager.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/Observable.h"
 #include "Platform/Kit/SceneRegistry.h"
@@ -555,4 +558,15 @@ void ContentTreeController::outlineViewNoteIconCellClickedInRow(TLOutlineView*, 
     TLWindowController* window = windowController();
     if (TLContentViewController* content = window ? window->tlContentViewController() : nullptr)
         content->noteIconCellClickedInRow(row, modifiers);
+}
+
+void ContentTreeController::outlineViewSetTitleForColumn(TLOutlineView* /*view*/, const QString& title,
+                                                         const QString& identifier) {
+    TLOutline* current = outline();
+    TLColumn* column = current ? current->baseSchema()->columnForIdentifier(identifier) : nullptr;
+    if (!column || column->title() == title)
+        return;
+    column->setTitle(title);
+    if (kit::UndoManager* undo = current->undoManager())
+        setActionNameIfGrouped(*undo, kit::localized(QStringLiteral("Change Column Title")));
 }

@@ -163,6 +163,9 @@ protected:
     void itemTreeColumnEnumerationMemberChangingName(TLItemTreeColumn* column, TLEnumerationMember* member,
                                                      bool before) override;
 
+    // TLOutlineViewDelegate: the header's title edit, as the undo step "Change Column Title".
+    void outlineViewSetTitleForColumn(TLOutlineView* view, const QString& title, const QString& identifier) override;
+
 private:
     void outlineViewDidLoad();
     // After the outline or editor state changed under a loaded view.

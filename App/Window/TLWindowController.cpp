@@ -903,9 +903,11 @@ void TLWindowController::metadataChanged() {
 }
 
 void TLWindowController::clearMetadataChanges() {
-    if (!m_editorState || !m_editorState->hasUnsavedMetadata())
+    // What the window's own set-up wrote into its view state (the first row put into editing) is no change either.
+    if (!m_editorState || (!m_editorState->hasUnsavedMetadata() && !m_editorState->isDirty()))
         return;
     m_editorState->setHasUnsavedMetadata(false);
+    m_editorState->setIsDirty(false);
     synchronizeWindowTitleWithDocumentName();
 }
 

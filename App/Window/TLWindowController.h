@@ -223,7 +223,7 @@ public:
     // also when the read failed (then with the editor state it had).
     void prepareToRevert();
     void revertSucceeded(bool succeeded, std::shared_ptr<TLEditorState> editorState);
-    kit::UndoManager* undoManager() const;
+    kit::UndoManager* undoManager() const override;
     kit::UndoManager* undoManagerForTextView(QWidget* textView) const;
 
     // --- The live search ---

@@ -221,7 +221,14 @@ QList<TLItem*> TLItemTreeController::childItemsForNode(const TLItemTreeNode* nod
 }
 
 TLItemTreeNode* TLItemTreeController::makeNode(TLItem* item, TLItemTreeNode* parent) {
-    auto* node = new TLItemTreeNode(this, item, parent);
+    TLItemTreeNode* node = m_reusableNodes.take(item);
+    if (node) {
+        node->m_parent = parent;
+        node->m_children.clear();
+        node->m_inTree = true;
+    } else {
+        node = new TLItemTreeNode(this, item, parent);
+    }
     node->m_matches = !isFiltering() || m_filterVisibility.value(item) == 1;
     m_nodes.insert(item, node);
     return node;
@@ -325,14 +332,31 @@ void TLItemTreeController::computeFilterVisibility() {
 }
 
 void TLItemTreeController::rebuildTree() {
+    // The rows that stay keep their nodes: views and callers hold node pointers across a rearrangement (a
+    // selection change can rearrange while a row is being edited or was just made).
+    m_reusableNodes = std::move(m_nodes);
+    m_nodes.clear();
+    std::unique_ptr<TLItemTreeNode> oldRoot = std::move(m_root);
     clearNodes();
     m_delayedParents.clear();
-    if (!m_content || m_invalidated)
+    if (m_content && !m_invalidated) {
+        m_focus.removeItemsNotInOutline();
+        computeFilterVisibility();
+        if (oldRoot && oldRoot->m_item == m_content) {
+            m_root = std::move(oldRoot);
+            m_root->m_children.clear();
+        } else {
+            m_root = std::make_unique<TLItemTreeNode>(this, m_content, nullptr);
+        }
+        buildSubtree(m_root.get());
+    }
+    for (TLItemTreeNode* unused : std::as_const(m_reusableNodes)) {
+        unused->m_inTree = false;
+        delete unused;
+    }
+    m_reusableNodes.clear();
+    if (!m_root)
         return;
-    m_focus.removeItemsNotInOutline();
-    computeFilterVisibility();
-    m_root = std::make_unique<TLItemTreeNode>(this, m_content, nullptr);
-    buildSubtree(m_root.get());
     m_selectionDirty = true;
     treeDidRearrange();
 }

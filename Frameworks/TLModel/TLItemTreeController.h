@@ -249,6 +249,7 @@ private:
 
     std::unique_ptr<TLItemTreeNode> m_root;
     QHash<const TLItem*, TLItemTreeNode*> m_nodes; // owned; the root node is in m_root
+    QHash<const TLItem*, TLItemTreeNode*> m_reusableNodes; // the old tree's nodes while rebuildTree runs
     mutable QList<TLItemTreeNode*> m_visible;
     mutable QHash<const TLItemTreeNode*, int> m_visibleIndex;
     mutable bool m_visibleDirty = true;

@@ -3,6 +3,7 @@
 #include "Frameworks/TLView/TLOutlineView.h"
 #include "Frameworks/TLView/TLOutlineViewDelegate.h"
 #include "Platform/Kit/Menu.h"
+#include "Platform/Kit/TextField.h"
 
 #include <QContextMenuEvent>
 #include <QFontMetrics>
@@ -162,12 +163,12 @@ void TLOutlineHeaderView::editTitleOfColumn(TLTableColumn* column) {
         delegate && !delegate->outlineViewShouldEditColumnHeaderForColumn(m_view, column))
         return;
     m_editedColumn = column;
-    m_editor = new QLineEdit(this);
+    // A text field of the kit, so that the Edit menu's commands (Select All, Cut, Undo) act on the title.
+    m_editor = new kit::TextField(QString(), this);
     m_editor->setFrame(false);
     m_editor->setText(column->title());
     m_editor->setGeometry(titleRect(column).adjusted(2, 2, -2, -2));
     m_editor->installEventFilter(this);
-    connect(m_editor, &QLineEdit::returnPressed, this, [this] { commitEditing(); });
     m_editor->show();
     m_editor->setFocus();
     m_editor->selectAll();
@@ -202,10 +203,17 @@ void TLOutlineHeaderView::discardEditing() {
 }
 
 bool TLOutlineHeaderView::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_editor && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-        discardEditing();
-        return true;
+    // Return and Escape end the title edit here: they must not reach the outline view (a new row) behind it.
+    if (watched == m_editor && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) {
+            if (key == Qt::Key_Escape)
+                discardEditing();
+            else
+                commitEditing();
+            m_view->setFocus();
+            return true;
+        }
     }
     if (watched == m_editor && event->type() == QEvent::FocusOut) {
         commitEditing();

@@ -1335,6 +1335,8 @@ void TLOutlineView::beginEditingCell(int row, TLTableColumn* column, bool note, 
             cursor.setPosition(std::clamp(range.end(), 0, length), QTextCursor::KeepAnchor);
         }
         m_fieldEditor->setTextCursor(cursor);
+        // Undo in the editor takes back typing only, never the text the row had.
+        document->clearUndoRedoStacks();
         connect(m_fieldEditor, &TLFieldEditor::commitRequested, this, [this] { returnInFieldEditor(); });
         connect(m_fieldEditor, &TLFieldEditor::escapeRequested, this, [this] {
             if (commitEditing())
@@ -1451,8 +1453,10 @@ void TLOutlineView::pushPartialEditsForSaving() {
     if (undo)
         undo->beginUndoGrouping();
     m_editingItem->setValue(QVariant::fromValue(storage), model);
-    if (undo)
+    if (undo) {
+        undo->setActionName(kit::localized(QStringLiteral("Typing")));
         undo->endUndoGrouping();
+    }
     m_heightCache.erase(m_editingItem);
 }
 
@@ -1586,7 +1590,19 @@ void TLOutlineView::returnInFieldEditor() {
         }
         return;
     }
+    insertNewline();
+}
+
+void TLOutlineView::insertNewline() {
+    if (m_delegate && m_delegate->outlineViewDoCommandBySelector(this, QStringLiteral("insertNewline:")))
+        return;
     insertNewlineWithEvent(nullptr);
+}
+
+bool TLOutlineView::editSelectedRow() {
+    TLItemTreeNode* node = selectedNode();
+    const int row = node ? rowForNode(node) : -1;
+    return row >= 0 && editRow(row, firstEditableColumnInRow(row), nullptr);
 }
 
 TLItemTreeNode* TLOutlineView::insertNewlineWithEvent(const QKeyEvent*) {
@@ -1736,6 +1752,7 @@ void TLOutlineView::registerActions() {
         {QStringLiteral("uncheckSelection:"), &TLOutlineView::uncheckSelection},
         {QStringLiteral("removeStatusFromSelection:"), &TLOutlineView::removeStatusFromSelection},
         {QStringLiteral("selectAll:"), &TLOutlineView::selectAll},
+        {QStringLiteral("edit:"), &TLOutlineView::editSelectedRowAction},
     };
     for (const auto& [name, method] : actions) {
         const QString action = name;
@@ -2159,6 +2176,9 @@ void TLOutlineView::paintEvent(QPaintEvent*) {
     painter.translate(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
     painter.scale(m_userScale, m_userScale);
     drawLayoutRect(painter, visibleRect(), true);
+    // Drawing measured the rows above the edited one as they show (a wrapped row is taller than the estimate the
+    // editor may have been placed with).
+    placeEditor();
 }
 
 QImage TLOutlineView::imageForViewportRect(const QRectF& rect) {
@@ -2572,8 +2592,11 @@ void TLOutlineView::keyPressEvent(QKeyEvent* event) {
         return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (node)
-            editRow(rowForNode(node), firstEditableColumnInRow(rowForNode(node)), nullptr);
+        // A selected row is edited; with none (an empty outline among them) Return makes a row to type into.
+        if (m_delegate && m_delegate->outlineViewDoCommandBySelector(this, QStringLiteral("insertNewline:")))
+            return;
+        if (!node || !editSelectedRow())
+            insertNewlineWithEvent(nullptr);
         return;
     case Qt::Key_Tab:
         indent();
@@ -2590,6 +2613,17 @@ void TLOutlineView::keyPressEvent(QKeyEvent* event) {
         return;
     default:
         break;
+    }
+    // Typing on a selected row edits it, the keys going on at the end of its text; typing into an empty outline
+    // makes its first row.
+    const QString text = event->text();
+    if (!command && !(modifiers & Qt::AltModifier) && !text.isEmpty() && text.at(0).isPrint()) {
+        const bool editing = numberOfRows() == 0 ? insertNewlineWithEvent(nullptr) != nullptr : editSelectedRow();
+        if (editing && m_fieldEditor) {
+            m_fieldEditor->moveCursor(QTextCursor::End);
+            m_fieldEditor->insertPlainText(text);
+            return;
+        }
     }
     QAbstractScrollArea::keyPressEvent(event);
 }

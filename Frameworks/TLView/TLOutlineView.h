@@ -283,6 +283,11 @@ public:
     // Return: ends the edit and inserts a row after the edited or selected one (its first child when it is expanded
     // and Return may indent), and begins editing it. Answers the new row's node (null when none was made).
     TLItemTreeNode* insertNewlineWithEvent(const QKeyEvent* event);
+    // Return as a command: the delegate may take it (doCommandBySelector "insertNewline:"), else a new row.
+    void insertNewline();
+    // Begins editing the selected row in its first editable column (the action "edit:").
+    bool editSelectedRow();
+    void editSelectedRowAction() { editSelectedRow(); }
     // Writes the text being edited into the model without ending the edit (before a save).
     void pushPartialEditsForSaving();
 

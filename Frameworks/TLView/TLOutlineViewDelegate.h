@@ -63,6 +63,8 @@ public:
     virtual void outlineViewUserDidChangeExpansionForRow(TLOutlineView*, TLOutlineRow*) {}
 
     // --- Editing
+    // A key command ("insertNewline:") before the view performs it; answers whether the delegate handled it.
+    virtual bool outlineViewDoCommandBySelector(TLOutlineView*, const QString& /*selector*/) { return false; }
     virtual void outlineViewDidEndEditing(TLOutlineView*, TLItemTreeNode*) {}
     virtual void outlineViewTextSelectionChanged(TLOutlineView*) {}
     virtual void outlineViewDidAddNode(TLOutlineView*, TLItemTreeNode*, const QString& /*command*/) {}

@@ -61,6 +61,10 @@ ContentTreeController::ContentTreeController(TLWindowController* windowControlle
             if (TLOutlineView* view = outlineViewIfLoaded())
                 view->setAddTopPadding(TLOutlineView::useTypewriterMode());
         }));
+    addAction(QStringLiteral("_resizeToFit:"), [this](QObject* sender) { _resizeToFit(sender); });
+    addAction(QStringLiteral("toggleAutosize:"), [this](QObject*) { toggleAutosize(); });
+    addValidator(derivedValidatorName(QStringLiteral("toggleAutosize:"), kit::UserInterfaceItem::Kind::MenuItem),
+                 [this](kit::UserInterfaceItem&) { return validateToggleAutosize(); });
     m_initialized = true;
 }
 
@@ -332,7 +336,7 @@ void ContentTreeController::synchronizeViewColumns() {
     TLSchema* schema = o->baseSchema();
     QList<TLColumn*> shown;
     for (TLColumn* column : schema->columnsSortedByRankInEditorState(state, true))
-        if (!state->editorStateForColumn(column)->hidden())
+        if (isColumnShownInView(column, state, true, true))
             shown << column;
     if (shown.isEmpty())
         shown << schema->outlineColumn();

@@ -27,12 +27,7 @@ namespace {
 const QString& noneSortingTitle() {
     static QString title;
     static std::once_flag once;
-    std::call_once(once, [] {
-        const auto bundle = kit::Bundle::mainBundle();
-        title = bundle ? bundle->localizedString(QStringLiteral("None <sorting mode>"), QStringLiteral("None"),
-                                                 QStringLiteral("Localizable"))
-                       : QStringLiteral("None");
-    });
+    std::call_once(once, [] { title = ContentTreeController::localizedNoneTitle(QStringLiteral("None <sorting mode>")); });
     return title;
 }
 

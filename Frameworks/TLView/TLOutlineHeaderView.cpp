@@ -67,6 +67,8 @@ void TLOutlineHeaderView::paintEvent(QPaintEvent*) {
         const QRect rect = titleRect(column);
         if (column == m_editedColumn && m_editor)
             continue;
+        if (m_view->selectedColumns().contains(column))
+            painter.fillRect(rect, palette().color(QPalette::Highlight).lighter(170));
         painter.setPen(QColor(60, 60, 60));
         const QString title = painter.fontMetrics().elidedText(column->title(), Qt::ElideRight, rect.width() - 8);
         painter.drawText(rect.adjusted(4, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft, title);
@@ -148,6 +150,9 @@ void TLOutlineHeaderView::contextMenuEvent(QContextMenuEvent* event) {
     TLTableColumn* column = columnAtX(event->pos().x());
     if (!delegate || !column)
         return;
+    // The menu's commands act on the selected columns: the one clicked joins them, or replaces them.
+    if (!m_view->selectedColumns().contains(column))
+        m_view->selectColumn(column, false);
     if (kit::Menu* menu = delegate->outlineViewMenuForHeaderOfColumn(m_view, column)) {
         menu->exec(event->globalPos());
         delete menu;

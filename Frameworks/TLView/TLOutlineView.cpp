@@ -1031,6 +1031,11 @@ void TLOutlineView::selectNodes(const QList<TLItemTreeNode*>& nodes) {
         return;
     if (editingNode() && (nodes.size() != 1 || nodes.first() != editingNode()))
         commitEditing();
+    // Choosing rows ends a column selection, so that delete: acts on the rows again.
+    if (!nodes.isEmpty() && !m_selectedColumns.isEmpty()) {
+        m_selectedColumns.clear();
+        m_header->update();
+    }
     m_treeController->setSelectedNodes(nodes);
     if (!nodes.isEmpty())
         m_anchorRow = m_leadRow = rowForNode(nodes.last());
@@ -1742,6 +1747,7 @@ void TLOutlineView::registerActions() {
         addValidator(derivedValidatorName(action, kit::UserInterfaceItem::Kind::ToolbarItem),
                      [this, action](kit::UserInterfaceItem&) { return validateAction(action); });
     }
+    registerColumnActions();
 }
 
 bool TLOutlineViewDelegate::actionValidatorValidateAction(TLOutlineView* view, const QString& action,
@@ -1764,8 +1770,16 @@ bool TLOutlineView::defaultValidateAction(const QString& action, const QList<TLI
     const bool any = !nodes.isEmpty();
     if (action == QLatin1String("copy:"))
         return any;
+    if (action == QLatin1String("delete:") && !m_selectedColumns.isEmpty())
+        return defaultValidateAction(QStringLiteral("removeColumn:"), nodes);
     if (action == QLatin1String("cut:") || action == QLatin1String("delete:") || action == QLatin1String("group:"))
         return structure && any;
+    if (action == QLatin1String("addColumn:"))
+        return structure && m_delegate;
+    if (action == QLatin1String("removeColumn:"))
+        return structure && m_delegate &&
+               std::any_of(m_selectedColumns.begin(), m_selectedColumns.end(),
+                           [](TLTableColumn* column) { return column->canBeRemoved(); });
     if (action == QLatin1String("paste:"))
         return structure && (isEditing() || pasteboard()
                                                     .availableTypeFromArray({kit::TypeIdentifiers::UTF8PlainText,
@@ -1896,6 +1910,10 @@ void TLOutlineView::ungroup() {
 }
 
 void TLOutlineView::deleteSelection() {
+    if (!m_selectedColumns.isEmpty()) {
+        removeSelectedColumns();
+        return;
+    }
     const QList<TLItemTreeNode*> nodes = topSelectedNodes();
     if (nodes.isEmpty())
         return;

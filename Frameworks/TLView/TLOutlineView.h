@@ -306,6 +306,10 @@ public:
     void checkSelection();
     void uncheckSelection();
     void removeStatusFromSelection();
+    // addColumn: a new column after the last selected one (or the edited one, or the last), its title edited.
+    void addColumn();
+    // removeColumn: (and delete: while columns are selected): the selected columns that can go.
+    void removeSelectedColumns();
     // The check box state of the selected rows in the status column: checked, unchecked, mixed or none.
     int calculatedStatusForSelection() const;
     // The view's own answer for its commands (delegates fall back to it).
@@ -394,6 +398,7 @@ private:
     };
 
     void registerActions();
+    void registerColumnActions();
     void ensureVisibleOrder() const;
     void markOrderDirty();
     void invalidateMeasurements();

@@ -137,10 +137,28 @@ QList<kit::MenuItem*> TLContentViewController::showHideColumnsMenuItems() {
         return items;
     const bool canHide = supportsHidingColumns(outline);
     int untitled = 0;
-    for (TLColumn* column : outline->baseSchema()->columnsSortedByRankInEditorState(m_editorState, false)) {
+    // The cell columns in rank order, and the note column where its rank puts it (after them without one).
+    TLSchema* schema = outline->baseSchema();
+    QList<TLColumn*> columns = schema->columnsSortedByRankInEditorState(m_editorState, false);
+    if (TLColumn* note = schema->noteColumn()) {
+        const int rank = m_editorState->editorStateForColumn(note)->rank();
+        qsizetype at = columns.size();
+        for (qsizetype i = 0; rank >= 0 && i < columns.size(); ++i) {
+            const int other = m_editorState->editorStateForColumn(columns[i])->rank();
+            if (other < 0 || other > rank) {
+                at = i;
+                break;
+            }
+        }
+        columns.insert(at, note);
+    }
+    for (TLColumn* column : columns) {
         if (column->isStatusColumn())
             continue;
-        QString title = column->isNoteColumn() ? kit::localized(QStringLiteral("Note")) : column->title();
+        // The outline column reads as its header does when it has no title of its own.
+        QString title = column->isNoteColumn()                             ? kit::localized(QStringLiteral("Note"))
+                        : column->isOutlineColumn() && column->title().isEmpty() ? column->label()
+                                                                                 : column->title();
         if (title.isEmpty()) {
             if (untitled == 0) {
                 title = kit::localized(QStringLiteral("Untitled Column"));

@@ -846,7 +846,8 @@ QVariant TLOutlineView::objectValue(TLItemTreeNode* node, const TLTableColumn* c
         return {};
     if (model->valueClass() == TLValueClass::Population)
         return TLColumnType::checkboxValue(item->stateInColumn(model));
-    return item->valueForColumn(model);
+    // The tree controller answers a parent's summary of its children where the column has one.
+    return m_treeController ? m_treeController->valueForColumnInNode(node, model) : item->valueForColumn(model);
 }
 
 bool TLOutlineView::setObjectValue(const QVariant& value, TLItemTreeNode* node, const TLTableColumn* column) {

@@ -138,10 +138,15 @@ void ContentTreeController::observeOutlineNotifications() {
 
 void ContentTreeController::observeEditorStateNotifications() {
     m_editorStateObservation.reset();
-    if (TLEditorState* state = editorState())
+    m_statusVisibilityObservation.reset();
+    if (TLEditorState* state = editorState()) {
         m_editorStateObservation = state->notificationCenter().addObserver(
             TLEditorDidChangeNotification, state, [this](const kit::Notification& n) { editorStateDidChange(n); },
             this);
+        // Showing or hiding the status check boxes adds or removes the status view column.
+        m_statusVisibilityObservation = kit::observe(state, QStringLiteral("statusColumnVisible"), {},
+                                                     [this](const kit::KeyValueChange&) { synchronizeViewColumns(); });
+    }
 }
 
 // --- The outline view
@@ -523,6 +528,7 @@ void ContentTreeController::invalidate() {
     m_colorObservations.clear();
     m_outlineObservations.clear();
     m_editorStateObservation.reset();
+    m_statusVisibilityObservation.reset();
     m_outlineViewObservation.reset();
     m_inlineNoteColorObservation.reset();
     if (m_controllerInvalidated)

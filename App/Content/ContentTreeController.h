@@ -280,6 +280,7 @@ private:
     std::vector<kit::ObserverToken> m_colorObservations;   // the four outline colours, typewriter preference
     std::vector<kit::ObserverToken> m_outlineObservations; // outline did change
     kit::ObserverToken m_editorStateObservation;
+    kit::ObserverToken m_statusVisibilityObservation;
     kit::ObserverToken m_outlineViewObservation; // did begin editing
     // The note column's background colour while it has an inline note column but no view column of its own.
     kit::ObserverToken m_inlineNoteColorObservation;

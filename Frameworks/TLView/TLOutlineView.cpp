@@ -1749,6 +1749,7 @@ void TLOutlineView::registerActions() {
                      [this, action](kit::UserInterfaceItem&) { return validateAction(action); });
     }
     registerColumnActions();
+    registerStyleActions();
 }
 
 bool TLOutlineViewDelegate::actionValidatorValidateAction(TLOutlineView* view, const QString& action,

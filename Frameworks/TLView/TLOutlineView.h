@@ -310,6 +310,13 @@ public:
     void addColumn();
     // removeColumn: (and delete: while columns are selected): the selected columns that can go.
     void removeSelectedColumns();
+    // copyFont:, pasteFont:, deleteLocalStyles: on the selected rows (each paste or clear one undo step).
+    void copyStyle();
+    void pasteStyle();
+    void deleteLocalStyles();
+    bool validateStyleAction(const QString& action) const;
+    // Where Copy Style puts the style (a private pasteboard, not the general one).
+    static std::shared_ptr<kit::Pasteboard> stylePasteboard();
     // The check box state of the selected rows in the status column: checked, unchecked, mixed or none.
     int calculatedStatusForSelection() const;
     // The view's own answer for its commands (delegates fall back to it).
@@ -399,6 +406,7 @@ private:
 
     void registerActions();
     void registerColumnActions();
+    void registerStyleActions();
     void ensureVisibleOrder() const;
     void markOrderDirty();
     void invalidateMeasurements();

@@ -21,6 +21,7 @@
 #include "Platform/Kit/Application.h"
 #include "Platform/Kit/Menu.h"
 #include "Platform/Kit/PopUpButton.h"
+#include "Platform/Kit/PrintInfo.h"
 #include "Platform/Kit/ToolbarItem.h"
 #include "Tests/App/Window/BarsTestSupport.h"
 
@@ -409,6 +410,23 @@ TEST_F(ColumnCommandsTest, HeaderModeIsAnUndoableChoiceOfTheEditorState) {
     EXPECT_EQ(state()->columnHeaderDisplayMode(), 0);
     stateUndo->redo();
     EXPECT_EQ(state()->columnHeaderDisplayMode(), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ColumnCommandsTest, PageWidthIsThePrintableWidthOrZeroWhenScaledToThePage) {
+    kit::PrintInfo info = document->printInfo();
+    info.setPaperSize({612, 792});
+    info.setLeftMargin(36);
+    info.setRightMargin(72);
+    info.setScalingFactor(0.5);
+    document->setPrintInfo(info);
+    EXPECT_DOUBLE_EQ(tree()->outlineViewPageWidth(view()), (612 - 108) / 0.5);
+    info.setValue(QStringLiteral("TLScaleDocumentToFitPageWidth"), true);
+    document->setPrintInfo(info);
+    EXPECT_EQ(tree()->outlineViewPageWidth(view()), 0);
 }
 
 } // namespace

@@ -16,6 +16,8 @@
 #include "Frameworks/TLModel/TLSchema.h"
 #include "Frameworks/TLView/TLOutlineView.h"
 #include "Frameworks/TLView/TLRowLayout.h"
+#include "Frameworks/VeskStyle/VSStyle.h"
+#include "Frameworks/VeskStyle/VSStyleAttribute.h"
 #include "Platform/Foundation/Observable.h"
 #include "Platform/Foundation/Pasteboard.h"
 #include "Platform/Foundation/TypeIdentifier.h"
@@ -369,6 +371,37 @@ TEST_F(ContextMenusTest, CopyLegacyLinkWritesTheLinkTwiceOrPresentsTheError) {
     QList<TLItem*> expected{row(*document, 0), row(*document, 2)};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(selected, expected);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ContextMenusTest, CopyPasteAndClearStyleOfTheSelectedRows) {
+    const VSStyleAttribute* weight = VSStyleAttribute::fontWeight();
+    row(*document, 0)->style()->setValue(9, weight, true);
+    document->undoManager()->removeAllActions();
+    kit::MenuItem paste(QString(), QStringLiteral("pasteFont:"));
+    kit::MenuItem clear(QString(), QStringLiteral("deleteLocalStyles:"));
+
+    select({0});
+    view()->copyStyle();
+    select({1, 2});
+    EXPECT_FALSE(view()->validateItem(clear)) << "nothing of their own to clear";
+    ASSERT_TRUE(view()->validateItem(paste));
+    view()->pasteStyle();
+    for (int index : {1, 2})
+        EXPECT_EQ(row(*document, index)->style()->localValueForAttribute(weight), QVariant(9)) << index;
+    document->undoManager()->undo();
+    for (int index : {1, 2})
+        EXPECT_FALSE(row(*document, index)->style()->hasLocalValueForAttribute(weight)) << "one step: " << index;
+
+    select({0});
+    ASSERT_TRUE(view()->validateItem(clear));
+    view()->deleteLocalStyles();
+    EXPECT_FALSE(row(*document, 0)->style()->hasLocallyDefinedAttributes());
+    document->undoManager()->undo();
+    EXPECT_EQ(row(*document, 0)->style()->localValueForAttribute(weight), QVariant(9));
 }
 
 } // namespace

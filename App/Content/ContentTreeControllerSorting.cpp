@@ -13,6 +13,7 @@
 #include "Frameworks/TLModel/TLItemTreeColumn.h"
 #include "Frameworks/TLModel/TLOutline.h"
 #include "Frameworks/TLModel/TLSchema.h"
+#include "Frameworks/TLView/TLOutlineHeaderView.h"
 #include "Frameworks/TLView/TLOutlineView.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/NotificationCenter.h"
@@ -101,8 +102,10 @@ void ContentTreeController::updateSortingMenus() {
 }
 
 void ContentTreeController::columnSortOrderChanged(bool onlyLayout) {
-    if (TLOutlineView* view = outlineViewIfLoaded())
+    if (TLOutlineView* view = outlineViewIfLoaded()) {
         view->layoutCells();
+        view->headerView()->update(); // the sort indicators
+    }
     if (!onlyLayout)
         updateSortingMenus();
 }

@@ -1739,17 +1739,21 @@ void TLOutlineView::registerActions() {
         {QStringLiteral("removeStatusFromSelection:"), &TLOutlineView::removeStatusFromSelection},
         {QStringLiteral("selectAll:"), &TLOutlineView::selectAll},
     };
-    for (const auto& [name, method] : actions) {
+    registerCommands(actions, &TLOutlineView::validateAction);
+    registerColumnActions();
+    registerStyleActions();
+}
+
+void TLOutlineView::registerCommands(const QList<Command>& commands,
+                                     bool (TLOutlineView::*validate)(const QString&) const) {
+    for (const auto& [name, method] : commands) {
         const QString action = name;
         auto member = method;
         Responder::addAction(action, [this, member](QObject*) { (this->*member)(); });
-        addValidator(derivedValidatorName(action, kit::UserInterfaceItem::Kind::MenuItem),
-                     [this, action](kit::UserInterfaceItem&) { return validateAction(action); });
-        addValidator(derivedValidatorName(action, kit::UserInterfaceItem::Kind::ToolbarItem),
-                     [this, action](kit::UserInterfaceItem&) { return validateAction(action); });
+        for (const auto kind : {kit::UserInterfaceItem::Kind::MenuItem, kit::UserInterfaceItem::Kind::ToolbarItem})
+            addValidator(derivedValidatorName(action, kind),
+                         [this, action, validate](kit::UserInterfaceItem&) { return (this->*validate)(action); });
     }
-    registerColumnActions();
-    registerStyleActions();
 }
 
 bool TLOutlineViewDelegate::actionValidatorValidateAction(TLOutlineView* view, const QString& action,

@@ -407,6 +407,9 @@ private:
     void registerActions();
     void registerColumnActions();
     void registerStyleActions();
+    // Each action runs its member; its menu and toolbar items are validated by `validate` with the action.
+    using Command = std::pair<QString, void (TLOutlineView::*)()>;
+    void registerCommands(const QList<Command>& commands, bool (TLOutlineView::*validate)(const QString&) const);
     void ensureVisibleOrder() const;
     void markOrderDirty();
     void invalidateMeasurements();

@@ -7,16 +7,11 @@
 #include "Frameworks/TLView/TLRowLayout.h"
 
 void TLOutlineView::registerColumnActions() {
-    const QList<std::pair<QString, void (TLOutlineView::*)()>> actions = {
+    const QList<Command> actions = {
         {QStringLiteral("addColumn:"), &TLOutlineView::addColumn},
         {QStringLiteral("removeColumn:"), &TLOutlineView::removeSelectedColumns},
     };
-    for (const auto& [action, member] : actions) {
-        Responder::addAction(action, [this, member](QObject*) { (this->*member)(); });
-        for (const auto kind : {kit::UserInterfaceItem::Kind::MenuItem, kit::UserInterfaceItem::Kind::ToolbarItem})
-            addValidator(derivedValidatorName(action, kind),
-                         [this, action](kit::UserInterfaceItem&) { return validateAction(action); });
-    }
+    registerCommands(actions, &TLOutlineView::validateAction);
 }
 
 void TLOutlineView::addColumn() {

@@ -32,17 +32,12 @@ std::shared_ptr<kit::Pasteboard> TLOutlineView::stylePasteboard() {
 }
 
 void TLOutlineView::registerStyleActions() {
-    const QList<std::pair<QString, void (TLOutlineView::*)()>> actions = {
+    const QList<Command> actions = {
         {QStringLiteral("copyFont:"), &TLOutlineView::copyStyle},
         {QStringLiteral("pasteFont:"), &TLOutlineView::pasteStyle},
         {QStringLiteral("deleteLocalStyles:"), &TLOutlineView::deleteLocalStyles},
     };
-    for (const auto& [action, member] : actions) {
-        Responder::addAction(action, [this, member](QObject*) { (this->*member)(); });
-        for (const auto kind : {kit::UserInterfaceItem::Kind::MenuItem, kit::UserInterfaceItem::Kind::ToolbarItem})
-            addValidator(derivedValidatorName(action, kind),
-                         [this, action](kit::UserInterfaceItem&) { return validateStyleAction(action); });
-    }
+    registerCommands(actions, &TLOutlineView::validateStyleAction);
 }
 
 bool TLOutlineView::validateStyleAction(const QString& action) const {

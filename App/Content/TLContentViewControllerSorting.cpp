@@ -78,6 +78,7 @@ void TLContentViewController::sortSelectionByColumn(QObject* sender) {
         }
     }
     const int ordering = item->tag();
+    // The tree takes the rearranged rows in one rebuild once the edit's changes have all arrived.
     view->performTreeEditsWithBlock(
         [&] {
             tree->startQueuingChanges();
@@ -86,6 +87,7 @@ void TLContentViewController::sortSelectionByColumn(QObject* sender) {
                 undo->setActionName(kit::localized(QStringLiteral("Sort Rows")));
         },
         true);
+    tree->flushQueuedChanges();
 }
 
 bool TLContentViewController::validateSortSelectionByColumnMenuItem(kit::MenuItem& item) {

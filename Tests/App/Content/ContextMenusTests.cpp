@@ -63,10 +63,15 @@ protected:
             nodes << tree()->nodeForObject(row(*document, index));
         tree()->setSelectedNodes(nodes);
     }
+    // The top rows' topics in the model; the outline view must show the same order.
     QStringList topics() const {
         QStringList result;
         for (const auto& child : document->outline()->rootItem()->children())
             result << child->displayStringForOutlineColumn();
+        QStringList shown;
+        for (int index = 0; index < view()->numberOfRows(); ++index)
+            shown << view()->nodeAtRow(index)->directlyRepresentedObject()->displayStringForOutlineColumn();
+        EXPECT_EQ(shown, result) << "the view follows the model";
         return result;
     }
     static QStringList titles(const kit::Menu* menu) {

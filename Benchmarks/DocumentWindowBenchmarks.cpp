@@ -1,6 +1,6 @@
-// A document of 100,000 rows (the benchmarks' shared outline, its top rows expanded) opening into its window: the window, its
-// panes, the content tree and the outline view's first layout; then a status recount over the whole tree. Opening
-// must cost one pass over the rows plus the rows on screen.
+// A document of 100,000 rows (the benchmarks' shared outline, its top rows expanded) opening into its window: the
+// window, its panes, the content tree and the outline view's first layout; a status recount over the whole tree; and
+// a Sort Once of every row with its undo. Opening must cost one pass over the rows plus the rows on screen.
 
 #include "App/Content/ContentTreeController.h"
 #include "App/Content/TLContentViewController.h"
@@ -17,7 +17,9 @@
 #include "Frameworks/TLView/TLOutlineView.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/UndoManager.h"
+#include "Platform/Foundation/Observable.h"
 #include "Platform/Kit/DocumentController.h"
+#include "Platform/Kit/MenuItem.h"
 #include "Platform/Kit/Window.h"
 
 #include <benchmark/benchmark.h>
@@ -104,6 +106,38 @@ void BM_StatusRecount(benchmark::State& state) {
     kit::DocumentController::resetSharedForTesting();
 }
 BENCHMARK(BM_StatusRecount)->Unit(benchmark::kMillisecond);
+
+// Sort Once of the whole outline by its topic, as the menu sends it, then its undo.
+void BM_SortOnceAndUndo(benchmark::State& state) {
+    kit::DocumentController::resetSharedForTesting();
+    TLDocumentController controller;
+    TLDocument::registerDocumentClass(controller);
+    std::shared_ptr<TLDocument> document = makeDocument(controller);
+    document->makeWindowControllers();
+    turnMainQueue();
+    TLWindowController* window = document->windowController();
+    TLContentViewController* pane = window ? window->tlContentViewController() : nullptr;
+    if (!pane || !pane->treeController()) {
+        state.SkipWithError("the document opened without a content tree");
+        return;
+    }
+    kit::MenuItem item(QString(), QStringLiteral("sortSelectionByColumn:"));
+    item.setTag(1);
+    item.setRepresentedObject(
+        QVariant::fromValue<kit::Observable*>(document->outline()->baseSchema()->outlineColumn()));
+    for (auto _ : state) {
+        {
+            kit::EventDispatchScope event;
+            pane->sortSelectionByColumn(&item);
+        }
+        document->undoManager()->undo();
+        turnMainQueue();
+    }
+    document->close();
+    turnMainQueue();
+    kit::DocumentController::resetSharedForTesting();
+}
+BENCHMARK(BM_SortOnceAndUndo)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "App/Application/TLAboutPanelController.h"
 #include "App/Application/TLSecurityScopedBookmarkCache.h"
 #include "App/Collaboration/CollaborationClientSetup.h"
+#include "App/Content/TLContentViewController.h"
 #include "App/Documents/TLDocumentController.h"
 #include "App/Documents/TLOutlineDocument.h"
 #include "App/Interface/Printing/PrintInfoTLExtensions.h"
@@ -30,6 +31,7 @@
 #include "Platform/Kit/Document.h"
 #include "Platform/Kit/DocumentController.h"
 #include "Platform/Kit/Menu.h"
+#include "Platform/Kit/Window.h"
 
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -75,6 +77,8 @@ TLController::~TLController() {
         m_menu.keepSortedMenu->setDelegate(nullptr);
     if (m_menu.sortOnceMenu)
         m_menu.sortOnceMenu->setDelegate(nullptr);
+    if (m_menu.showColumnsMenu)
+        m_menu.showColumnsMenu->setDelegate(nullptr);
     if (VJSMenuController::shared().delegate() == this)
         VJSMenuController::shared().setDelegate(nullptr);
     if (VIInspectorRegistry::delegate() == this)
@@ -124,6 +128,8 @@ void TLController::applicationWillFinishLaunching(kit::Application& application)
         m_menu.keepSortedMenu->setDelegate(this);
     if (m_menu.sortOnceMenu)
         m_menu.sortOnceMenu->setDelegate(this);
+    if (m_menu.showColumnsMenu)
+        m_menu.showColumnsMenu->setDelegate(this);
 
     m_attachmentBookmarkCache = std::make_unique<TLSecurityScopedBookmarkCache>();
 
@@ -313,6 +319,20 @@ bool TLController::shouldEnableSaveDocumentAsTemplate() const {
     TLDocumentController* documents = TLDocumentController::sharedDocumentController();
     auto document = documents ? std::dynamic_pointer_cast<TLOutlineDocument>(documents->currentDocument()) : nullptr;
     return document && document->supportedFeaturesType() != 1;
+}
+
+void TLController::menuNeedsUpdate(kit::Menu& menu) {
+    kit::Window* window = kit::Application::shared().mainWindow();
+    auto* controller = window ? qobject_cast<TLWindowController*>(window->windowController()) : nullptr;
+    if (&menu == m_menu.keepSortedMenu.data() || &menu == m_menu.sortOnceMenu.data()) {
+        if (controller)
+            controller->updateSortingMenu(&menu);
+        else
+            _clearMenuItems();
+    } else if (&menu == m_menu.showColumnsMenu.data()) {
+        if (TLContentViewController* content = controller ? controller->tlContentViewController() : nullptr)
+            content->rebuildColumnsSubmenu(&menu);
+    }
 }
 
 void TLController::_clearMenuItems() {

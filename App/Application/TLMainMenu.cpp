@@ -65,11 +65,21 @@ TLMainMenu TLMainMenu::make() {
     m.linkBackBreakMenuItem = edit->addItem(tr("Break LinkBack"), QStringLiteral("linkBackBreak:"));
     m.clearStylesMenuItem = edit->addItem(tr("Clear Styles"), QStringLiteral("clearStyles:"));
 
+    edit->addItem(tr("Copy Legacy Link"), QStringLiteral("copyAsLegacyLink:"));
+
     kit::Menu* view = addSubmenu(m.mainMenu, tr("View"));
     m.showColumnsMenu = addSubmenu(view, tr("Columns"));
     m.showColumnsMenu->addItem(tr("Show All Columns"), QStringLiteral("showAllColumns:"));
-    m.showColumnsMenu->addItem(tr("Hide All Columns"), QStringLiteral("hideAllColumns:"));
+    m.showColumnsMenu->addItem(tr("Hide Columns"), QStringLiteral("hideColumns:"));
     m.showColumnsMenu->addSeparatorItem();
+    view->addItem(tr("Add Column"), QStringLiteral("addColumn:"));
+    view->addItem(tr("Remove Column"), QStringLiteral("removeColumn:"));
+    kit::Menu* header = addSubmenu(view, tr("Column Header"));
+    const char* modes[] = {"Show Column Header", "Hide Column Header", "Show Column Header Automatically"};
+    for (int tag = 0; tag < 3; ++tag)
+        header->addItem(tr(modes[tag]), QStringLiteral("setColumnHeaderMode:"))->setTag(tag);
+    view->addItem(tr("Autosize Topic"), QStringLiteral("toggleAutosizeTopic:"));
+    view->addSeparatorItem();
     m.keepSortedMenu = addSubmenu(view, tr("Keep Sorted"));
     m.sortOnceMenu = addSubmenu(view, tr("Sort Once"));
     view->addSeparatorItem();

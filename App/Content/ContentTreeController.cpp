@@ -66,6 +66,10 @@ ContentTreeController::ContentTreeController(TLWindowController* windowControlle
             if (TLOutlineView* view = outlineViewIfLoaded())
                 view->setAddTopPadding(TLOutlineView::useTypewriterMode());
         }));
+    addAction(QStringLiteral("_resizeToFit:"), [this](QObject* sender) { _resizeToFit(sender); });
+    addAction(QStringLiteral("toggleAutosize:"), [this](QObject*) { toggleAutosize(); });
+    addValidator(derivedValidatorName(QStringLiteral("toggleAutosize:"), kit::UserInterfaceItem::Kind::MenuItem),
+                 [this](kit::UserInterfaceItem&) { return validateToggleAutosize(); });
     m_initialized = true;
 }
 
@@ -139,10 +143,15 @@ void ContentTreeController::observeOutlineNotifications() {
 
 void ContentTreeController::observeEditorStateNotifications() {
     m_editorStateObservation.reset();
-    if (TLEditorState* state = editorState())
+    m_statusVisibilityObservation.reset();
+    if (TLEditorState* state = editorState()) {
         m_editorStateObservation = state->notificationCenter().addObserver(
             TLEditorDidChangeNotification, state, [this](const kit::Notification& n) { editorStateDidChange(n); },
             this);
+        // Showing or hiding the status check boxes adds or removes the status view column.
+        m_statusVisibilityObservation = kit::observe(state, QStringLiteral("statusColumnVisible"), {},
+                                                     [this](const kit::KeyValueChange&) { synchronizeViewColumns(); });
+    }
 }
 
 // --- The outline view
@@ -337,7 +346,7 @@ void ContentTreeController::synchronizeViewColumns() {
     TLSchema* schema = o->baseSchema();
     QList<TLColumn*> shown;
     for (TLColumn* column : schema->columnsSortedByRankInEditorState(state, true))
-        if (!state->editorStateForColumn(column)->hidden())
+        if (isColumnShownInView(column, state, true, true))
             shown << column;
     if (shown.isEmpty())
         shown << schema->outlineColumn();
@@ -524,6 +533,7 @@ void ContentTreeController::invalidate() {
     m_colorObservations.clear();
     m_outlineObservations.clear();
     m_editorStateObservation.reset();
+    m_statusVisibilityObservation.reset();
     m_outlineViewObservation.reset();
     m_inlineNoteColorObservation.reset();
     if (m_controllerInvalidated)
@@ -558,15 +568,4 @@ void ContentTreeController::outlineViewNoteIconCellClickedInRow(TLOutlineView*, 
     TLWindowController* window = windowController();
     if (TLContentViewController* content = window ? window->tlContentViewController() : nullptr)
         content->noteIconCellClickedInRow(row, modifiers);
-}
-
-void ContentTreeController::outlineViewSetTitleForColumn(TLOutlineView* /*view*/, const QString& title,
-                                                         const QString& identifier) {
-    TLOutline* current = outline();
-    TLColumn* column = current ? current->baseSchema()->columnForIdentifier(identifier) : nullptr;
-    if (!column || column->title() == title)
-        return;
-    column->setTitle(title);
-    if (kit::UndoManager* undo = current->undoManager())
-        setActionNameIfGrouped(*undo, kit::localized(QStringLiteral("Change Column Title")));
 }

@@ -101,11 +101,15 @@ void TLContentViewController::_outlineViewWillBeginEditing(const kit::Notificati
 
 void TLContentViewController::_treeControllerViewColumnsDidChange(const kit::Notification&) {
     invalidateShowHideColumnsMenu();
+    for (kit::MenuItem* item : showHideColumnsMenuItems())
+        m_cachedShowHideColumnsMenuArray << item;
 }
 
 void TLContentViewController::invalidateShowHideColumnsMenu() {
-    // The show/hide-columns items are made again from the columns when next shown.
-    m_cachedShowHideColumnsMenuArray.clear();
+    // The show/hide-columns items are made again from the columns when next shown; items no menu took are ours.
+    for (const QPointer<kit::MenuItem>& item : std::exchange(m_cachedShowHideColumnsMenuArray, {}))
+        if (item && item->parent() == this)
+            delete item.data();
     m_cachedShowHideColumnsMenuArrayHasChanged = true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Frameworks/TLModel/TLBookErrors.h"
+#include "Frameworks/TLModel/TLVariableDomain.h"
 #include "Platform/Foundation/Error.h"
 #include "Platform/Foundation/Observable.h"
 
@@ -126,6 +127,7 @@ public:
     // Lets go of the outline's resources; the book is not used afterwards.
     void close();
     bool isClosed() const { return m_closed; }
+    TLVariableDomain& variableDomain() { return m_variableDomain; }
 
     // --- Reading
     // Fills the outline from the file at url of type (a TLUTI type; empty: guessed from the file). The stored
@@ -219,5 +221,6 @@ private:
     bool m_loadedFromAutosave = false;
     bool m_closed = false;
     QVariantMap m_metadata;
+    TLVariableDomain m_variableDomain;
     std::shared_ptr<VFDocumentEncryptionSettings> m_encryptionSettings;
 };

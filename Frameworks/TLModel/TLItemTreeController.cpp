@@ -10,6 +10,8 @@
 #include "Frameworks/TLModel/TLSchema.h"
 #include "Platform/Foundation/NotificationCenter.h"
 
+#include <QUrlQuery>
+
 #include <algorithm>
 
 // --- TLOutlineFilterSet and TLItemTreeColumn
@@ -1031,4 +1033,20 @@ QVariant TLItemTreeController::valueForKey(const QString& key) const {
         return nodes;
     }
     return kit::Observable::valueForKey(key);
+}
+
+// --- Links
+
+QUrl TLItemTreeController::legacyLinkForSelection(kit::Error* error) const {
+    if (m_selectedItems.isEmpty()) {
+        kit::Error::assign(error, kit::Error::make(TLModelErrorDomain, 1,
+                                                   tlLocalized("There is no selected row to link to.")));
+        return {};
+    }
+    QUrlQuery query;
+    for (const TLItem* item : m_selectedItems)
+        query.addQueryItem(QStringLiteral("row"), item->identifier());
+    QUrl url(QStringLiteral("tandrel:///open"));
+    url.setQuery(query);
+    return url;
 }

@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QList>
 #include <QSet>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
@@ -105,6 +106,9 @@ public:
     bool isNodeSelected(const TLItemTreeNode* node) const;
     int selectedNodeCount() const { return int(m_selectedItems.size()); }
     QList<TLItem*> selectedItems() const { return m_selectedItems; }
+    // The application scheme's "/open" URL with one "row" value per selected row, in selection order; an empty
+    // URL and an error without a selected row.
+    QUrl legacyLinkForSelection(kit::Error* error = nullptr) const;
     // Selects the rows' nodes and expands their ancestors.
     void selectAndRevealItems(const QList<TLItem*>& items);
 

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPolygonF>
 #include <QScrollBar>
 
 TLOutlineHeaderView::TLOutlineHeaderView(TLOutlineView* outlineView)
@@ -68,9 +69,29 @@ void TLOutlineHeaderView::paintEvent(QPaintEvent*) {
         const QRect rect = titleRect(column);
         if (column == m_editedColumn && m_editor)
             continue;
+        if (m_view->selectedColumns().contains(column))
+            painter.fillRect(rect, palette().color(QPalette::Highlight).lighter(170));
         painter.setPen(QColor(60, 60, 60));
-        const QString title = painter.fontMetrics().elidedText(column->title(), Qt::ElideRight, rect.width() - 8);
-        painter.drawText(rect.adjusted(4, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft, title);
+        const QRect indicator = sortIndicatorRect(column);
+        const int reserved = indicator.isNull() ? 0 : indicator.width() + 2;
+        const QString title =
+            painter.fontMetrics().elidedText(column->title(), Qt::ElideRight, rect.width() - 8 - reserved);
+        painter.drawText(rect.adjusted(4, 0, -4 - reserved, 0), Qt::AlignVCenter | Qt::AlignLeft, title);
+        if (!indicator.isNull()) {
+            // A small triangle: up for ascending, down for descending.
+            const QPointF c = QRectF(indicator).center();
+            const double h = indicator.height() / 4.0;
+            const bool ascending = sortOrderOfColumn(column) < 0;
+            const QPointF tip(c.x(), ascending ? c.y() - h : c.y() + h);
+            const QPointF left(c.x() - h, ascending ? c.y() + h : c.y() - h);
+            const QPointF right(c.x() + h, left.y());
+            painter.save();
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setBrush(QColor(90, 90, 90));
+            painter.setPen(Qt::NoPen);
+            painter.drawPolygon(QPolygonF{tip, left, right});
+            painter.restore();
+        }
         painter.setPen(m_gridColor.isValid() ? m_gridColor : QColor(210, 210, 210));
         painter.drawLine(rect.right(), 3, rect.right(), height() - 4);
     }
@@ -144,11 +165,37 @@ void TLOutlineHeaderView::mouseDoubleClickEvent(QMouseEvent* event) {
         editTitleOfColumn(column);
 }
 
+int TLOutlineHeaderView::sortOrderOfColumn(const TLTableColumn* column) const {
+    TLOutlineViewDelegate* delegate = m_view->delegate();
+    return delegate && column ? delegate->outlineViewSortOrderForColumnIdentifier(m_view, column->identifier()) : 0;
+}
+
+QRect TLOutlineHeaderView::sortIndicatorRect(const TLTableColumn* column) const {
+    if (sortOrderOfColumn(column) == 0)
+        return {};
+    const QRect title = titleRect(column);
+    const int side = std::min(title.height(), 14);
+    if (title.width() < side * 3)
+        return {};
+    return QRect(title.right() - side - 3, title.center().y() - side / 2, side, side);
+}
+
 void TLOutlineHeaderView::contextMenuEvent(QContextMenuEvent* event) {
     TLOutlineViewDelegate* delegate = m_view->delegate();
     TLTableColumn* column = columnAtX(event->pos().x());
     if (!delegate || !column)
         return;
+    // Over a sort indicator: the column's sorting choices.
+    if (sortIndicatorRect(column).adjusted(-3, -3, 3, 3).contains(event->pos())) {
+        if (kit::Menu* menu = delegate->outlineViewMenuForSortIndicatorOfColumn(m_view, column)) {
+            menu->exec(event->globalPos());
+            delete menu;
+        }
+        return;
+    }
+    // The menu's commands act on the selected columns: the one clicked joins them, or replaces them.
+    if (!m_view->selectedColumns().contains(column))
+        m_view->selectColumn(column, false);
     if (kit::Menu* menu = delegate->outlineViewMenuForHeaderOfColumn(m_view, column)) {
         menu->exec(event->globalPos());
         delete menu;

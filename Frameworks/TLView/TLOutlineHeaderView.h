@@ -30,6 +30,8 @@ public:
     void discardEditing();
     // The column under an x in header coordinates.
     TLTableColumn* columnAtX(int x) const;
+    // Where a sorted column's order is drawn (empty when the column is not sorted or too narrow).
+    QRect sortIndicatorRect(const TLTableColumn* column) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -44,6 +46,7 @@ private:
     // The column whose right edge is within a few pixels of x.
     TLTableColumn* resizableColumnAtX(int x) const;
     QRect titleRect(const TLTableColumn* column) const;
+    int sortOrderOfColumn(const TLTableColumn* column) const;
     double scale() const;
 
     TLOutlineView* m_view;

@@ -846,7 +846,8 @@ QVariant TLOutlineView::objectValue(TLItemTreeNode* node, const TLTableColumn* c
         return {};
     if (model->valueClass() == TLValueClass::Population)
         return TLColumnType::checkboxValue(item->stateInColumn(model));
-    return item->valueForColumn(model);
+    // The tree controller answers a parent's summary of its children where the column has one.
+    return m_treeController ? m_treeController->valueForColumnInNode(node, model) : item->valueForColumn(model);
 }
 
 bool TLOutlineView::setObjectValue(const QVariant& value, TLItemTreeNode* node, const TLTableColumn* column) {
@@ -1031,6 +1032,11 @@ void TLOutlineView::selectNodes(const QList<TLItemTreeNode*>& nodes) {
         return;
     if (editingNode() && (nodes.size() != 1 || nodes.first() != editingNode()))
         commitEditing();
+    // Choosing rows ends a column selection, so that delete: acts on the rows again.
+    if (!nodes.isEmpty() && !m_selectedColumns.isEmpty()) {
+        m_selectedColumns.clear();
+        m_header->update();
+    }
     m_treeController->setSelectedNodes(nodes);
     if (!nodes.isEmpty())
         m_anchorRow = m_leadRow = rowForNode(nodes.last());
@@ -1754,14 +1760,20 @@ void TLOutlineView::registerActions() {
         {QStringLiteral("selectAll:"), &TLOutlineView::selectAll},
         {QStringLiteral("edit:"), &TLOutlineView::editSelectedRowAction},
     };
-    for (const auto& [name, method] : actions) {
+    registerCommands(actions, &TLOutlineView::validateAction);
+    registerColumnActions();
+    registerStyleActions();
+}
+
+void TLOutlineView::registerCommands(const QList<Command>& commands,
+                                     bool (TLOutlineView::*validate)(const QString&) const) {
+    for (const auto& [name, method] : commands) {
         const QString action = name;
         auto member = method;
         Responder::addAction(action, [this, member](QObject*) { (this->*member)(); });
-        addValidator(derivedValidatorName(action, kit::UserInterfaceItem::Kind::MenuItem),
-                     [this, action](kit::UserInterfaceItem&) { return validateAction(action); });
-        addValidator(derivedValidatorName(action, kit::UserInterfaceItem::Kind::ToolbarItem),
-                     [this, action](kit::UserInterfaceItem&) { return validateAction(action); });
+        for (const auto kind : {kit::UserInterfaceItem::Kind::MenuItem, kit::UserInterfaceItem::Kind::ToolbarItem})
+            addValidator(derivedValidatorName(action, kind),
+                         [this, action, validate](kit::UserInterfaceItem&) { return (this->*validate)(action); });
     }
 }
 
@@ -1785,8 +1797,16 @@ bool TLOutlineView::defaultValidateAction(const QString& action, const QList<TLI
     const bool any = !nodes.isEmpty();
     if (action == QLatin1String("copy:"))
         return any;
+    if (action == QLatin1String("delete:") && !m_selectedColumns.isEmpty())
+        return defaultValidateAction(QStringLiteral("removeColumn:"), nodes);
     if (action == QLatin1String("cut:") || action == QLatin1String("delete:") || action == QLatin1String("group:"))
         return structure && any;
+    if (action == QLatin1String("addColumn:"))
+        return structure && m_delegate;
+    if (action == QLatin1String("removeColumn:"))
+        return structure && m_delegate &&
+               std::any_of(m_selectedColumns.begin(), m_selectedColumns.end(),
+                           [](TLTableColumn* column) { return column->canBeRemoved(); });
     if (action == QLatin1String("paste:"))
         return structure && (isEditing() || pasteboard()
                                                     .availableTypeFromArray({kit::TypeIdentifiers::UTF8PlainText,
@@ -1917,6 +1937,10 @@ void TLOutlineView::ungroup() {
 }
 
 void TLOutlineView::deleteSelection() {
+    if (!m_selectedColumns.isEmpty()) {
+        removeSelectedColumns();
+        return;
+    }
     const QList<TLItemTreeNode*> nodes = topSelectedNodes();
     if (nodes.isEmpty())
         return;

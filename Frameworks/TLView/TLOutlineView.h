@@ -313,6 +313,17 @@ public:
     void checkSelection();
     void uncheckSelection();
     void removeStatusFromSelection();
+    // addColumn: a new column after the last selected one (or the edited one, or the last), its title edited.
+    void addColumn();
+    // removeColumn: (and delete: while columns are selected): the selected columns that can go.
+    void removeSelectedColumns();
+    // copyFont:, pasteFont:, deleteLocalStyles: on the selected rows (each paste or clear one undo step).
+    void copyStyle();
+    void pasteStyle();
+    void deleteLocalStyles();
+    bool validateStyleAction(const QString& action) const;
+    // Where Copy Style puts the style (a private pasteboard, not the general one).
+    static std::shared_ptr<kit::Pasteboard> stylePasteboard();
     // The check box state of the selected rows in the status column: checked, unchecked, mixed or none.
     int calculatedStatusForSelection() const;
     // The view's own answer for its commands (delegates fall back to it).
@@ -401,6 +412,11 @@ private:
     };
 
     void registerActions();
+    void registerColumnActions();
+    void registerStyleActions();
+    // Each action runs its member; its menu and toolbar items are validated by `validate` with the action.
+    using Command = std::pair<QString, void (TLOutlineView::*)()>;
+    void registerCommands(const QList<Command>& commands, bool (TLOutlineView::*validate)(const QString&) const);
     void ensureVisibleOrder() const;
     void markOrderDirty();
     void invalidateMeasurements();

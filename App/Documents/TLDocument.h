@@ -206,6 +206,14 @@ public:
     };
     static UpgradePaths upgradePathsForPath(const QString& path, const QString& type);
 
+    // --- Printing (App/Interface/Printing/TLDocumentPrinting.cpp) ---
+    // Fills the transient column entries and the column-title default before a printing view is made.
+    void writePrintInfo(kit::PrintInfo& printInfo) const;
+    // Copies the column entries onto the columns (not while reading, never for a read-only outline), drops them,
+    // stores the element in the outline (a changed element is a change of the document) and keeps the print info.
+    void setPrintInfo(const std::optional<kit::PrintInfo>& printInfo) override;
+    void runPageLayout(QObject* sender = nullptr);
+
     // --- TLOutlineDocument ---
     bool isOutlineEditable() const override;
     void setOutlineEditable(bool editable) override;

@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPushButton>
 #include <QStyle>
@@ -478,16 +479,38 @@ int DialogResponder::runPrintPanel(PrintPanel& panel, PrintInfo& printInfo, QPri
     dialog.setOption(QAbstractPrintDialog::PrintShowPageSize, options & PrintPanel::ShowsPaperSize);
     dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
     QList<QWidget*> tabs;
+    // Qt's dialog has no preview: a tab of its own shows the job's pages, drawn as they will print.
+    QPrintPreviewWidget* preview = nullptr;
+    QPrinter previewPrinter;
+    if ((options & PrintPanel::ShowsPreview) && panel.previewPainter()) {
+        preview = new QPrintPreviewWidget(&previewPrinter);
+        preview->setWindowTitle(localized(QStringLiteral("Preview")));
+        preview->setMinimumSize(360, 420);
+        preview->setZoomMode(QPrintPreviewWidget::FitInView);
+        QObject::connect(preview, &QPrintPreviewWidget::paintRequested,
+                         [&panel](QPrinter* previewPrinter) { panel.previewPainter()(*previewPrinter); });
+    }
     for (PrintPanelAccessory* accessory : panel.accessoryControllers()) {
         accessory->setRepresentedPrintInfo(&printInfo);
-        if (QWidget* view = accessory->accessoryView())
+        if (preview)
+            accessory->setPreviewChangeHandler([preview] { preview->updatePreview(); });
+        if (QWidget* view = accessory->accessoryView()) {
+            if (!accessory->title().isEmpty())
+                view->setWindowTitle(accessory->title());
             tabs.append(view);
+        }
     }
+    if (preview)
+        tabs.append(preview);
     if (!tabs.isEmpty())
         dialog.setOptionTabs(tabs);
     const int code = dialog.exec();
+    for (PrintPanelAccessory* accessory : panel.accessoryControllers())
+        accessory->setPreviewChangeHandler({});
     for (QWidget* view : tabs)
-        detach(view, &dialog);
+        if (view != preview)
+            detach(view, &dialog);
+    delete preview;
     if (code != QDialog::Accepted)
         return ModalResponse::Cancel;
     printInfo.takeFromPrinter(printer);

@@ -31,6 +31,7 @@
 #include <limits>
 #include <QContextMenuEvent>
 #include <QDrag>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -989,6 +990,9 @@ TLCellContext TLOutlineView::cellContext(TLItemTreeNode* node, const TLTableColu
     }
     if (column && column->isNoteTextColumn())
         context.textColor = QColor(90, 90, 90);
+    // Layout points are the screen's pixels: on a printer a point size would be scaled by its resolution again.
+    if (m_isPrinting && context.font.pixelSize() <= 0)
+        context.font.setPixelSize(std::max(1, QFontInfo(context.font).pixelSize()));
     return context;
 }
 

@@ -22,6 +22,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPageLayout>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
@@ -473,6 +474,7 @@ int DialogResponder::runModalWindow(Window& window) {
 int DialogResponder::runPrintPanel(PrintPanel& panel, PrintInfo& printInfo, QPrinter& printer) {
     QPrintDialog dialog(&printer, QApplication::activeWindow());
     const unsigned options = panel.options();
+    const QPageLayout layout = printer.pageLayout();
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, options & PrintPanel::ShowsPageRange);
     dialog.setOption(QAbstractPrintDialog::PrintCollateCopies, options & PrintPanel::ShowsCopies);
     dialog.setOption(QAbstractPrintDialog::PrintSelection, options & PrintPanel::ShowsPrintSelection);
@@ -513,6 +515,10 @@ int DialogResponder::runPrintPanel(PrintPanel& panel, PrintInfo& printInfo, QPri
     delete preview;
     if (code != QDialog::Accepted)
         return ModalResponse::Cancel;
+    // A panel that does not offer the paper keeps the paper chosen in Page Setup (Qt's dialog may put its own
+    // default there when the output changes to a file).
+    if (!(options & PrintPanel::ShowsPaperSize))
+        printer.setPageLayout(layout);
     printInfo.takeFromPrinter(printer);
     return ModalResponse::OK;
 }

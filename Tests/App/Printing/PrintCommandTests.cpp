@@ -58,3 +58,30 @@ TEST_F(PrintingTest, AWindowlessDocumentGivesAnErrorAndNoOutput) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PrintingTest, PanelChoicesStayWithTheDocumentAlsoWhenCancelled) {
+    auto document = makeDocument(rowTopics(5));
+    const QSizeF paper = document->printInfo().paperSize();
+    const QString pdf = folder->path() + QStringLiteral("/cancelled.pdf");
+    print(*document, pdf, [](kit::PrintInfo& info) { setHideHandles(info, true); }, /*cancel*/ true);
+    EXPECT_FALSE(QFile::exists(pdf)) << "a cancelled panel prints nothing";
+    EXPECT_FALSE(document->printWindow());
+    EXPECT_TRUE(hideHandles(document->printInfo()));
+    EXPECT_EQ(document->printInfo().paperSize(), paper);
+
+    const QString file = folder->path() + QStringLiteral("/kept.tloutline");
+    ASSERT_TRUE(saveAsOutline(*document, file).isNull());
+    auto reopened = std::make_shared<TLDocument>();
+    ASSERT_TRUE(reopened->initWithContentsOfURL(QUrl::fromLocalFile(file), TLUTI::tloutlinePackage()));
+    EXPECT_TRUE(hideHandles(reopened->printInfo()));
+    EXPECT_FALSE(reopened->printInfo().dictionary().contains(kit::PrintInfoKey::JobSavingURL));
+    reopened->close();
+
+    // A printed job keeps the paper it printed on.
+    print(*document, folder->path() + QStringLiteral("/printed.pdf"));
+    EXPECT_EQ(document->printInfo().paperSize(), paper);
+}
+
+} // namespace

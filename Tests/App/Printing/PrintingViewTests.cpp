@@ -4,7 +4,9 @@
 #include "App/Interface/Printing/TLPrintingTreeController.h"
 #include "Frameworks/TLModel/TLColumnType.h"
 #include "Frameworks/TLModel/TLEditorState.h"
+#include "Frameworks/TLModel/TLColumnEditorState.h"
 #include "Frameworks/TLView/TLOutlineHeaderView.h"
+#include "Frameworks/TLView/TLRowLayout.h"
 #include "Frameworks/TLView/TLPageAdornmentPrintingAccessoryController.h"
 #include "Tests/App/Printing/PrintingTestSupport.h"
 #include "Tests/App/SaveDocument.h"
@@ -301,6 +303,89 @@ TEST_F(PrintingViewTest, HeadersEditedInThePanelPrintAndAreKept) {
                   document->pageAdornment()->text(TLPageAdornment::Position::FooterCenter).get()),
               QStringLiteral("Folio «Page Number»!"));
     EXPECT_EQ(document->printInfo().topMargin(), 100) << "margins changed in the panel are kept";
+}
+
+TEST_F(PrintingViewTest, NotesFollowTheOptionsAndNeverTheRootsState) {
+    auto document = makeDocument({QStringLiteral("With note"), QStringLiteral("Plain")});
+    TLOutline* outline = document->outline();
+    row(*document, 0)->setValue(TLColumnType::richTextValue(QStringLiteral("A note")),
+                                outline->baseSchema()->noteColumn());
+    TLEditorState* state = document->windowController()->editorState();
+    state->setItemWithIDExpanded(outline->rootItem()->identifier(), true);
+    state->setItemNoteWithIDExpanded(outline->rootItem()->identifier(), true);
+    struct Row {
+        bool include;
+        int expansion;
+        bool windowOpen;
+        bool open;
+    };
+    const QList<Row> rows = {{true, 1, false, true}, {false, 1, true, false}, {true, 0, true, true},
+                             {true, 0, false, false}, {true, 2, true, false}};
+    for (const Row& r : rows) {
+        state->setItemNoteWithIDExpanded(row(*document, 0)->identifier(), r.windowOpen);
+        kit::PrintInfo info = document->printInfo();
+        setIncludeNotes(info, r.include);
+        setNoteExpansion(info, r.expansion);
+        auto view = makeView(*document, info);
+        EXPECT_EQ(view->isNodeNoteExpanded(view->nodeAtRow(0)) && view->notesDisplayedInline(), r.open)
+            << r.include << " " << r.expansion << " " << r.windowOpen;
+        EXPECT_EQ(view->defaultRowLayout()->inlineNoteTextColumn() != nullptr, r.expansion != 2);
+    }
+}
+
+TEST_F(PrintingViewTest, ColumnsAndSizing) {
+    auto document = makeDocument({QStringLiteral("A")});
+    TLSchema* schema = document->outline()->baseSchema();
+    TLEditorState* state = document->windowController()->editorState();
+    TLColumn* number =
+        schema->makeUntitledColumnWithTypeIdentifier(TLNumberColumnTypeIdentifier, true, schema->outlineColumn(), state);
+    settle();
+    kit::PrintInfo info = document->printInfo();
+
+    // The window's printing columns; none printing leaves the outline column.
+    auto both = makeView(*document, info);
+    EXPECT_EQ(both->defaultRowLayout()->countOfTableColumns(), 2);
+    EXPECT_TRUE(both->shouldPrintColumnHeaders());
+    TLRowLayout* windowLayout = document->windowController()->tlContentViewController()->outlineView()->defaultRowLayout();
+    for (const auto& column : windowLayout->tableColumns())
+        column->setPrints(false);
+    auto none = makeView(*document, info);
+    ASSERT_EQ(none->defaultRowLayout()->countOfTableColumns(), 1);
+    EXPECT_EQ(none->defaultRowLayout()->tableColumnAtIndex(0), none->defaultRowLayout()->outlineColumn());
+    for (const auto& column : windowLayout->tableColumns())
+        column->setPrints(true);
+
+    // Automatic titles print only with two printing columns.
+    state->setColumnHeaderDisplayMode(2);
+    document->windowController()->tlContentViewController()->outlineView()->setHeaderDisplayMode(
+        TLOutlineViewHeaderDisplayMode::Automatic);
+    EXPECT_TRUE(makeView(*document, info)->shouldPrintColumnHeaders());
+    state->editorStateForColumn(number)->setHidden(true);
+    settle();
+    for (const auto& column : windowLayout->tableColumns())
+        column->setPrints(column.get() == windowLayout->outlineColumn());
+    EXPECT_FALSE(makeView(*document, info)->shouldPrintColumnHeaders());
+
+    // One column without fit: widened to the page (less the two-point slack); with fit, never above 1.
+    auto single = makeView(*document, info);
+    const double page = info.paperSize().width() - info.leftMargin() - info.rightMargin();
+    EXPECT_NEAR(single->defaultRowLayout()->totalWidth(), page - 2.0, 1.0);
+    EXPECT_EQ(single->effectiveScale(), 1.0);
+    setScaleDocumentToFitPageWidth(info, true);
+    EXPECT_LE(makeView(*document, info)->effectiveScale(), 1.0);
+    info.setScalingFactor(0.5);
+    setScaleDocumentToFitPageWidth(info, false);
+    EXPECT_EQ(makeView(*document, info)->effectiveScale(), 0.5);
+}
+
+TEST_F(PrintingViewTest, AnEditedDocumentPrintsThePrintTimeAsItsDate) {
+    auto document = makeDocument(rowTopics(3));
+    document->updateChangeCount(kit::ChangeType::Done);
+    print(*document, folder->path() + QStringLiteral("/edited-time.pdf"));
+    const TLVariableDomain& domain = document->book()->variableDomain();
+    ASSERT_TRUE(domain.hasValueForIdentifier(TLDocumentTimestampVariableIdentifier));
+    EXPECT_EQ(domain.valueForIdentifier(TLDocumentTimestampVariableIdentifier),
+              domain.valueForIdentifier(TLPrintJobTimestampVariableIdentifier));
 }
 
 TEST(PrintingAccessory, DerivedPropertiesTable) {

@@ -6,6 +6,7 @@
 #include "App/Content/TLContentViewController.h"
 #include "App/Documents/TLDocument.h"
 #include "App/Documents/TLDocumentController.h"
+#include "App/Interface/Printing/TLPrintingOutlineView.h"
 #include "App/Window/TLWindowController.h"
 #include "Benchmarks/BenchmarkOutline.h"
 #include "Frameworks/TLModel/TLColumnType.h"
@@ -20,11 +21,13 @@
 #include "Platform/Foundation/Observable.h"
 #include "Platform/Kit/DocumentController.h"
 #include "Platform/Kit/MenuItem.h"
+#include "Platform/Kit/PrintOperation.h"
 #include "Platform/Kit/Window.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -140,6 +143,73 @@ void BM_SortOnceAndUndo(benchmark::State& state) {
 BENCHMARK(BM_SortOnceAndUndo)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
+
+// Printing the whole outline: the pagination (every row measured once, then banded) and the drawing of the pages
+// into a PDF, measured apart.
+struct PrintingFixture {
+    PrintingFixture() {
+        kit::DocumentController::resetSharedForTesting();
+        TLDocument::registerDocumentClass(controller);
+        document = makeDocument(controller);
+        document->makeWindowControllers();
+        document->showWindows();
+        turnMainQueue();
+        printInfo = document->printInfo();
+        printInfo.setPDFOutput(folder.filePath(QStringLiteral("outline.pdf")));
+    }
+    ~PrintingFixture() {
+        document->close();
+        turnMainQueue();
+    }
+    std::unique_ptr<TLPrintingOutlineView> newView() {
+        return document->newPrintingOutlineViewWithPaperView(&paper, printInfo, document->pageAdornment(), nullptr);
+    }
+    TLDocumentController controller;
+    std::shared_ptr<TLDocument> document;
+    kit::PrintInfo printInfo;
+    QTemporaryDir folder;
+    QWidget paper;
+};
+
+void BM_PrintPagination(benchmark::State& state) {
+    PrintingFixture fixture;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<TLPrintingOutlineView> view = fixture.newView();
+        view->resetStatistics();
+        state.ResumeTiming();
+        int first = 0;
+        int last = 0;
+        view->knowsPageRange(first, last);
+        state.counters["pages"] = last;
+        state.counters["rows"] = view->numberOfRows();
+        state.counters["rowsMeasured"] = double(view->statistics().rowsMeasured);
+    }
+}
+BENCHMARK(BM_PrintPagination)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_PrintDrawing(benchmark::State& state) {
+    PrintingFixture fixture;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<TLPrintingOutlineView> view = fixture.newView();
+        int first = 0;
+        int last = 0;
+        view->knowsPageRange(first, last);
+        kit::PrintOperation operation(*view, view->printInfo());
+        operation.setShowsPrintPanel(false);
+        view->resetStatistics();
+        state.ResumeTiming();
+        const bool printed = operation.runOperation();
+        state.PauseTiming();
+        if (!printed)
+            state.SkipWithError("the outline did not print");
+        state.counters["pages"] = double(operation.pageRects().size());
+        state.counters["rowsDrawn"] = double(view->statistics().rowsDrawn);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_PrintDrawing)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));

@@ -102,7 +102,7 @@ QVariantMap ContentTreeController::outlineViewMetadataForAttachment(TLOutlineVie
 
 void ContentTreeController::takeValueForVariableIdentifier(const QVariant& value, const QString& identifier) {
     if (TLBook* book = m_document ? m_document->book() : nullptr)
-        book->variableDomain().takeValueForIdentifier(value, identifier);
+        book->variableDomain().takeValue(value, identifier);
 }
 
 double ContentTreeController::outlineViewPageWidth(TLOutlineView*) {

@@ -10,6 +10,7 @@
 #include <QList>
 #include <QPointer>
 #include <QRectF>
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -20,13 +21,17 @@
 #include <optional>
 #include <vector>
 
+class QWidget;
 class TLEditorState;
+class TLPageAdornment;
+class TLPrintingOutlineView;
 class TLItem;
 class TLOutline;
 class TLWindowController;
 namespace kit {
 class DocumentController;
 class FileWrapper;
+class PrintOperation;
 class ScriptCommand;
 class SavePanel;
 } // namespace kit
@@ -233,6 +238,33 @@ public:
     };
     static UpgradePaths upgradePathsForPath(const QString& path, const QString& type);
 
+    // --- Printing (App/Interface/Printing/TLDocumentPrinting.cpp) ---
+    // Fills the transient column entries and the column-title default before a printing view is made.
+    void writePrintInfo(kit::PrintInfo& printInfo) const;
+    // Copies the column entries onto the columns (not while reading, never for a read-only outline), drops them,
+    // stores the element in the outline (a changed element is a change of the document) and keeps the print info.
+    void setPrintInfo(const std::optional<kit::PrintInfo>& printInfo) override;
+    void runPageLayout(QObject* sender = nullptr);
+    // A printing view of the front window's outline in paperView, owned by the caller; null without a window.
+    // Without a print info a prepared copy of the document's is used. pageSize gets the printable size.
+    std::unique_ptr<TLPrintingOutlineView> newPrintingOutlineViewWithPaperView(
+        QWidget* paperView, const std::optional<kit::PrintInfo>& printInfo,
+        std::shared_ptr<TLPageAdornment> pageAdornment, QSizeF* pageSize);
+    void _resetVariablesForNewPrintJob();
+    // The first of the rows in the window's tree order; null for none.
+    TLItem* _topmostItem(const QList<TLItem*>& items) const;
+    // File > Print…: the print panel (when asked) with its Content, headers-and-footers, margins and preview tabs,
+    // then the job. A document without a window presents an error and prints nothing. The settings are not used.
+    void printDocumentWithSettings(const QVariantMap& settings, bool showPrintPanel);
+    void _printOperationDidRun(kit::PrintOperation& operation, bool success, TLPrintingOutlineView* view);
+    void printDocument(QObject* sender = nullptr);
+    // The widget that holds the printing view during a job (never shown); null between jobs.
+    QWidget* printWindow() const { return m_printWindow.get(); }
+    void setPrintWindow(std::unique_ptr<QWidget> window) { m_printWindow = std::move(window); }
+    // The outline's headers and footers (a fresh, empty one when it has none).
+    std::shared_ptr<TLPageAdornment> pageAdornment() const;
+    void setPageAdornment(const std::shared_ptr<TLPageAdornment>& adornment);
+
     // --- TLOutlineDocument ---
     bool isOutlineEditable() const override;
     void setOutlineEditable(bool editable) override;
@@ -300,6 +332,7 @@ private:
     std::optional<QList<std::shared_ptr<TLEditorState>>> m_savingEditorStates;
     QImage m_savingPreviewImage;
     bool m_shouldSaveAsTemplate = false;
+    std::unique_ptr<QWidget> m_printWindow;
     bool m_savingAsTemplate = false;
     bool m_savingAsClippingFile = false;
     bool m_normalSaveOperation = false;

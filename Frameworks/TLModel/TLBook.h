@@ -127,7 +127,6 @@ public:
     // Lets go of the outline's resources; the book is not used afterwards.
     void close();
     bool isClosed() const { return m_closed; }
-    TLVariableDomain& variableDomain() { return m_variableDomain; }
 
     // --- Reading
     // Fills the outline from the file at url of type (a TLUTI type; empty: guessed from the file). The stored
@@ -206,12 +205,18 @@ public:
     static int nativeFormatVersion();
     static QString applicationVersion();
 
+    // The values of the variables that printed headers and footers show.
+    TLVariableDomain& variableDomain() { return m_variableDomain; }
+    const TLVariableDomain& variableDomain() const { return m_variableDomain; }
+    void resetDocumentVariables() { m_variableDomain.resetDocumentVariables(); }
+
 private:
     void replaceOutline(std::unique_ptr<TLOutline> outline);
     std::unique_ptr<TLOutline> makeOutline() const;
 
     kit::UndoManager* m_undoManager;
     kit::NotificationCenter* m_center;
+    TLVariableDomain m_variableDomain;
     std::unique_ptr<TLOutline> m_outline;
     QUrl m_fileURL;
     QString m_fileType;
@@ -221,6 +226,5 @@ private:
     bool m_loadedFromAutosave = false;
     bool m_closed = false;
     QVariantMap m_metadata;
-    TLVariableDomain m_variableDomain;
     std::shared_ptr<VFDocumentEncryptionSettings> m_encryptionSettings;
 };

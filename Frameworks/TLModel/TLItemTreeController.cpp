@@ -201,7 +201,7 @@ QList<TLItem*> TLItemTreeController::childItemsForNode(const TLItemTreeNode* nod
             // A flat list: every matching row under the tops, in outline order, without children.
             for (TLItem* top : tops)
                 top->apply([&](TLItem* item) {
-                    if ((item != m_content) && m_filterVisibility.value(item) == 1)
+                    if ((item != m_content) && m_filterVisibility.value(item) == 1 && visibilityForItem(item) != 0)
                         items << item;
                     return true;
                 });
@@ -217,8 +217,8 @@ QList<TLItem*> TLItemTreeController::childItemsForNode(const TLItemTreeNode* nod
         for (const auto& child : node->m_item->children())
             items << child.get();
     }
-    if (isFiltering() && !flat)
-        items.removeIf([this](TLItem* item) { return !m_filterVisibility.contains(item); });
+    if (!flat)
+        items.removeIf([this](TLItem* item) { return visibilityForItem(item) == 0; });
     return items;
 }
 
@@ -425,18 +425,27 @@ bool TLItemTreeController::isNodeExpanded(const TLItemTreeNode* node) const {
     // A flat list or a filtered tree shows what matches: groups are open.
     if (isFiltering())
         return true;
-    return m_editorState && m_editorState->itemWithIDExpanded(node->m_item->identifier());
+    return isItemExpanded(node->m_item);
+}
+
+bool TLItemTreeController::isItemExpanded(const TLItem* item) const {
+    return m_editorState && item && m_editorState->itemWithIDExpanded(item->identifier());
+}
+
+void TLItemTreeController::setItemExpanded(const TLItem* item, bool expanded) {
+    if (m_editorState && item)
+        m_editorState->setItemWithIDExpanded(item->identifier(), expanded);
 }
 
 void TLItemTreeController::setNodeExpanded(TLItemTreeNode* node, bool expanded, bool recursively) {
-    if (!node || !m_editorState)
+    if (!node)
         return;
     QList<TLItemTreeNode*> nodes{node};
     if (recursively)
         nodes << node->descendants();
     for (TLItemTreeNode* n : nodes)
         if (n != m_root.get())
-            m_editorState->setItemWithIDExpanded(n->m_item->identifier(), expanded);
+            setItemExpanded(n->m_item, expanded);
     invalidateVisibleOrder();
 }
 
@@ -518,7 +527,7 @@ void TLItemTreeController::selectAndRevealItems(const QList<TLItem*>& items) {
 
 void TLItemTreeController::focusOnItems(const QList<TLItem*>& items) {
     m_focus.focusOnItems(items);
-    if (m_editorState) {
+    if (m_editorState && writesFocusToEditorState()) {
         QStringList identifiers;
         for (TLItem* item : m_focus.focusedItems())
             identifiers << item->identifier();
@@ -547,7 +556,7 @@ bool TLItemTreeController::adoptEditorStateFocus() {
 
 void TLItemTreeController::unfocus() {
     m_focus.unfocus();
-    if (m_editorState)
+    if (m_editorState && writesFocusToEditorState())
         m_editorState->setFocusedItemIDs({});
 }
 
@@ -564,11 +573,13 @@ void TLItemTreeController::setSearchFilter(const TLOutlineFilter::Ptr& filter) {
 }
 
 int TLItemTreeController::visibilityForNode(const TLItemTreeNode* node) const {
-    if (!node)
-        return 0;
+    return node ? visibilityForItem(node->m_item) : 0;
+}
+
+int TLItemTreeController::visibilityForItem(const TLItem* item) const {
     if (!isFiltering())
         return 1;
-    return m_filterVisibility.value(node->m_item, 0);
+    return m_filterVisibility.value(item, 0);
 }
 
 // --- Sorting

@@ -213,6 +213,13 @@ protected:
     // focused one answers NO and handles the change notice itself).
     virtual bool followsEditorStateFocus() const { return true; }
     virtual void treeDidRearrange() {}
+    // Whether focusing and unfocusing write the editor state's focused rows (a tree of its own answers NO).
+    virtual bool writesFocusToEditorState() const { return true; }
+    // Where expansion is kept: the editor state by default; a tree of its own keeps it elsewhere.
+    virtual bool isItemExpanded(const TLItem* item) const;
+    virtual void setItemExpanded(const TLItem* item, bool expanded);
+    // Whether a row is shown: 0 hidden, 1 matching, 2 shown as the ancestor of a match. Subclasses narrow it.
+    virtual int visibilityForItem(const TLItem* item) const;
 
 private:
     void observeColumns();

@@ -4,19 +4,25 @@
 #include <QString>
 #include <QVariant>
 
-// The values cells computed for text variables (a page number, the print date), kept by identifier while the
-// document is open so that every cell showing the same variable shows the same value. Not saved.
+// The values that variables in text (page headers and footers) show, by identifier: numbers for the page number
+// and count, dates for the two times, rich text (a TLTextStoragePtr) for the section title. Main thread only.
+inline const QString TLPageNumberVariableIdentifier = QStringLiteral("TLPageNumberVariable");
+inline const QString TLPageCountVariableIdentifier = QStringLiteral("TLPageCountVariable");
+inline const QString TLPrintJobTimestampVariableIdentifier = QStringLiteral("TLPrintJobTimestampVariable");
+inline const QString TLDocumentTimestampVariableIdentifier = QStringLiteral("TLDocumentTimestampVariable");
+inline const QString TLSectionTitleVariableIdentifier = QStringLiteral("TLSectionTitleVariable");
+
 class TLVariableDomain {
 public:
-    // An invalid value forgets the identifier.
-    void takeValueForIdentifier(const QVariant& value, const QString& identifier) {
-        if (value.isValid())
-            m_values.insert(identifier, value);
-        else
-            m_values.remove(identifier);
-    }
+    // An invalid value removes the variable's value.
+    void takeValue(const QVariant& value, const QString& identifier);
     QVariant valueForIdentifier(const QString& identifier) const { return m_values.value(identifier); }
-    bool isEmpty() const { return m_values.isEmpty(); }
+    bool hasValueForIdentifier(const QString& identifier) const { return m_values.contains(identifier); }
+    // Forgets the values of the document variables (all five).
+    void resetDocumentVariables() { m_values.clear(); }
+
+    // The five identifiers, in the order a menu offers them.
+    static QStringList documentVariableIdentifiers();
 
 private:
     QHash<QString, QVariant> m_values;

@@ -6,6 +6,7 @@
 #include "Platform/Kit/TextField.h"
 
 #include <QContextMenuEvent>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -95,6 +96,36 @@ void TLOutlineHeaderView::paintEvent(QPaintEvent*) {
         painter.setPen(m_gridColor.isValid() ? m_gridColor : QColor(210, 210, 210));
         painter.drawLine(rect.right(), 3, rect.right(), height() - 4);
     }
+}
+
+double TLOutlineHeaderView::unscaledHeaderHeight() const {
+    return headerHeight();
+}
+
+void TLOutlineHeaderView::drawTitles(QPainter& painter, const QColor& background) const {
+    const double height = unscaledHeaderHeight();
+    const double width = m_view->leftMarginWidth() + m_view->defaultRowLayout()->totalWidth();
+    painter.save();
+    if (background.isValid() && background.alpha() > 0)
+        painter.fillRect(QRectF(0, 0, width, height), background);
+    painter.setPen(QPen(QColor(200, 200, 200), 0));
+    painter.drawLine(QPointF(0, height), QPointF(width, height));
+    // In layout pixels whatever the device: a printer's resolution would scale a point size again.
+    QFont layoutFont = font();
+    layoutFont.setPixelSize(QFontInfo(font()).pixelSize());
+    painter.setFont(layoutFont);
+    for (TLTableColumn* column : m_view->displayColumns()) {
+        const auto [left, right] = m_view->columnSpan(column);
+        const QRectF rect(left, 0, right - left, height);
+        painter.setPen(QColor(60, 60, 60));
+        // Layout metrics, not the device's: a printer's resolution would elide every title.
+        const QString title = QFontMetricsF(font()).elidedText(column->title(), Qt::ElideRight, rect.width() - 8);
+        const QFontMetricsF metrics(font());
+        painter.drawText(QPointF(rect.left() + 4, (height + metrics.ascent() - metrics.descent()) / 2), title);
+        painter.setPen(QPen(m_gridColor.isValid() ? m_gridColor : QColor(210, 210, 210), 0));
+        painter.drawLine(QPointF(rect.right(), 3), QPointF(rect.right(), height - 4));
+    }
+    painter.restore();
 }
 
 void TLOutlineHeaderView::updateGridColorWithView(TLOutlineView* view) {

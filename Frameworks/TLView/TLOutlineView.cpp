@@ -28,8 +28,10 @@
 #include "Platform/Text/TextAttributes.h"
 
 #include <QApplication>
+#include <limits>
 #include <QContextMenuEvent>
 #include <QDrag>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -173,6 +175,11 @@ void TLOutlineView::reloadData() {
     markOrderDirty();
 }
 
+void TLOutlineView::reloadRowStates() {
+    m_noteExpanded.clear();
+    reloadData();
+}
+
 void TLOutlineView::flushQueuedNotifications() {
     if (m_treeController && m_treeController->isQueuingChanges())
         return; // the controller applies them when its queue ends
@@ -261,12 +268,14 @@ void TLOutlineView::updateFieldEditor() {
 
 void TLOutlineView::markOrderDirty() {
     m_orderDirty = true;
+    m_pageRowsBuilt = false;
     m_needsMeasure = true;
     viewport()->update();
 }
 
 void TLOutlineView::invalidateMeasurements() {
     ++m_measureGeneration;
+    m_pageRowsBuilt = false;
     m_orderDirty = true; // rebuilds the geometry with estimates for every row
     m_needsMeasure = true;
     viewport()->update();
@@ -525,7 +534,87 @@ double TLOutlineView::rowHeadingWidthForNode(TLItemTreeNode* node) const {
 }
 
 double TLOutlineView::outlineIndentForNode(const TLItemTreeNode* node) const {
-    return std::max(0, node->depth() - 1) * m_indentation + disclosureWidth();
+    return std::max(0, node->depth() - 1) * effectiveChildIndentationForNode(node) + disclosureWidth();
+}
+
+double TLOutlineView::effectiveChildIndentationForNode(const TLItemTreeNode*) const {
+    return m_indentation;
+}
+
+int TLOutlineView::handleDrawingModeForRow(int) const {
+    return 0;
+}
+
+void TLOutlineView::setShouldDrawOtherBackgroundColors(bool draw) {
+    m_drawOtherBackgrounds = draw;
+    viewport()->update();
+}
+
+// --- Pages
+
+double TLOutlineView::maximumHeightForPage(int) const {
+    return std::numeric_limits<double>::infinity();
+}
+
+const QList<TLOutlineView::PageRow>& TLOutlineView::pageRows() const {
+    if (m_pageRowsBuilt)
+        return m_pageRows;
+    m_pageRowsBuilt = true;
+    m_pageRows.clear();
+    // Rows being made may open their children (the delegate's answer): measure until the order holds.
+    do {
+        ensureVisibleOrder();
+        measureRowsInLayoutRange(0, std::numeric_limits<double>::infinity());
+    } while (m_orderDirty);
+    m_pageRowsBuilt = true;
+    const int count = int(m_rows.size());
+    int row = 0;
+    while (row < count) {
+        PageRow band;
+        band.firstRow = row;
+        band.top = rectOfRow(row).top();
+        const double limit = maximumHeightForPage(int(m_pageRows.size()) + 1);
+        while (row < count) {
+            const QRectF rect = rectOfRow(row);
+            const double height = rect.bottom() - band.top;
+            if (band.rowCount > 0 && height > limit)
+                break;
+            band.height = height;
+            ++band.rowCount;
+            ++row;
+        }
+        m_pageRows << band;
+    }
+    return m_pageRows;
+}
+
+void TLOutlineView::clearPageRowsFromIndex(int index) {
+    if (index <= 0) {
+        m_pageRows.clear();
+        m_pageRowsBuilt = false;
+    } else if (index < m_pageRows.size()) {
+        m_pageRows.resize(index);
+        m_pageRowsBuilt = false;
+    }
+}
+
+QList<std::pair<double, double>> TLOutlineView::calculatePrintingWidths(const QList<TLTableColumn*>& columns,
+                                                                        double pageWidth, double left) {
+    QList<std::pair<double, double>> ranges;
+    double start = left;
+    double width = 0;
+    for (TLTableColumn* column : columns) {
+        const double w = column->width();
+        if (width > 0 && width + w > pageWidth) {
+            ranges.append({start, width});
+            start += width;
+            width = 0;
+        }
+        width += w;
+    }
+    if (width > 0 || ranges.isEmpty())
+        ranges.append({start, width});
+    return ranges;
 }
 
 double TLOutlineView::estimatedRowHeight() const {
@@ -902,6 +991,9 @@ TLCellContext TLOutlineView::cellContext(TLItemTreeNode* node, const TLTableColu
     }
     if (column && column->isNoteTextColumn())
         context.textColor = QColor(90, 90, 90);
+    // Layout points are the screen's pixels: on a printer a point size would be scaled by its resolution again.
+    if (m_isPrinting && context.font.pixelSize() <= 0)
+        context.font.setPixelSize(std::max(1, QFontInfo(context.font).pixelSize()));
     return context;
 }
 
@@ -2217,8 +2309,8 @@ QImage TLOutlineView::imageForViewportRect(const QRectF& rect) {
 
 void TLOutlineView::drawLayoutRect(QPainter& painter, const QRectF& rect, bool toScreen) {
     ensureVisibleOrder();
-    painter.fillRect(rect, m_backgroundColor);
-    if (m_supportsMargins && m_marginColor.isValid()) {
+    painter.fillRect(rect, m_drawOtherBackgrounds ? m_backgroundColor : QColor(Qt::white));
+    if (m_drawOtherBackgrounds && m_supportsMargins && m_marginColor.isValid()) {
         painter.fillRect(QRectF(rect.left(), rect.top(), leftMarginWidth() - rect.left(), rect.height()),
                          m_marginColor);
         const double right = leftMarginWidth() + m_layout->totalWidth();
@@ -2226,7 +2318,7 @@ void TLOutlineView::drawLayoutRect(QPainter& painter, const QRectF& rect, bool t
     }
     // Column backgrounds.
     for (TLTableColumn* column : displayColumns())
-        if (column->backgroundColor().isValid() && column->backgroundColor().alpha() > 0) {
+        if (m_drawOtherBackgrounds && column->backgroundColor().isValid() && column->backgroundColor().alpha() > 0) {
             const auto [left, right] = columnSpan(column);
             painter.fillRect(QRectF(left, rect.top(), right - left, rect.height()), column->backgroundColor());
         }
@@ -2262,8 +2354,7 @@ void TLOutlineView::drawRow(QPainter& painter, int row, bool toScreen) {
         painter.drawLine(inner.bottomLeft(), inner.bottomRight());
     }
     // Disclosure.
-    if (TLTableColumn* outlineColumn = m_layout->outlineColumn()) {
-        Q_UNUSED(outlineColumn);
+    if (TLTableColumn* outlineColumn = m_layout->outlineColumn(); outlineColumn && handleDrawingModeForRow(row) == 0) {
         const QRectF disclosure = disclosureRect(row);
         painter.save();
         painter.setRenderHint(QPainter::Antialiasing);

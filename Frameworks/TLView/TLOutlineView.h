@@ -75,6 +75,8 @@ public:
     void invalidate();
     // Makes every row anew from the tree controller (after a filter, focus or sort change).
     void reloadData();
+    // reloadData, also forgetting which notes are open: the delegate decides every row's state again.
+    void reloadRowStates();
     // Brings the rows up to date with the tree controller now (changes are otherwise picked up before drawing).
     void flushQueuedNotifications();
     // A picture of part of the viewport (viewport coordinates) as it shows now, without the selection and the
@@ -341,6 +343,36 @@ public:
     buttonTouchBarItemWithIdentifier(const QString& identifier, const QString& imageName, const kit::Bundle* bundle,
                                      const QString& label, kit::Responder* target, const QString& action);
 
+    // --- Printing
+    // Bands of whole rows for pages: each at most maximumHeightForPage(its page) high, except a row taller than
+    // that, which makes a band of its own. Built on demand (every row is measured once) and kept until cleared.
+    struct PageRow {
+        int firstRow = 0;
+        int rowCount = 0;
+        double top = 0;
+        double height = 0;
+    };
+    const QList<PageRow>& pageRows() const;
+    void clearPageRowsFromIndex(int index);
+    // The tallest band page `page` (from 1) can take, in layout points; no limit here.
+    virtual double maximumHeightForPage(int page) const;
+    // Column ranges (x, width) for pages pageWidth wide: whole columns left to right where they fit, a column
+    // wider than a page in a range of its own. Starts at `left`.
+    static QList<std::pair<double, double>> calculatePrintingWidths(const QList<TLTableColumn*>& columns,
+                                                                    double pageWidth, double left = 0);
+    // The status column and the table columns, left to right.
+    QList<TLTableColumn*> printingDisplayColumns() const { return displayColumns(); }
+
+    // --- Drawing switches (the printing view answers its own)
+    virtual bool isDrawingToScreen() const { return true; }
+    // Points of indentation per level for the node's children.
+    virtual double effectiveChildIndentationForNode(const TLItemTreeNode* node) const;
+    // 0 draws the row's handle (disclosure), 1 draws none.
+    virtual int handleDrawingModeForRow(int row) const;
+    // Column, margin and title backgrounds; off leaves only the rows' own colours and the alternate colour.
+    bool shouldDrawOtherBackgroundColors() const { return m_drawOtherBackgrounds; }
+    void setShouldDrawOtherBackgroundColors(bool draw);
+
     // --- Drawing
     // Draws the layout rectangle (scaled by userScale) into the painter at its origin.
     void drawLayoutRect(QPainter& painter, const QRectF& layoutRect, bool toScreen);
@@ -529,6 +561,9 @@ private:
     QColor m_marginColor;
     QColor m_highlightColor = QColor(181, 213, 255);
     bool m_drawAlternate = false;
+    bool m_drawOtherBackgrounds = true;
+    mutable QList<PageRow> m_pageRows;
+    mutable bool m_pageRowsBuilt = false;
     bool m_drawFolded = false;
     TLOutlineViewHeaderDisplayMode m_headerMode = TLOutlineViewHeaderDisplayMode::Visible;
     double m_userScale = 1.0;

@@ -23,8 +23,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPageLayout>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPushButton>
 #include <QStyle>
@@ -557,24 +559,51 @@ int DialogResponder::runModalWindow(Window& window) {
 int DialogResponder::runPrintPanel(PrintPanel& panel, PrintInfo& printInfo, QPrinter& printer) {
     QPrintDialog dialog(&printer, QApplication::activeWindow());
     const unsigned options = panel.options();
+    const QPageLayout layout = printer.pageLayout();
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, options & PrintPanel::ShowsPageRange);
     dialog.setOption(QAbstractPrintDialog::PrintCollateCopies, options & PrintPanel::ShowsCopies);
     dialog.setOption(QAbstractPrintDialog::PrintSelection, options & PrintPanel::ShowsPrintSelection);
     dialog.setOption(QAbstractPrintDialog::PrintShowPageSize, options & PrintPanel::ShowsPaperSize);
     dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
     QList<QWidget*> tabs;
+    // Qt's dialog has no preview: a tab of its own shows the job's pages, drawn as they will print.
+    QPrintPreviewWidget* preview = nullptr;
+    QPrinter previewPrinter;
+    if ((options & PrintPanel::ShowsPreview) && panel.previewPainter()) {
+        preview = new QPrintPreviewWidget(&previewPrinter);
+        preview->setWindowTitle(localized(QStringLiteral("Preview")));
+        preview->setMinimumSize(360, 420);
+        preview->setZoomMode(QPrintPreviewWidget::FitInView);
+        QObject::connect(preview, &QPrintPreviewWidget::paintRequested,
+                         [&panel](QPrinter* previewPrinter) { panel.previewPainter()(*previewPrinter); });
+    }
     for (PrintPanelAccessory* accessory : panel.accessoryControllers()) {
         accessory->setRepresentedPrintInfo(&printInfo);
-        if (QWidget* view = accessory->accessoryView())
+        if (preview)
+            accessory->setPreviewChangeHandler([preview] { preview->updatePreview(); });
+        if (QWidget* view = accessory->accessoryView()) {
+            if (!accessory->title().isEmpty())
+                view->setWindowTitle(accessory->title());
             tabs.append(view);
+        }
     }
+    if (preview)
+        tabs.append(preview);
     if (!tabs.isEmpty())
         dialog.setOptionTabs(tabs);
     const int code = dialog.exec();
+    for (PrintPanelAccessory* accessory : panel.accessoryControllers())
+        accessory->setPreviewChangeHandler({});
     for (QWidget* view : tabs)
-        detach(view, &dialog);
+        if (view != preview)
+            detach(view, &dialog);
+    delete preview;
     if (code != QDialog::Accepted)
         return ModalResponse::Cancel;
+    // A panel that does not offer the paper keeps the paper chosen in Page Setup (Qt's dialog may put its own
+    // default there when the output changes to a file).
+    if (!(options & PrintPanel::ShowsPaperSize))
+        printer.setPageLayout(layout);
     printInfo.takeFromPrinter(printer);
     return ModalResponse::OK;
 }

@@ -317,7 +317,7 @@ bool TLRowInspector::canInspectOutline(const TLOutline* outline) const {
 
 VIObjectPredicate TLRowInspector::inspectedObjectsPredicate() const {
     static const VIObjectPredicate predicate = orPredicate(
-        {isKindOfClassPredicate<TLOutline>(), isKindOfClassPredicate<TLItemTreeNode>(), isKindOfClassPredicate<VSStyle>()});
+        {isKindOfClassPredicate<TLOutline>(), isKindOfClassPredicate<TLItemTreeNode>(), [](const std::any& object) { return VSSimpleStyleInspector::styleFromObject(object) != nullptr; }});
     return predicate;
 }
 

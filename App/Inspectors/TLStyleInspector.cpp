@@ -7,6 +7,7 @@
 #include "Frameworks/TLModel/TLOutlineSupportedFeatures.h"
 #include "Frameworks/VeskFoundation/VFUndoManagerExtras.h"
 #include "Frameworks/VeskInspector/VIPredicate.h"
+#include "Frameworks/VeskStyle/Inspectors/VSSimpleStyleInspector.h"
 #include "Platform/Foundation/Bundle.h"
 
 #include <QSet>
@@ -32,7 +33,7 @@ void TLStyleInspector::inspectObjects(const QList<std::any>& objects) {
     // Selected rows come as their nodes: their styles count as row styles, once each.
     QSet<const VSStyle*> listed;
     for (const std::any& object : objects)
-        if (VSStyle* style = VIObjectAs<VSStyle>(object))
+        if (VSStyle* style = VSSimpleStyleInspector::styleFromObject(object))
             listed.insert(style);
     QList<std::any> styleObjects = objects;
     for (const std::any& object : objects) {

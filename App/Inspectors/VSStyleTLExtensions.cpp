@@ -5,6 +5,7 @@
 #include "Frameworks/TLModel/TLOutline.h"
 #include "Frameworks/TLModel/TLSchema.h"
 #include "Frameworks/VeskInspector/VIPredicate.h"
+#include "Frameworks/VeskStyle/Inspectors/VSSimpleStyleInspector.h"
 
 #include <QMap>
 #include <QSet>
@@ -16,7 +17,7 @@ enum Category { BaseStyleCategory = 1, LevelStyleCategory = 2, ColumnStyleCatego
 VSStyleList itemStylesFrom(const QList<std::any>& objects) {
     VSStyleList styles;
     for (const std::any& object : objects)
-        if (VSStyle* style = VIObjectAs<VSStyle>(object))
+        if (VSStyle* style = VSSimpleStyleInspector::styleFromObject(object))
             if (std::shared_ptr<VSStyle> shared = style->weak_from_this().lock())
                 styles.append(shared);
 

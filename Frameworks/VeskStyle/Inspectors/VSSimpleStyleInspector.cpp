@@ -1,6 +1,8 @@
 #include "Frameworks/VeskStyle/Inspectors/VSSimpleStyleInspector.h"
 
 #include "Frameworks/VeskInspector/VIPredicate.h"
+#include "Frameworks/VeskStyle/VSFilteredStyle.h"
+#include "Frameworks/VeskStyle/VSNamedStyle.h"
 #include "Frameworks/VeskStyle/VSTextSelectionStyle.h"
 #include "Platform/Foundation/RunLoop.h"
 
@@ -14,7 +16,11 @@ VSSimpleStyleInspector::~VSSimpleStyleInspector() {
 }
 
 VSStyle* VSSimpleStyleInspector::styleForInspectedObject(const std::any& object) const {
-    return VIObjectAs<VSStyle>(object);
+    return styleFromObject(object);
+}
+
+VSStyle* VSSimpleStyleInspector::styleFromObject(const std::any& object) {
+    return VIObjectAs<VSStyle, VSNamedStyle, VSTextSelectionStyle, VSFilteredStyle>(object);
 }
 
 void VSSimpleStyleInspector::inspectObjects(const QList<std::any>& objects) {

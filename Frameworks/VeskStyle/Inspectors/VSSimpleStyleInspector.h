@@ -38,6 +38,8 @@ public:
 
     // The style an inspected object stands for; the default knows only styles.
     virtual VSStyle* styleForInspectedObject(const std::any& object) const;
+    // An inspected object as a style, whichever style class it was added as; null for other objects.
+    static VSStyle* styleFromObject(const std::any& object);
 
     void styleDidChange(VSStyle* style, const VSStyleChange& change) override;
 

@@ -36,7 +36,6 @@
 #include <QVBoxLayout>
 
 #include <functional>
-#include <typeinfo>
 
 namespace {
 const QString RowNumberingPlaceholder = QStringLiteral("<row numbering>");
@@ -658,7 +657,8 @@ QString TLRowInspector::rowNumberingTitle() const {
         TLHeadingController::headingForType(*types.cbegin(), *cases.cbegin());
     if (!heading)
         return kit::localized(QStringLiteral("Custom"));
-    if (typeid(*heading) == typeid(TLHeading)) {
+    // The plain heading (the type that numbers nothing) with a prefix or suffix is a pair of its own.
+    if (heading->identifier() == TLHeading::availableHeadings().front()->identifier()) {
         const QList<RowHeadingPrefixSuffixPair> pairs = rowHeadingPrefixSuffixPairs();
         if (pairs.size() > 1 || (pairs.size() == 1 && (!pairs.first().prefix().isEmpty() ||
                                                        !pairs.first().suffix().isEmpty())))

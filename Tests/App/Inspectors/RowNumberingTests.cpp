@@ -2,7 +2,14 @@
 #include "App/Inspectors/TLEffectiveStyleSelection.h"
 #include "App/Inspectors/TLHeadingController.h"
 #include "App/Inspectors/TLRowInspector.h"
+#include "App/Application/TLController.h"
+#include "App/Content/TLContentViewController.h"
 #include "App/Window/TLWindowController.h"
+#include "Frameworks/TLView/TLOutlineView.h"
+#include "Frameworks/VeskInspector/VIInspectorController.h"
+#include "Platform/Foundation/RunLoop.h"
+#include "Tests/App/SaveDocument.h"
+#include "Tests/App/Window/BarsTestSupport.h"
 #include "Frameworks/TLDataTypes/TLTextStorage.h"
 #include "Frameworks/TLModel/TLColumnType.h"
 #include "Frameworks/TLModel/TLHeading.h"
@@ -25,6 +32,7 @@
 #include "Platform/Kit/Stepper.h"
 #include "Platform/Kit/TextField.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -387,4 +395,67 @@ TEST_F(RowInspectorTest, DocumentFontsAreTheFontsOfTheRichTextColumns) {
     // The class observes the program's status once the load actions ran.
     VBInvokeRegisteredLoadActions();
     EXPECT_TRUE(VFController::sharedController().statusObservers().contains(QStringLiteral("TLRowInspector")));
+}
+
+namespace {
+class RowInspectorWindowTest : public DocumentWindowTest {};
+
+TLRowInspector* rowInspectorOf(TLWindowController& window) {
+    for (VIInspector* inspector : window.inspectorRegistry()->controllers().front()->inspectors())
+        if (auto* row = dynamic_cast<TLRowInspector*>(inspector))
+            return row;
+    return nullptr;
+}
+} // namespace
+
+TEST_F(RowInspectorWindowTest, SelectedRowsInTheWindowGetTheGutterColourAsOneStepThatIsSaved) {
+    TLController application;
+    auto document = makeDocument({QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three")});
+    TLWindowController* window = document->windowController();
+    window->window()->show();
+    settle();
+    TLRowInspector* inspector = rowInspectorOf(*window);
+    ASSERT_NE(inspector, nullptr);
+    TLOutlineView* view = window->tlContentViewController()->outlineView();
+    ASSERT_NE(view, nullptr);
+
+    // A click on the first row, then Shift-click on the second: the inspector edits those two rows.
+    auto click = [&](int row, Qt::KeyboardModifiers modifiers) {
+        const QPoint point = view->rectOfRow(row).center().toPoint() + QPoint(0, 0);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, modifiers, QPoint(view->rectOfRow(row).left() + 40, point.y()));
+    };
+    click(0, Qt::NoModifier);
+    click(1, Qt::ShiftModifier);
+    settle();
+    ASSERT_EQ(view->sortedSelectedNodes().size(), 2);
+    ASSERT_EQ(inspector->itemStyles().size(), 2);
+    EXPECT_EQ(inspector->itemStyles().at(0), row(*document, 0)->style());
+
+    VUIColorWellPopUpButton* gutter = inspector->outlets().gutterColorPopUpButton;
+    const QColor chosen = gutter->itemAtIndex(3)->representedObject().value<QColor>();
+    {
+        kit::EventDispatchScope event;
+        gutter->chooseItem(gutter->itemAtIndex(3));
+    }
+    for (int i : {0, 1})
+        EXPECT_EQ(row(*document, i)->style()->localValueForAttribute(TLLayoutStyles::itemGutterColor()).value<QColor>(),
+                  chosen);
+    EXPECT_FALSE(row(*document, 2)->style()->hasLocalValueForAttribute(TLLayoutStyles::itemGutterColor()));
+    EXPECT_EQ(document->undoManager()->undoActionName(), QStringLiteral("Change Gutter Color"));
+    EXPECT_EQ(gutter->displayedTitle(), gutter->itemAtIndex(3)->title());
+
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("Rows.tloutline"));
+    ASSERT_TRUE(saveAsOutline(*document, file).isNull());
+    auto reopened = std::make_shared<TLDocument>();
+    ASSERT_TRUE(reopened->initWithContentsOfURL(QUrl::fromLocalFile(file), TLUTI::tloutline()));
+    EXPECT_EQ(reopened->outline()->rootItem()->children().at(1)->style()->valueForAttribute(TLLayoutStyles::itemGutterColor())
+                  .value<QColor>(),
+              chosen);
+
+    document->undoManager()->undo();
+    EXPECT_FALSE(row(*document, 0)->style()->hasLocalValueForAttribute(TLLayoutStyles::itemGutterColor()));
+    EXPECT_FALSE(row(*document, 1)->style()->hasLocalValueForAttribute(TLLayoutStyles::itemGutterColor()));
+    kit::RunLoop::main().endOfEvent();
+    EXPECT_EQ(gutter->displayedTitle(), QString()); // the inspector follows the undo
 }

@@ -421,8 +421,9 @@ TEST_F(RowInspectorWindowTest, SelectedRowsInTheWindowGetTheGutterColourAsOneSte
 
     // A click on the first row, then Shift-click on the second: the inspector edits those two rows.
     auto click = [&](int row, Qt::KeyboardModifiers modifiers) {
-        const QPoint point = view->rectOfRow(row).center().toPoint() + QPoint(0, 0);
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, modifiers, QPoint(view->rectOfRow(row).left() + 40, point.y()));
+        kit::EventDispatchScope event;
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, modifiers,
+                          QPoint(int(view->rectOfRow(row).left()) + 40, int(view->rectOfRow(row).center().y())));
     };
     click(0, Qt::NoModifier);
     click(1, Qt::ShiftModifier);
@@ -458,4 +459,10 @@ TEST_F(RowInspectorWindowTest, SelectedRowsInTheWindowGetTheGutterColourAsOneSte
     EXPECT_FALSE(row(*document, 1)->style()->hasLocalValueForAttribute(TLLayoutStyles::itemGutterColor()));
     kit::RunLoop::main().endOfEvent();
     EXPECT_EQ(gutter->displayedTitle(), QString()); // the inspector follows the undo
+
+    // And the selection, after the change.
+    click(2, Qt::NoModifier);
+    settle();
+    EXPECT_EQ(inspector->itemStyles(), VSStyleList{row(*document, 2)->style()});
 }
+

@@ -365,4 +365,15 @@ TEST_F(InspectorPaneTest, ScreenshotOfAWindowWithItsInspectorPaneAndTwoSections)
     const QString path = QDir::temp().filePath(QStringLiteral("tandrel-inspector-pane.png"));
     ASSERT_TRUE(window->window()->grab().save(path));
     std::cout << "inspector pane screenshot: " << path.toStdString() << std::endl;
+
+    // Hiding and showing the pane keeps the chosen tab.
+    VITabbedInspector* tabbed = window->inspectorRegistry()->controllers().front()->inspector();
+    QTest::mouseClick(tabbed->buttonForTab(kDocument), Qt::LeftButton);
+    window->toggleInspectorPanel();
+    settle();
+    EXPECT_FALSE(container->isVisible());
+    window->toggleInspectorPanel();
+    settle();
+    EXPECT_TRUE(container->isVisible());
+    EXPECT_EQ(tabbed->selectedTabIdentifier(), QString::fromLatin1(kDocument));
 }

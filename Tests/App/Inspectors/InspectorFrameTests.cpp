@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -325,6 +326,26 @@ TEST_F(InspectorPaneTest, AWindowEmbedsItsTabbedInspectorOnceAndUnhandledActions
     EXPECT_EQ(chain.value(0), QStringLiteral("TLInspectorView"));
     EXPECT_EQ(chain.value(1), QStringLiteral("s"));
     EXPECT_TRUE(window->tlContentViewController()->respondsToAction(QStringLiteral("focus:")));
+}
+
+TEST(InspectionSetResponder, AFocusedInspectorLeavesTheWindowsObjectsInspected) {
+    registerTestSection();
+    kit::Window window;
+    auto* content = new QWidget;
+    auto* layout = new QVBoxLayout(content);
+    auto* field = new QLineEdit(content);
+    layout->addWidget(field);
+    TestSection section(QVariantMap{{"identifier", "s"}, {"nibName", "TestSection"}}, nullptr);
+    QWidget* sectionView = section.view();
+    layout->addWidget(sectionView);
+    window.setContentView(content);
+    window.show();
+    ASSERT_TRUE(window.makeFirstResponder(field));
+    EXPECT_EQ(VIInspectorRegistry::responderForInspectionSet(window), kit::Responder::nearestResponder(field));
+    ASSERT_TRUE(window.makeFirstResponder(sectionView->findChild<QPushButton*>(QStringLiteral("button"))));
+    EXPECT_EQ(VIInspectorRegistry::responderForInspectionSet(window), &window);
+    layout->removeWidget(sectionView);
+    sectionView->setParent(nullptr);
 }
 
 TEST(TLInspectorViewChain, TheControllerStaysBetweenTheViewAndTheChainUntilItGoes) {

@@ -14,6 +14,7 @@
 #include "Frameworks/VeskStyle/VSStyle.h"
 #include "Frameworks/VeskStyle/VSStyleContext.h"
 #include "Platform/Kit/SceneRegistry.h"
+#include "Platform/Kit/SegmentedControl.h"
 #include "Platform/Kit/Window.h"
 #include "Tests/App/Window/BarsTestSupport.h"
 #include "Tests/Frameworks/VeskBase/MessageCapture.h"
@@ -397,4 +398,33 @@ TEST_F(InspectorPaneTest, ScreenshotOfAWindowWithItsInspectorPaneAndTwoSections)
     settle();
     EXPECT_TRUE(container->isVisible());
     EXPECT_EQ(tabbed->selectedTabIdentifier(), QString::fromLatin1(kDocument));
+}
+
+TEST_F(InspectorPaneTest, TheStyleControlIsBroughtUpToDateBeforeTheInspectorsAreFed) {
+    TLController application;
+    auto document = makeDocument({QStringLiteral("One")});
+    TLWindowController* window = document->windowController();
+    kit::SegmentedControl control;
+    window->setStyleToolbarSegmentedControl(&control);
+    struct Recorder : VIInspector {
+        kit::SegmentedControl* control = nullptr;
+        QList<bool> seen;
+        Recorder()
+            : VIInspector(QStringLiteral("recorder")) {}
+        void inspectObjects(const QList<std::any>& objects) override {
+            VIInspector::inspectObjects(objects);
+            seen.append(control->isEnabled());
+        }
+    };
+    auto* recorder = new Recorder;
+    recorder->control = &control;
+    window->inspectorRegistry()->controllers().front()->addInspector(std::unique_ptr<VIInspector>(recorder));
+    for (const bool editable : {false, true}) {
+        document->outline()->setIsEditable(editable);
+        recorder->seen.clear();
+        VIInspectorRegistry::updateInspectorForWindow(window->window());
+        ASSERT_FALSE(recorder->seen.isEmpty());
+        EXPECT_EQ(recorder->seen.first(), editable);
+    }
+    window->setStyleToolbarSegmentedControl(nullptr);
 }

@@ -7,6 +7,7 @@
 #include "App/Documents/TLDocumentController.h"
 #include "App/Documents/TLOutlineDocument.h"
 #include "App/Interface/Printing/PrintInfoTLExtensions.h"
+#include "App/KeyboardShortcuts/KeyboardShortcutsController.h"
 #include "App/Preferences/TLGeneralPreferences.h"
 #include "App/Inspectors/TLInspectorRegistry.h"
 #include "App/Window/TLWindowController.h"
@@ -16,6 +17,7 @@
 #include "Frameworks/TLModel/TLXSLPlugin.h"
 #include "Frameworks/TLView/TLOutlineView.h"
 #include "Frameworks/VeskJS/VJSSimpleNotificationDelegate.h"
+#include "Frameworks/VeskBase/VBLoadActions.h"
 #include "Frameworks/VeskJS/VJSURLDownloader.h"
 #include "Frameworks/VeskStyle/VSTextAttachment.h"
 #include "Platform/Foundation/Bundle.h"
@@ -45,6 +47,10 @@ quint32 scriptEventClass() {
 quint32 commentEventID() {
     return AppleEventManager::fourCharCode("cmnt");
 }
+
+// The shortcuts in force are applied to the menus and outline views as soon as the main menu is complete.
+const bool keyboardShortcutsRegistered =
+    VBRegisterLoadAction("KeyboardShortcutsController", [] { KeyboardShortcutsController::sharedController(); });
 
 } // namespace
 
@@ -146,6 +152,8 @@ void TLController::applicationDidFinishLaunching(kit::Application& application) 
     addPluginHelpItems();
     VJSMenuController::installMenuInMainMenu();
     CollaborationClientSetup::beginWatchingGroupActivities();
+    // Early set-up that needs the finished main menu (the keyboard shortcuts in force).
+    VBInvokeRegisteredLoadActions();
 }
 
 void TLController::addPluginHelpItems() {

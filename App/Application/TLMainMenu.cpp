@@ -3,17 +3,20 @@
 #include "App/Inspectors/TLHeadingController.h"
 
 #include "Platform/Foundation/Bundle.h"
+#include "Platform/Kit/DocumentController.h"
 #include "Platform/Kit/Menu.h"
 
 namespace {
 
-QString tr(const char* text) {
-    return kit::localized(QString::fromUtf8(text));
+// Titles keep their untranslated text, which names the item in shortcut archives in every language.
+kit::MenuItemTitle tr(const char* text) {
+    const QString source = QString::fromUtf8(text);
+    return {kit::localized(source), source};
 }
 
-kit::Menu* addSubmenu(kit::Menu* parent, const QString& title) {
+kit::Menu* addSubmenu(kit::Menu* parent, const kit::MenuItemTitle& title) {
     auto* item = parent->addItem(title, QString());
-    auto* menu = new kit::Menu(title);
+    auto* menu = new kit::Menu(title.title);
     item->setSubmenu(menu);
     return menu;
 }
@@ -35,11 +38,13 @@ TLMainMenu TLMainMenu::make() {
     m.fileMenu->addItem(tr("New"), QStringLiteral("newDocument:"), QStringLiteral("n"));
     m.fileMenu->addItem(tr("New from Template…"), QStringLiteral("newDocumentFromTemplate:"), QStringLiteral("N"));
     m.fileMenu->addItem(tr("Open…"), QStringLiteral("openDocument:"), QStringLiteral("o"));
+    kit::DocumentController::makeRecentDocumentsMenu(addSubmenu(m.fileMenu, tr("Open Recent")));
     m.fileMenu->addSeparatorItem();
     m.fileMenu->addItem(tr("Close"), QStringLiteral("performClose:"), QStringLiteral("w"));
     m.fileMenu->addItem(tr("Save"), QStringLiteral("saveDocument:"), QStringLiteral("s"));
     m.fileMenu->addItem(tr("Save As…"), QStringLiteral("saveDocumentAs:"), QStringLiteral("S"));
     m.fileMenu->addItem(tr("Save as Template…"), QStringLiteral("saveDocumentAsTemplate:"));
+    m.fileMenu->addItem(tr("Export…"), QStringLiteral("saveDocumentTo:"), QStringLiteral("E"));
     m.fileMenu->addItem(tr("Revert to Saved"), QStringLiteral("revertDocumentToSaved:"));
     m.fileMenu->addSeparatorItem();
     m.shareMenuItem = m.fileMenu->addItem(tr("Share"), QString());

@@ -175,9 +175,10 @@ bool TLDocument::initWithType(const QString& type, kit::Error* error) {
     auto editorState = std::make_shared<TLEditorState>(undoManager());
     editorState->setIsNewDocument(true);
     m_importedEditorStates = {editorState};
+    // A new document is written as its type says (one file); the folder form is the user's choice only.
     if (TLBook::canChangeTypeOfFileOnDisk(type)) {
         UndoRegistrationDisabled quiet(undoManager());
-        m_book->setTypeOfFileOnDisk(TLBookTypeOfFileOnDiskPackage);
+        m_book->setTypeOfFileOnDisk(TLBookTypeOfFileOnDiskByType);
     }
     m_book->finishedMakingUntitledDocumentWithEditorState(editorState.get());
     return true;
@@ -687,6 +688,9 @@ void TLDocument::becomeUntitledWithType(const QString& type) {
     setDisplayName(QString());
     m_shouldSaveAsTemplate = TLBook::isTemplateType(type);
     m_book->setShouldWriteAsWrapper(true);
+    // The form of the file read (a folder, say) is not the new document's.
+    UndoRegistrationDisabled quiet(undoManager());
+    m_book->setTypeOfFileOnDisk(TLBookTypeOfFileOnDiskByType);
 }
 
 QString TLDocument::displayNameSansFilenameExtension() const {

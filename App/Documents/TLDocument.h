@@ -1,6 +1,7 @@
 #pragma once
 
 #include "App/Documents/TLOutlineDocument.h"
+#include "App/Documents/TLSavePanelAccessoryView.h"
 #include "Frameworks/TLModel/TLBook.h"
 #include "Frameworks/VeskJS/ConsoleWindowController.h"
 #include "Platform/Foundation/ObserverToken.h"
@@ -27,6 +28,7 @@ namespace kit {
 class DocumentController;
 class FileWrapper;
 class ScriptCommand;
+class SavePanel;
 } // namespace kit
 
 // Posted (object: the document) in saveToURL once the save check passed and the windows' state was taken, before
@@ -44,7 +46,10 @@ inline const QString TLDocumentNameDidChangeNotification = QStringLiteral("TLDoc
 // deleted once it has left the document); the book's outline is replaced by each read. Main thread only, except the
 // writing steps (writeSafelyToURL, writeToURL, withFileWrapperForURL and the preview step), which run on the saving
 // thread while the main thread waits, and the password prompt, which hops to the main thread itself.
-class TLDocument : public TLOutlineDocument, public TLBookEncryptionDelegate, public ConsoleDocument {
+class TLDocument : public TLOutlineDocument,
+                   public TLBookEncryptionDelegate,
+                   public ConsoleDocument,
+                   public TLSavePanelAccessoryViewDelegate {
 public:
     TLDocument();
     ~TLDocument() override;
@@ -64,6 +69,10 @@ public:
     // The type of the last export ("TLLastExportedType"); empty when none was recorded.
     static QString lastExportedType();
     static void setLastExportedType(const QString& type);
+    // The folder of the last document that ran a normal save panel ("TLSaveDirectory"); by default the user's
+    // documents folder, made when missing, else the home folder's "Documents".
+    static QString defaultSaveDirectory();
+    static void setDefaultSaveDirectory(const QString& path);
 
     // --- Making ---
     bool initWithType(const QString& type, kit::Error* error = nullptr) override;
@@ -111,6 +120,24 @@ public:
     QStringList writableTypes() const override;
     QStringList writableTypesForSaveOperation(kit::SaveOperation operation) const override;
     QStringList _writableTypesForSavePanelForSaveOperation(kit::SaveOperation operation) const;
+
+    // --- Save panels ---
+    // Every Save, Save As and Export: keeps the default save folder, then runs the kit's panel with the file-format
+    // accessory. The two panel flags are reset when the kit's call returns or throws.
+    void runModalSavePanel(kit::SaveOperation operation,
+                           std::function<void(kit::Document& document, bool didSave)> didSave) override;
+    // Installs the accessory with the preselected type; a document without a file starts in the default save folder.
+    bool prepareSavePanel(kit::SavePanel& panel) override;
+    bool shouldRunSavePanelWithAccessoryView() const override { return false; }
+    QString fileTypeFromLastRunSavePanel() const override { return m_fileTypeFromLastRunSavePanel; }
+    // Records the type and makes it the panel's content type (through fallbacks for types the registry lacks).
+    void _setFileTypeFromLastRunSavePanel(const QString& type, kit::SavePanel* panel);
+    // The first preferred extension of the types; plug-in types ask their XSL plug-in.
+    static QString _fileExtensionForUTIs(const QStringList& types, bool checkPlugins);
+    std::optional<QString> savePanelAccessoryViewDisplayNameForFileType(TLSavePanelAccessoryView& accessory,
+                                                                        const QString& type) override;
+    void savePanelAccessoryViewDidChangeFromFileType(TLSavePanelAccessoryView& accessory, const QString& oldType,
+                                                     const QString& newType) override;
 
     // --- Edited state ---
     bool isDocumentEdited() const override;
@@ -276,6 +303,8 @@ private:
     bool m_savingAsTemplate = false;
     bool m_savingAsClippingFile = false;
     bool m_normalSaveOperation = false;
+    QString m_fileTypeFromLastRunSavePanel;
+    std::weak_ptr<kit::SavePanel> m_savePanel; // the panel being prepared or shown
     bool m_predeterminedSaveDidCancel = false;
     std::function<void()> m_continueAfterFinishingPredeterminedSaveChoice;
     bool m_forPreviewGeneration = false;

@@ -60,7 +60,7 @@ enum TLBookImportBehavior : int {
 
 // The disk form of the native types (the file-type pop-up's tags).
 enum TLBookTypeOfFileOnDisk : int {
-    TLBookTypeOfFileOnDiskByType = 0, // as the save type says
+    TLBookTypeOfFileOnDiskByType = 0, // as the save type says: one zip file for the native types
     TLBookTypeOfFileOnDiskFlat = 1,   // one zip file
     TLBookTypeOfFileOnDiskPackage = 2 // a folder
 };

@@ -1542,8 +1542,12 @@ QHash<QString, QString> TLOutlineView::defaultKeyboardShortcutBindings() {
 QString TLOutlineView::localizedNameForKeyboardShortcutIdentifier(const QString& identifier) {
     for (const Shortcut& shortcut : kShortcuts)
         if (identifier == QLatin1String(shortcut.identifier))
-            return QString::fromLatin1(shortcut.name);
+            return kit::localized(QString::fromLatin1(shortcut.name));
     return identifier;
+}
+
+QString TLOutlineView::keyboardShortcutForIdentifier(const QString& identifier) {
+    return installedShortcuts().value(identifier).toString(QKeySequence::PortableText);
 }
 
 void TLOutlineView::setKeyboardShortcut(const QString& binding, const QString& identifier) {

@@ -245,6 +245,8 @@ public:
     static QHash<QString, QString> defaultKeyboardShortcutBindings();
     static QString localizedNameForKeyboardShortcutIdentifier(const QString& identifier);
     static void setKeyboardShortcut(const QString& binding, const QString& identifier);
+    // The binding in force for a command (portable text); empty when it has none.
+    static QString keyboardShortcutForIdentifier(const QString& identifier);
     // Whether Tab in an edited cell moves to the next cell (else it indents the row); the user's preference here,
     // overridden by views that always navigate.
     virtual bool tabShouldNavigateCellsWithEvent(const QKeyEvent* event) const;

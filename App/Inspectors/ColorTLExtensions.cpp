@@ -78,8 +78,7 @@ std::optional<QVariantMap> suggestedColorsByPurposeFromFile(const QString& path)
             for (const QVariant& element : it.value().toList()) {
                 const std::optional<QVariantMap> descriptor = _decodedDescriptorForRawSuggestedColorDescriptor(element);
                 if (!descriptor) {
-                    log(QStringLiteral("Unabled to decode color descriptor: %1")
-                            .arg(describe(element)));
+                    log(QStringLiteral("Unabled to decode color descriptor: %1").arg(describe(element)));
                     return std::nullopt;
                 }
                 decoded.append(*descriptor);
@@ -163,6 +162,6 @@ QColor colorForSidebarBackground(const QColor& base, const QColor& tint) {
 }
 
 QColor colorForSidebarBackground(const QColor& base) {
-    return colorForSidebarBackground(base,
-                                     TandrelAppearance::appearance().colorForKeyPath(QStringLiteral("SidebarTintColor")));
+    return colorForSidebarBackground(
+        base, TandrelAppearance::appearance().colorForKeyPath(QStringLiteral("SidebarTintColor")));
 }

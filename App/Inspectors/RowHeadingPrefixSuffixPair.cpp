@@ -72,7 +72,8 @@ QList<RowHeadingPrefixSuffixPair> RowHeadingPrefixSuffixPair::pairsFromDefaultVa
 
 const QList<RowHeadingPrefixSuffixPair>& RowHeadingPrefixSuffixPair::standardPairs() {
     if (!storedPairs())
-        setStandardPairs(pairsFromDefaultValue(kit::UserDefaults::standard().value(TLDefaultRowHeadingPrefixSuffixPairsKey)));
+        setStandardPairs(
+            pairsFromDefaultValue(kit::UserDefaults::standard().value(TLDefaultRowHeadingPrefixSuffixPairsKey)));
     return *storedPairs();
 }
 

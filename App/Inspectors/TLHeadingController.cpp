@@ -81,11 +81,10 @@ QVariantMap TLHeadingController::prefixSuffixPairForStyle(const VSStyle& style) 
 bool TLHeadingController::isCustomPrefixSuffixPair(const QVariantMap& pair) {
     const QString prefix = stringValue(pair.value(PrefixKey));
     const QString suffix = stringValue(pair.value(SuffixKey));
-    return std::none_of(standardPrefixSuffixPairs().cbegin(), standardPrefixSuffixPairs().cend(),
-                        [&](const QVariantMap& standard) {
-                            return stringValue(standard.value(PrefixKey)) == prefix &&
-                                   stringValue(standard.value(SuffixKey)) == suffix;
-                        });
+    return std::none_of(
+        standardPrefixSuffixPairs().cbegin(), standardPrefixSuffixPairs().cend(), [&](const QVariantMap& standard) {
+            return stringValue(standard.value(PrefixKey)) == prefix && stringValue(standard.value(SuffixKey)) == suffix;
+        });
 }
 
 void TLHeadingController::addHeadingsToMenu(kit::Menu& menu, kit::Responder* target, const QString& action) {
@@ -106,12 +105,11 @@ void TLHeadingController::setupHeadingMenu() {
     addHeadingsToMenu(*menu, nullptr, TakeHeadingAction);
     menu->addSeparatorItem();
     // Kept for the responders that answer them, but never shown.
-    const QList<kit::MenuItem*> hidden{
-        menu->addItem(QStringLiteral("Count continues across parents"),
-                      QStringLiteral("toggleContinuesAcrossParentsHeading:")),
-        menu->addItem(QStringLiteral("Count skips other heading types"),
-                      QStringLiteral("toggleSkipsNonmatchingHeading:")),
-        menu->addSeparatorItem()};
+    const QList<kit::MenuItem*> hidden{menu->addItem(QStringLiteral("Count continues across parents"),
+                                                     QStringLiteral("toggleContinuesAcrossParentsHeading:")),
+                                       menu->addItem(QStringLiteral("Count skips other heading types"),
+                                                     QStringLiteral("toggleSkipsNonmatchingHeading:")),
+                                       menu->addSeparatorItem()};
     for (kit::MenuItem* item : hidden)
         item->setHidden(true);
     for (const QVariantMap& pair : standardPrefixSuffixPairs()) {
@@ -137,8 +135,7 @@ void TLHeadingController::removeCustomPrefixSuffixItems() {
 }
 
 kit::Responder* TLHeadingController::prefixAndSuffixTarget() const {
-    return kit::Application::exists() ? kit::Application::shared().targetForAction(TakePrefixAndSuffixAction)
-                                      : nullptr;
+    return kit::Application::exists() ? kit::Application::shared().targetForAction(TakePrefixAndSuffixAction) : nullptr;
 }
 
 void TLHeadingController::menuNeedsUpdate(kit::Menu& menu) {

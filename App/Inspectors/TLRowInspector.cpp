@@ -230,9 +230,9 @@ void TLRowInspector::awakeFromNib() {
         {TLLayoutStyles::itemToNoteSpace(), o.noteSpacingField, o.noteSpacingStepper,
          "Amount of space to leave between a row and its note (if it has a note)", false,
          [this] { return noteSpacings(); }, [this](const QVariantList& v) { setNoteSpacings(v); }},
-        {TLLayoutStyles::itemPreChildSpaceAdjustmentAttribute(), o.childPreAdjustmentField,
-         o.childPreAdjustmentStepper, "Amount of space to leave before the first child row", true,
-         [this] { return childPreAdjustments(); }, [this](const QVariantList& v) { setChildPreAdjustments(v); }},
+        {TLLayoutStyles::itemPreChildSpaceAdjustmentAttribute(), o.childPreAdjustmentField, o.childPreAdjustmentStepper,
+         "Amount of space to leave before the first child row", true, [this] { return childPreAdjustments(); },
+         [this](const QVariantList& v) { setChildPreAdjustments(v); }},
         {TLLayoutStyles::itemPostChildSpaceAdjustmentAttribute(), o.childPostAdjustmentField,
          o.childPostAdjustmentStepper, "Amount of space to leave after the last child row", true,
          [this] { return childPostAdjustments(); }, [this](const QVariantList& v) { setChildPostAdjustments(v); }},
@@ -279,7 +279,8 @@ void TLRowInspector::awakeFromNib() {
             setRowHeadingSuffix(m_outlets.rowHeadingSuffixTextField->text());
     });
 
-    o.pageBreakSegmentedControl->QWidget::setToolTip(kit::localized(QStringLiteral("Start a new page here when printing?")));
+    o.pageBreakSegmentedControl->QWidget::setToolTip(
+        kit::localized(QStringLiteral("Start a new page here when printing?")));
     o.pageBreakSegmentedControl->setTarget(this);
     o.pageBreakSegmentedControl->setAction(QStringLiteral("takePageBreakSettingFrom:"));
     o.childIndentSegmentedControl->QWidget::setToolTip(kit::localized(QStringLiteral("Indent the child rows?")));
@@ -302,8 +303,8 @@ void TLRowInspector::setupRowHeadingPopUp() {
         item->setTarget(this);
         item->setRepresentedObject(QVariant::fromValue(pair));
     }
-    kit::MenuItem* other =
-        menu->addItem(kit::localized(QStringLiteral("Other...")), QStringLiteral("takeRowHeadingPrefixSuffixPairFrom:"));
+    kit::MenuItem* other = menu->addItem(kit::localized(QStringLiteral("Other...")),
+                                         QStringLiteral("takeRowHeadingPrefixSuffixPairFrom:"));
     other->setTarget(this);
     popUp->setTitle(RowNumberingPlaceholder);
 }
@@ -316,7 +317,8 @@ bool TLRowInspector::canInspectOutline(const TLOutline* outline) const {
 
 VIObjectPredicate TLRowInspector::inspectedObjectsPredicate() const {
     static const VIObjectPredicate predicate = orPredicate(
-        {isKindOfClassPredicate<TLOutline>(), isKindOfClassPredicate<TLItemTreeNode>(), [](const std::any& object) { return VSSimpleStyleInspector::styleFromObject(object) != nullptr; }});
+        {isKindOfClassPredicate<TLOutline>(), isKindOfClassPredicate<TLItemTreeNode>(),
+         [](const std::any& object) { return VSSimpleStyleInspector::styleFromObject(object) != nullptr; }});
     return predicate;
 }
 
@@ -370,8 +372,10 @@ bool TLRowInspector::validateMenuItem(kit::MenuItem& item) {
     if (represented.isValid()) {
         bool found = false;
         for (const QVariant& value : std::as_const(current)) {
-            if (represented.canConvert<TLHeadingController::HeadingPtr>() && value.canConvert<TLHeadingController::HeadingPtr>()
-                    ? represented.value<TLHeadingController::HeadingPtr>() == value.value<TLHeadingController::HeadingPtr>()
+            if (represented.canConvert<TLHeadingController::HeadingPtr>() &&
+                        value.canConvert<TLHeadingController::HeadingPtr>()
+                    ? represented.value<TLHeadingController::HeadingPtr>() ==
+                          value.value<TLHeadingController::HeadingPtr>()
                     : represented.value<RowHeadingPrefixSuffixPair>() == value.value<RowHeadingPrefixSuffixPair>())
                 found = true;
         }
@@ -472,9 +476,8 @@ QList<TLHeadingController::HeadingPtr> TLRowInspector::rowHeadings() const {
     for (const auto& style : itemStyles()) {
         const QVariant type = style->valueForAttribute(TLHeading::typeStyleAttribute());
         const bool lowercase = style->valueForAttribute(TLHeading::lowerCaseStyleAttribute()).toBool();
-        TLHeadingController::HeadingPtr heading =
-            TLHeading::availableHeadingForIdentifier(type.typeId() == QMetaType::QString ? type.toString() : QString(),
-                                                     lowercase);
+        TLHeadingController::HeadingPtr heading = TLHeading::availableHeadingForIdentifier(
+            type.typeId() == QMetaType::QString ? type.toString() : QString(), lowercase);
         if (heading && !headings.contains(heading))
             headings.append(heading);
     }
@@ -595,7 +598,8 @@ bool TLRowInspector::rowHeadingPrefixSuffixPairsIncludeCustomValues() const {
 }
 
 const QVariantList& TLRowInspector::suggestedGutterColorsAndNames() {
-    static const QVariantList colors = suggestedColorsForPurpose(QStringLiteral("Gutter"), true).value_or(QVariantList());
+    static const QVariantList colors =
+        suggestedColorsForPurpose(QStringLiteral("Gutter"), true).value_or(QVariantList());
     return colors;
 }
 
@@ -660,8 +664,8 @@ QString TLRowInspector::rowNumberingTitle() const {
     // The plain heading (the type that numbers nothing) with a prefix or suffix is a pair of its own.
     if (heading->identifier() == TLHeading::availableHeadings().front()->identifier()) {
         const QList<RowHeadingPrefixSuffixPair> pairs = rowHeadingPrefixSuffixPairs();
-        if (pairs.size() > 1 || (pairs.size() == 1 && (!pairs.first().prefix().isEmpty() ||
-                                                       !pairs.first().suffix().isEmpty())))
+        if (pairs.size() > 1 ||
+            (pairs.size() == 1 && (!pairs.first().prefix().isEmpty() || !pairs.first().suffix().isEmpty())))
             return kit::localized(QStringLiteral("Custom"));
     }
     return headingTitle(*heading);
@@ -725,7 +729,8 @@ void TLRowInspector::takeRowHeadingTypeFrom(QObject* sender) {
         item = popUp->selectedItem();
     if (!item || !item->representedObject().canConvert<TLHeadingController::HeadingPtr>())
         return;
-    if (const TLHeadingController::HeadingPtr heading = item->representedObject().value<TLHeadingController::HeadingPtr>())
+    if (const TLHeadingController::HeadingPtr heading =
+            item->representedObject().value<TLHeadingController::HeadingPtr>())
         setRowHeadings({heading});
 }
 

@@ -118,8 +118,7 @@ kit::ControlState TLStyleInspector::cellState(const QVariant& value, const QVari
     return values.size() <= 1 ? kit::ControlState::On : kit::ControlState::Mixed;
 }
 
-QString TLStyleInspector::displayText(const QVariantList& values,
-                                      const std::function<QString(const QVariant&)>& text) {
+QString TLStyleInspector::displayText(const QVariantList& values, const std::function<QString(const QVariant&)>& text) {
     if (values.size() > 1)
         return multipleText();
     if (values.isEmpty())

@@ -331,7 +331,8 @@ void TLWindowController::displayDocumentInfoExpanation(QObject* sender) {
 
 void TLWindowController::makeInspectorRegistry() {
     TLRegisterInspectorClasses();
-    m_inspectorRegistry = std::make_unique<TLInspectorRegistry>([] { return std::make_unique<VIInspectorController>(); });
+    m_inspectorRegistry =
+        std::make_unique<TLInspectorRegistry>([] { return std::make_unique<VIInspectorController>(); });
     for (VIInspectorController* controller : m_inspectorRegistry->controllers())
         controller->setInspectorWidth(m_inspectorRegistry->inspectorWidth());
 }

@@ -30,7 +30,9 @@ public:
     }
     // Lets a provider add its objects, once per set however many responders reach it.
     void addObjectsFromProvider(VIInspectionSetProvider* provider);
-    bool hasObjectsFromProvider(const VIInspectionSetProvider* provider) const { return m_providers.contains(provider); }
+    bool hasObjectsFromProvider(const VIInspectionSetProvider* provider) const {
+        return m_providers.contains(provider);
+    }
 
     // The first object held as a T*; null when none.
     template <class T>

@@ -14,8 +14,8 @@ class VIInspectorRegistry;
 // name, since C++ has no class lookup by name. Main thread only.
 class VIInspectorClassRegistry {
 public:
-    using Factory = std::function<std::unique_ptr<VIInspector>(const QVariantMap& dictionary,
-                                                               VIInspectorRegistry* registry)>;
+    using Factory =
+        std::function<std::unique_ptr<VIInspector>(const QVariantMap& dictionary, VIInspectorRegistry* registry)>;
 
     static VIInspectorClassRegistry& shared();
 

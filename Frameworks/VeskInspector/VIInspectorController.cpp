@@ -4,8 +4,8 @@
 
 #include <QVBoxLayout>
 
-#include <algorithm>
 #include <QWidget>
+#include <algorithm>
 
 VIInspectorController::VIInspectorController() = default;
 
@@ -38,8 +38,9 @@ void VIInspectorController::addInspector(std::unique_ptr<VIInspector> inspector,
         return;
     inspector->setInspectorController(this);
     addTab(tab);
-    auto it = std::find_if(m_tabs.begin(), m_tabs.end(),
-                           [&](const VITabbedInspector::Tab& existing) { return existing.identifier == tab.identifier; });
+    auto it = std::find_if(m_tabs.begin(), m_tabs.end(), [&](const VITabbedInspector::Tab& existing) {
+        return existing.identifier == tab.identifier;
+    });
     it->inspectors.append(inspector.get());
     m_inspectors.push_back(std::move(inspector));
 }

@@ -29,8 +29,7 @@ VIInspectorRegistry::VIInspectorRegistry(const ControllerFactory& defaultControl
 
 VIInspectorRegistry::VIInspectorRegistry(const ControllerFactory& defaultControllerFactory,
                                          const QVariant& inspectorList) {
-    std::unique_ptr<VIInspectorController> controller =
-        defaultControllerFactory ? defaultControllerFactory() : nullptr;
+    std::unique_ptr<VIInspectorController> controller = defaultControllerFactory ? defaultControllerFactory() : nullptr;
     m_controllers.push_back(controller ? std::move(controller) : std::make_unique<VIInspectorController>());
     loadInspectorList(inspectorList);
 }
@@ -40,8 +39,8 @@ VIInspectorRegistry::~VIInspectorRegistry() = default;
 const QVariant& VIInspectorRegistry::mainBundleInspectorList() {
     static const QVariant list = [] {
         const std::shared_ptr<kit::Bundle> bundle = kit::Bundle::mainBundle();
-        const QString path = bundle ? bundle->pathForResource(QStringLiteral("VIInspectors"), QStringLiteral("plist"))
-                                    : QString();
+        const QString path =
+            bundle ? bundle->pathForResource(QStringLiteral("VIInspectors"), QStringLiteral("plist")) : QString();
         if (path.isEmpty()) {
             qWarning("Unable to find VIInspectors.plist");
             return QVariant();
@@ -63,8 +62,8 @@ void VIInspectorRegistry::setDefaultInspectorList(const QVariant& inspectorList)
 QVariant VIInspectorRegistry::inspectorListFromData(const QByteArray& data, const QString& source) {
     kit::Error error;
     const QVariant list = kit::PropertyList::read(data, &error);
-    if (list.typeId() != QMetaType::QVariantMap || list.toMap().value(QStringLiteral("tabs")).typeId() !=
-                                                       QMetaType::QVariantList) {
+    if (list.typeId() != QMetaType::QVariantMap ||
+        list.toMap().value(QStringLiteral("tabs")).typeId() != QMetaType::QVariantList) {
         qWarning().noquote() << QStringLiteral("Unable to read the inspector list from %1: %2")
                                     .arg(source, error.isNull() ? QStringLiteral("no list of tabs")
                                                                 : error.localizedDescription());

@@ -119,9 +119,8 @@ void VITabbedInspector::build() {
         m_stack->addWidget(scroll);
         page.page = scroll;
         m_pages.append(page);
-        QObject::connect(button, &QToolButton::clicked, view, [this, identifier = tab.identifier] {
-            selectTabWithIdentifier(identifier);
-        });
+        QObject::connect(button, &QToolButton::clicked, view,
+                         [this, identifier = tab.identifier] { selectTabWithIdentifier(identifier); });
     }
     m_view = view;
     updateButtons();
@@ -162,8 +161,8 @@ void VITabbedInspector::setEnabledTabIdentifiers(const QStringList& identifiers)
 }
 
 void VITabbedInspector::selectTabWithIdentifier(const QString& identifier) {
-    const bool known = std::any_of(m_tabs.cbegin(), m_tabs.cend(),
-                                   [&](const Tab& tab) { return tab.identifier == identifier; });
+    const bool known =
+        std::any_of(m_tabs.cbegin(), m_tabs.cend(), [&](const Tab& tab) { return tab.identifier == identifier; });
     if (!known || !m_enabled.contains(identifier))
         return;
     m_selected = identifier;

@@ -1,11 +1,11 @@
+#include "App/Application/TLController.h"
 #include "App/Content/TLContentViewController.h"
 #include "App/Content/TableColumn.h"
 #include "App/Inspectors/TLInspectorClasses.h"
 #include "App/Inspectors/TLInspectorRegistry.h"
 #include "App/Inspectors/TLInspectorView.h"
-#include "App/Application/TLController.h"
-#include "Frameworks/TLModel/TLEditorState.h"
 #include "App/Window/TLInspectorContainerViewController.h"
+#include "Frameworks/TLModel/TLEditorState.h"
 #include "Frameworks/TLModel/TLOutline.h"
 #include "Frameworks/TLModel/TLOutlineSupportedFeatures.h"
 #include "Frameworks/VeskInspector/VIInspectorClassRegistry.h"
@@ -101,16 +101,28 @@ TEST(InspectorInterestingObjects, EachInspectorSeesWhatItsOutlineTestAllows) {
     const std::any asBase = static_cast<TLTableColumn*>(column.get());
     const QList<Case> cases{
         {"font flag on", [](auto&) {}, {&outline, base}, [&] { return new OutlineTestInspector("font", fontTest); }, 2},
-        {"font flag off", [](auto& f) { f.setSupportsFontInspector(false); }, {&outline, base},
-         [&] { return new OutlineTestInspector("font", fontTest); }, 0},
-        {"no outline", [](auto& f) { f.setSupportsFontInspector(false); }, {base},
-         [&] { return new OutlineTestInspector("font", fontTest); }, 1},
-        {"neither test", [](auto& f) { f.setSupportsFontInspector(false); }, {&outline, base},
-         [] { return new PlainInspector; }, 2},
+        {"font flag off",
+         [](auto& f) { f.setSupportsFontInspector(false); },
+         {&outline, base},
+         [&] { return new OutlineTestInspector("font", fontTest); },
+         0},
+        {"no outline",
+         [](auto& f) { f.setSupportsFontInspector(false); },
+         {base},
+         [&] { return new OutlineTestInspector("font", fontTest); },
+         1},
+        {"neither test",
+         [](auto& f) { f.setSupportsFontInspector(false); },
+         {&outline, base},
+         [] { return new PlainInspector; },
+         2},
         {"column inspector with a column", [](auto&) {}, {&outline, asBase}, [] { return new ColumnInspector; }, 2},
         {"column inspector without", [](auto&) {}, {&outline, base}, [] { return new ColumnInspector; }, 0},
-        {"OPML type 1", [](auto& f) { f.setSupportedFeaturesType(1); }, {&outline},
-         [&] { return new OutlineTestInspector("opml", opmlTest); }, 1},
+        {"OPML type 1",
+         [](auto& f) { f.setSupportedFeaturesType(1); },
+         {&outline},
+         [&] { return new OutlineTestInspector("opml", opmlTest); },
+         1},
         {"OPML type 0", [](auto&) {}, {&outline}, [&] { return new OutlineTestInspector("opml", opmlTest); }, 0},
     };
     for (const Case& c : cases) {
@@ -144,8 +156,8 @@ TEST(InspectorPredicates, KindTestsSeeThroughTheHeldBaseAndCombineByOr) {
     TLOutline outline;
     auto column = std::make_shared<TableColumn>(nullptr, QStringLiteral("c"), TLTableColumnValueClass::TextStorage,
                                                 nullptr, QString(), nullptr);
-    auto plain = std::make_shared<TLTableColumn>(nullptr, QStringLiteral("p"), TLTableColumnValueClass::Number,
-                                                 QString());
+    auto plain =
+        std::make_shared<TLTableColumn>(nullptr, QStringLiteral("p"), TLTableColumnValueClass::Number, QString());
     const VIObjectPredicate& isColumn = isKindOfClassPredicate<TableColumn, TLTableColumn>();
     EXPECT_TRUE(isColumn(std::any(static_cast<TLTableColumn*>(column.get()))));
     EXPECT_TRUE(isColumn(std::any(column.get())));
@@ -176,8 +188,8 @@ const char* const kOPML = "com.veskgroup.tandrel.inspector.document.opml";
 
 QVariant testList(const QString& secondClass = QStringLiteral("TestSection")) {
     auto inspector = [](const QString& identifier, const QString& className, const QString& title) {
-        return QVariantMap{{"identifier", identifier}, {"class", className}, {"nibName", "TestSection"},
-                           {"title", title}};
+        return QVariantMap{
+            {"identifier", identifier}, {"class", className}, {"nibName", "TestSection"}, {"title", title}};
     };
     return QVariantMap{
         {"tabs",
@@ -191,9 +203,8 @@ QVariant testList(const QString& secondClass = QStringLiteral("TestSection")) {
                          {"inspectors", QVariantList{inspector("doc", "TestSection", "Document section")}}},
              QVariantMap{{"identifier", kOPML},
                          {"title", "OPML"},
-                         {"inspectors",
-                          QVariantList{inspector("com.veskgroup.framework.VeskJS.inspector.handler", "TestSection",
-                                                 "Declined")}}},
+                         {"inspectors", QVariantList{inspector("com.veskgroup.framework.VeskJS.inspector.handler",
+                                                               "TestSection", "Declined")}}},
          }}};
 }
 
@@ -316,7 +327,8 @@ TEST_F(InspectorPaneTest, AWindowEmbedsItsTabbedInspectorOnceAndUnhandledActions
     QStringList chain;
     bool reachedContent = false;
     int steps = 0;
-    for (kit::Responder* r = kit::Responder::nearestResponder(button); r && steps < 20; r = r->nextResponder(), ++steps) {
+    for (kit::Responder* r = kit::Responder::nearestResponder(button); r && steps < 20;
+         r = r->nextResponder(), ++steps) {
         chain.append(r->responderName());
         if (r == window->tlContentViewController()) {
             reachedContent = true;

@@ -1,36 +1,36 @@
+#include "App/Application/TLController.h"
+#include "App/Content/TLContentViewController.h"
 #include "App/Inspectors/RowHeadingPrefixSuffixPair.h"
 #include "App/Inspectors/TLEffectiveStyleSelection.h"
 #include "App/Inspectors/TLHeadingController.h"
 #include "App/Inspectors/TLRowInspector.h"
-#include "App/Application/TLController.h"
-#include "App/Content/TLContentViewController.h"
 #include "App/Window/TLWindowController.h"
-#include "Frameworks/TLView/TLOutlineView.h"
-#include "Frameworks/VeskInspector/VIInspectorController.h"
-#include "Platform/Foundation/RunLoop.h"
-#include "Tests/App/SaveDocument.h"
-#include "Tests/App/Window/BarsTestSupport.h"
 #include "Frameworks/TLDataTypes/TLTextStorage.h"
 #include "Frameworks/TLModel/TLColumnType.h"
 #include "Frameworks/TLModel/TLHeading.h"
 #include "Frameworks/TLModel/TLItem.h"
 #include "Frameworks/TLModel/TLOutline.h"
 #include "Frameworks/TLModel/TLSchema.h"
+#include "Frameworks/TLView/TLOutlineView.h"
 #include "Frameworks/TLViewTypes/TLLayoutStyles.h"
+#include "Frameworks/VeskBase/VBLoadActions.h"
 #include "Frameworks/VeskFoundation/VFController.h"
 #include "Frameworks/VeskFoundation/VFNumberFormatter.h"
-#include "Frameworks/VeskBase/VBLoadActions.h"
+#include "Frameworks/VeskInspector/VIInspectorController.h"
 #include "Frameworks/VeskStyle/VSStyleAttribute.h"
 #include "Frameworks/VeskStyle/VSStyleContext.h"
 #include "Frameworks/VeskUI/VUIColorWellPopUpButton.h"
 #include "Frameworks/VeskUI/VUIPopUpButton.h"
 #include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/UndoManager.h"
 #include "Platform/Kit/Menu.h"
 #include "Platform/Kit/PopUpButton.h"
 #include "Platform/Kit/SegmentedControl.h"
 #include "Platform/Kit/Stepper.h"
 #include "Platform/Kit/TextField.h"
+#include "Tests/App/SaveDocument.h"
+#include "Tests/App/Window/BarsTestSupport.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -99,7 +99,11 @@ TEST(RowNumberingMenu, TheMenuOffersHeadingsAndPairsAndTheCustomPairsInUseWhileO
     QStringList expected;
     for (const auto& heading : TLHeadingController::headings())
         expected.append(heading->sampleString().isEmpty() ? heading->localizedName() : heading->sampleString());
-    expected << "-" << "No Prefix or Suffix" << "x." << "x)" << "(x)";
+    expected << "-"
+             << "No Prefix or Suffix"
+             << "x."
+             << "x)"
+             << "(x)";
     EXPECT_EQ(visibleTitles(*menu), expected);
     EXPECT_NE(menu->itemWithTitle(QStringLiteral("Count continues across parents")), nullptr);
     EXPECT_TRUE(controller->customPrefixSuffixMenuItemsPlaceholder()->isHidden());
@@ -107,7 +111,8 @@ TEST(RowNumberingMenu, TheMenuOffersHeadingsAndPairsAndTheCustomPairsInUseWhileO
     kit::MenuItem* numbers = menu->itemAtIndex(1);
     EXPECT_EQ(numbers->action(), QStringLiteral("takeHeadingFrom:"));
     EXPECT_EQ(numbers->toolTip(), TLHeadingController::headings().at(1)->sampleString());
-    EXPECT_EQ(numbers->representedObject().value<TLHeadingController::HeadingPtr>(), TLHeadingController::headings().at(1));
+    EXPECT_EQ(numbers->representedObject().value<TLHeadingController::HeadingPtr>(),
+              TLHeadingController::headings().at(1));
 
     // A selection using ":" and "." adds one "x:" after the placeholder; opening again adds no second one.
     auto context = VSStyleContext::create();
@@ -135,7 +140,8 @@ TEST(RowHeadingPairs, StandardPairsComeFromTheDefaultSkippingWhatIsNoDictionaryO
                      QVariantMap{{"prefix", 3}}});
     const std::string printed = testing::internal::GetCapturedStdout();
     EXPECT_EQ(pairs, (QList<RowHeadingPrefixSuffixPair>{{"", "."}, {"[", ""}}));
-    EXPECT_NE(printed.find("Ignoring non-dictionary item in TLDefaultRowHeadingPrefixSuffixPairs: "), std::string::npos);
+    EXPECT_NE(printed.find("Ignoring non-dictionary item in TLDefaultRowHeadingPrefixSuffixPairs: "),
+              std::string::npos);
     EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 2); // the string and the number prefix
     EXPECT_TRUE(RowHeadingPrefixSuffixPair::pairsFromDefaultValue(QVariant()).isEmpty());
 
@@ -200,23 +206,27 @@ TEST_F(RowInspectorTest, TheNumberingTitleFollowsTheRowsHeadings) {
         QString title;
     };
     const QList<Case> cases{
-        {"one type", [](RowInspectorTest& t) {
+        {"one type",
+         [](RowInspectorTest& t) {
              for (int i : {0, 1})
                  t.style(i).setValue(QStringLiteral("numeric"), TLHeading::typeStyleAttribute(), false);
          },
          numbers->sampleString()},
-        {"same type, cases differ", [](RowInspectorTest& t) {
+        {"same type, cases differ",
+         [](RowInspectorTest& t) {
              for (int i : {0, 1})
                  t.style(i).setValue(QStringLiteral("alphabetic"), TLHeading::typeStyleAttribute(), false);
              t.style(1).setValue(true, TLHeading::lowerCaseStyleAttribute(), false);
          },
          "Multiple"},
-        {"unknown type", [](RowInspectorTest& t) {
+        {"unknown type",
+         [](RowInspectorTest& t) {
              for (int i : {0, 1})
                  t.style(i).setValue(QStringLiteral("no-such"), TLHeading::typeStyleAttribute(), false);
          },
          "Custom"},
-        {"no type with a suffix", [](RowInspectorTest& t) {
+        {"no type with a suffix",
+         [](RowInspectorTest& t) {
              for (int i : {0, 1})
                  t.style(i).setValue(QStringLiteral("."), TLHeading::suffixStyleAttribute(), false);
          },
@@ -372,7 +382,8 @@ TEST_F(RowInspectorTest, OtherShowsTheCustomFieldsAndAStandardPairHidesThem) {
 
 TEST_F(RowInspectorTest, DocumentFontsAreTheFontsOfTheRichTextColumns) {
     TLSchema* schema = outline.baseSchema();
-    TLColumn* notes = schema->makeUntitledColumnWithTypeIdentifier(TLRichTextColumnTypeIdentifier, true, nullptr, nullptr);
+    TLColumn* notes =
+        schema->makeUntitledColumnWithTypeIdentifier(TLRichTextColumnTypeIdentifier, true, nullptr, nullptr);
     schema->makeUntitledColumnWithTypeIdentifier(TLNumberColumnTypeIdentifier, true, nullptr, nullptr);
     auto styled = [&](const QString& text, const QString& family) {
         auto storage = std::make_shared<TLTextStorage>(text, outline.baseStyle());
@@ -450,7 +461,12 @@ TEST_F(RowInspectorWindowTest, SelectedRowsInTheWindowGetTheGutterColourAsOneSte
     ASSERT_TRUE(saveAsOutline(*document, file).isNull());
     auto reopened = std::make_shared<TLDocument>();
     ASSERT_TRUE(reopened->initWithContentsOfURL(QUrl::fromLocalFile(file), TLUTI::tloutline()));
-    EXPECT_EQ(reopened->outline()->rootItem()->children().at(1)->style()->valueForAttribute(TLLayoutStyles::itemGutterColor())
+    EXPECT_EQ(reopened->outline()
+                  ->rootItem()
+                  ->children()
+                  .at(1)
+                  ->style()
+                  ->valueForAttribute(TLLayoutStyles::itemGutterColor())
                   .value<QColor>(),
               chosen);
 
@@ -465,4 +481,3 @@ TEST_F(RowInspectorWindowTest, SelectedRowsInTheWindowGetTheGutterColourAsOneSte
     settle();
     EXPECT_EQ(inspector->itemStyles(), VSStyleList{row(*document, 2)->style()});
 }
-

@@ -181,7 +181,8 @@ TEST(StyleInspectorPattern, CellStatesMultipleAndEditability) {
 TEST(StyleInspectorPattern, TextSelectionStylesTakePrecedenceWhileACellIsEdited) {
     StyleFixture f;
     auto text = std::make_shared<VSStyledTextStorage>(QStringLiteral("Some text"), f.outline.baseStyle());
-    auto selection = std::make_shared<VSTextSelectionStyle>(text, kit::TextRange(0, 4), QStringLiteral("Selected text"));
+    auto selection =
+        std::make_shared<VSTextSelectionStyle>(text, kit::TextRange(0, 4), QStringLiteral("Selected text"));
     TestStyleInspector inspector;
     inspector.inspectObjects({&f.outline, f.first->style().get(), selection.get()});
     ASSERT_TRUE(inspector.hasTextSelectionStyles());
@@ -207,9 +208,9 @@ TEST(StyleInspectorPattern, ChangesMadeElsewhereRedisplayOnceAtTheEndOfTheEvent)
 namespace {
 struct ResourceCase {
     const char* name;
-    const char* text;   // null: no file
+    const char* text; // null: no file
     const char* purpose;
-    int colours;        // -1: none
+    int colours; // -1: none
     const char* firstName;
     const char* log;
 };
@@ -301,7 +302,8 @@ TEST(SuggestedColors, SidebarColourTakesTheTintsBrightnessAndLimitsSaturation) {
 
 TEST(ColorWellPopUpButton, ShowsOneColourMultipleOrNoneAndChoosingTellsTheHandler) {
     VUIColorWellPopUpButton button;
-    const QVariantList available{QColor(Qt::yellow), QStringLiteral("Yellow"), QColor(Qt::blue), QStringLiteral("Blue")};
+    const QVariantList available{QColor(Qt::yellow), QStringLiteral("Yellow"), QColor(Qt::blue),
+                                 QStringLiteral("Blue")};
     button.setAvailableColorsAndNames(available);
     QStringList titles = button.itemTitles();
     EXPECT_EQ(titles, (QStringList{"", "Yellow", "Blue", "", "Other..."}));

@@ -1,5 +1,7 @@
 #include "App/Application/TLMainMenu.h"
 
+#include "App/Inspectors/TLHeadingController.h"
+
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Kit/DocumentController.h"
 #include "Platform/Kit/Menu.h"
@@ -94,6 +96,10 @@ TLMainMenu TLMainMenu::make() {
     view->addSeparatorItem();
     view->addItem(tr("Sidebar"), QStringLiteral("toggleSidebarVisibility:"));
     view->addItem(tr("Inspector"), QStringLiteral("toggleInspectorPanel:"));
+
+    kit::Menu* format = addSubmenu(m.mainMenu, tr("Format"));
+    m.rowNumberingMenu = addSubmenu(format, tr("Row Numbering"));
+    m.headingController = new TLHeadingController(m.rowNumberingMenu);
 
     kit::Menu* window = addSubmenu(m.mainMenu, tr("Window"));
     window->addItem(tr("Minimize"), QStringLiteral("performMiniaturize:"), QStringLiteral("m"));

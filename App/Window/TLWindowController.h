@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Frameworks/VeskAppKit/VAToolbarWindowController.h"
+#include "Frameworks/VeskInspector/VIInspectionSet.h"
 #include "Platform/Foundation/Error.h"
 #include "Platform/Foundation/ObserverToken.h"
 
@@ -71,7 +72,7 @@ inline const QString TLJavaScriptInspectorTabIdentifier =
 // scene's caller owns the controller. The editor state is shared with the document while a save writes it. The book
 // belongs to the document. Every observation is an ObserverToken: starting one that runs, or stopping one that does
 // not, does nothing.
-class TLWindowController : public VAToolbarWindowController {
+class TLWindowController : public VAToolbarWindowController, public VIInspectionSetProvider {
     Q_OBJECT
 public:
     explicit TLWindowController(kit::Window* window = nullptr, QObject* parent = nullptr);
@@ -243,6 +244,9 @@ public:
     // --- Inspectors ---
     // Told first on every inspector update: the Style control follows the editability and the styling features.
     void inspectorUpdated();
+    // The window's objects for its inspectors: the outline's base style when nothing else is inspected, the book,
+    // the outline, the editor state and the window controller, then the content pane's selection.
+    void addInspectedObjects(VIInspectionSet& set) override;
     kit::SegmentedControl* styleToolbarSegmentedControl() const;
     void setStyleToolbarSegmentedControl(kit::SegmentedControl* control);
 

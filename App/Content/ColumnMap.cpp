@@ -5,6 +5,7 @@
 #include "Frameworks/TLModel/TLItemTreeColumn.h"
 #include "Frameworks/TLModel/TLModelConstants.h"
 #include "Frameworks/TLView/TLRowLayout.h"
+#include "Frameworks/TLView/TLTableColumnCellCreator.h"
 #include "Frameworks/VeskStyle/VSStyle.h"
 
 #include <QStringList>
@@ -69,6 +70,8 @@ void ColumnMap::createHeadingTableColumnIfNeededForLayout(TLRowLayout* layout, C
     addItemTreeColumn(itemTreeColumn.get(), viewColumn->identifier());
     if (TLColumn* outline = modelColumnForViewColumn(layout->outlineColumn()))
         viewColumn->setBackgroundColor(outline->backgroundColor());
+    // The numbers are text: without a cell the view keeps their room but draws nothing in it.
+    viewColumn->setCellCreator(TLTableColumnCellCreator::textCellCreatorWithFormatter({}));
     layout->setRowHeadingColumn(viewColumn);
 }
 

@@ -3,8 +3,10 @@
 #include "App/Content/ColumnMap.h"
 #include "App/Content/CommonContentItemTreeController.h"
 #include "Frameworks/TLView/TLOutlineViewDelegate.h"
+#include "Frameworks/VeskStyle/VSStyle.h"
 #include "Platform/Foundation/Error.h"
 #include "Platform/Foundation/ObserverToken.h"
+#include "Platform/Kit/MenuItem.h"
 #include "Platform/Kit/Responder.h"
 
 #include <QList>
@@ -56,6 +58,9 @@ inline const QString ContentTreeControllerViewColumnsDidChangeNotification =
 // when still alive. The window controller and
 // the document are not owned. The outline and editor state must outlive the controller or be cleared by invalidate.
 // The controller is also the target of its menus' own items ("_resizeToFit:", "toggleAutosize:").
+class TLHeading;
+class VSStyleAttribute;
+
 class ContentTreeController : public CommonContentItemTreeController,
                               public TLOutlineViewDelegate,
                               public kit::Responder {
@@ -199,6 +204,22 @@ public:
 
     // Drops the view, the observations and the window; a second call only stops notifications.
     void invalidate();
+
+    // --- Row numbering: the heading menu's commands on the selected rows' styles
+    // The styles the selection's formatting comes from: the selected rows' styles (none without a selected row).
+    VSStyleList effectiveSelectedStyles() const;
+    void takeHeadingFrom(QObject* sender);
+    bool validateTakeHeadingFrom() const;
+    bool validateTakeHeadingFromMenuItem(kit::MenuItem& item) const;
+    void takePrefixAndSuffixFrom(QObject* sender);
+    bool validateTakePrefixAndSuffixFrom() const { return validateTakeHeadingFrom(); }
+    bool validateTakePrefixAndSuffixFromMenuItem(kit::MenuItem& item) const;
+    // Each selected row's style flips the attribute (continues across parents, skips other types).
+    void toggleHeadingAttribute(const VSStyleAttribute* attribute);
+    kit::ControlState headingAttributeState(const VSStyleAttribute* attribute) const;
+    void _setHeading(const TLHeading& heading);
+    void _setHeadingTypeLowercase(const QString& identifier, bool lowercase);
+    void _setHeadingPrefixAndSuffix(const QString& prefix, const QString& suffix);
 
     // A note icon click goes to the window's content pane, which decides what it does.
     void outlineViewNoteIconCellClickedInRow(TLOutlineView* outlineView, int row,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "App/Inspectors/TLEffectiveStyleSelection.h"
 #include "App/Content/TLContentView.h"
 #include "App/Content/TLContentViewControllerPaneViews.h"
 #include "Frameworks/TLDataTypes/TLTextStorage.h"
@@ -65,7 +66,9 @@ inline const QPointF TLContentViewControllerNoCharacterRange(-1, 0);
 //
 // Ownership: owns its tree controller, the filter controller and the bar controllers; the window controller and
 // the editor state are not owned. Every observation is an ObserverToken. Main thread only.
-class TLContentViewController : public kit::ViewController, public VIInspectionSetProvider {
+class TLContentViewController : public kit::ViewController,
+                                public VIInspectionSetProvider,
+                                public TLEffectiveStyleSelection {
     Q_OBJECT
 public:
     explicit TLContentViewController(QObject* parent = nullptr);
@@ -266,6 +269,9 @@ public:
     // that edits it, or null when not exactly one row is selected.
     QWidget* editNoteAndSelectRange(kit::TextRange range);
 
+    // The selected rows' styles, which the row-numbering commands act on (the tree controller's).
+    VSStyleList effectiveSelectedStyles() const override;
+
     // --- Note commands, decided by a note status word of the rows concerned
     void toggleEditingNote(QObject* sender = nullptr);
     bool validateToggleEditingNoteMenuItem(kit::MenuItem& item);
@@ -307,6 +313,7 @@ private:
     void registerActions();
     void registerFocusAndNoteActions();
     void registerNoteCommands();
+    void registerRowNumberingCommands();
     QList<TLItemTreeNode*> selectedNodesForNotes() const;
     void registerColumnActions();
     void registerSortingActions();

@@ -317,6 +317,7 @@ void TLContentViewController::registerFocusAndNoteActions() {
     addMenuCommand(QStringLiteral("displayNotesInPane:"), &TLContentViewController::displayNotesInPane,
                    &TLContentViewController::validateDisplayNotesInPaneMenuItem);
     registerNoteCommands();
+    registerRowNumberingCommands();
 }
 
 // --- Inspection

@@ -5,6 +5,7 @@
 #include "App/Content/ContentTreeController.h"
 #include "App/Content/TLContentViewControllerPaneViews.h"
 #include "Frameworks/TLModel/TLEditorState.h"
+#include "Frameworks/TLModel/TLHeading.h"
 #include "Frameworks/TLModel/TLItem.h"
 #include "Frameworks/TLModel/TLItemTreeNode.h"
 #include "Frameworks/TLView/TLOutlineView.h"
@@ -325,4 +326,51 @@ void TLContentViewController::registerNoteCommands() {
                    &TLContentViewController::validateToggleNoteVisibilityMenuItem);
     addMenuCommand(QStringLiteral("toggleAllNoteVisibility:"), &TLContentViewController::toggleAllNoteVisibility,
                    &TLContentViewController::validateToggleAllNoteVisibilityMenuItem);
+}
+
+// --- Row numbering, carried out by the tree controller, which is not in the responder chain itself
+
+VSStyleList TLContentViewController::effectiveSelectedStyles() const {
+    return m_treeController ? m_treeController->effectiveSelectedStyles() : VSStyleList();
+}
+
+void TLContentViewController::registerRowNumberingCommands() {
+    using Kind = kit::UserInterfaceItem::Kind;
+    const auto menuItem = [](kit::UserInterfaceItem& item) { return dynamic_cast<kit::MenuItem*>(&item); };
+    addAction(QStringLiteral("takeHeadingFrom:"), [this](QObject* sender) {
+        if (m_treeController)
+            m_treeController->takeHeadingFrom(sender);
+    });
+    addValidator(derivedValidatorName(QStringLiteral("takeHeadingFrom:"), Kind::MenuItem),
+                 [this, menuItem](kit::UserInterfaceItem& item) {
+                     kit::MenuItem* menu = menuItem(item);
+                     return m_treeController && menu && m_treeController->validateTakeHeadingFromMenuItem(*menu);
+                 });
+    addAction(QStringLiteral("takePrefixAndSuffixFrom:"), [this](QObject* sender) {
+        if (m_treeController)
+            m_treeController->takePrefixAndSuffixFrom(sender);
+    });
+    addValidator(derivedValidatorName(QStringLiteral("takePrefixAndSuffixFrom:"), Kind::MenuItem),
+                 [this, menuItem](kit::UserInterfaceItem& item) {
+                     kit::MenuItem* menu = menuItem(item);
+                     return m_treeController && menu && m_treeController->validateTakePrefixAndSuffixFromMenuItem(*menu);
+                 });
+    const std::pair<const char*, const VSStyleAttribute*> toggles[] = {
+        {"toggleContinuesAcrossParentsHeading:", TLHeading::continuesAcrossParentsStyleAttribute()},
+        {"toggleSkipsNonmatchingHeading:", TLHeading::skipsNonMatchingTypeStyleAttribute()},
+    };
+    for (const auto& [action, attribute] : toggles) {
+        const QString name = QString::fromLatin1(action);
+        addAction(name, [this, attribute = attribute](QObject*) {
+            if (m_treeController)
+                m_treeController->toggleHeadingAttribute(attribute);
+        });
+        addValidator(derivedValidatorName(name, Kind::MenuItem),
+                     [this, menuItem, attribute = attribute](kit::UserInterfaceItem& item) {
+                         if (kit::MenuItem* menu = menuItem(item))
+                             menu->setState(m_treeController ? m_treeController->headingAttributeState(attribute)
+                                                             : kit::ControlState::Off);
+                         return true;
+                     });
+    }
 }

@@ -98,8 +98,12 @@ void TLDocument::makeWindowControllers() {
                                                           editorState.get());
         if (controller)
             controller->updateForSupportedFeatures(outline->supportedFeatures().get());
-        if (openedClean)
+        if (openedClean) {
             editorState->setIsDirty(false);
+            // The title took the window's set-up for an edit.
+            if (controller)
+                controller->synchronizeWindowTitleWithDocumentName();
+        }
     }
     m_importedEditorStates.clear();
 }

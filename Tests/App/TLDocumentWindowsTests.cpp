@@ -546,6 +546,7 @@ TEST_F(TLDocumentWindowsTest, SampleDocumentOpensIntoAWindowWithItsPanes) {
     window->window()->resize(1000, 700);
     turnMainQueue();
     EXPECT_FALSE(document->isDocumentEdited()) << "opening a file is not an edit";
+    EXPECT_FALSE(window->window()->isWindowModified()) << "nor does its title say so";
     const QImage picture = window->window()->grab().toImage();
     ASSERT_FALSE(picture.isNull());
     const QString outputFolder = QDir::current().filePath(QStringLiteral("TLDocumentWindowsTests-output"));

@@ -20,6 +20,7 @@ struct TLMainMenu {
     QPointer<kit::MenuItem> linkBackBreakMenuItem;
     QPointer<kit::MenuItem> pluginHelpPlaceholderMenuItem;
     QPointer<kit::MenuItem> clearStylesMenuItem;
+    QPointer<kit::Menu> windowsMenu;
 
     // A new main menu; the caller owns mainMenu.
     static TLMainMenu make();

@@ -1535,8 +1535,8 @@ const Shortcut kShortcuts[] = {
     {"outdent", "Outdent", "Ctrl+["},
     {"group", "Group", "Ctrl+Alt+G"},
     {"ungroup", "Ungroup", "Ctrl+Alt+Shift+G"},
-    {"expandSelectionCompletely", "Expand Completely", "Ctrl+Alt+Right"},
-    {"collapseSelectionCompletely", "Collapse Completely", "Ctrl+Alt+Left"},
+    {"expandSelectionCompletely", "Expand Completely", "Ctrl+Shift+Down"},
+    {"collapseSelectionCompletely", "Collapse Completely", "Ctrl+Shift+Up"},
     {"checkSelection", "Check", "Ctrl+Alt+K"},
     {"uncheckSelection", "Uncheck", "Ctrl+Alt+Shift+K"},
 };

@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QScrollBar>
+
 #include <QApplication>
 #include <QPointer>
 #include <QTextEdit>
@@ -471,7 +473,9 @@ TEST_F(ContentTree, SizingAColumnToFit) {
     controller->resizeColumnToFit(remarkView);
     EXPECT_GT(remarkView->width(), 100);
     EXPECT_TRUE(state.outlineColumnShouldAutosize()) << "another column leaves autosizing alone";
-    EXPECT_NEAR(layout()->totalWidth(), view->viewport()->width(), 1) << "the outline column spans the rest";
+    // The rest, leaving room for a vertical scroll bar whether or not one shows.
+    const int bar = view->verticalScrollBar()->isVisible() ? 0 : view->verticalScrollBar()->sizeHint().width();
+    EXPECT_NEAR(layout()->totalWidth(), view->viewport()->width() - bar, 1) << "the outline column spans the rest";
 
     controller->resizeColumnToFit(layout()->outlineColumn());
     EXPECT_FALSE(state.outlineColumnShouldAutosize()) << "sizing the outline column turns autosizing off";

@@ -144,6 +144,11 @@ public:
     const std::shared_ptr<kit::TouchBarItem>& recordAudioItem() const { return m_recordAudioItem; }
     void setRecordAudioItem(std::shared_ptr<kit::TouchBarItem> item) { m_recordAudioItem = std::move(item); }
 
+    // TLOutlineViewDelegate: widths the user gives the columns.
+    void outlineViewSetColumnWidth(TLOutlineView* view, double width, const QString& identifier,
+                                   bool isUndoable) override;
+    void outlineViewDidFinishResizingColumn(TLOutlineView* view, TLTableColumn* column) override;
+
 protected:
     // Item-tree column hooks (YES before a change, NO after it).
     void itemTreeColumnsWillRemove(const QList<TLItemTreeColumn*>& columns) override;

@@ -30,6 +30,8 @@ public:
     void discardEditing();
     // The column under an x in header coordinates.
     TLTableColumn* columnAtX(int x) const;
+    // The column whose edge the user is dragging (null when none).
+    TLTableColumn* resizingColumn() const { return m_resizing; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

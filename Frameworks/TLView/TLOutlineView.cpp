@@ -453,6 +453,9 @@ double TLOutlineView::fillWidth() const {
 }
 
 void TLOutlineView::sizeOutlineColumnToSpanWidth() {
+    // The user's drag of its edge is not undone under the pointer.
+    if (m_header->resizingColumn() && m_header->resizingColumn() == m_layout->outlineColumn())
+        return;
     const double available = fillWidth();
     if (available > 0)
         m_layout->sizeToWidthResizingOutlineColumn(std::floor(available));

@@ -10,6 +10,7 @@
 #include "Frameworks/TLModel/TLItemTreeNode.h"
 #include "Frameworks/TLModel/TLModelConstants.h"
 #include "Frameworks/TLModel/TLOutlineSupportedFeatures.h"
+#include "Frameworks/TLView/TLOutlineHeaderView.h"
 #include "Frameworks/TLView/TLOutlineView.h"
 #include "Frameworks/TLView/TLRowLayout.h"
 #include "Platform/Foundation/NotificationCenter.h"
@@ -25,6 +26,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QTest>
 #include <QTextEdit>
 
 #include <memory>
@@ -462,6 +464,35 @@ TEST_F(ContentTree, KeepSortedAndSortOnceMenusListEveryColumnAndFollowSortChange
     other.addItem(QStringLiteral("Keep"), QStringLiteral("keep:"));
     controller->updateSortingMenu(&other);
     EXPECT_EQ(other.numberOfItems(), 1) << "other menus are left alone";
+}
+
+TEST_F(ContentTree, DraggingTheOutlineColumnsEdgeKeepsTheWidthAndEndsAutosizing) {
+    state.setOutlineColumnShouldAutosize(true);
+    make();
+    view->setShouldFillAvailableWidth(true);
+    view->layoutCells();
+    TLTableColumn* outlineColumn = layout()->outlineColumn();
+    const double filled = outlineColumn->width();
+    TLOutlineHeaderView* header = view->headerView();
+    ASSERT_TRUE(header->isVisible());
+    const int edge = int(view->columnSpan(outlineColumn).second);
+    QTest::mousePress(header, Qt::LeftButton, {}, QPoint(edge, 5));
+    for (int x : {edge + 20, edge + 40}) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(x, 5), header->mapToGlobal(QPointF(x, 5)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(header, &move);
+        view->layoutCells(); // a layout pass during the drag leaves the dragged width alone
+    }
+    EXPECT_DOUBLE_EQ(outlineColumn->width(), filled + 40);
+    EXPECT_DOUBLE_EQ(stateOf(schema()->outlineColumn())->width(), filled + 40) << "the window keeps the width";
+    EXPECT_TRUE(state.outlineColumnShouldAutosize()) << "until the drag ends";
+    QTest::mouseRelease(header, Qt::LeftButton, {}, QPoint(edge + 40, 5));
+    EXPECT_FALSE(state.outlineColumnShouldAutosize());
+
+    controller->outlineScrollView()->resize(700, 300);
+    QApplication::processEvents();
+    view->layoutCells();
+    EXPECT_DOUBLE_EQ(outlineColumn->width(), filled + 40) << "no longer spans the view";
 }
 
 TEST_F(ContentTree, SizingAColumnToFit) {

@@ -55,6 +55,9 @@ inline const QString ContentTreeControllerViewColumnsDidChangeNotification =
 // the document are not owned. The outline and editor state must outlive the controller or be cleared by invalidate.
 class ContentTreeController : public CommonContentItemTreeController, public TLOutlineViewDelegate {
 public:
+    // The narrowest the outline column gets when it fills the view (points).
+    static constexpr double ContentOutlineColumnMinimumWidth = 200;
+
     // initWithWindowController: the only initialiser (initWithContent: is not offered).
     explicit ContentTreeController(TLWindowController* windowController);
     ~ContentTreeController() override;

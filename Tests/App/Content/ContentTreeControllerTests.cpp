@@ -198,25 +198,25 @@ TEST_F(ContentTree, ReorderingMovesTheSameViewColumnsAndStoresTheOutlineWidth) {
     view->setShouldFillAvailableWidth(false); // as with autosizing off: the outline column keeps its width
     TLTableColumn* amountView = viewColumn(number);
     TLTableColumn* remarkView = viewColumn(remark);
-    layout()->outlineColumn()->setWidth(123);
+    layout()->outlineColumn()->setWidth(234);
     stateOf(remark)->setRank(0);
     EXPECT_EQ(columns(), "Remark Topic Amount");
     EXPECT_EQ(viewColumn(number), amountView);
     EXPECT_EQ(viewColumn(remark), remarkView);
     EXPECT_EQ(controller->observedColumns().size(), 3);
-    EXPECT_EQ(stateOf(schema()->outlineColumn())->width(), 123);
+    EXPECT_EQ(stateOf(schema()->outlineColumn())->width(), 234);
 }
 
 TEST_F(ContentTree, AColumnRemovalAloneStillMakesTheSynchronisationStoreTheOutlineWidth) {
     make();
     view->setShouldFillAvailableWidth(false);
-    layout()->outlineColumn()->setWidth(123);
+    layout()->outlineColumn()->setWidth(234);
     controller->synchronizeViewColumns();
     EXPECT_EQ(stateOf(schema()->outlineColumn())->width(), 200) << "nothing changed, nothing stored";
     // Hiding removes the view column before the change; the pass after it finds nothing else to do.
     stateOf(number)->setHidden(true);
     EXPECT_FALSE(controller->hasPerformedColumnRemoval()) << "read and cleared by the synchronisation";
-    EXPECT_EQ(stateOf(schema()->outlineColumn())->width(), 123);
+    EXPECT_EQ(stateOf(schema()->outlineColumn())->width(), 234);
     EXPECT_EQ(columns(), "Topic Remark");
 }
 

@@ -572,6 +572,17 @@ TEST_F(TLDocumentWindowsTest, SampleDocumentOpensIntoAWindowWithItsPanes) {
     EXPECT_LT(most, total * 95 / 100);
 }
 
+TEST_F(TLDocumentWindowsTest, ANewDocumentsWindowSetUpIsNotAnEdit) {
+    kit::Error error;
+    auto document = std::dynamic_pointer_cast<TLDocument>(controller->openUntitledDocumentAndDisplay(true, &error));
+    ASSERT_TRUE(document) << error.localizedDescription().toStdString();
+    turnMainQueue();
+    TLWindowController* window = document->windowController();
+    ASSERT_TRUE(window);
+    EXPECT_FALSE(window->editorState()->isDirty()) << "nothing to save about the view of an untouched document";
+    document->close();
+}
+
 TEST_F(TLDocumentWindowsTest, TheSampleWindowAtRestFillsItsWidthAndGoesIdle) {
     const QString sample = qEnvironmentVariable("TANDREL_SOURCE_DIR") + QStringLiteral("/Samples/Welcome.tloutline");
     auto document = openThroughController(sample);

@@ -59,7 +59,7 @@ void VAAboutPanelController::makePanel() {
     layout->addWidget(version);
     layout->addWidget(credits);
     panel->setContentView(content);
-    panel->resize(380, 420);
+    panel->resize(360, 340);
     m_panel = panel;
     m_nameField = name;
     m_versionField = version;

@@ -157,33 +157,6 @@ void ContentTreeController::refreshViewColumn(TLTableColumn* viewColumn, TLColum
 
 // --- Sizing
 
-void ContentTreeController::outlineViewSetColumnWidth(TLOutlineView* view, double width, const QString& identifier,
-                                                      bool) {
-    if (!view || view != outlineViewIfLoaded() || pushingColumnWidth())
-        return;
-    TLEditorState* state = editorState();
-    auto* column = dynamic_cast<TableColumn*>(view->defaultRowLayout()->tableColumnWithIdentifier(identifier));
-    if (column && column->editorState()) {
-        // Our own write must not come back as a width to push into the view.
-        setPushingColumnWidth(true);
-        column->editorState()->setWidth(width);
-        setPushingColumnWidth(false);
-    }
-    if (state)
-        view->setShouldFillAvailableWidth(state->outlineColumnShouldAutosize());
-}
-
-void ContentTreeController::outlineViewDidFinishResizingColumn(TLOutlineView* view, TLTableColumn* column) {
-    TLColumn* model = column ? m_columnMap->modelColumnForViewColumn(column) : nullptr;
-    TLEditorState* state = editorState();
-    TLWindowController* controller = windowController();
-    if (!model || !model->isOutlineColumn() || !state || (controller && controller->inFullScreen()))
-        return;
-    state->setOutlineColumnShouldAutosize(false);
-    if (view)
-        view->setShouldFillAvailableWidth(false);
-}
-
 int ContentTreeController::screenMode() const {
     TLWindowController* controller = windowController();
     return controller ? controller->screenMode() : TLWindowScreenModeNormal;

@@ -35,6 +35,7 @@ class QSplitter;
 class QWidget;
 namespace kit {
 class Error;
+class Menu;
 class PopUpButton;
 class SearchField;
 class SegmentedControl;
@@ -105,6 +106,8 @@ public:
     QSplitter* mainSplitView() const;
     TLContentViewController* tlContentViewController() const;
     ContentTreeController* treeController() const;
+    // Fills the application's Keep Sorted or Sort Once submenu through the content tree controller.
+    void updateSortingMenu(kit::Menu* menu);
     ContentTreeController* editorRepresentation() const { return treeController(); }
     // Found lazily by class among the split view controller's children, and then given this controller.
     TLSidebarViewController* sidebarViewController();
@@ -223,7 +226,7 @@ public:
     // also when the read failed (then with the editor state it had).
     void prepareToRevert();
     void revertSucceeded(bool succeeded, std::shared_ptr<TLEditorState> editorState);
-    kit::UndoManager* undoManager() const;
+    kit::UndoManager* undoManager() const override;
     kit::UndoManager* undoManagerForTextView(QWidget* textView) const;
 
     // --- The live search ---

@@ -62,6 +62,7 @@ TLController::TLController() {
     m_menu = TLMainMenu::make();
     m_ownedMainMenu.reset(m_menu.mainMenu.data());
     kit::Application::shared().setMainMenu(m_menu.mainMenu);
+    kit::Application::shared().setWindowsMenu(m_menu.windowsMenu);
     addAction(QStringLiteral("showAboutPanel:"), [this](QObject*) { showAboutPanel(); });
     addAction(QStringLiteral("showIntro:"), [](QObject*) {});
     addAction(QStringLiteral("toggleTypewriterMode:"),
@@ -84,6 +85,8 @@ TLController::~TLController() {
     if (VIInspectorRegistry::delegate() == this)
         VIInspectorRegistry::setDelegate(nullptr);
     AppleEventManager::shared().removeEventHandler(scriptEventClass(), commentEventID());
+    if (kit::Application::exists() && kit::Application::shared().windowsMenu() == m_menu.windowsMenu)
+        kit::Application::shared().setWindowsMenu(nullptr);
     if (kit::Application::exists() && kit::Application::shared().mainMenu() == m_menu.mainMenu)
         kit::Application::shared().setMainMenu(nullptr);
     if (kit::Application::exists() && kit::Application::shared().delegate() == this)
@@ -263,8 +266,10 @@ void TLController::_didAttemptToOpenDocument(const std::shared_ptr<kit::Document
 
 bool TLController::applicationOpenUntitledFile(kit::Application& application) {
     TLDocumentController* documents = TLDocumentController::sharedDocumentController();
-    if (documents && !documents->openPanelInProgress())
+    if (documents && !documents->openPanelInProgress()) {
         application.sendAction(QStringLiteral("openDocument:"), documents, nullptr);
+        documents->openUntitledDocumentIfPanelEndsWithoutDocument(documents->openPanelInProgress());
+    }
     return true;
 }
 

@@ -96,13 +96,22 @@ TLMainMenu TLMainMenu::make() {
     view->addSeparatorItem();
     view->addItem(tr("Sidebar"), QStringLiteral("toggleSidebarVisibility:"));
     view->addItem(tr("Inspector"), QStringLiteral("toggleInspectorPanel:"));
+    view->addSeparatorItem();
+    // Control-Shift arrows: the common desktops keep Control-Alt arrows for switching workspaces.
+    const QString down(QChar(0xF701)), up(QChar(0xF700));
+    view->addItem(tr("Expand Completely"), QStringLiteral("expandSelectionCompletely:"), down)
+        ->setKeyEquivalentModifierMask(Qt::ControlModifier | Qt::ShiftModifier);
+    view->addItem(tr("Collapse Completely"), QStringLiteral("collapseSelectionCompletely:"), up)
+        ->setKeyEquivalentModifierMask(Qt::ControlModifier | Qt::ShiftModifier);
+    view->addItem(tr("Expand All"), QStringLiteral("expandAll:"));
+    view->addItem(tr("Collapse All"), QStringLiteral("collapseAll:"));
 
     kit::Menu* format = addSubmenu(m.mainMenu, tr("Format"));
     m.rowNumberingMenu = addSubmenu(format, tr("Row Numbering"));
     m.headingController = new TLHeadingController(m.rowNumberingMenu);
 
-    kit::Menu* window = addSubmenu(m.mainMenu, tr("Window"));
-    window->addItem(tr("Minimize"), QStringLiteral("performMiniaturize:"), QStringLiteral("m"));
+    m.windowsMenu = addSubmenu(m.mainMenu, tr("Window"));
+    m.windowsMenu->addItem(tr("Minimize"), QStringLiteral("performMiniaturize:"), QStringLiteral("m"));
 
     kit::Menu* help = addSubmenu(m.mainMenu, tr("Help"));
     help->addItem(tr("Tandrel Help"), QStringLiteral("showHelp:"), QStringLiteral("?"));

@@ -21,6 +21,7 @@ struct TLMainMenu {
     QPointer<kit::MenuItem> linkBackBreakMenuItem;
     QPointer<kit::MenuItem> pluginHelpPlaceholderMenuItem;
     QPointer<kit::MenuItem> clearStylesMenuItem;
+    QPointer<kit::Menu> windowsMenu;
     QPointer<kit::Menu> rowNumberingMenu;
     QPointer<TLHeadingController> headingController; // a child of rowNumberingMenu
 

@@ -65,6 +65,9 @@ class ContentTreeController : public CommonContentItemTreeController,
                               public TLOutlineViewDelegate,
                               public kit::Responder {
 public:
+    // The narrowest the outline column gets when it fills the view (points).
+    static constexpr double ContentOutlineColumnMinimumWidth = 200;
+
     // initWithWindowController: the only initialiser (initWithContent: is not offered).
     explicit ContentTreeController(TLWindowController* windowController);
     ~ContentTreeController() override;

@@ -20,6 +20,9 @@
 
 void ContentTreeController::updateTableColumn(TLTableColumn* tableColumn, TLColumn* modelColumn) {
     CommonContentItemTreeController::updateTableColumn(tableColumn, modelColumn, outlineViewIfLoaded(), false);
+    // Squeezed by panes beside it, the outline keeps room for a few words a line; the view scrolls sideways.
+    if (tableColumn && modelColumn && modelColumn->isOutlineColumn())
+        tableColumn->setMinimumWidth(ContentOutlineColumnMinimumWidth);
 }
 
 // --- Callbacks

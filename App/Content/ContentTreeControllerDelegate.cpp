@@ -196,13 +196,16 @@ void ContentTreeController::outlineViewSetColumnWidth(TLOutlineView* view, doubl
     view->setShouldFillAvailableWidth(state->outlineColumnShouldAutosize());
 }
 
-void ContentTreeController::outlineViewDidFinishResizingColumn(TLOutlineView*, TLTableColumn* viewColumn) {
+void ContentTreeController::outlineViewDidFinishResizingColumn(TLOutlineView* view, TLTableColumn* viewColumn) {
     TLColumn* column = viewColumn ? m_columnMap->modelColumnForViewColumn(viewColumn) : nullptr;
     TLWindowController* controller = windowController();
     if (!column || !column->isOutlineColumn() || (controller && controller->inFullScreen()))
         return;
     if (TLEditorState* state = editorState())
         state->setOutlineColumnShouldAutosize(false);
+    // The view stops filling at once, with or without a pane that follows the editor state.
+    if (view)
+        view->setShouldFillAvailableWidth(false);
 }
 
 void ContentTreeController::outlineViewSetSortOrder(TLOutlineView*, int sortOrder, const QString& identifier) {

@@ -53,8 +53,7 @@ kit::TextField* makeCountField(const QString& name) {
     field->setFocusPolicy(Qt::NoFocus);
     field->setAlignment(Qt::AlignCenter);
     field->setFont(statusFont());
-    field->setAttribute(Qt::WA_TranslucentBackground);
-    field->setStyleSheet(QStringLiteral("background: transparent;"));
+    field->setDrawsBackground(false);
     return field;
 }
 

@@ -15,6 +15,7 @@
 #include "Platform/Foundation/UserDefaults.h"
 #include "Platform/Kit/Alert.h"
 #include "Platform/Kit/Application.h"
+#include "Platform/Kit/ModalResponse.h"
 #include "Platform/Kit/SavePanel.h"
 #include "Platform/Kit/Window.h"
 
@@ -304,8 +305,16 @@ void TLDocumentController::beginOpenPanel(kit::OpenPanel& panel, const QStringLi
     VUIDocumentController::beginOpenPanel(
         panel, types, [this, ended = &panel, completion = std::move(completion)](int result, const QList<QUrl>& urls) {
             m_openPanels.removeAll(ended);
+            const bool untitledUnlessOpened = m_untitledUnlessOpened == ended;
+            if (untitledUnlessOpened)
+                m_untitledUnlessOpened = nullptr;
             if (completion)
                 completion(result, urls);
+            if (untitledUnlessOpened && result != kit::ModalResponse::OK && documents().isEmpty()) {
+                kit::Error error;
+                if (!openUntitledDocumentAndDisplay(true, &error))
+                    presentError(error);
+            }
         });
 }
 

@@ -91,6 +91,9 @@ public:
                         std::function<void(int result, const QList<QUrl>& urls)> completion) override;
     // The innermost panel still running.
     kit::OpenPanel* openPanelInProgress() const { return m_openPanels.isEmpty() ? nullptr : m_openPanels.last(); }
+    // When the running panel ends without a file and no document is open, an untitled document opens: on this
+    // desktop there is no menu bar without a window, so a cancelled start-up panel would leave nothing to go on from.
+    void openUntitledDocumentIfPanelEndsWithoutDocument(kit::OpenPanel* panel) { m_untitledUnlessOpened = panel; }
     // The template picker's window while it exists; an open panel closes it.
     void setTemplatePickerWindow(kit::Window* window) { m_templatePicker = window; }
 
@@ -134,6 +137,7 @@ private:
 
     QPointer<kit::Window> m_templatePicker;
     QList<kit::OpenPanel*> m_openPanels; // running, innermost last
+    kit::OpenPanel* m_untitledUnlessOpened = nullptr;
     QUrl m_defaultDocumentTemplateURL;
     std::weak_ptr<TLOutlineDocument> m_recordingDocument;
     std::function<void()> m_stopRecordingCompletionBlock;

@@ -79,8 +79,9 @@ void TLDocument::makeWindowControllers() {
     const QString scene = TLWindowController::documentWindowSceneName();
     const QList<std::shared_ptr<TLEditorState>> editorStates = m_importedEditorStates;
     for (const auto& editorState : editorStates) {
-        // What the window writes back while it sets itself up is not an edit of a file just opened.
-        const bool openedClean = !fileURL().isEmpty() && !editorState->isDirty();
+        // What the window writes back while it sets itself up is not an edit of a file just opened, nor of a new
+        // document that nobody has touched yet.
+        const bool openedClean = (!fileURL().isEmpty() && !editorState->isDirty()) || editorState->isNewDocument();
         TLWindowController* controller = nullptr;
         TLWindowController::withInstantiationEditorState(editorState, [&] {
             kit::Error error;
@@ -100,8 +101,12 @@ void TLDocument::makeWindowControllers() {
                                                           editorState.get());
         if (controller)
             controller->updateForSupportedFeatures(outline->supportedFeatures().get());
-        if (openedClean)
+        if (openedClean) {
             editorState->setIsDirty(false);
+            // The title took the window's set-up for an edit.
+            if (controller)
+                controller->synchronizeWindowTitleWithDocumentName();
+        }
     }
     m_importedEditorStates.clear();
 }

@@ -9,7 +9,12 @@
 #include <QAbstractTextDocumentLayout>
 #include <QLineEdit>
 #include <QPainter>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -30,7 +35,64 @@ std::unique_ptr<QTextDocument> documentForValue(const QVariant& value, double wi
     return document;
 }
 
+// The lines that end at or above the height; every line when none does.
+int linesFitting(QTextDocument& document, double height) {
+    int fitting = 0;
+    int total = 0;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const QTextLayout* layout = block.layout();
+        const QPointF origin = document.documentLayout()->blockBoundingRect(block).topLeft();
+        for (int i = 0; layout && i < layout->lineCount(); ++i) {
+            ++total;
+            if (origin.y() + layout->lineAt(i).rect().bottom() <= height + 0.5)
+                fitting = total;
+        }
+    }
+    return std::max(1, fitting);
+}
+
+int lineCount(QTextDocument& document) {
+    int count = 0;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        count += block.layout() ? block.layout()->lineCount() : 0;
+    return count;
+}
+
 } // namespace
+
+void TLLiveTextFieldCell::elideDocumentToHeight(QTextDocument& document, double height) {
+    const int lines = linesFitting(document, height);
+    if (lineCount(document) <= lines)
+        return;
+    int end = 0;
+    int seen = 0;
+    for (QTextBlock block = document.begin(); block.isValid() && seen < lines; block = block.next()) {
+        const QTextLayout* layout = block.layout();
+        for (int i = 0; layout && i < layout->lineCount() && seen < lines; ++i, ++seen) {
+            const QTextLine line = layout->lineAt(i);
+            end = block.position() + line.textStart() + line.textLength();
+        }
+    }
+    QTextCursor cursor(&document);
+    cursor.setPosition(std::max(0, end - 1));
+    cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    const QTextCharFormat format = cursor.charFormat();
+    cursor.removeSelectedText();
+    // Drop characters until the ellipsis fits on the last line.
+    for (int guard = 0; guard < 200; ++guard) {
+        QTextCursor tail(&document);
+        tail.movePosition(QTextCursor::End);
+        while (tail.position() > 0 && document.characterAt(tail.position() - 1).isSpace())
+            tail.deletePreviousChar();
+        tail.insertText(QStringLiteral("\u2026"), format);
+        if (lineCount(document) <= lines || tail.position() <= 1)
+            return;
+        tail.deletePreviousChar();
+        if (tail.position() == 0)
+            return;
+        tail.deletePreviousChar();
+    }
+}
 
 TLLiveTextFieldCell::TLLiveTextFieldCell(const QVariant& formatter)
     : m_formatter(formatter) {}
@@ -64,6 +126,8 @@ void TLLiveTextFieldCell::drawValue(QPainter& painter, const QRectF& frame, cons
         option.setAlignment(alignment);
         document->setDefaultTextOption(option);
     }
+    if (document->size().height() > frame.height() + 0.5)
+        elideDocumentToHeight(*document, frame.height());
     painter.save();
     painter.translate(frame.topLeft());
     QAbstractTextDocumentLayout::PaintContext paint;

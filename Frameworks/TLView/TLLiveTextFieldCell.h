@@ -5,6 +5,8 @@
 // Text cells: wrapped rich text for rich-text columns, and single-line formatted text for numbers and durations
 // (through the column's formatter when it has one). Rich text edits in the view's field editor, the others in a
 // line edit.
+class QTextDocument;
+
 class TLLiveTextFieldCell : public TLOutlineViewCell {
 public:
     explicit TLLiveTextFieldCell(const QVariant& formatter = {});
@@ -24,6 +26,9 @@ public:
     EditKind editKind() const override;
     QWidget* newEditor(QWidget* parent, const QVariant& value, const TLCellContext& context) const override;
     QVariant valueFromEditor(QWidget* editor, const TLCellContext& context) const override;
+    // Cuts a laid-out text after the lines that fit the height and ends the last one with an ellipsis, so a folded
+    // or squeezed row shows that it goes on (a text that fits is left alone).
+    static void elideDocumentToHeight(QTextDocument& document, double height);
 
 private:
     static bool isRichText(const QVariant& value, const TLCellContext& context);

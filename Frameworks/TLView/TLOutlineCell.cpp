@@ -4,7 +4,7 @@ TLOutlineCell::TLOutlineCell(TLOutlineViewCellPtr content)
     : m_content(std::move(content)) {}
 
 double TLOutlineCell::minimumWidthForCell(const TLOutlineViewCell*) {
-    return 40;
+    return 120;
 }
 
 double TLOutlineCell::heightForValue(const QVariant& value, double width, const TLCellContext& context) const {

@@ -37,6 +37,8 @@ public:
     void discardEditing();
     // The column under an x in header coordinates.
     TLTableColumn* columnAtX(int x) const;
+    // The column whose edge the user is dragging (null when none).
+    TLTableColumn* resizingColumn() const { return m_resizing; }
     // Where a sorted column's order is drawn (empty when the column is not sorted or too narrow).
     QRect sortIndicatorRect(const TLTableColumn* column) const;
 

@@ -39,6 +39,7 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocumentFragment>
@@ -450,10 +451,23 @@ void TLOutlineView::setIndentationPerLevel(double points) {
     invalidateMeasurements();
 }
 
+double TLOutlineView::fillWidth() const {
+    // Taken as if the vertical scroll bar showed: were it taken from the viewport, a bar appearing would narrow the
+    // outline column, whose rows then measure taller or shorter, which hides or shows the bar again.
+    int width = maximumViewportSize().width();
+    if (verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded &&
+        !style()->styleHint(QStyle::SH_ScrollBar_Transient, nullptr, verticalScrollBar()))
+        width -= verticalScrollBar()->sizeHint().width();
+    return width / m_userScale - leftMarginWidth() - rightMarginWidth();
+}
+
 void TLOutlineView::sizeOutlineColumnToSpanWidth() {
-    const double available = viewport()->width() / m_userScale - leftMarginWidth() - rightMarginWidth();
+    // The user's drag of its edge is not undone under the pointer.
+    if (m_header->resizingColumn() && m_header->resizingColumn() == m_layout->outlineColumn())
+        return;
+    const double available = fillWidth();
     if (available > 0)
-        m_layout->sizeToWidthResizingOutlineColumn(available);
+        m_layout->sizeToWidthResizingOutlineColumn(std::floor(available));
 }
 
 void TLOutlineView::sizeToFit() {
@@ -652,10 +666,12 @@ void TLOutlineView::ensureVisibleOrder() const {
     if (!m_heightCache.empty()) {
         for (int i = 0; i < m_rows.size(); ++i) {
             auto found = m_heightCache.find(m_rows.at(i)->directlyRepresentedObject());
-            if (found != m_heightCache.end() && found->second.generation == m_measureGeneration) {
-                heights[size_t(i)] = found->second.height;
-                m_measured[size_t(i)] = true;
-            }
+            if (found == m_heightCache.end())
+                continue;
+            // A height measured before a width or style change is still the best estimate: the content height
+            // and the scroll position stay put until the row is measured again.
+            heights[size_t(i)] = found->second.height;
+            m_measured[size_t(i)] = found->second.generation == m_measureGeneration;
         }
     }
     m_geometry.reset(std::move(heights));
@@ -798,6 +814,7 @@ void TLOutlineView::measureRowsInLayoutRange(double top, double bottom) const {
 }
 
 void TLOutlineView::layoutCells() {
+    ++m_statistics.layoutPasses;
     ensureVisibleOrder();
     if (m_fillWidth)
         sizeOutlineColumnToSpanWidth();
@@ -1242,12 +1259,27 @@ void TLOutlineView::scrollRowToTop(int row) {
     verticalScrollBar()->setValue(int(std::round(rect.top() * m_userScale)));
 }
 
+void TLOutlineView::measureRowsEndingAtRow(int row, double height) const {
+    // Upwards from the row until they fill the height: these are the rows that show above it once it is at the
+    // bottom, and their measured heights decide where that is.
+    double filled = 0;
+    for (int r = row; r >= 0 && filled < height; --r) {
+        if (!m_measured[size_t(r)])
+            measureRow(r);
+        filled += m_geometry.height(r);
+    }
+}
+
 void TLOutlineView::scrollRowToVisible(int row) {
-    const QRectF rect = rectOfRow(row);
+    QRectF rect = rectOfRow(row);
     if (rect.isNull())
         return;
-    updateScrollBars();
     const QRectF visible = visibleRect();
+    if (rect.bottom() > visible.bottom()) {
+        measureRowsEndingAtRow(row, visible.height());
+        rect = rectOfRow(row);
+    }
+    updateScrollBars();
     if (useTypewriterMode() && isEditing()) {
         const double top = rect.center().y() - visible.height() / 2;
         verticalScrollBar()->setValue(int(std::round(std::max(0.0, top) * m_userScale)));
@@ -1608,8 +1640,8 @@ const Shortcut kShortcuts[] = {
     {"outdent", "Outdent", "Ctrl+["},
     {"group", "Group", "Ctrl+Alt+G"},
     {"ungroup", "Ungroup", "Ctrl+Alt+Shift+G"},
-    {"expandSelectionCompletely", "Expand Completely", "Ctrl+Alt+Right"},
-    {"collapseSelectionCompletely", "Collapse Completely", "Ctrl+Alt+Left"},
+    {"expandSelectionCompletely", "Expand Completely", "Ctrl+Shift+Down"},
+    {"collapseSelectionCompletely", "Collapse Completely", "Ctrl+Shift+Up"},
     {"checkSelection", "Check", "Ctrl+Alt+K"},
     {"uncheckSelection", "Uncheck", "Ctrl+Alt+Shift+K"},
 };
@@ -2287,6 +2319,7 @@ void TLOutlineView::updateTouchBarForCurrentState(bool forceUpdate) {
 // Drawing
 
 void TLOutlineView::paintEvent(QPaintEvent*) {
+    ++m_statistics.paints;
     layoutCellsIfNecessary();
     QPainter painter(viewport());
     painter.translate(-horizontalScrollBar()->value(), -verticalScrollBar()->value());

@@ -400,6 +400,8 @@ public:
     struct Statistics {
         qint64 rowsMeasured = 0;
         qint64 rowsDrawn = 0;
+        qint64 layoutPasses = 0;
+        qint64 paints = 0;
     };
     const Statistics& statistics() const { return m_statistics; }
     void resetStatistics() { m_statistics = {}; }
@@ -454,6 +456,10 @@ private:
     void invalidateMeasurements();
     double measureRow(int row) const;
     void measureRowsInLayoutRange(double top, double bottom) const;
+    // Measures the rows above and at the row that fit in the height (layout points).
+    void measureRowsEndingAtRow(int row, double height) const;
+    // The width the outline column fills with the other columns, in layout points.
+    double fillWidth() const;
     void updateScrollBars();
     void updateHeaderGeometry();
     double contentWidth() const;

@@ -37,7 +37,7 @@ TLTableColumn::Ptr TLTableColumn::initOutlineColumn(TLRowLayout* layout, const Q
     column->m_isOutlineColumn = true;
     column->m_canBeRemoved = false;
     column->m_width = 300;
-    column->m_minimumWidth = 40;
+    column->m_minimumWidth = 120;
     return column;
 }
 
@@ -57,7 +57,7 @@ void TLTableColumn::configureAsOutlineColumn() {
     m_isOutlineColumn = true;
     m_canBeRemoved = false;
     m_width = 300;
-    m_minimumWidth = 40;
+    m_minimumWidth = 120;
 }
 
 void TLTableColumn::configureAsNoteTextColumn() {

@@ -3,7 +3,7 @@
 #include "Frameworks/VeskAppKit/VAApplication.h"
 #include "Frameworks/VeskAppKit/VAController.h"
 #include "Platform/Foundation/Bundle.h"
-#include "Platform/Kit/Window.h"
+#include "Platform/Kit/Panel.h"
 
 #include <QDesktopServices>
 #include <QLabel>
@@ -39,7 +39,7 @@ QString VAAboutPanelController::creditsHTML() const {
 }
 
 void VAAboutPanelController::makePanel() {
-    auto* panel = new kit::Window();
+    auto* panel = new kit::Panel();
     auto* content = new QWidget();
     auto* layout = new QVBoxLayout(content);
     auto* name = new QLabel(content);
@@ -59,6 +59,7 @@ void VAAboutPanelController::makePanel() {
     layout->addWidget(version);
     layout->addWidget(credits);
     panel->setContentView(content);
+    panel->resize(360, 340);
     m_panel = panel;
     m_nameField = name;
     m_versionField = version;

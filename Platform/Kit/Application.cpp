@@ -16,6 +16,8 @@
 #include <QSet>
 #include <QStyle>
 
+#include <utility>
+
 namespace kit {
 
 Q_LOGGING_CATEGORY(lcApplication, "tandrel.kit.application")
@@ -425,6 +427,64 @@ void Application::setMainMenu(Menu* menu) {
         w->refreshMenuBar();
 }
 
+void Application::mainMenuDidChange() {
+    if (m_menuBarRefreshPending)
+        return;
+    m_menuBarRefreshPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_menuBarRefreshPending = false;
+            for (Window* w : windows())
+                w->refreshMenuBar();
+        },
+        Qt::QueuedConnection);
+}
+
+// --- Window menu ---
+
+void Application::setWindowsMenu(Menu* menu) {
+    if (m_windowsMenu == menu)
+        return;
+    disconnect(m_windowsMenuConnection);
+    for (const QPointer<MenuItem>& item : std::exchange(m_windowsMenuItems, {}))
+        if (item && m_windowsMenu)
+            m_windowsMenu->removeItem(item);
+    m_windowsMenu = menu;
+    if (menu)
+        m_windowsMenuConnection = connect(menu, &Menu::willUpdate, this, [this] { updateWindowsMenu(); });
+}
+
+void Application::updateWindowsMenu() {
+    Menu* menu = m_windowsMenu.data();
+    if (!menu)
+        return;
+    for (const QPointer<MenuItem>& item : std::exchange(m_windowsMenuItems, {}))
+        if (item)
+            menu->removeItem(item);
+    QList<Window*> listed;
+    for (Window* w : windows()) {
+        if (w->isExcludedFromWindowsMenu() || w->sheetParent() || !(w->isVisible() || w->isMiniaturized()))
+            continue;
+        if (!w->title().isEmpty())
+            listed.append(w);
+    }
+    if (listed.isEmpty())
+        return;
+    // The key window is checked; while a panel is key, the main window is.
+    Window* current = keyWindow() && listed.contains(keyWindow()) ? keyWindow() : mainWindow();
+    if (menu->numberOfItems() > 0)
+        m_windowsMenuItems.append(menu->addSeparatorItem());
+    for (Window* w : listed) {
+        QString title = w->title();
+        title.replace(QStringLiteral("[*]"), w->isWindowModified() ? QStringLiteral("*") : QString());
+        MenuItem* item = menu->addItem(title, QStringLiteral("makeKeyAndOrderFront:"));
+        item->setTarget(w);
+        item->setState(w == current ? ControlState::On : ControlState::Off);
+        m_windowsMenuItems.append(item);
+    }
+}
+
 // --- Appearance ---
 
 void Application::setAppearance(Appearance appearance) {
@@ -528,6 +588,7 @@ void Application::resetForTesting() {
     m_keyWindow = nullptr;
     m_mainWindow = nullptr;
     m_mainMenu = nullptr;
+    setWindowsMenu(nullptr);
     if (m_appearance != Appearance::System)
         setAppearance(Appearance::System);
     m_launched = false;

@@ -99,6 +99,12 @@ public:
     // --- Main menu ---
     Menu* mainMenu() const { return m_mainMenu.data(); }
     void setMainMenu(Menu* menu); // not owned; windows show it in their menu bars
+    // The windows' menu bars follow the main menu's menus on a later turn of the event loop.
+    void mainMenuDidChange();
+    // The Window menu: below its own items it lists the open windows (the key one checked, a panel never); choosing
+    // one brings it to the front. Not owned.
+    Menu* windowsMenu() const { return m_windowsMenu.data(); }
+    void setWindowsMenu(Menu* menu);
 
     // --- Appearance ---
     Appearance appearance() const { return m_appearance; }
@@ -136,6 +142,7 @@ private:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void reallyTerminate();
     void appendChainOf(Window* window, QList<Responder*>& chain) const;
+    void updateWindowsMenu();
 
     ApplicationDelegate* m_delegate = nullptr;
     ErrorPresenter* m_errorPresenter = nullptr;
@@ -146,6 +153,10 @@ private:
     QPointer<Window> m_keyWindow;
     QPointer<Window> m_mainWindow;
     QPointer<Menu> m_mainMenu;
+    QPointer<Menu> m_windowsMenu;
+    QList<QPointer<MenuItem>> m_windowsMenuItems; // the listed windows and the separator above them
+    QMetaObject::Connection m_windowsMenuConnection;
+    bool m_menuBarRefreshPending = false;
     Appearance m_appearance = Appearance::System;
     Appearance m_lastEffective = Appearance::Light;
     QString m_processName;

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QFontMetrics>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -43,6 +44,24 @@ void detach(QWidget* widget, QWidget* from) {
         widget->hide();
         widget->setParent(nullptr);
     }
+}
+
+// A wrapping label's own size hint is a narrow column; it gets the width of its text up to a comfortable line.
+QLabel* wrappingLabel(const QString& text, QWidget* parent, bool bold = false) {
+    auto* label = new QLabel(text, parent);
+    label->setWordWrap(true);
+    if (bold) {
+        QFont font = label->font();
+        font.setBold(true);
+        label->setFont(font);
+    }
+    const QFontMetrics metrics = label->fontMetrics();
+    const int line = 52 * metrics.averageCharWidth();
+    int widest = 0;
+    for (const QString& paragraph : text.split(u'\n'))
+        widest = std::max(widest, metrics.horizontalAdvance(paragraph));
+    label->setMinimumWidth(std::min(widest, line));
+    return label;
 }
 
 QString keyText(const QKeyEvent& event) {
@@ -80,17 +99,12 @@ public:
         }
         grid->addWidget(icon, 0, 0, 3, 1, Qt::AlignTop);
 
-        auto* message = new QLabel(alert.messageText(), this);
-        QFont bold = message->font();
-        bold.setBold(true);
-        message->setFont(bold);
-        message->setWordWrap(true);
+        auto* message = wrappingLabel(alert.messageText(), this, true);
         message->setTextInteractionFlags(Qt::TextSelectableByMouse);
         grid->addWidget(message, 0, 1);
         int row = 1;
         if (!alert.informativeText().isEmpty()) {
-            auto* informative = new QLabel(alert.informativeText(), this);
-            informative->setWordWrap(true);
+            auto* informative = wrappingLabel(alert.informativeText(), this);
             informative->setTextInteractionFlags(Qt::TextSelectableByMouse);
             grid->addWidget(informative, row++, 1);
         }
@@ -164,13 +178,9 @@ public:
         PassphrasePrompt& prompt = m_prompt;
         setWindowTitle(prompt.title());
         auto* layout = new QVBoxLayout(this);
-        auto* message = new QLabel(prompt.messageText(), this);
-        message->setWordWrap(true);
-        layout->addWidget(message);
+        layout->addWidget(wrappingLabel(prompt.messageText(), this));
         if (!prompt.informativeText().isEmpty()) {
-            auto* informative = new QLabel(prompt.informativeText(), this);
-            informative->setWordWrap(true);
-            layout->addWidget(informative);
+            layout->addWidget(wrappingLabel(prompt.informativeText(), this));
         }
         m_field = new QLineEdit(this);
         m_field->setEchoMode(QLineEdit::Password);

@@ -4,6 +4,7 @@
 #include "Platform/Kit/Application.h"
 #include "Platform/Kit/MenuDelegate.h"
 
+#include <QActionEvent>
 #include <QGuiApplication>
 #include <QMenuBar>
 
@@ -250,10 +251,23 @@ void Menu::popUpContextMenu(const QPoint& globalPosition) {
 }
 
 void Menu::fillMenuBar(QMenuBar* bar) const {
+    bar->addActions(menuBarActions());
+}
+
+QList<QAction*> Menu::menuBarActions() const {
+    QList<QAction*> actions;
     for (MenuItem* item : items()) {
         if (item->hasSubmenu() && !item->isHidden())
-            bar->addMenu(item->submenu());
+            actions.append(item->submenu()->menuAction());
     }
+    return actions;
+}
+
+void Menu::actionEvent(QActionEvent* event) {
+    QMenu::actionEvent(event);
+    // Menus added to the main menu after a window showed (by plug-ins, at the end of launching) reach its bar.
+    if (Application::exists() && Application::shared().mainMenu() == this)
+        Application::shared().mainMenuDidChange();
 }
 
 } // namespace kit

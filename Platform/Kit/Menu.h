@@ -68,11 +68,15 @@ public:
 
     // The main menu bar, filled from a menu's submenus (each submenu becomes one bar menu).
     void fillMenuBar(QMenuBar* bar) const;
+    QList<QAction*> menuBarActions() const;
 
 signals:
     // Emitted when the menu is about to open, before the delegate's update and validation (pop-up buttons post
     // their will-pop-up notice from here so that observers can refill the menu).
     void willUpdate();
+
+protected:
+    void actionEvent(QActionEvent* event) override;
 
 private:
     friend class MenuItem;

@@ -6,6 +6,17 @@
 
 namespace kit {
 
+void TextField::setDrawsBackground(bool draws) {
+    m_drawsBackground = draws;
+    QPalette colours = palette();
+    colours.setBrush(QPalette::Base, draws ? QGuiApplication::palette().base() : QBrush(Qt::transparent));
+    setPalette(colours);
+    setAttribute(Qt::WA_TranslucentBackground, !draws);
+    // Under a style sheet of an enclosing view the palette is not used. Only line edits match: a rule for every
+    // widget would reach the field's context menu, which then has no background at all.
+    setStyleSheet(draws ? QString() : QStringLiteral("QLineEdit { background: transparent; }"));
+}
+
 TextField::TextField(const QString& text, QWidget* parent)
     : QLineEdit(text, parent) {
     attachToWidget(this);

@@ -22,6 +22,9 @@ public:
     void setEditable(bool editable) { setReadOnly(!editable); }
     bool isBezeled() const { return hasFrame(); }
     void setBezeled(bool bezeled) { setFrame(bezeled); }
+    // Without a background the field shows what is behind it; its context menu keeps its own.
+    bool drawsBackground() const { return m_drawsBackground; }
+    void setDrawsBackground(bool draws);
 
     QString action() const override { return m_control.action(); }
     void setAction(const QString& action) { m_control.setAction(action); }
@@ -39,6 +42,7 @@ public:
     QObject* itemObject() override { return this; }
 
 private:
+    bool m_drawsBackground = true;
     ControlAction m_control;
 };
 

@@ -14,9 +14,11 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLayout>
 #include <QMenuBar>
+#include <QScreen>
 #include <QStyle>
 #include <QToolBar>
 
@@ -34,6 +36,9 @@ Window::Window(QWidget* parent)
     Responder::addAction(QStringLiteral("toggleToolbarShown:"),
                          [this](QObject* sender) { toggleToolbarShown(sender); });
     Responder::addAction(QStringLiteral("toggleFullScreen:"), [this](QObject* sender) { toggleFullScreen(sender); });
+    Responder::addAction(QStringLiteral("makeKeyAndOrderFront:"),
+                         [this](QObject* sender) { makeKeyAndOrderFront(sender); });
+    Responder::addAction(QStringLiteral("performMiniaturize:"), [this](QObject* sender) { miniaturize(sender); });
     Responder::addAction(QStringLiteral("runToolbarCustomizationPalette:"), [this](QObject* sender) {
         if (m_toolbar)
             m_toolbar->runCustomizationPalette(sender);
@@ -149,6 +154,8 @@ bool Window::isMainWindow() const {
 }
 
 void Window::makeKeyAndOrderFront(QObject* sender) {
+    if (isMinimized())
+        showNormal();
     orderFront(sender);
     activateWindow();
     makeKeyWindow();
@@ -396,13 +403,32 @@ void Window::toggleToolbarShown(QObject* /*sender*/) {
 }
 
 void Window::refreshMenuBar() {
-    Menu* mainMenu = Application::exists() ? Application::shared().mainMenu() : nullptr;
+    Menu* mainMenu = Application::exists() && showsMainMenu() ? Application::shared().mainMenu() : nullptr;
     if (!mainMenu && !menuWidget())
         return;
     QMenuBar* bar = menuBar();
-    bar->clear();
+    QList<QAction*> wanted;
     if (mainMenu)
-        mainMenu->fillMenuBar(bar);
+        wanted = mainMenu->menuBarActions();
+    if (bar->actions() == wanted)
+        return;
+    bar->clear();
+    bar->addActions(wanted);
+}
+
+void Window::miniaturize(QObject*) {
+    showMinimized();
+}
+
+void Window::center() {
+    const Window* main = Application::exists() ? Application::shared().mainWindow() : nullptr;
+    QScreen* screen = main && main != this ? main->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    const QSize size = frameGeometry().size().expandedTo(sizeHint());
+    move(available.left() + (available.width() - size.width()) / 2,
+         available.top() + (available.height() - size.height()) / 3);
 }
 
 void Window::addTitlebarAccessoryViewController(ViewController* controller) {

@@ -59,6 +59,7 @@ public:
     bool isMainWindow() const;
     virtual bool canBecomeKeyWindow() const { return true; }
     virtual bool canBecomeMainWindow() const { return true; }
+    // Shows the window (restoring it when minimized), raises it and makes it key.
     void makeKeyAndOrderFront(QObject* sender = nullptr);
     void makeKeyWindow();
     void makeMainWindow();
@@ -67,6 +68,13 @@ public:
     enum class OrderingMode { Above, Below, Out };
     void orderWindow(OrderingMode mode, Window* relativeTo);
     bool isVisible() const { return QMainWindow::isVisible(); }
+    void miniaturize(QObject* sender = nullptr); // performMiniaturize:
+    bool isMiniaturized() const { return isMinimized(); }
+    // Puts the window at the middle of the main window's screen (the primary one without a main window).
+    void center();
+    // Left out of the application's Window menu (panels are).
+    bool isExcludedFromWindowsMenu() const { return m_excludedFromWindowsMenu; }
+    void setExcludedFromWindowsMenu(bool excluded) { m_excludedFromWindowsMenu = excluded; }
 
     // --- Closing ---
     // As the close button: asks the delegate (windowShouldClose) and the window controller; closes when both agree.
@@ -112,8 +120,10 @@ public:
     Toolbar* toolbar() const;
     void setToolbar(Toolbar* toolbar); // takes ownership
     void toggleToolbarShown(QObject* sender = nullptr);
-    // Shows the application's main menu in this window's menu bar (done on showing).
+    // Shows the application's main menu in this window's menu bar (done on showing, and when the main menu's
+    // menus change); a window that shows no main menu gets no menu bar.
     void refreshMenuBar();
+    virtual bool showsMainMenu() const { return true; }
 
     // Title-bar accessories: views shown in a strip under the title (not owned; their views are).
     void addTitlebarAccessoryViewController(ViewController* controller);
@@ -167,6 +177,7 @@ private:
     Appearance m_appearance = Appearance::System;
     bool m_releasedWhenClosed = false;
     bool m_closing = false;
+    bool m_excludedFromWindowsMenu = false;
 };
 
 } // namespace kit

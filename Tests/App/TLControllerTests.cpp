@@ -114,9 +114,10 @@ TEST_F(TLControllerTest, LaunchSetsUpTheMainMenuAndShowsTheOpenPanel) {
     EXPECT_TRUE(CollaborationClientSetup::isWatchingGroupActivities());
     EXPECT_TRUE(AppleEventManager::shared().hasEventHandler(AppleEventManager::fourCharCode("ascr"),
                                                             AppleEventManager::fourCharCode("cmnt")));
-    // Nothing at launch makes an untitled document: the open panel is shown instead.
+    // Launch shows the open panel rather than an untitled document; cancelled with nothing open, it leaves an
+    // untitled one, since without a window there is no menu bar to go on from.
     EXPECT_EQ(openPanelsShown(), 1);
-    EXPECT_TRUE(documents->documents().isEmpty());
+    EXPECT_EQ(documents->documents().size(), 1);
 }
 
 TEST_F(TLControllerTest, CollaborateIsShownWhenThePreferenceIsOnBeforeLaunch) {
@@ -157,6 +158,22 @@ TEST_F(TLControllerTest, AnUntitledFileShowsTheOpenPanelOnlyWhenNoneIsUp) {
     EXPECT_TRUE(controller->applicationOpenUntitledFile(kit::Application::shared()));
     responder.settle();
     EXPECT_EQ(openPanelsShown(), 3);
+    EXPECT_EQ(documents->documents().size(), 1) << "the launch panel's untitled document, and no other";
+}
+
+TEST_F(TLControllerTest, OnlyTheStartUpPanelLeavesAnUntitledDocument) {
+    // A file chosen in the start-up panel opens alone.
+    const QString notes = writeTestFile(*folder, QStringLiteral("notes.tloutline"), "notes");
+    responder.answer(kit::TestAnswer::ok({QUrl::fromLocalFile(notes)}));
+    launch();
+    ASSERT_EQ(documents->documents().size(), 1);
+    EXPECT_EQ(documents->documents().front()->fileURL(), QUrl::fromLocalFile(notes));
+
+    // With every document closed, a panel the user opens and cancels leaves nothing.
+    documents->documents().front()->close();
+    ASSERT_TRUE(documents->documents().isEmpty());
+    kit::Application::shared().sendAction(QStringLiteral("openDocument:"), documents.get(), nullptr);
+    responder.settle();
     EXPECT_TRUE(documents->documents().isEmpty());
 }
 

@@ -35,6 +35,7 @@
 #include <QDir>
 #include <QImage>
 #include <QPixmap>
+#include <QScrollBar>
 #include <QSet>
 #include <QSplitter>
 
@@ -546,6 +547,7 @@ TEST_F(TLDocumentWindowsTest, SampleDocumentOpensIntoAWindowWithItsPanes) {
     window->window()->resize(1000, 700);
     turnMainQueue();
     EXPECT_FALSE(document->isDocumentEdited()) << "opening a file is not an edit";
+    EXPECT_FALSE(window->window()->isWindowModified()) << "nor does its title say so";
     const QImage picture = window->window()->grab().toImage();
     ASSERT_FALSE(picture.isNull());
     const QString outputFolder = QDir::current().filePath(QStringLiteral("TLDocumentWindowsTests-output"));
@@ -568,6 +570,51 @@ TEST_F(TLDocumentWindowsTest, SampleDocumentOpensIntoAWindowWithItsPanes) {
     }
     EXPECT_GT(colours.size(), 8);
     EXPECT_LT(most, total * 95 / 100);
+}
+
+TEST_F(TLDocumentWindowsTest, ANewDocumentsWindowSetUpIsNotAnEdit) {
+    kit::Error error;
+    auto document = std::dynamic_pointer_cast<TLDocument>(controller->openUntitledDocumentAndDisplay(true, &error));
+    ASSERT_TRUE(document) << error.localizedDescription().toStdString();
+    turnMainQueue();
+    TLWindowController* window = document->windowController();
+    ASSERT_TRUE(window);
+    EXPECT_FALSE(window->editorState()->isDirty()) << "nothing to save about the view of an untouched document";
+    document->close();
+}
+
+TEST_F(TLDocumentWindowsTest, TheSampleWindowAtRestFillsItsWidthAndGoesIdle) {
+    const QString sample = qEnvironmentVariable("TANDREL_SOURCE_DIR") + QStringLiteral("/Samples/Welcome.tloutline");
+    auto document = openThroughController(sample);
+    ASSERT_TRUE(document);
+    TLWindowController* window = document->windowController();
+    TLOutlineView* view = window->outlineView();
+    ASSERT_TRUE(view);
+    TLTableColumn* outlineColumn = view->defaultRowLayout()->outlineColumn();
+    // The outline column takes what the other columns leave, less room for a vertical scroll bar.
+    const auto fills = [&] {
+        const int bar = view->verticalScrollBar()->isVisible() ? 0 : view->verticalScrollBar()->sizeHint().width();
+        return std::abs(view->defaultRowLayout()->totalWidth() - (view->viewport()->width() - bar)) <= 1;
+    };
+    window->window()->resize(960, 640);
+    turnMainQueue();
+    EXPECT_TRUE(fills());
+    EXPECT_GT(outlineColumn->width(), outlineColumn->minimumWidth());
+    view->resetStatistics();
+    turnMainQueue();
+    EXPECT_EQ(view->statistics().layoutPasses, 0) << "an idle window lays nothing out";
+    EXPECT_EQ(view->statistics().paints, 0);
+
+    // With the inspector open the column keeps room to read; the outline scrolls sideways instead.
+    ASSERT_TRUE(window->tryToPerform(QStringLiteral("toggleInspectorPanel:"), nullptr));
+    turnMainQueue();
+    ASSERT_TRUE(window->editorState()->isInspectorSidebarVisible());
+    EXPECT_GE(outlineColumn->width(), ContentTreeController::ContentOutlineColumnMinimumWidth);
+    EXPECT_TRUE(fills() || view->horizontalScrollBar()->maximum() > 0);
+    view->resetStatistics();
+    turnMainQueue();
+    EXPECT_EQ(view->statistics().layoutPasses, 0);
+    EXPECT_EQ(view->statistics().paints, 0);
 }
 
 } // namespace

@@ -181,10 +181,14 @@ int main(int argc, char** argv) {
         }
     }
     editorState.setExpandedItemIDs(expanded);
-    // Dates are written out in full with their time, wider than a column starts.
-    for (const auto& column : book.outline()->baseSchema()->columns())
+    // Dates are written out in full with their time, wider than a column starts; numbers and durations are short.
+    // What the columns leave goes to the outline, which a newcomer reads first.
+    for (const auto& column : book.outline()->baseSchema()->columns()) {
         if (column->valueClass() == TLValueClass::Date)
             editorState.editorStateForColumn(column.get())->setWidth(200);
+        else if (column->valueClass() == TLValueClass::Number || column->valueClass() == TLValueClass::Duration)
+            editorState.editorStateForColumn(column.get())->setWidth(70);
+    }
 
     kit::Error error;
     auto configuration = TLSaveConfiguration::initWithFileType(TLUTI::tloutline(), &error);

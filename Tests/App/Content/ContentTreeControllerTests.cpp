@@ -10,6 +10,7 @@
 #include "Frameworks/TLModel/TLItemTreeNode.h"
 #include "Frameworks/TLModel/TLModelConstants.h"
 #include "Frameworks/TLModel/TLOutlineSupportedFeatures.h"
+#include "Frameworks/TLView/TLOutlineHeaderView.h"
 #include "Frameworks/TLView/TLOutlineRow.h"
 #include "Frameworks/TLView/TLOutlineView.h"
 #include "Frameworks/VeskFoundation/VFPreference.h"
@@ -23,8 +24,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QScrollBar>
+
 #include <QApplication>
 #include <QPointer>
+#include <QTest>
 #include <QTextEdit>
 
 #include <memory>
@@ -196,25 +200,25 @@ TEST_F(ContentTree, ReorderingMovesTheSameViewColumnsAndStoresTheOutlineWidth) {
     view->setShouldFillAvailableWidth(false); // as with autosizing off: the outline column keeps its width
     TLTableColumn* amountView = viewColumn(number);
     TLTableColumn* remarkView = viewColumn(remark);
-    layout()->outlineColumn()->setWidth(123);
+    layout()->outlineColumn()->setWidth(234);
     stateOf(remark)->setRank(0);
     EXPECT_EQ(columns(), "Remark Topic Amount");
     EXPECT_EQ(viewColumn(number), amountView);
     EXPECT_EQ(viewColumn(remark), remarkView);
     EXPECT_EQ(controller->observedColumns().size(), 3);
-    EXPECT_EQ(stateOf(schema()->outlineColumn())->width(), 123);
+    EXPECT_EQ(stateOf(schema()->outlineColumn())->width(), 234);
 }
 
 TEST_F(ContentTree, AColumnRemovalAloneStillMakesTheSynchronisationStoreTheOutlineWidth) {
     make();
     view->setShouldFillAvailableWidth(false);
-    layout()->outlineColumn()->setWidth(123);
+    layout()->outlineColumn()->setWidth(234);
     controller->synchronizeViewColumns();
     EXPECT_EQ(stateOf(schema()->outlineColumn())->width(), 200) << "nothing changed, nothing stored";
     // Hiding removes the view column before the change; the pass after it finds nothing else to do.
     stateOf(number)->setHidden(true);
     EXPECT_FALSE(controller->hasPerformedColumnRemoval()) << "read and cleared by the synchronisation";
-    EXPECT_EQ(stateOf(schema()->outlineColumn())->width(), 123);
+    EXPECT_EQ(stateOf(schema()->outlineColumn())->width(), 234);
     EXPECT_EQ(columns(), "Topic Remark");
 }
 
@@ -464,6 +468,35 @@ TEST_F(ContentTree, KeepSortedAndSortOnceMenusListEveryColumnAndFollowSortChange
     EXPECT_EQ(other.numberOfItems(), 1) << "other menus are left alone";
 }
 
+TEST_F(ContentTree, DraggingTheOutlineColumnsEdgeKeepsTheWidthAndEndsAutosizing) {
+    state.setOutlineColumnShouldAutosize(true);
+    make();
+    view->setShouldFillAvailableWidth(true);
+    view->layoutCells();
+    TLTableColumn* outlineColumn = layout()->outlineColumn();
+    const double filled = outlineColumn->width();
+    TLOutlineHeaderView* header = view->headerView();
+    ASSERT_TRUE(header->isVisible());
+    const int edge = int(view->columnSpan(outlineColumn).second);
+    QTest::mousePress(header, Qt::LeftButton, {}, QPoint(edge, 5));
+    for (int x : {edge + 20, edge + 40}) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(x, 5), header->mapToGlobal(QPointF(x, 5)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(header, &move);
+        view->layoutCells(); // a layout pass during the drag leaves the dragged width alone
+    }
+    EXPECT_DOUBLE_EQ(outlineColumn->width(), filled + 40);
+    EXPECT_DOUBLE_EQ(stateOf(schema()->outlineColumn())->width(), filled + 40) << "the window keeps the width";
+    EXPECT_TRUE(state.outlineColumnShouldAutosize()) << "until the drag ends";
+    QTest::mouseRelease(header, Qt::LeftButton, {}, QPoint(edge + 40, 5));
+    EXPECT_FALSE(state.outlineColumnShouldAutosize());
+
+    controller->outlineScrollView()->resize(700, 300);
+    QApplication::processEvents();
+    view->layoutCells();
+    EXPECT_DOUBLE_EQ(outlineColumn->width(), filled + 40) << "no longer spans the view";
+}
+
 TEST_F(ContentTree, SizingAColumnToFit) {
     make();
     step([&] { find(QStringLiteral("c"))->setValue(text(QStringLiteral("a rather long remark here")), remark); });
@@ -473,7 +506,9 @@ TEST_F(ContentTree, SizingAColumnToFit) {
     controller->resizeColumnToFit(remarkView);
     EXPECT_GT(remarkView->width(), 100);
     EXPECT_TRUE(state.outlineColumnShouldAutosize()) << "another column leaves autosizing alone";
-    EXPECT_NEAR(layout()->totalWidth(), view->viewport()->width(), 1) << "the outline column spans the rest";
+    // The rest, leaving room for a vertical scroll bar whether or not one shows.
+    const int bar = view->verticalScrollBar()->isVisible() ? 0 : view->verticalScrollBar()->sizeHint().width();
+    EXPECT_NEAR(layout()->totalWidth(), view->viewport()->width() - bar, 1) << "the outline column spans the rest";
 
     controller->resizeColumnToFit(layout()->outlineColumn());
     EXPECT_FALSE(state.outlineColumnShouldAutosize()) << "sizing the outline column turns autosizing off";

@@ -10,6 +10,9 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QLineEdit>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 
 namespace {
 
@@ -177,6 +180,51 @@ TEST_F(OutlineCells, RowHeadingsShowTheRowsNumbering) {
     ASSERT_FALSE(find("p")->heading().isEmpty());
     EXPECT_GT(view->frameOfCellAtColumn(viewColumn("Topic"), row).left(), plainLeft);
     EXPECT_EQ(view->objectValue(node("p"), heading.get()).toString(), find("p")->heading());
+}
+
+} // namespace
+
+namespace {
+
+int documentLines(QTextDocument& document) {
+    int count = 0;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        count += block.layout()->lineCount();
+    return count;
+}
+
+TEST(TextCellElision, ACutTextEndsWithAnEllipsisOnTheLinesThatFit) {
+    struct Case {
+        const char* name;
+        QString text;
+        int lines;
+        bool cut;
+    };
+    const QString words = QStringLiteral("Each row holds one thought; press Return to add the next.");
+    const Case cases[] = {
+        {"one line of many", words, 1, true},
+        {"two lines of many", words, 2, true},
+        {"a word longer than the line", QString(60, u'x'), 1, true},
+        {"a text that fits", QStringLiteral("Rows"), 1, false},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        QTextDocument document;
+        document.setDocumentMargin(0);
+        document.setPlainText(test.text);
+        document.setTextWidth(110);
+        const double line = QFontMetricsF(document.defaultFont()).lineSpacing();
+        TLLiveTextFieldCell::elideDocumentToHeight(document, test.lines * line + 1);
+        const QString shown = document.toPlainText();
+        EXPECT_LE(documentLines(document), test.lines);
+        if (!test.cut) {
+            EXPECT_EQ(shown, test.text);
+            continue;
+        }
+        ASSERT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+        EXPECT_TRUE(test.text.startsWith(shown.chopped(1))) << shown.toStdString();
+        EXPECT_GT(shown.size(), 3);
+    }
 }
 
 } // namespace

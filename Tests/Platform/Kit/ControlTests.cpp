@@ -256,3 +256,35 @@ TEST_F(ControlTest, APopoverShowsBesideItsAnchorAndTellsItsDelegate) {
 
 } // namespace
 } // namespace kit
+
+namespace kit {
+namespace {
+
+TEST_F(ControlTest, AFieldWithoutBackgroundShowsWhatIsBehindIt) {
+    QWidget behind;
+    // An enclosing view's style sheet, as the window's boxes have.
+    behind.setStyleSheet(QStringLiteral("QGroupBox { border: 0; }"));
+    behind.setAutoFillBackground(true);
+    QPalette red = behind.palette();
+    red.setColor(QPalette::Window, Qt::red);
+    behind.setPalette(red);
+    behind.resize(120, 40);
+    auto* field = new TextField(QStringLiteral("15 rows"));
+    field->setBezeled(false);
+    field->setEditable(false);
+    field->setDrawsBackground(false);
+    field->setParent(&behind);
+    field->setGeometry(0, 0, 120, 40);
+    behind.show();
+    const QImage picture = behind.grab().toImage();
+    EXPECT_EQ(picture.pixelColor(picture.width() - 3, picture.height() - 3), QColor(Qt::red));
+    // Its context menu paints its own background.
+    QMenu* menu = field->createStandardContextMenu();
+    menu->popup(QPoint());
+    const QImage shown = menu->grab().toImage();
+    EXPECT_EQ(shown.pixelColor(shown.width() / 2, shown.height() - 4).alpha(), 255);
+    delete menu;
+}
+
+} // namespace
+} // namespace kit

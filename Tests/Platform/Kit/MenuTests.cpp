@@ -5,6 +5,7 @@
 #include "Platform/Kit/Menu.h"
 #include "Platform/Kit/MenuDelegate.h"
 #include "Platform/Kit/MenuItem.h"
+#include "Platform/Kit/Panel.h"
 #include "Platform/Kit/View.h"
 
 #include <QContextMenuEvent>
@@ -212,7 +213,61 @@ TEST_F(MenuTest, TheMainMenuFillsAWindowsMenuBar) {
     for (QAction* a : window.menuBar()->actions())
         titles.append(a->text());
     EXPECT_EQ(titles, (QStringList{QStringLiteral("File"), QStringLiteral("Edit")}));
+
+    // A menu added while the window shows reaches its bar; a panel shows none.
+    mainMenu.addItem(QStringLiteral("Help"), {})->setSubmenu(new Menu);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.menuBar()->actions().size(), 3);
+    Panel panel;
+    panel.show();
+    EXPECT_EQ(panel.menuWidget(), nullptr);
+    panel.hide();
     window.hide();
+}
+
+TEST_F(MenuTest, TheWindowMenuListsTheOpenWindowsAndBringsAChosenOneToTheFront) {
+    Menu mainMenu;
+    auto* windows = new Menu;
+    mainMenu.addItem(QStringLiteral("Window"), {})->setSubmenu(windows);
+    MenuItem* minimize = windows->addItem(QStringLiteral("Minimize"), QStringLiteral("performMiniaturize:"), "m");
+    Application::shared().setMainMenu(&mainMenu);
+    Application::shared().setWindowsMenu(windows);
+    Window first, second, hidden;
+    first.setTitle(QStringLiteral("Notes[*]"));
+    first.setWindowModified(true);
+    second.setTitle(QStringLiteral("Plans[*]"));
+    hidden.setTitle(QStringLiteral("Hidden"));
+    Panel about;
+    about.setTitle(QStringLiteral("About"));
+    for (Window* w : std::initializer_list<Window*>{&first, &second, &about})
+        w->makeKeyAndOrderFront(nullptr);
+    second.makeKeyAndOrderFront(nullptr);
+
+    // Shown twice: the list is made anew each time, not added to.
+    for (int pass = 0; pass < 2; ++pass) {
+        windows->popUpContextMenu(QPoint());
+        windows->hide();
+    }
+    QStringList listed;
+    for (MenuItem* item : windows->items())
+        listed << (item->isSeparatorItem() ? QStringLiteral("-")
+                                           : item->title() + (item->state() == ControlState::On ? "+" : ""));
+    EXPECT_EQ(listed, (QStringList{"Minimize", "-", "Notes*", "Plans+"}));
+    EXPECT_TRUE(minimize->isEnabled());
+
+    windows->itemWithTitle(QStringLiteral("Notes*"))->performAction();
+    EXPECT_EQ(Application::shared().keyWindow(), &first);
+    // While a panel is key, the main window is the one checked.
+    about.makeKeyAndOrderFront(nullptr);
+    windows->popUpContextMenu(QPoint());
+    windows->hide();
+    EXPECT_EQ(windows->itemWithTitle(QStringLiteral("Notes*"))->state(), ControlState::On);
+
+    Application::shared().setWindowsMenu(nullptr);
+    EXPECT_EQ(windows->numberOfItems(), 1) << "the list leaves with the menu";
+    for (Window* w : std::initializer_list<Window*>{&first, &second, &about})
+        w->hide();
 }
 
 } // namespace

@@ -53,6 +53,10 @@ QByteArray TLBookArchive::zipData(const kit::FileWrapper& package, kit::Error* e
     // The entries' bytes must live until the archive is closed.
     std::list<Entry> entries;
     collect(package, QString(), entries);
+    // "contents.xml" first: the desktop tells our zip from any other by that name right after the first header.
+    entries.sort([](const Entry& a, const Entry& b) {
+        return a.name == QLatin1String("contents.xml") && b.name != QLatin1String("contents.xml");
+    });
 
     zip_error_t zerror;
     zip_error_init(&zerror);

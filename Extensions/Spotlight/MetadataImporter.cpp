@@ -208,8 +208,18 @@ bool importData(QVariantMap& attributes, const QString& contentTypeUTI, const QS
     whitespace->setBehavior(VFXMLWhitespaceHandling::Preserve, QStringLiteral("styled-text"));
     ParserContext context;
     VFXMLParser parser(whitespace, VFXMLWhitespaceHandling::Default, &context);
-    if (!parser.parseData(data))
+    kit::Error parseError;
+    if (!parser.parseData(data, &parseError)) {
+        report(QStringLiteral("not a Tandrel document: %1\n").arg(parseError.localizedDescription()));
         return false;
+    }
+    // Well-formed XML of another kind (OPML, any other XML) is no outline of ours: counting nothing in it is not a
+    // success.
+    if (context.rootElementName() != QLatin1String("outline")) {
+        report(QStringLiteral("not a Tandrel document: the root element is \"%1\", not \"outline\"\n")
+                   .arg(context.rootElementName()));
+        return false;
+    }
     context.addMetadata(attributes);
     return true;
 }

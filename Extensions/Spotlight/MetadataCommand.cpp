@@ -38,8 +38,8 @@ int runMetadataCommand(const QStringList& arguments, QTextStream& out, QTextStre
                 reasons << reason;
         }
         const QString reason = reasons.isEmpty() ? QStringLiteral("no metadata") : reasons.join(QStringLiteral("; "));
-        err << "tandrel-metadata: " << arguments[1] << ": " << (QFileInfo::exists(path) ? notOurs : QString())
-            << reason << Qt::endl;
+        err << "tandrel-metadata: " << arguments[1] << ": " << (QFileInfo::exists(path) ? notOurs : QString()) << reason
+            << Qt::endl;
         return 1;
     }
     // Warnings of a document that was read (a damaged "metadata.xml") go out as the importer wrote them.

@@ -22,8 +22,8 @@ struct ProcessResult {
     QString output;
 };
 
-ProcessResult run(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment =
-                                                                   QProcessEnvironment::systemEnvironment()) {
+ProcessResult run(const QString& program, const QStringList& arguments,
+                  const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
     QProcess process;
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::MergedChannels);
@@ -33,7 +33,8 @@ ProcessResult run(const QString& program, const QStringList& arguments, const QP
     return {process.exitCode(), QString::fromLocal8Bit(process.readAll())};
 }
 
-ProcessResult install(const QString& prefix, const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
+ProcessResult install(const QString& prefix,
+                      const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
     return run(QStringLiteral(TANDREL_CMAKE_COMMAND),
                {QStringLiteral("--install"), binaryDir, QStringLiteral("--prefix"), prefix, QStringLiteral("--strip")},
                environment);
@@ -101,7 +102,8 @@ TEST(InstallTest, AnInstalledTreeStandsOnItsOwn) {
         const QString path = it.next();
         EXPECT_FALSE(it.fileName().contains(QStringLiteral("Test"))) << path.toStdString();
         const QByteArray contents = read(path);
-        if (contents.startsWith("\x7f" "ELF")) {
+        if (contents.startsWith("\x7f"
+                                "ELF")) {
             EXPECT_FALSE(contents.contains(buildPath)) << path.toStdString();
         }
     }
@@ -132,8 +134,9 @@ TEST(InstallTest, AnInstalledTreeStandsOnItsOwn) {
     // The desktop's MIME database with the prefix in its search path tells our files apart, by name and by contents.
     const QByteArray document = oneFileDocument();
     ASSERT_FALSE(document.isEmpty());
-    const QStringList files = {root.filePath(QStringLiteral("a.tloutline")), root.filePath(QStringLiteral("a.tltemplate")),
-                               root.filePath(QStringLiteral("unnamed")), root.filePath(QStringLiteral("list.opml"))};
+    const QStringList files = {root.filePath(QStringLiteral("a.tloutline")),
+                               root.filePath(QStringLiteral("a.tltemplate")), root.filePath(QStringLiteral("unnamed")),
+                               root.filePath(QStringLiteral("list.opml"))};
     write(files[0], document);
     write(files[1], document);
     write(files[2], document);
@@ -149,7 +152,8 @@ TEST(InstallTest, AnInstalledTreeStandsOnItsOwn) {
     const ProcessResult types = run(probe, QStringList{QStringLiteral("mime")} + files, environment);
     ASSERT_EQ(types.status, 0) << types.output.toStdString();
     EXPECT_EQ(types.output.toStdString(), (byName + "application/x-tandrel-outline tandrel-document\n"
-                                      "text/x-opml+xml text-x-opml+xml\n").toStdString());
+                                                    "text/x-opml+xml text-x-opml+xml\n")
+                                              .toStdString());
 }
 
 // Packagers stage the install (DESTDIR): the files land under the stage, and the desktop's caches are left alone.

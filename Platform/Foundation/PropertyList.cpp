@@ -332,8 +332,7 @@ bool binaryListIsBounded(const QByteArray& data) {
 
     // Depth-first with an explicit stack; each object's expanded size (itself and, per reference, what it holds)
     // is worked out once.
-    const quint64 allowance =
-        std::max(MinimumExpansionAllowance, quint64(size) * MaximumExpansionPerByte);
+    const quint64 allowance = std::max(MinimumExpansionAllowance, quint64(size) * MaximumExpansionPerByte);
     enum State : quint8 { Unvisited, Open, Done };
     std::vector<State> states(objectCount, Unvisited);
     std::vector<quint64> expanded(objectCount, 0);

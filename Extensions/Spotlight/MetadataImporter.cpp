@@ -38,9 +38,8 @@ std::shared_ptr<kit::FileWrapper> readRegularFile(const QString& path, const QSt
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.size() > MetadataImporterLimits::maxFileSize)
         return nullptr;
-    const QByteArray contents = file.read(MetadataImporterLimits::maxFileSize + 1);
-    if (contents.size() > MetadataImporterLimits::maxFileSize)
-        return nullptr;
+    // By the file's size: asking for the cap would reserve it for every file.
+    const QByteArray contents = file.read(file.size());
     std::shared_ptr<kit::FileWrapper> wrapper = kit::FileWrapper::regularFileWithContents(contents, name);
     wrapper->setFilename(name);
     return wrapper;

@@ -1,5 +1,6 @@
 #include "DocumentFixture.h"
 
+#include "Extensions/Spotlight/MetadataImporter.h"
 #include "Platform/Foundation/PropertyList.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,8 @@
 #include <QDateTime>
 #include <QProcess>
 #include <QUrl>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -87,4 +90,24 @@ TEST(MetadataCommandTest, FailuresGoToStandardErrorWithANonZeroExit) {
         EXPECT_EQ(run.err.count(u'\n'), 1) << qPrintable(run.err);
         EXPECT_TRUE(run.out.isEmpty());
     }
+}
+
+// A small document needs little memory: the file is read by its size, never by the cap on it (which is larger than
+// the address space the extractor is given here).
+TEST(MetadataCommandTest, ASmallFileIsReadInLittleMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer needs more address space than the limit";
+#endif
+    static_assert(MetadataImporterLimits::maxFileSize > (qint64(192) << 20));
+    DocumentFixture fixture;
+    const QString plain = fixture.writeFile("Plain.tloutline", DocumentFixture::sampleContents());
+    QProcess process;
+    process.setChildProcessModifier([] {
+        const rlimit limit{rlim_t(192) << 20, rlim_t(192) << 20};
+        ::setrlimit(RLIMIT_AS, &limit);
+    });
+    process.start(QStringLiteral(TANDREL_METADATA_PATH), {plain});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    EXPECT_TRUE(process.readAllStandardOutput().contains("\"kMDItemTitle\":\"Plan\""));
 }

@@ -303,7 +303,7 @@ TEST_F(TLDocumentTest, OPMLFilesAreReadWithTheChosenTheme) {
 
 TEST_F(TLDocumentTest, UnreadableFilesFailWithAnError) {
     const QString garbage = path(*folder, QStringLiteral("garbage.tloutline"));
-    ASSERT_TRUE(kit::FileSystem::writeAtomically(garbage, QByteArray("PK\x03\x04 not really a zip", 24)));
+    ASSERT_TRUE(kit::FileSystem::writeAtomically(garbage, QByteArray("PK\x03\x04 not really a zip")));
     for (const QString& file : {garbage, path(*folder, QStringLiteral("missing.tloutline"))}) {
         SCOPED_TRACE(file.toStdString());
         kit::Error error;

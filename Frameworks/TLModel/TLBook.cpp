@@ -533,9 +533,10 @@ public:
         }
         QString root;
         int version = 0;
-        if (!TLOutlineXMLReader::peekRoot(data, &root, &version)) {
-            kit::Error::assign(error,
-                               readError(TLModelErrorMalformedFile, QStringLiteral("The file is not an outline.")));
+        QString problem;
+        if (!TLOutlineXMLReader::peekRoot(data, &root, &version, &problem)) {
+            kit::Error::assign(error, readError(TLModelErrorMalformedFile,
+                                                QStringLiteral("The file is not an outline. %1").arg(problem)));
             return false;
         }
         if (root == QLatin1String("opml")) {

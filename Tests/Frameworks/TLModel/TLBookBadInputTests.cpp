@@ -320,3 +320,31 @@ TEST(TLBookBadInput, OnlyWhatTheBookReadsComesIntoMemory) {
     EXPECT_TRUE(error.localizedFailureReason().contains(QStringLiteral("Damaged.tloutline")))
         << error.localizedFailureReason().toStdString();
 }
+
+// A plain file that is no outline says why, with the line where reading stopped, after the usual sentence.
+TEST(TLBookBadInput, AFileThatIsNoOutlineSaysWhy) {
+    QTemporaryDir dir;
+    const struct {
+        const char* name;
+        QByteArray contents;
+        QString reason;
+    } cases[] = {
+        {"Empty.tloutline", "", "The file is not an outline. The file is empty."},
+        {"Blank.tloutline", "  \n", "The file is not an outline. The file is empty."},
+        {"Instruction.tloutline", "<?xml version=\"1.0\"?>\n<?bad", "The file is not an outline. "},
+        {"Text.tloutline", "just words", "The file is not an outline. "},
+    };
+    for (const auto& c : cases) {
+        const QString path = dir.filePath(QLatin1String(c.name));
+        writeFile(path, c.contents);
+        TLBook book;
+        kit::Error error;
+        EXPECT_FALSE(book.readFromURL(QUrl::fromLocalFile(path), {}, nullptr, nullptr, nullptr, &error));
+        EXPECT_EQ(error.code(), TLModelErrorMalformedFile) << c.name;
+        const QString reason = error.localizedFailureReason();
+        EXPECT_TRUE(reason.startsWith(c.reason)) << reason.toStdString();
+        if (c.reason.endsWith(u' ')) {
+            EXPECT_TRUE(reason.contains(QStringLiteral("(line "))) << reason.toStdString();
+        }
+    }
+}

@@ -835,12 +835,14 @@ void TLDocument::setEncryptionSettings(const VFDocumentEncryptionSettings::Ptr& 
 }
 
 std::optional<QString> TLDocument::promptForPasswordWithCount(int count, const QString& hint, kit::Error* error) {
-    Q_UNUSED(count);
     std::optional<QString> result;
-    auto prompt = [this, &hint, &result] {
+    auto prompt = [this, count, &hint, &result] {
         VAPassphrasePrompt passphrase(hint.isEmpty() ? 0 : VAPassphrasePromptShowsHint);
         passphrase.setTitle(kit::localizedFormat(QStringLiteral("The document \"%@\" requires a password to open."),
                                                  {readingDisplayName()}));
+        // Asked again: the password typed before was wrong (the count itself is not shown).
+        if (count > 1)
+            passphrase.setInformativeText(kit::localized(QStringLiteral("Incorrect password")));
         QImage icon;
         const QUrl file = fileURL().isEmpty() ? m_readingURL : fileURL();
         if (!file.isEmpty()) {

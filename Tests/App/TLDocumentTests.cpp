@@ -491,13 +491,15 @@ TEST_F(TLDocumentEncryptionTest, OpeningAsksForThePasswordAndRefusesAWrongOne) {
     EXPECT_EQ(prompt.hint, QStringLiteral("the usual"));
     EXPECT_TRUE(prompt.messageText.contains("The document \"locked.tloutline\" requires a password to open.") ||
                 prompt.title.contains("The document \"locked.tloutline\" requires a password to open."));
+    EXPECT_TRUE(prompt.informativeText.isEmpty());
 
-    // A wrong password, then the prompt is dismissed: the open fails quietly.
+    // A wrong password, then the prompt, asking again, says so; dismissed, the open fails quietly.
     responder.answer(kit::TestAnswer::typing(QStringLiteral("wrong"), kit::ModalResponse::OK));
     responder.answer(kit::TestAnswer::cancel());
     kit::Error error;
     EXPECT_FALSE(open(file, TLUTI::tloutlinePackage(), &error));
     EXPECT_TRUE(error.isUserCancelled());
+    EXPECT_EQ(responder.last().informativeText, QStringLiteral("Incorrect password"));
 }
 
 TEST_F(TLDocumentEncryptionTest, PromptFromAnotherThreadRunsOnTheMainThread) {

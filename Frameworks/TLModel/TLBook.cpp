@@ -406,6 +406,8 @@ bool TLBook::readFromURL(const QUrl& url, const QString& type, int* importBehavi
     if (!readFromFileWrapper(wrapper, fileType, importBehavior, editorStates, encryptionDelegate, error))
         return false;
     m_fileURL = url;
+    // What a save of this document killed part-way left beside it.
+    kit::FileSystem::removeLeftoverReplacementDirectories(url.toLocalFile());
     return true;
 }
 

@@ -3,9 +3,11 @@
 #include "Platform/Foundation/Paths.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -221,9 +223,29 @@ bool FileSystem::replaceItem(const QString& original, const QString& replacement
     return true;
 }
 
+void FileSystem::removeLeftoverReplacementDirectories(const QString& path) {
+    static const QRegularExpression pattern(QStringLiteral("^\\.tandrel-replace-[A-Za-z0-9]{6}$"));
+    constexpr qint64 idleSeconds = 15 * 60;
+    const QFileInfo item(path);
+    const QString name = item.fileName();
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QFileInfoList candidates = item.dir().entryInfoList({QStringLiteral(".tandrel-replace-*")},
+                                                              QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QFileInfo& candidate : candidates) {
+        if (!pattern.match(candidate.fileName()).hasMatch() || candidate.isSymLink() ||
+            candidate.ownerId() != ::geteuid() || candidate.lastModified().secsTo(now) < idleSeconds)
+            continue;
+        const QStringList held =
+            QDir(candidate.filePath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        if (held == QStringList{name})
+            removeRecursively(candidate.filePath());
+    }
+}
+
 std::unique_ptr<TemporaryDirectory> FileSystem::itemReplacementDirectory(const QString& path, Error* error) {
     const QString absolute = QFileInfo(path).absoluteFilePath();
     const QString parent = Paths::deletingLastPathComponent(absolute);
+    removeLeftoverReplacementDirectories(absolute);
     // Beside the item is on its volume by construction; a hidden name keeps it out of file lists.
     if (auto directory = TemporaryDirectory::make(parent, QStringLiteral(".tandrel-replace-XXXXXX"), nullptr))
         return directory;

@@ -36,6 +36,10 @@ public:
     // A fresh folder on the same volume as path (beside it when possible), for writing a replacement of
     // path and then replaceItem(); removed when the object goes away.
     static std::unique_ptr<TemporaryDirectory> itemReplacementDirectory(const QString& path, Error* error = nullptr);
+    // What a write killed part-way left beside path: folders of the replacement pattern, owned by this user, holding
+    // nothing but an item of path's name and untouched for a quarter of an hour (a write in progress is left alone).
+    // itemReplacementDirectory runs it before each write; readers of documents run it when they open one.
+    static void removeLeftoverReplacementDirectories(const QString& path);
 
     // The user's standard folders, made when missing; empty with a write error when that is impossible.
     // Application support and caches are the roots (XDG data and cache homes): callers add their own

@@ -6,6 +6,10 @@
 
 #include <zip.h>
 
+#include <sys/time.h>
+
+#include <ctime>
+
 namespace {
 
 std::shared_ptr<kit::FileWrapper> packageWith(const QByteArray& contents) {
@@ -347,4 +351,19 @@ TEST(TLBookBadInput, AFileThatIsNoOutlineSaysWhy) {
             EXPECT_TRUE(reason.contains(QStringLiteral("(line "))) << reason.toStdString();
         }
     }
+}
+
+// Opening a document removes what a save of it killed part-way left beside it.
+TEST(TLBookBadInput, OpeningRemovesWhatAKilledSaveLeft) {
+    QTemporaryDir dir;
+    const QString document = dir.filePath(QStringLiteral("Plan.tloutline"));
+    writeFile(document + QStringLiteral("/contents.xml"), "<outline version=\"2\"><root/></outline>");
+    const QString left = dir.filePath(QStringLiteral(".tandrel-replace-Ab12Cd"));
+    writeFile(left + QStringLiteral("/Plan.tloutline/contents.xml"), "<outline version=\"2\"><root/></outline>");
+    const timeval old[2] = {{std::time(nullptr) - 3600, 0}, {std::time(nullptr) - 3600, 0}};
+    ASSERT_EQ(::utimes(QFile::encodeName(left).constData(), old), 0);
+    TLBook book;
+    ASSERT_TRUE(book.readFromURL(QUrl::fromLocalFile(document), {}, nullptr, nullptr, nullptr, nullptr));
+    EXPECT_FALSE(QFileInfo::exists(left));
+    EXPECT_TRUE(QFileInfo::exists(document + QStringLiteral("/contents.xml")));
 }

@@ -20,6 +20,7 @@
 #include "Platform/Foundation/TemporaryDirectory.h"
 #include "Platform/Foundation/UndoManager.h"
 #include "Platform/Foundation/UserDefaults.h"
+#include "Platform/Kit/DocumentVersionStore.h"
 #include "Platform/Kit/ModalPresenter.h"
 #include "Platform/Kit/ModalResponse.h"
 #include "Platform/Kit/TestResponder.h"
@@ -500,6 +501,26 @@ TEST_F(TLDocumentEncryptionTest, OpeningAsksForThePasswordAndRefusesAWrongOne) {
     EXPECT_FALSE(open(file, TLUTI::tloutlinePackage(), &error));
     EXPECT_TRUE(error.isUserCancelled());
     EXPECT_EQ(responder.last().informativeText, QStringLiteral("Incorrect password"));
+}
+
+// The version store holds copies in the clear: once a document is saved encrypted, its earlier versions are gone,
+// and later saves keep none.
+TEST_F(TLDocumentEncryptionTest, EncryptingRemovesThePlaintextVersions) {
+    auto document = makeDocument(TLUTI::tloutlinePackage());
+    const QString file = path(*folder, QStringLiteral("diary.tloutline"));
+    ASSERT_TRUE(save(*document, file, document->fileType(), SaveOperation::SaveAs).isNull());
+    document->outline()->rootItem()->importerAppendChildItem(TLItem::create(document->outline()->baseSchema()));
+    ASSERT_TRUE(save(*document, file, document->fileType(), SaveOperation::Save).isNull());
+    ASSERT_EQ(document->versionURLs().size(), 1);
+    const QString versions = kit::DocumentVersionStore::shared().folderForFile(QUrl::fromLocalFile(file));
+    ASSERT_TRUE(QFileInfo(versions).isDir());
+
+    document->setEncryptionSettings(VFDocumentEncryptionSettings::settingsWithPassword("secret"));
+    ASSERT_TRUE(save(*document, file, document->fileType(), SaveOperation::Save).isNull());
+    EXPECT_TRUE(document->versionURLs().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(versions));
+    ASSERT_TRUE(save(*document, file, document->fileType(), SaveOperation::Save).isNull());
+    EXPECT_FALSE(QFileInfo::exists(versions));
 }
 
 TEST_F(TLDocumentEncryptionTest, PromptFromAnotherThreadRunsOnTheMainThread) {

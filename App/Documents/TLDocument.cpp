@@ -230,46 +230,54 @@ bool TLDocument::readFromURL(const QUrl& url, const QString& type, kit::Error* e
     if (!ok) {
         kit::Error::assign(error, readError);
     } else {
-        TLOutline* outline = m_book->outline();
-        if (!outline->marginColor().isValid()) {
-            UndoRegistrationDisabled quiet(undoManager());
-            outline->setMarginColor(QColor(0xAA, 0xAA, 0xAA)); // the platform's light grey
-        }
-        m_importedEditorStates = editorStates;
-
-        if (importBehavior == TLBookImportBehaviorImport) {
-            QString newType;
-            if (TLBook::isOPMLType(type))
-                newType = TLUTI::opml();
-            else if (auto* controller = TLDocumentController::sharedDocumentController())
-                newType = controller->defaultType();
-            else
-                newType = TLUTI::tloutlinePackage();
-            if (!outline->supportedFeatures())
-                m_book->updateSupportedFeaturesWithNewFileType(newType);
-            becomeUntitledWithType(newType);
-            m_readOutcome.untitledType = newType;
-        } else if (importBehavior == TLBookImportBehaviorReplace) {
-            VBRecordBacktrace("readFromURL: unexpected replace import behaviour");
-        }
-
-        {
-            UndoRegistrationDisabled quiet(undoManager());
-            if (TLBook::isOPMLType(type)) {
-                const TLDocumentController* controller = TLDocumentController::sharedDocumentController();
-                const QUrl theme = controller ? controller->defaultOPMLThemeURL() : QUrl();
-                kit::Error themeError;
-                if (!theme.isEmpty() && !m_book->themeDocumentWithFileAtURL(theme, &themeError))
-                    qCWarning(lcDocument).noquote()
-                        << QStringLiteral("Error trying to appy default OPML theme to loaded file: %1")
-                               .arg(themeError.localizedDescription());
+        // What reading learnt goes into the document on the main thread, where its undo manager lives (a preview or
+        // a background open reads on another thread).
+        auto apply = [&] {
+            TLOutline* outline = m_book->outline();
+            if (!outline->marginColor().isValid()) {
+                UndoRegistrationDisabled quiet(undoManager());
+                outline->setMarginColor(QColor(0xAA, 0xAA, 0xAA)); // the platform's light grey
             }
-            const QVariant stored = outline->printInfoElement();
-            std::shared_ptr<VFXMLElement> element;
-            if (stored.canConvert<std::shared_ptr<VFXMLElement>>())
-                element = stored.value<std::shared_ptr<VFXMLElement>>();
-            setPrintInfo(tl3_printInfoFromXMLElement(element.get()));
-        }
+            m_importedEditorStates = editorStates;
+
+            if (importBehavior == TLBookImportBehaviorImport) {
+                QString newType;
+                if (TLBook::isOPMLType(type))
+                    newType = TLUTI::opml();
+                else if (auto* controller = TLDocumentController::sharedDocumentController())
+                    newType = controller->defaultType();
+                else
+                    newType = TLUTI::tloutlinePackage();
+                if (!outline->supportedFeatures())
+                    m_book->updateSupportedFeaturesWithNewFileType(newType);
+                becomeUntitledWithType(newType);
+                m_readOutcome.untitledType = newType;
+            } else if (importBehavior == TLBookImportBehaviorReplace) {
+                VBRecordBacktrace("readFromURL: unexpected replace import behaviour");
+            }
+
+            {
+                UndoRegistrationDisabled quiet(undoManager());
+                if (TLBook::isOPMLType(type)) {
+                    const TLDocumentController* controller = TLDocumentController::sharedDocumentController();
+                    const QUrl theme = controller ? controller->defaultOPMLThemeURL() : QUrl();
+                    kit::Error themeError;
+                    if (!theme.isEmpty() && !m_book->themeDocumentWithFileAtURL(theme, &themeError))
+                        qCWarning(lcDocument).noquote()
+                            << QStringLiteral("Error trying to appy default OPML theme to loaded file: %1")
+                                   .arg(themeError.localizedDescription());
+                }
+                const QVariant stored = outline->printInfoElement();
+                std::shared_ptr<VFXMLElement> element;
+                if (stored.canConvert<std::shared_ptr<VFXMLElement>>())
+                    element = stored.value<std::shared_ptr<VFXMLElement>>();
+                setPrintInfo(tl3_printInfoFromXMLElement(element.get()));
+            }
+        };
+        if (kit::isMainThread())
+            apply();
+        else
+            kit::runOnMainSync(apply);
 
         // The user chose to upgrade: the original goes to the backup path, the upgraded file is written and opened.
         if (m_pendingUpgrade) {

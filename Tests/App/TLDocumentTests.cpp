@@ -540,6 +540,29 @@ TEST_F(TLDocumentEncryptionTest, PromptFromAnotherThreadRunsOnTheMainThread) {
     EXPECT_TRUE(responder.last().hint.isEmpty());
 }
 
+// A document read on another thread (a preview, a background open) is filled in on the main thread, where its undo
+// manager lives: a file without a margin colour gets the default one there.
+TEST_F(TLDocumentTest, WhatAReadOnAnotherThreadLearntIsAppliedOnTheMainThread) {
+    const QString file = path(*folder, QStringLiteral("plain.tloutline"));
+    QDir().mkpath(file);
+    ASSERT_TRUE(kit::FileSystem::writeAtomically(file + QStringLiteral("/contents.xml"),
+                                                 "<outline version=\"2\"><root/></outline>"));
+    QList<bool> onMainThread;
+    kit::ObserverToken token = kit::NotificationCenter::defaultCenter().addObserver(
+        TLOutlineMarginColorDidChangeNotification, nullptr,
+        [&](const kit::Notification&) { onMainThread << kit::isMainThread(); });
+    auto document = std::make_shared<TLDocument>();
+    auto reading = std::async(std::launch::async, [&] {
+        return document->initWithContentsOfURLForPreviewGeneration(QUrl::fromLocalFile(file), TLUTI::tloutlinePackage(),
+                                                                   true);
+    });
+    while (reading.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(reading.get());
+    EXPECT_TRUE(document->outline()->marginColor().isValid());
+    EXPECT_EQ(onMainThread, QList<bool>{true});
+}
+
 TEST_F(TLDocumentEncryptionTest, RemovingTheEncryptionNeedsThePassword) {
     auto document = makeDocument(TLUTI::tloutlinePackage());
     document->setEncryptionSettings(VFDocumentEncryptionSettings::settingsWithPassword("secret"));

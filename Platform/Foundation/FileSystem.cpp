@@ -187,7 +187,21 @@ bool FileSystem::moveItem(const QString& source, const QString& destination, Err
     return true;
 }
 
+void FileSystem::syncFolder(const QString& path) {
+    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0)
+        return;
+    ::fsync(descriptor);
+    ::close(descriptor);
+}
+
 bool FileSystem::replaceItem(const QString& original, const QString& replacement, Error* error) {
+    // Each way of success ends by making the renames durable with the folder they happened in.
+    const QString parent = Paths::deletingLastPathComponent(QFileInfo(original).absoluteFilePath());
+    auto replaced = [&parent] {
+        syncFolder(parent);
+        return true;
+    };
     if (!fileExists(replacement)) {
         Error::assign(error, makeError(ErrorCode::FileNoSuchFile, replacement));
         return false;
@@ -198,16 +212,16 @@ bool FileSystem::replaceItem(const QString& original, const QString& replacement
                           makeError(ErrorCode::FileWriteUnknown, original, QString::fromLocal8Bit(strerror(errno))));
             return false;
         }
-        return true;
+        return replaced();
     }
     if (exchangePaths(replacement, original)) {
         removeRecursively(replacement); // now the old item
-        return true;
+        return replaced();
     }
     // Without an exchange (some file systems): a plain rename replaces files and empty folders at once;
     // otherwise move the old item aside first and put it back on failure.
     if (!QFileInfo(original).isDir() && renamePath(replacement, original))
-        return true;
+        return replaced();
     const QString aside = replacement + QStringLiteral(".old");
     if (!renamePath(original, aside)) {
         Error::assign(error, makeError(ErrorCode::FileWriteUnknown, original, QString::fromLocal8Bit(strerror(errno))));
@@ -220,7 +234,7 @@ bool FileSystem::replaceItem(const QString& original, const QString& replacement
         return false;
     }
     removeRecursively(aside);
-    return true;
+    return replaced();
 }
 
 void FileSystem::removeLeftoverReplacementDirectories(const QString& path) {

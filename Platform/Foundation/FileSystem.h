@@ -32,6 +32,8 @@ public:
     // Puts replacement where original is in one rename (exchanging the two when original exists, so that
     // folders too are replaced at once), then removes the old item. Both must be on one volume.
     static bool replaceItem(const QString& original, const QString& replacement, Error* error = nullptr);
+    // Makes the folder's entries durable (fsync of the folder), as after a rename into it; best effort.
+    static void syncFolder(const QString& path);
 
     // A fresh folder on the same volume as path (beside it when possible), for writing a replacement of
     // path and then replaceItem(); removed when the object goes away.

@@ -222,9 +222,15 @@ bool FileWrapper::writeItem(const QString& path, Error* error) {
     switch (m_kind) {
     case Kind::RegularFile: {
         QFile file(path);
+        // Synced before the rename that puts it in place: after a power loss the new name must not point at
+        // nothing.
         if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(m_contents) != m_contents.size() ||
             !file.flush()) {
             Error::assign(error, FileSystem::makeError(ErrorCode::FileWriteUnknown, path, file.errorString()));
+            return false;
+        }
+        if (::fsync(file.handle()) != 0) {
+            Error::assign(error, FileSystem::makeError(ErrorCode::FileWriteUnknown, path, errnoText()));
             return false;
         }
         break;
@@ -251,6 +257,7 @@ bool FileWrapper::writeItem(const QString& path, Error* error) {
             if (!it.value()->writeItem(Paths::appendingPathComponent(path, it.key()), error))
                 return false;
         }
+        FileSystem::syncFolder(path);
         break;
     }
     return true;

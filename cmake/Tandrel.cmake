@@ -22,13 +22,27 @@ function(tandrel_add_library name)
   tandrel_apply_options(${name})
 endfunction()
 
-# tandrel_add_plugin(Name SOURCES ... LIBS ...): a module loaded at run time by the plug-in registry.
+# tandrel_add_plugin(Name [TEST] SOURCES ... LIBS ...): a module loaded at run time by the plug-in registry. Modules
+# land in <build>/PlugIns and install to <libdir>/tandrel/PlugIns; TEST modules land in <build>/TestPlugIns, which
+# only tests load, and are never installed.
+include(GNUInstallDirs)
 set(TANDREL_PLUGIN_DIR ${CMAKE_BINARY_DIR}/PlugIns)
+set(TANDREL_TEST_PLUGIN_DIR ${CMAKE_BINARY_DIR}/TestPlugIns)
+set(TANDREL_PLUGIN_INSTALL_DIR ${CMAKE_INSTALL_LIBDIR}/tandrel/PlugIns)
+# The installed program finds its modules relative to its own folder, so the prefix can move.
+file(RELATIVE_PATH TANDREL_PLUGIN_DIR_FROM_BINDIR
+     ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR} ${CMAKE_INSTALL_PREFIX}/${TANDREL_PLUGIN_INSTALL_DIR})
 function(tandrel_add_plugin name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "TEST" "" "SOURCES;LIBS" ${ARGN})
   add_library(${name} MODULE ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
-  set_target_properties(${name} PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${TANDREL_PLUGIN_DIR})
+  if(ARG_TEST)
+    set(output ${TANDREL_TEST_PLUGIN_DIR})
+  else()
+    set(output ${TANDREL_PLUGIN_DIR})
+    install(TARGETS ${name} LIBRARY DESTINATION ${TANDREL_PLUGIN_INSTALL_DIR})
+  endif()
+  set_target_properties(${name} PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${output})
   tandrel_apply_options(${name})
 endfunction()
 

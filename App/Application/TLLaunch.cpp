@@ -10,10 +10,13 @@
 #include "Platform/Kit/Application.h"
 #include "Platform/Kit/ClipboardPasteboardBackend.h"
 #include "Platform/Kit/ModalPresenter.h"
+#include "Platform/Kit/SVGIcon.h"
 #include "Platform/Kit/SingleInstance.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
@@ -51,6 +54,16 @@ void TLLaunch::setProcessName() {
     ::prctl(PR_SET_NAME, processName.toUtf8().left(15).constData(), 0, 0, 0);
 }
 
+void TLLaunch::setApplicationIcon() {
+    QGuiApplication::setDesktopFileName(QStringLiteral("tandrel"));
+    QFile svg(QStringLiteral(":/Icons/tandrel.svg"));
+    if (!svg.open(QIODevice::ReadOnly))
+        return;
+    const QIcon icon = kit::iconFromSVG(svg.readAll());
+    if (!icon.isNull())
+        QGuiApplication::setWindowIcon(icon);
+}
+
 int TLLaunch::run(const QStringList& arguments) {
     configureProcess();
 
@@ -76,6 +89,7 @@ int TLLaunch::run(const QStringList& arguments) {
         qCWarning(lcLaunch).noquote() << "open requests from later launches are off:"
                                       << listenError.localizedDescription();
 
+    setApplicationIcon();
     TLApplication application;
     TLController controller;
     TLDocumentController documentController;

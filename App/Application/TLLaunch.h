@@ -15,4 +15,6 @@ public:
     static void registerDefaults();
     // "Tandrel 6", for the platform's application object and the kernel's process name.
     static void setProcessName();
+    // The program's icon for its windows and panels, and the desktop entry it belongs to ("tandrel").
+    static void setApplicationIcon();
 };

@@ -215,42 +215,50 @@ bool TLDocument::readFromURL(const QUrl& url, const QString& type, kit::Error* e
     if (!ok) {
         kit::Error::assign(error, readError);
     } else {
-        TLOutline* outline = m_book->outline();
-        if (!outline->marginColor().isValid()) {
-            UndoRegistrationDisabled quiet(undoManager());
-            outline->setMarginColor(QColor(0xAA, 0xAA, 0xAA)); // the platform's light grey
-        }
-        m_importedEditorStates = editorStates;
-
-        if (importBehavior == TLBookImportBehaviorImport) {
-            QString newType;
-            if (TLBook::isOPMLType(type))
-                newType = TLUTI::opml();
-            else if (auto* controller = TLDocumentController::sharedDocumentController())
-                newType = controller->defaultType();
-            else
-                newType = TLUTI::tloutlinePackage();
-            if (!outline->supportedFeatures())
-                m_book->updateSupportedFeaturesWithNewFileType(newType);
-            becomeUntitledWithType(newType);
-            m_readOutcome.untitledType = newType;
-        } else if (importBehavior == TLBookImportBehaviorReplace) {
-            VBRecordBacktrace("readFromURL: unexpected replace import behaviour");
-        }
-
-        {
-            UndoRegistrationDisabled quiet(undoManager());
-            if (TLBook::isOPMLType(type)) {
-                const TLDocumentController* controller = TLDocumentController::sharedDocumentController();
-                const QUrl theme = controller ? controller->defaultOPMLThemeURL() : QUrl();
-                kit::Error themeError;
-                if (!theme.isEmpty() && !m_book->themeDocumentWithFileAtURL(theme, &themeError))
-                    qCWarning(lcDocument).noquote()
-                        << QStringLiteral("Error trying to appy default OPML theme to loaded file: %1")
-                               .arg(themeError.localizedDescription());
+        // What reading learnt goes into the document on the main thread, where its undo manager lives (a preview or
+        // a background open reads on another thread).
+        auto apply = [&] {
+            TLOutline* outline = m_book->outline();
+            if (!outline->marginColor().isValid()) {
+                UndoRegistrationDisabled quiet(undoManager());
+                outline->setMarginColor(QColor(0xAA, 0xAA, 0xAA)); // the platform's light grey
             }
-            setPrintInfo(tl3_printInfoFromXMLElement(outline->printInfoElement().get()));
-        }
+            m_importedEditorStates = editorStates;
+
+            if (importBehavior == TLBookImportBehaviorImport) {
+                QString newType;
+                if (TLBook::isOPMLType(type))
+                    newType = TLUTI::opml();
+                else if (auto* controller = TLDocumentController::sharedDocumentController())
+                    newType = controller->defaultType();
+                else
+                    newType = TLUTI::tloutlinePackage();
+                if (!outline->supportedFeatures())
+                    m_book->updateSupportedFeaturesWithNewFileType(newType);
+                becomeUntitledWithType(newType);
+                m_readOutcome.untitledType = newType;
+            } else if (importBehavior == TLBookImportBehaviorReplace) {
+                VBRecordBacktrace("readFromURL: unexpected replace import behaviour");
+            }
+
+            {
+                UndoRegistrationDisabled quiet(undoManager());
+                if (TLBook::isOPMLType(type)) {
+                    const TLDocumentController* controller = TLDocumentController::sharedDocumentController();
+                    const QUrl theme = controller ? controller->defaultOPMLThemeURL() : QUrl();
+                    kit::Error themeError;
+                    if (!theme.isEmpty() && !m_book->themeDocumentWithFileAtURL(theme, &themeError))
+                        qCWarning(lcDocument).noquote()
+                            << QStringLiteral("Error trying to appy default OPML theme to loaded file: %1")
+                                   .arg(themeError.localizedDescription());
+                }
+                setPrintInfo(tl3_printInfoFromXMLElement(outline->printInfoElement().get()));
+            }
+        };
+        if (kit::isMainThread())
+            apply();
+        else
+            kit::runOnMainSync(apply);
 
         // The user chose to upgrade: the original goes to the backup path, the upgraded file is written and opened.
         if (m_pendingUpgrade) {
@@ -819,12 +827,14 @@ void TLDocument::setEncryptionSettings(const VFDocumentEncryptionSettings::Ptr& 
 }
 
 std::optional<QString> TLDocument::promptForPasswordWithCount(int count, const QString& hint, kit::Error* error) {
-    Q_UNUSED(count);
     std::optional<QString> result;
-    auto prompt = [this, &hint, &result] {
+    auto prompt = [this, count, &hint, &result] {
         VAPassphrasePrompt passphrase(hint.isEmpty() ? 0 : VAPassphrasePromptShowsHint);
         passphrase.setTitle(kit::localizedFormat(QStringLiteral("The document \"%@\" requires a password to open."),
                                                  {readingDisplayName()}));
+        // Asked again: the password typed before was wrong (the count itself is not shown).
+        if (count > 1)
+            passphrase.setInformativeText(kit::localized(QStringLiteral("Incorrect password")));
         QImage icon;
         const QUrl file = fileURL().isEmpty() ? m_readingURL : fileURL();
         if (!file.isEmpty()) {

@@ -117,7 +117,8 @@ public:
     static QRectF previewRectForBounds(const QRectF& bounds, double leftInset = 0, double rightInset = 0);
 
     bool autosavesInPlace() const override { return true; }
-    bool preservesVersions() const override { return true; }
+    // Versions are copies kept in the clear: an encrypted document keeps none.
+    bool preservesVersions() const override { return !isEncrypted(); }
     bool canAsynchronouslyWriteToURL(const QUrl&, const QString&, kit::SaveOperation) const override { return true; }
 
     // --- Types ---

@@ -22,16 +22,30 @@ int runMetadataCommand(const QStringList& arguments, QTextStream& out, QTextStre
     // The type only names the document in messages.
     const QString contentType = QMimeDatabase().mimeTypeForFile(path).name();
     QVariantMap attributes;
-    setMetadataImporterDiagnosticsHandler([&err](const QString& message) {
-        err << message;
-        err.flush();
-    });
+    QStringList diagnostics;
+    setMetadataImporterDiagnosticsHandler([&diagnostics](const QString& message) { diagnostics << message; });
     const bool imported = MetadataImporterImportData(attributes, contentType, QFileInfo(path).absoluteFilePath());
     setMetadataImporterDiagnosticsHandler(nullptr);
     if (!imported) {
-        err << "tandrel-metadata: " << arguments[1] << ": no metadata" << Qt::endl;
+        // One line, for the indexer's log: what was wrong, with the importer's own words.
+        const QString notOurs = QStringLiteral("not a Tandrel document: ");
+        QStringList reasons;
+        for (const QString& message : std::as_const(diagnostics)) {
+            QString reason = message.simplified();
+            if (reason.startsWith(notOurs))
+                reason.remove(0, notOurs.size());
+            if (!reason.isEmpty())
+                reasons << reason;
+        }
+        const QString reason = reasons.isEmpty() ? QStringLiteral("no metadata") : reasons.join(QStringLiteral("; "));
+        err << "tandrel-metadata: " << arguments[1] << ": " << (QFileInfo::exists(path) ? notOurs : QString()) << reason
+            << Qt::endl;
         return 1;
     }
+    // Warnings of a document that was read (a damaged "metadata.xml") go out as the importer wrote them.
+    for (const QString& message : std::as_const(diagnostics))
+        err << message;
+    err.flush();
     out << QString::fromUtf8(metadataAttributesToJSON(attributes)) << Qt::endl;
     return 0;
 }

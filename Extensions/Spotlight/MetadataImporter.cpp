@@ -38,9 +38,8 @@ std::shared_ptr<kit::FileWrapper> readRegularFile(const QString& path, const QSt
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.size() > MetadataImporterLimits::maxFileSize)
         return nullptr;
-    const QByteArray contents = file.read(MetadataImporterLimits::maxFileSize + 1);
-    if (contents.size() > MetadataImporterLimits::maxFileSize)
-        return nullptr;
+    // By the file's size: asking for the cap would reserve it for every file.
+    const QByteArray contents = file.read(file.size());
     std::shared_ptr<kit::FileWrapper> wrapper = kit::FileWrapper::regularFileWithContents(contents, name);
     wrapper->setFilename(name);
     return wrapper;
@@ -208,8 +207,18 @@ bool importData(QVariantMap& attributes, const QString& contentTypeUTI, const QS
     whitespace->setBehavior(VFXMLWhitespaceHandling::Preserve, QStringLiteral("styled-text"));
     ParserContext context;
     VFXMLParser parser(whitespace, VFXMLWhitespaceHandling::Default, &context);
-    if (!parser.parseData(data))
+    kit::Error parseError;
+    if (!parser.parseData(data, &parseError)) {
+        report(QStringLiteral("not a Tandrel document: %1\n").arg(parseError.localizedDescription()));
         return false;
+    }
+    // Well-formed XML of another kind (OPML, any other XML) is no outline of ours: counting nothing in it is not a
+    // success.
+    if (context.rootElementName() != QLatin1String("outline")) {
+        report(QStringLiteral("not a Tandrel document: the root element is \"%1\", not \"outline\"\n")
+                   .arg(context.rootElementName()));
+        return false;
+    }
     context.addMetadata(attributes);
     return true;
 }

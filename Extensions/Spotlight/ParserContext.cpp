@@ -84,6 +84,10 @@ VFXMLParserElementBehavior ParserContext::behaviorForElementWithQName(VFXMLParse
     Q_UNUSED(parser);
     Q_UNUSED(multiple);
     Q_UNUSED(single);
+    if (!m_sawRootElement) {
+        m_sawRootElement = true;
+        m_rootElementName = name.name();
+    }
     return knownElements().contains(name.name()) ? VFXMLParserElementBehavior::Normal
                                                  : VFXMLParserElementBehavior::Skip;
 }

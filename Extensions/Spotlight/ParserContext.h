@@ -43,6 +43,8 @@ public:
 
     // The element names read; any other element is skipped.
     static const QSet<QString>& knownElements();
+    // The name of the document's root element ("outline" in our documents); empty before the parse.
+    const QString& rootElementName() const { return m_rootElementName; }
 
 private:
     enum class TextTarget { None, Other, Title, Column };
@@ -51,6 +53,8 @@ private:
                                   const VFXMLSingleAttributeGenerator* single, bool* found);
 
     QStringList m_elementNameStack;
+    QString m_rootElementName;
+    bool m_sawRootElement = false;
     TextTarget m_currentText = TextTarget::None; // otherText and documentTitle are targets by reference
     QString m_columnText;                        // the buffer of TextTarget::Column
     bool m_collectIntoColumnTitles = false;      // currentTextArray: columnTitles, or none

@@ -16,6 +16,8 @@
 #include "Frameworks/VeskStyle/VSNamedStyle.h"
 #include "Frameworks/VeskStyle/VSNamedStyleList.h"
 #include "Frameworks/VeskStyle/VSStyleContext.h"
+#include "Frameworks/VeskUnzip/VUUnzipArchive.h"
+#include "Platform/Foundation/FileSystem.h"
 #include "Platform/Foundation/FileWrapper.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/PropertyList.h"
@@ -23,6 +25,8 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 
@@ -42,6 +46,51 @@ constexpr qint64 kMaxInflatedSize = qint64(512) << 20;
 
 kit::Error readError(int code, const QString& reason) {
     return TLModelErrors::make(code, QStringLiteral("The document could not be opened."), reason);
+}
+
+kit::Error tooLargeError(const QString& reason) {
+    return TLModelErrors::make(TLModelErrorTooLarge, QStringLiteral("The document is too large to open."), reason);
+}
+
+// The largest item read into memory: the zip reader's cap on one entry.
+const qint64 kMaximumItemSize = VUUnzipLimits().maxEntrySize;
+
+// The item at a file URL as the book reads it. Of a package only "contents.xml" and "metadata.xml" are read (the
+// book uses nothing else of it); a regular file is read whole. Each within kMaximumItemSize, else the too-large
+// error. Anything else (a link, a missing item) reads as the file wrapper reads it, with its errors.
+std::shared_ptr<kit::FileWrapper> readDocumentItem(const QUrl& url, bool package, kit::Error* error) {
+    const QFileInfo info(url.toLocalFile());
+    auto tooLarge = [&](const QFileInfo& item) {
+        kit::Error::assign(error, tooLargeError(QStringLiteral("\u201c%1\u201d holds %2 bytes; at most %3 are read.")
+                                                    .arg(item.fileName())
+                                                    .arg(item.size())
+                                                    .arg(kMaximumItemSize)));
+        return nullptr;
+    };
+    if (info.isSymLink() || !info.exists())
+        return kit::FileWrapper::withURL(url, {}, error);
+    if (info.isFile() && info.size() > kMaximumItemSize)
+        return tooLarge(info);
+    if (!info.isDir() || !package)
+        return kit::FileWrapper::withURL(url, {}, error);
+    auto folder = kit::FileWrapper::directoryWithFileWrappers();
+    folder->setFilename(info.fileName());
+    folder->setPreferredFilename(info.fileName());
+    for (const QString& name : {kContents, kMetadata}) {
+        const QFileInfo entry(QDir(info.filePath()).filePath(name));
+        if (entry.isSymLink() || !entry.isFile())
+            continue;
+        if (entry.size() > kMaximumItemSize)
+            return tooLarge(entry);
+        QFile file(entry.filePath());
+        if (!file.open(QIODevice::ReadOnly)) {
+            kit::Error::assign(error, kit::FileSystem::makeError(kit::ErrorCode::FileReadUnknown, entry.filePath(),
+                                                                 file.errorString()));
+            return nullptr;
+        }
+        folder->addRegularFile(file.readAll(), name);
+    }
+    return folder;
 }
 
 kit::Error userCancelled() {
@@ -347,15 +396,18 @@ bool TLBook::readFromURL(const QUrl& url, const QString& type, int* importBehavi
                          QList<std::shared_ptr<TLEditorState>>* editorStates,
                          TLBookEncryptionDelegate* encryptionDelegate, kit::Error* error) {
     kit::Error readFailure;
-    auto wrapper = kit::FileWrapper::withURL(url, {}, &readFailure);
+    const QString fileType = type.isEmpty() ? typeForURL(url) : type;
+    const bool nativeType = fileType.isEmpty() || TLUTI::documentTypes().contains(fileType);
+    auto wrapper = readDocumentItem(url, nativeType, &readFailure);
     if (!wrapper) {
         kit::Error::assign(error, readFailure);
         return false;
     }
-    const QString fileType = type.isEmpty() ? typeForURL(url) : type;
     if (!readFromFileWrapper(wrapper, fileType, importBehavior, editorStates, encryptionDelegate, error))
         return false;
     m_fileURL = url;
+    // What a save of this document killed part-way left beside it.
+    kit::FileSystem::removeLeftoverReplacementDirectories(url.toLocalFile());
     return true;
 }
 
@@ -483,9 +535,10 @@ public:
         }
         QString root;
         int version = 0;
-        if (!TLOutlineXMLReader::peekRoot(data, &root, &version)) {
-            kit::Error::assign(error,
-                               readError(TLModelErrorMalformedFile, QStringLiteral("The file is not an outline.")));
+        QString problem;
+        if (!TLOutlineXMLReader::peekRoot(data, &root, &version, &problem)) {
+            kit::Error::assign(error, readError(TLModelErrorMalformedFile,
+                                                QStringLiteral("The file is not an outline. %1").arg(problem)));
             return false;
         }
         if (root == QLatin1String("opml")) {
@@ -527,9 +580,13 @@ public:
                 return false;
         } else if (file->isRegularFile() && TLBookArchive::isZipData(file->regularFileContents())) {
             kit::Error unzipError;
-            auto package = TLBookArchive::packageFromZipData(file->regularFileContents(), &unzipError);
+            const QString name = wrapper->filename().isEmpty() ? wrapper->preferredFilename() : wrapper->filename();
+            auto package = TLBookArchive::packageFromZipData(file->regularFileContents(), {kContents, kMetadata}, name,
+                                                             &unzipError);
             if (!package) {
-                kit::Error failure = readError(TLModelErrorMalformedFile, unzipError.localizedDescription());
+                kit::Error failure = unzipError.is(VUUnzipErrorDomain, VUUnzipErrorTooLarge)
+                                         ? tooLargeError(unzipError.localizedDescription())
+                                         : readError(TLModelErrorMalformedFile, unzipError.localizedDescription());
                 failure.setUnderlyingError(unzipError);
                 kit::Error::assign(error, failure);
                 return false;

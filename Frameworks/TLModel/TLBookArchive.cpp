@@ -1,7 +1,7 @@
 #include "Frameworks/TLModel/TLBookArchive.h"
 
 #include "Frameworks/TLModel/TLBookErrors.h"
-#include "Frameworks/VeskUnzip/VUUnzippedFileWrapper.h"
+#include "Frameworks/VeskUnzip/VUUnzipArchive.h"
 #include "Platform/Foundation/FileWrapper.h"
 
 #include <zip.h>
@@ -53,6 +53,10 @@ QByteArray TLBookArchive::zipData(const kit::FileWrapper& package, kit::Error* e
     // The entries' bytes must live until the archive is closed.
     std::list<Entry> entries;
     collect(package, QString(), entries);
+    // "contents.xml" first: the desktop tells our zip from any other by that name right after the first header.
+    entries.sort([](const Entry& a, const Entry& b) {
+        return a.name == QLatin1String("contents.xml") && b.name != QLatin1String("contents.xml");
+    });
 
     zip_error_t zerror;
     zip_error_init(&zerror);
@@ -123,7 +127,24 @@ QByteArray TLBookArchive::zipData(const kit::FileWrapper& package, kit::Error* e
     return out;
 }
 
-std::shared_ptr<kit::FileWrapper> TLBookArchive::packageFromZipData(const QByteArray& data, kit::Error* error) {
-    auto file = kit::FileWrapper::regularFileWithContents(data, QStringLiteral("contents.zip"));
-    return unzippedFileWrapper(*file, error);
+std::shared_ptr<kit::FileWrapper> TLBookArchive::packageFromZipData(const QByteArray& data, const QStringList& entries,
+                                                                    const QString& name, kit::Error* error) {
+    auto archive = VUUnzipArchive::initWithPath({}, data, name, error);
+    if (!archive)
+        return nullptr;
+    auto package = kit::FileWrapper::directoryWithFileWrappers();
+    package->setPreferredFilename(name);
+    for (const QString& entryName : entries) {
+        const std::optional<VUUnzipEntry> entry = archive->entryNamed(entryName);
+        if (!entry)
+            continue;
+        kit::Error entryError;
+        const QByteArray contents = archive->dataForEntry(*entry, &entryError);
+        if (!entryError.isNull()) {
+            kit::Error::assign(error, entryError);
+            return nullptr;
+        }
+        package->addRegularFile(contents, entryName);
+    }
+    return package;
 }

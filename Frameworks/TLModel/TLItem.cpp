@@ -42,8 +42,21 @@ TLItem::Ptr TLItem::create(TLSchema* schema, const QString& identifier) {
 }
 
 TLItem::~TLItem() {
-    for (const Ptr& child : m_children)
-        child->m_parent = nullptr;
+    // Rows only this one holds are taken apart here, level by level: one destructor per level on the stack would
+    // overflow it on a deep tree (a damaged or hostile file read part-way). Rows held elsewhere (an undo step) keep
+    // their children.
+    std::vector<Ptr> pending;
+    pending.swap(m_children);
+    while (!pending.empty()) {
+        Ptr row = std::move(pending.back());
+        pending.pop_back();
+        row->m_parent = nullptr;
+        if (row.use_count() == 1) {
+            for (Ptr& child : row->m_children)
+                pending.push_back(std::move(child));
+            row->m_children.clear();
+        }
+    }
     if (m_style && m_style->owner() == this)
         m_style->setOwner(nullptr);
 }

@@ -830,10 +830,18 @@ bool TLOutlineXMLReader::readContents(const QByteArray& data, TLOutline& outline
     return true;
 }
 
-bool TLOutlineXMLReader::peekRoot(const QByteArray& data, QString* rootName, int* version) {
+bool TLOutlineXMLReader::peekRoot(const QByteArray& data, QString* rootName, int* version, QString* problem) {
     QXmlStreamReader xml(data);
-    if (!xml.readNextStartElement())
+    if (!xml.readNextStartElement()) {
+        if (problem) {
+            *problem = data.trimmed().isEmpty() ? QStringLiteral("The file is empty.")
+                                                : QStringLiteral("%1 (line %2, column %3)")
+                                                      .arg(xml.errorString())
+                                                      .arg(xml.lineNumber())
+                                                      .arg(xml.columnNumber());
+        }
         return false;
+    }
     if (rootName)
         *rootName = xml.name().toString();
     if (version)

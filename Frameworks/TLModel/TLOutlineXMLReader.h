@@ -40,7 +40,8 @@ public:
                              kit::UndoManager* undoManager, kit::NotificationCenter* center, kit::Error* error);
     // The root element's name and "version" (0 when absent), read without reading the rest; false when the data
     // does not start as XML.
-    static bool peekRoot(const QByteArray& data, QString* rootName, int* version);
+    // problem, when there is no root element: why, with the line and column where reading stopped.
+    static bool peekRoot(const QByteArray& data, QString* rootName, int* version, QString* problem = nullptr);
     // Rows of item pasteboard data, made for the outline (not inserted). Columns are matched by identifier, then
     // by title and type; named styles by identifier. Values of columns the outline lacks are dropped.
     static QList<TLItem::Ptr> readItems(const QByteArray& data, TLOutline& outline, kit::Error* error);

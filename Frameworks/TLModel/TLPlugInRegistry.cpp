@@ -2,29 +2,51 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLibrary>
 
-#ifndef TANDREL_BUILD_PLUGIN_DIR
-#define TANDREL_BUILD_PLUGIN_DIR ""
+#ifndef TANDREL_PLUGIN_DIR_FROM_BINDIR
+#define TANDREL_PLUGIN_DIR_FROM_BINDIR "../lib/tandrel/PlugIns"
 #endif
+
+namespace {
+
+// Deep enough for every program and test of the build tree (<build>/Tests/Frameworks/TLModel/...).
+constexpr int maximumBuildTreeDepth = 6;
+
+} // namespace
 
 TLPlugInRegistry& TLPlugInRegistry::shared() {
     static TLPlugInRegistry registry;
     return registry;
 }
 
-QStringList TLPlugInRegistry::plugInFolders() {
-    QStringList folders;
-    const QString build = QStringLiteral(TANDREL_BUILD_PLUGIN_DIR);
-    if (!build.isEmpty())
-        folders << build;
-    if (QCoreApplication::instance()) {
-        const QString installed =
-            QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../lib/tandrel/PlugIns"));
-        if (!folders.contains(installed))
-            folders << installed;
+QString TLPlugInRegistry::installedPlugInFolder(const QString& programFolder) {
+    return QDir::cleanPath(programFolder + u'/' + QStringLiteral(TANDREL_PLUGIN_DIR_FROM_BINDIR));
+}
+
+QStringList TLPlugInRegistry::plugInFoldersForProgram(const QString& programFolder) {
+    if (programFolder.isEmpty())
+        return {};
+    // An installed program loads only what was installed with it.
+    const QString installed = installedPlugInFolder(programFolder);
+    if (QFileInfo(installed).isDir())
+        return {installed};
+    // A program of the build tree: the build folder is the nearest one above it that CMake configured.
+    QDir folder(programFolder);
+    for (int level = 0; level < maximumBuildTreeDepth; ++level) {
+        if (QFileInfo(folder.filePath(QStringLiteral("CMakeCache.txt"))).isFile())
+            return {QDir::cleanPath(folder.filePath(QStringLiteral("PlugIns")))};
+        if (!folder.cdUp())
+            break;
     }
-    return folders;
+    return {};
+}
+
+QStringList TLPlugInRegistry::plugInFolders() {
+    if (!QCoreApplication::instance())
+        return {};
+    return plugInFoldersForProgram(QCoreApplication::applicationDirPath());
 }
 
 void TLPlugInRegistry::loadAllPlugIns() {

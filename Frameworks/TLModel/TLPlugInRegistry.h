@@ -18,10 +18,11 @@ using TLPlugInRegistrationFunction = void (*)(TLPlugInRegistry& registry);
 
 // The importer and exporter classes of the plug-in modules, by file or pasteboard type.
 //
-// Native modules load only from the build's plug-in folder (${CMAKE_BINARY_DIR}/PlugIns, for running from the
-// build tree) and the install's (<prefix>/lib/tandrel/PlugIns, beside the executable's bin folder); never from
-// a folder a user can write to. loadAllPlugIns runs once per process; classes may also be registered directly
-// (built-in exporters, tests).
+// Native modules load from one folder: an installed program's own (<prefix>/<libdir>/tandrel/PlugIns, found relative
+// to its bin folder), else, for a program of the build tree, the build's (<build>/PlugIns, the build folder being the
+// nearest one above the program with a CMakeCache.txt). Never from a folder a user's documents can reach; test
+// modules are loaded by tests only, with loadPlugInsInFolder. loadAllPlugIns runs once per process; classes may
+// also be registered directly (built-in exporters, tests).
 class TLPlugInRegistry {
 public:
     static TLPlugInRegistry& shared();
@@ -32,7 +33,11 @@ public:
     void loadAllBundledClasses() { loadAllPlugIns(); }
     // Loads the modules of one folder (every call loads what it has not loaded yet).
     void loadPlugInsInFolder(const QString& folder);
+    // The folders of this program, and of a program in programFolder.
     static QStringList plugInFolders();
+    static QStringList plugInFoldersForProgram(const QString& programFolder);
+    // Where an installed program in programFolder keeps its modules.
+    static QString installedPlugInFolder(const QString& programFolder);
 
     void registerImporterClass(const TLDocumentImporterClass& importerClass);
     void registerExporterClass(std::shared_ptr<TLDocumentExporterClass> exporterClass);

@@ -6,6 +6,8 @@
 #include "Platform/Kit/Panel.h"
 
 #include <QDesktopServices>
+#include <QGuiApplication>
+#include <QIcon>
 #include <QLabel>
 #include <QTextBrowser>
 #include <QVBoxLayout>
@@ -42,6 +44,14 @@ void VAAboutPanelController::makePanel() {
     auto* panel = new kit::Panel();
     auto* content = new QWidget();
     auto* layout = new QVBoxLayout(content);
+    // The program's icon above its name, when it has one.
+    auto* icon = new QLabel(content);
+    icon->setAlignment(Qt::AlignHCenter);
+    const QIcon windowIcon = QGuiApplication::windowIcon();
+    if (windowIcon.isNull())
+        icon->hide();
+    else
+        icon->setPixmap(windowIcon.pixmap(96, 96));
     auto* name = new QLabel(content);
     QFont font = name->font();
     font.setBold(true);
@@ -55,6 +65,7 @@ void VAAboutPanelController::makePanel() {
     credits->setOpenLinks(false);
     credits->setOpenExternalLinks(false);
     connect(credits, &QTextBrowser::anchorClicked, this, &VAAboutPanelController::openLink);
+    layout->addWidget(icon);
     layout->addWidget(name);
     layout->addWidget(version);
     layout->addWidget(credits);

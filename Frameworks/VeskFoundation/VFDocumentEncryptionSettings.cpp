@@ -6,6 +6,8 @@
 #include <QJsonObject>
 #include <QtEndian>
 
+#include <cmath>
+
 #include <sodium.h>
 
 namespace {
@@ -15,8 +17,10 @@ constexpr char kFormat = 1;
 constexpr int kPrefixLength = 16 + 1 + 4;
 constexpr quint32 kMaxHeaderLength = 64 * 1024;
 // Costs a hostile file may ask for before we refuse to derive a key.
-constexpr quint64 kMaxOpsLimit = 32;
-constexpr quint64 kMaxMemLimit = quint64(1) << 30;
+// The most work a header may ask of each password attempt: what the writer uses, with a margin. More would let a
+// file hold the program for many seconds and gigabytes per attempt.
+constexpr quint64 kMaxOpsLimit = 4;
+constexpr quint64 kMaxMemLimit = quint64(256) << 20;
 const QString kKdfName = QStringLiteral("argon2id13");
 
 kit::Error makeError(int code, const QString& description) {
@@ -75,26 +79,43 @@ std::optional<Header> readHeader(const QByteArray& data, kit::Error* error) {
     header.prefixAndHeader = data.left(kPrefixLength + length);
     header.salt = QByteArray::fromBase64(object.value(QStringLiteral("salt")).toString().toLatin1());
     header.nonce = QByteArray::fromBase64(object.value(QStringLiteral("nonce")).toString().toLatin1());
-    const double ops = object.value(QStringLiteral("ops")).toDouble(-1);
-    const double mem = object.value(QStringLiteral("mem")).toDouble(-1);
-    header.hint = object.value(QStringLiteral("hint")).toString();
-    header.ciphertextOffset = kPrefixLength + length;
     if (object.value(QStringLiteral("kdf")).toString() != kKdfName) {
         kit::Error::assign(error, makeError(VFEncryptionErrorUnsupported,
                                             QStringLiteral("The file uses an unknown kind of encryption.")));
         return std::nullopt;
     }
-    if (header.salt.size() != crypto_pwhash_SALTBYTES ||
-        header.nonce.size() != crypto_aead_xchacha20poly1305_ietf_NPUBBYTES || ops < 0 || mem < 0) {
+    // Every field of its JSON type first; the costs whole numbers a double holds exactly, so that converting them is
+    // defined.
+    auto wholeNumber = [&](const QString& key) -> std::optional<quint64> {
+        const QJsonValue value = object.value(key);
+        if (!value.isDouble())
+            return std::nullopt;
+        const double number = value.toDouble();
+        if (!(number >= 0 && number <= 9007199254740992.0) || std::floor(number) != number)
+            return std::nullopt;
+        return quint64(number);
+    };
+    const std::optional<quint64> ops = wholeNumber(QStringLiteral("ops"));
+    const std::optional<quint64> mem = wholeNumber(QStringLiteral("mem"));
+    const QJsonValue hint = object.value(QStringLiteral("hint"));
+    if (!object.value(QStringLiteral("salt")).isString() || !object.value(QStringLiteral("nonce")).isString() ||
+        !(hint.isUndefined() || hint.isString())) {
         kit::Error::assign(error, damaged);
         return std::nullopt;
     }
-    header.opsLimit = quint64(ops);
-    header.memLimit = quint64(mem);
+    header.hint = hint.toString();
+    header.ciphertextOffset = kPrefixLength + length;
+    if (header.salt.size() != crypto_pwhash_SALTBYTES ||
+        header.nonce.size() != crypto_aead_xchacha20poly1305_ietf_NPUBBYTES || !ops || !mem) {
+        kit::Error::assign(error, damaged);
+        return std::nullopt;
+    }
+    header.opsLimit = *ops;
+    header.memLimit = *mem;
     if (header.opsLimit < crypto_pwhash_OPSLIMIT_MIN || header.opsLimit > kMaxOpsLimit ||
         header.memLimit < crypto_pwhash_MEMLIMIT_MIN || header.memLimit > kMaxMemLimit) {
         kit::Error::assign(error, makeError(VFEncryptionErrorUnsupported,
-                                            QStringLiteral("The file asks for more work to open than is allowed.")));
+                                            QStringLiteral("The document's encryption settings are not supported.")));
         return std::nullopt;
     }
     if (data.size() - header.ciphertextOffset < qsizetype(crypto_aead_xchacha20poly1305_ietf_ABYTES)) {

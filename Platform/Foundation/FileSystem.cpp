@@ -3,9 +3,11 @@
 #include "Platform/Foundation/Paths.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -185,7 +187,21 @@ bool FileSystem::moveItem(const QString& source, const QString& destination, Err
     return true;
 }
 
+void FileSystem::syncFolder(const QString& path) {
+    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0)
+        return;
+    ::fsync(descriptor);
+    ::close(descriptor);
+}
+
 bool FileSystem::replaceItem(const QString& original, const QString& replacement, Error* error) {
+    // Each way of success ends by making the renames durable with the folder they happened in.
+    const QString parent = Paths::deletingLastPathComponent(QFileInfo(original).absoluteFilePath());
+    auto replaced = [&parent] {
+        syncFolder(parent);
+        return true;
+    };
     if (!fileExists(replacement)) {
         Error::assign(error, makeError(ErrorCode::FileNoSuchFile, replacement));
         return false;
@@ -196,16 +212,16 @@ bool FileSystem::replaceItem(const QString& original, const QString& replacement
                           makeError(ErrorCode::FileWriteUnknown, original, QString::fromLocal8Bit(strerror(errno))));
             return false;
         }
-        return true;
+        return replaced();
     }
     if (exchangePaths(replacement, original)) {
         removeRecursively(replacement); // now the old item
-        return true;
+        return replaced();
     }
     // Without an exchange (some file systems): a plain rename replaces files and empty folders at once;
     // otherwise move the old item aside first and put it back on failure.
     if (!QFileInfo(original).isDir() && renamePath(replacement, original))
-        return true;
+        return replaced();
     const QString aside = replacement + QStringLiteral(".old");
     if (!renamePath(original, aside)) {
         Error::assign(error, makeError(ErrorCode::FileWriteUnknown, original, QString::fromLocal8Bit(strerror(errno))));
@@ -218,12 +234,32 @@ bool FileSystem::replaceItem(const QString& original, const QString& replacement
         return false;
     }
     removeRecursively(aside);
-    return true;
+    return replaced();
+}
+
+void FileSystem::removeLeftoverReplacementDirectories(const QString& path) {
+    static const QRegularExpression pattern(QStringLiteral("^\\.tandrel-replace-[A-Za-z0-9]{6}$"));
+    constexpr qint64 idleSeconds = 15 * 60;
+    const QFileInfo item(path);
+    const QString name = item.fileName();
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QFileInfoList candidates = item.dir().entryInfoList({QStringLiteral(".tandrel-replace-*")},
+                                                              QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QFileInfo& candidate : candidates) {
+        if (!pattern.match(candidate.fileName()).hasMatch() || candidate.isSymLink() ||
+            candidate.ownerId() != ::geteuid() || candidate.lastModified().secsTo(now) < idleSeconds)
+            continue;
+        const QStringList held =
+            QDir(candidate.filePath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        if (held == QStringList{name})
+            removeRecursively(candidate.filePath());
+    }
 }
 
 std::unique_ptr<TemporaryDirectory> FileSystem::itemReplacementDirectory(const QString& path, Error* error) {
     const QString absolute = QFileInfo(path).absoluteFilePath();
     const QString parent = Paths::deletingLastPathComponent(absolute);
+    removeLeftoverReplacementDirectories(absolute);
     // Beside the item is on its volume by construction; a hidden name keeps it out of file lists.
     if (auto directory = TemporaryDirectory::make(parent, QStringLiteral(".tandrel-replace-XXXXXX"), nullptr))
         return directory;

@@ -32,10 +32,16 @@ public:
     // Puts replacement where original is in one rename (exchanging the two when original exists, so that
     // folders too are replaced at once), then removes the old item. Both must be on one volume.
     static bool replaceItem(const QString& original, const QString& replacement, Error* error = nullptr);
+    // Makes the folder's entries durable (fsync of the folder), as after a rename into it; best effort.
+    static void syncFolder(const QString& path);
 
     // A fresh folder on the same volume as path (beside it when possible), for writing a replacement of
     // path and then replaceItem(); removed when the object goes away.
     static std::unique_ptr<TemporaryDirectory> itemReplacementDirectory(const QString& path, Error* error = nullptr);
+    // What a write killed part-way left beside path: folders of the replacement pattern, owned by this user, holding
+    // nothing but an item of path's name and untouched for a quarter of an hour (a write in progress is left alone).
+    // itemReplacementDirectory runs it before each write; readers of documents run it when they open one.
+    static void removeLeftoverReplacementDirectories(const QString& path);
 
     // The user's standard folders, made when missing; empty with a write error when that is impossible.
     // Application support and caches are the roots (XDG data and cache homes): callers add their own

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace kit {
 
@@ -47,6 +48,24 @@ std::shared_ptr<FileWrapper> FileWrapper::symbolicLinkWithDestination(const QStr
     std::shared_ptr<FileWrapper> wrapper(new FileWrapper(Kind::SymbolicLink));
     wrapper->m_linkDestination = destination;
     return wrapper;
+}
+
+FileWrapper::~FileWrapper() {
+    // Folders only this one holds are emptied here, without one destructor per level on the stack (an archive's
+    // entry names may nest folders thousands deep).
+    std::vector<std::shared_ptr<FileWrapper>> pending;
+    for (auto& child : m_children)
+        pending.push_back(std::move(child));
+    m_children.clear();
+    while (!pending.empty()) {
+        std::shared_ptr<FileWrapper> item = std::move(pending.back());
+        pending.pop_back();
+        if (item.use_count() == 1) {
+            for (auto& child : item->m_children)
+                pending.push_back(std::move(child));
+            item->m_children.clear();
+        }
+    }
 }
 
 std::shared_ptr<FileWrapper> FileWrapper::withURL(const QUrl& url, ReadingOptions options, Error* error) {
@@ -203,9 +222,15 @@ bool FileWrapper::writeItem(const QString& path, Error* error) {
     switch (m_kind) {
     case Kind::RegularFile: {
         QFile file(path);
+        // Synced before the rename that puts it in place: after a power loss the new name must not point at
+        // nothing.
         if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(m_contents) != m_contents.size() ||
             !file.flush()) {
             Error::assign(error, FileSystem::makeError(ErrorCode::FileWriteUnknown, path, file.errorString()));
+            return false;
+        }
+        if (::fsync(file.handle()) != 0) {
+            Error::assign(error, FileSystem::makeError(ErrorCode::FileWriteUnknown, path, errnoText()));
             return false;
         }
         break;
@@ -232,6 +257,7 @@ bool FileWrapper::writeItem(const QString& path, Error* error) {
             if (!it.value()->writeItem(Paths::appendingPathComponent(path, it.key()), error))
                 return false;
         }
+        FileSystem::syncFolder(path);
         break;
     }
     return true;

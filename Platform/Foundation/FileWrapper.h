@@ -40,6 +40,7 @@ public:
     // Items that are none of the three kinds (sockets, devices) are left out. nullptr with an error
     // (FileReadNoSuchFile when missing) when it cannot be read.
     static std::shared_ptr<FileWrapper> withURL(const QUrl& url, ReadingOptions options = {}, Error* error = nullptr);
+    ~FileWrapper();
 
     Kind kind() const { return m_kind; }
     bool isDirectory() const { return m_kind == Kind::Directory; }

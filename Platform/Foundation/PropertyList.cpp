@@ -5,9 +5,12 @@
 
 #include <plist/plist.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <memory>
+#include <vector>
 
 namespace kit {
 
@@ -274,6 +277,150 @@ bool holdsNulCharacter(const QByteArray& data, bool binary) {
     return false;
 }
 
+// The library reads both forms recursively, one level of its stack per level of nesting, and copies an object once
+// per reference to it: a deep list overflows its stack, and a small binary list whose containers share children
+// expands past any memory. Both are measured here first, without recursion.
+constexpr quint64 MaximumExpansionPerByte = 2;
+constexpr quint64 MinimumExpansionAllowance = 4096;
+
+bool binaryListIsBounded(const QByteArray& data) {
+    constexpr qsizetype TrailerSize = 32;
+    const qsizetype size = data.size();
+    if (size < 8 + TrailerSize)
+        return true; // too short to hold anything nested; the library refuses what is damaged
+    const qsizetype trailer = size - TrailerSize;
+    const int offsetSize = quint8(data.at(trailer + 6));
+    const int referenceSize = quint8(data.at(trailer + 7));
+    const quint64 objectCount = readBigEndian(data, trailer + 8, 8);
+    const quint64 topObject = readBigEndian(data, trailer + 16, 8);
+    const quint64 tableOffset = readBigEndian(data, trailer + 24, 8);
+    if (offsetSize < 1 || offsetSize > 8 || referenceSize < 1 || referenceSize > 8 || tableOffset >= quint64(size) ||
+        objectCount > (quint64(size) - tableOffset) / quint64(offsetSize) || topObject >= objectCount)
+        return false;
+
+    // The references an object holds: none for scalars; false when a container does not fit in the data.
+    struct References {
+        quint64 start = 0;
+        quint64 count = 0;
+    };
+    auto referencesOf = [&](quint64 object, References& references) {
+        references = {};
+        const quint64 offset = readBigEndian(data, qsizetype(tableOffset + object * quint64(offsetSize)), offsetSize);
+        if (offset >= tableOffset)
+            return false;
+        const quint8 marker = quint8(data.at(qsizetype(offset)));
+        const quint8 type = marker & 0xF0;
+        if (type != 0xA0 && type != 0xC0 && type != 0xD0) // array, set, dictionary
+            return true;
+        quint64 count = marker & 0x0F;
+        quint64 position = offset + 1;
+        if (count == 0x0F) {
+            if (position >= tableOffset || (quint8(data.at(qsizetype(position))) & 0xF0) != 0x10)
+                return false;
+            const int countSize = 1 << (quint8(data.at(qsizetype(position))) & 0x0F);
+            if (countSize > 8 || position + 1 + quint64(countSize) > tableOffset)
+                return false;
+            count = readBigEndian(data, qsizetype(position + 1), countSize);
+            position += 1 + quint64(countSize);
+        }
+        const quint64 available = (tableOffset - position) / quint64(referenceSize);
+        if (count > available || (type == 0xD0 && count > available / 2))
+            return false;
+        references = {position, type == 0xD0 ? 2 * count : count};
+        return true;
+    };
+
+    // Depth-first with an explicit stack; each object's expanded size (itself and, per reference, what it holds)
+    // is worked out once.
+    const quint64 allowance = std::max(MinimumExpansionAllowance, quint64(size) * MaximumExpansionPerByte);
+    enum State : quint8 { Unvisited, Open, Done };
+    std::vector<State> states(objectCount, Unvisited);
+    std::vector<quint64> expanded(objectCount, 0);
+    struct Frame {
+        quint64 object;
+        References references;
+        quint64 next;
+        quint64 total;
+    };
+    std::vector<Frame> stack;
+    auto open = [&](quint64 object) {
+        Frame frame{object, {}, 0, 1};
+        if (!referencesOf(object, frame.references))
+            return false;
+        states[object] = Open;
+        stack.push_back(frame);
+        return true;
+    };
+    if (!open(topObject))
+        return false;
+    while (!stack.empty()) {
+        Frame& frame = stack.back();
+        if (frame.next < frame.references.count) {
+            const quint64 child = readBigEndian(
+                data, qsizetype(frame.references.start + frame.next * quint64(referenceSize)), referenceSize);
+            ++frame.next;
+            if (child >= objectCount || states[child] == Open) // a reference out of range, or a cycle
+                return false;
+            if (states[child] == Done) {
+                frame.total += expanded[child];
+                if (frame.total > allowance)
+                    return false;
+                continue;
+            }
+            if (stack.size() >= size_t(MaximumDepth))
+                return false;
+            if (!open(child))
+                return false;
+            continue;
+        }
+        const quint64 object = frame.object;
+        const quint64 total = frame.total;
+        stack.pop_back();
+        states[object] = Done;
+        expanded[object] = total;
+        if (!stack.empty()) {
+            stack.back().total += total;
+            if (stack.back().total > allowance)
+                return false;
+        }
+    }
+    return true;
+}
+
+// The XML form has no shared objects; only its nesting is measured, over every element (comments, processing
+// instructions, declarations and character data skipped).
+bool xmlListIsBounded(const QByteArray& data) {
+    int depth = 0;
+    qsizetype at = 0;
+    auto skipPast = [&](const char* end) {
+        const qsizetype found = data.indexOf(end, at);
+        at = found < 0 ? data.size() : found + qsizetype(std::strlen(end));
+    };
+    while ((at = data.indexOf('<', at)) >= 0) {
+        const QByteArrayView rest = QByteArrayView(data).sliced(at);
+        if (rest.startsWith("<!--")) {
+            skipPast("-->");
+        } else if (rest.startsWith("<![CDATA[")) {
+            skipPast("]]>");
+        } else if (rest.startsWith("<?")) {
+            skipPast("?>");
+        } else if (rest.startsWith("<!")) {
+            skipPast(">");
+        } else if (rest.startsWith("</")) {
+            --depth;
+            skipPast(">");
+        } else {
+            const qsizetype end = data.indexOf('>', at);
+            if (end < 0)
+                return true; // cut short: the library refuses it
+            if (data.at(end - 1) != '/' && ++depth > MaximumDepth)
+                return false;
+            at = end + 1;
+        }
+    }
+    return true;
+}
+
 Error corruptError() {
     return Error::make(FoundationErrorDomain, ErrorCode::PropertyListReadCorrupt,
                        QStringLiteral("The data couldn't be read because it isn't in the correct format."));
@@ -288,6 +435,10 @@ QVariant PropertyList::read(const QByteArray& data, Error* error, Format* format
         *format = binary ? Format::Binary : Format::XML;
     if (data.isEmpty() || quint64(data.size()) > std::numeric_limits<uint32_t>::max() ||
         holdsNulCharacter(data, binary)) {
+        Error::assign(error, corruptError());
+        return {};
+    }
+    if (!(binary ? binaryListIsBounded(data) : xmlListIsBounded(data))) {
         Error::assign(error, corruptError());
         return {};
     }

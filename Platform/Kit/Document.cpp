@@ -379,7 +379,16 @@ bool Document::writeSafelyToURL(const QUrl& url, const QString& type, SaveOperat
         if (due && !store.keepVersion(original, &versionError))
             qWarning() << "Document: no version kept of" << target << versionError;
     }
-    return FileSystem::replaceItem(target, fresh, error);
+    if (!FileSystem::replaceItem(target, fresh, error))
+        return false;
+    // A document that keeps no versions keeps none from before either (an encrypted one leaves no earlier
+    // plaintext behind); only once the new file is in place.
+    if (replacesDocument && targetExists && !preservesVersions()) {
+        Error versionError;
+        if (!DocumentVersionStore::shared().removeVersions(original, &versionError))
+            qWarning() << "Document: earlier versions of" << target << "could not be removed:" << versionError;
+    }
+    return true;
 }
 
 bool Document::writeToURL(const QUrl& url, const QString& type, SaveOperation operation,

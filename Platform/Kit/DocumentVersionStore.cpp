@@ -10,6 +10,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
+#include <QSet>
+
+#include <algorithm>
 
 namespace kit {
 
@@ -39,6 +42,16 @@ bool copyItem(const QString& source, const QString& destination, Error* error) {
             return false;
     }
     return true;
+}
+
+qint64 itemSize(const QString& path) {
+    const QFileInfo info(path);
+    if (info.isSymLink() || !info.isDir())
+        return info.size();
+    qint64 size = 0;
+    for (QDirIterator it(path, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories); it.hasNext();)
+        size += QFileInfo(it.next()).size();
+    return size;
 }
 
 } // namespace
@@ -94,7 +107,45 @@ bool DocumentVersionStore::keepVersion(const QUrl& fileURL, Error* error) {
         FileSystem::removeItem(destination, nullptr);
         return false;
     }
+    lock.unlock();
+    prune(fileURL, QDateTime::currentDateTime());
     return true;
+}
+
+void DocumentVersionStore::prune(const QUrl& fileURL, const QDateTime& now) {
+    QList<Version> all = versions(fileURL);
+    QMutexLocker lock(&storeMutex);
+    std::reverse(all.begin(), all.end()); // newest first
+    QSet<QString> periods;
+    QList<Version> kept;
+    QList<Version> dropped;
+    for (const Version& version : std::as_const(all)) {
+        const qint64 age = version.date.secsTo(now);
+        if (age < 86400) {
+            kept << version;
+            continue;
+        }
+        int year = 0;
+        const int week = version.date.date().weekNumber(&year);
+        const QString period = age < 30 * 86400 ? version.date.date().toString(Qt::ISODate)
+                                                : QStringLiteral("week %1-%2").arg(year).arg(week);
+        if (periods.contains(period)) {
+            dropped << version;
+            continue;
+        }
+        periods.insert(period);
+        kept << version;
+    }
+    qint64 total = 0;
+    for (qsizetype i = 0; i < kept.size(); ++i) {
+        total += itemSize(kept[i].url.toLocalFile());
+        if (i > 0 && (i >= MaximumVersions || total > MaximumTotalSize)) {
+            dropped += kept.mid(i);
+            break;
+        }
+    }
+    for (const Version& version : std::as_const(dropped))
+        FileSystem::removeItem(version.url.toLocalFile(), nullptr);
 }
 
 QList<DocumentVersionStore::Version> DocumentVersionStore::versions(const QUrl& fileURL) const {

@@ -24,9 +24,15 @@ public:
     // A store rooted elsewhere (tests, tools).
     explicit DocumentVersionStore(QString rootPath = {});
 
-    // Copies the item at fileURL (a file or a package folder) into its store. A missing item keeps nothing and
-    // succeeds.
+    // Copies the item at fileURL (a file or a package folder) into its store, then prunes the store. A missing item
+    // keeps nothing and succeeds.
     bool keepVersion(const QUrl& fileURL, Error* error = nullptr);
+    // Keeps what desktop version stores keep: every version of the last 24 hours, the newest of each day for 30 days,
+    // the newest of each week before that; of those at most MaximumVersions, MaximumTotalSize bytes in all (the
+    // newest always stays).
+    void prune(const QUrl& fileURL, const QDateTime& now);
+    static constexpr qsizetype MaximumVersions = 64;
+    static constexpr qint64 MaximumTotalSize = qint64(256) << 20;
     // Oldest first.
     QList<Version> versions(const QUrl& fileURL) const;
     // The newest version's date, or null.

@@ -2,14 +2,17 @@
 
 #include "Platform/Foundation/FileSystem.h"
 #include "Platform/Foundation/Paths.h"
+#include "Platform/Foundation/Timer.h"
 #include "Platform/Kit/Application.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDataStream>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QPointer>
 #include <QStandardPaths>
 
 #include <sys/socket.h>
@@ -33,7 +36,36 @@ Error unsafeFolderError(const QString& path, const QString& reason) {
 
 SingleInstance::SingleInstance(const QString& name, QObject* parent)
     : QObject(parent)
-    , m_name(Paths::isSafeFilename(name) ? name : QStringLiteral("instance")) {}
+    , m_name(Paths::isSafeFilename(name) ? name : QStringLiteral("instance"))
+    , m_socketName(m_name + u'.' + sessionName()) {}
+
+QString SingleInstance::sessionName() {
+    QString session;
+    const QString wayland = qEnvironmentVariable("WAYLAND_DISPLAY");
+    QString x11 = qEnvironmentVariable("DISPLAY");
+    // ":0" and ":0.1" are one server, so one session.
+    const qsizetype colon = x11.lastIndexOf(u':');
+    const qsizetype dot = x11.lastIndexOf(u'.');
+    if (colon >= 0 && dot > colon)
+        x11.truncate(dot);
+    if (!wayland.isEmpty())
+        session = QStringLiteral("wayland-") + wayland;
+    else if (!x11.isEmpty())
+        session = QStringLiteral("x11-") + x11;
+    else
+        return QStringLiteral("console");
+    for (QChar& c : session) {
+        const bool safe = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
+                          c == u'-' || c == u'_' || c == u'.';
+        if (!safe)
+            c = u'_';
+    }
+    // Socket paths are short (108 bytes); a long display name (a path) is hashed.
+    if (session.size() > 40)
+        session = QString::fromLatin1(
+            QCryptographicHash::hash(session.toUtf8(), QCryptographicHash::Sha256).toHex().left(32));
+    return session;
+}
 
 SingleInstance::~SingleInstance() = default;
 
@@ -75,7 +107,7 @@ void SingleInstance::forwardRequestsToApplication() {
 
 QString SingleInstance::socketPath() const {
     const QString folder = runtimeFolder();
-    return folder.isEmpty() ? QString() : Paths::appendingPathComponent(folder, m_name);
+    return folder.isEmpty() ? QString() : Paths::appendingPathComponent(folder, m_socketName);
 }
 
 bool SingleInstance::isListening() const {
@@ -88,7 +120,7 @@ bool SingleInstance::listen(Error* error) {
     const QString folder = runtimeFolder(error);
     if (folder.isEmpty())
         return false;
-    const QString path = Paths::appendingPathComponent(folder, m_name);
+    const QString path = Paths::appendingPathComponent(folder, m_socketName);
     // Someone answering there is another instance; a socket nobody answers was left by a crashed one. (The
     // listen below would replace either, so this is asked first.)
     if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) {
@@ -125,22 +157,46 @@ bool SingleInstance::peerIsSameUser(QLocalSocket* socket) {
 
 void SingleInstance::acceptConnection() {
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         if (!peerIsSameUser(socket)) {
             qWarning("SingleInstance: refused a connection from another user");
-            socket->abort();
-            socket->deleteLater();
+            closeConnection(socket);
             continue;
         }
+        if (m_connections.size() >= MaximumConnections) {
+            closeConnection(socket);
+            continue;
+        }
+        m_connections.insert(socket);
+        connect(socket, &QLocalSocket::disconnected, this, [this, socket] { closeConnection(socket); });
+        // However it behaves, a peer holds its connection for a few seconds at most.
+        QPointer<QLocalSocket> guarded(socket);
+        QPointer<SingleInstance> self(this);
+        Timer::scheduled(
+            Interval(ConnectionTimeout), false,
+            [guarded, self](Timer&) {
+                if (guarded && self)
+                    self->closeConnection(guarded);
+            },
+            CommonModes);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readRequest(socket); });
         if (socket->bytesAvailable() > 0)
             readRequest(socket);
     }
 }
 
+void SingleInstance::closeConnection(QLocalSocket* socket) {
+    m_connections.remove(socket);
+    // abort() signals disconnected, which comes back here: once is enough.
+    if (socket->property("closing").toBool())
+        return;
+    socket->setProperty("closing", true);
+    socket->abort();
+    socket->deleteLater();
+}
+
 void SingleInstance::readRequest(QLocalSocket* socket) {
     if (socket->bytesAvailable() > MaximumRequestSize + 8) {
-        socket->abort();
+        closeConnection(socket);
         return;
     }
     // Frame: magic, byte length, then a QDataStream of a QStringList.
@@ -152,7 +208,7 @@ void SingleInstance::readRequest(QLocalSocket* socket) {
     quint32 length = 0;
     headerStream >> magic >> length;
     if (magic != requestMagic || length > MaximumRequestSize) {
-        socket->abort();
+        closeConnection(socket);
         return;
     }
     if (socket->bytesAvailable() < qint64(8 + length))
@@ -165,7 +221,7 @@ void SingleInstance::readRequest(QLocalSocket* socket) {
     stream >> count;
     QStringList arguments;
     if (count < 0 || count > maximumArguments) {
-        socket->abort();
+        closeConnection(socket);
         return;
     }
     for (qint32 i = 0; i < count && stream.status() == QDataStream::Ok; ++i) {
@@ -174,7 +230,7 @@ void SingleInstance::readRequest(QLocalSocket* socket) {
         arguments.append(argument);
     }
     if (stream.status() != QDataStream::Ok) {
-        socket->abort();
+        closeConnection(socket);
         return;
     }
     socket->write(&acknowledgement, 1);

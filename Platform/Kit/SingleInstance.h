@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QStringList>
 #include <QUrl>
 
@@ -14,9 +15,13 @@ class QLocalSocket;
 
 namespace kit {
 
-// One running program per user: the first launch listens on a local socket in the user's runtime folder (a
-// 0700 folder, the socket 0600, and each peer's user checked); a later launch hands its open and URL requests to
-// it and exits.
+// One running program per user and session: the first launch listens on a local socket in the user's runtime
+// folder (a 0700 folder, the socket 0600, and each peer's user checked) whose name carries the session's display;
+// a later launch of the same session hands its open and URL requests to it and exits. A launch on another display
+// (another session of the same user, which may share the runtime folder) gets its own instance.
+//
+// A connection lives at most ConnectionTimeout: one that has not sent its request by then is closed. At most
+// MaximumConnections are open at once; more are refused.
 //
 // What arrives is outside input: a path counts only when it is absolute and names an existing file or folder; a
 // URL only when it parses and its scheme is "file" (then the same path rules) or one of the accepted schemes.
@@ -30,7 +35,8 @@ public:
     };
     using RequestHandler = std::function<void(const Requests& requests)>;
 
-    // name: the socket's name inside the runtime folder (the application's identifier).
+    // name: the application's identifier; the socket inside the runtime folder is "<name>.<session>". The session
+    // is read from the environment when the object is made.
     explicit SingleInstance(const QString& name, QObject* parent = nullptr);
     ~SingleInstance() override;
 
@@ -55,12 +61,18 @@ public:
     static QStringList absoluteArguments(const QStringList& arguments, const QString& baseFolder);
 
     QString socketPath() const;
+    // The session part of the socket's name: the Wayland display when set, else the X display (its screen left
+    // out), else "console"; only letters, digits, "-", "_" and ".", and hashed when long.
+    static QString sessionName();
     // The folder the socket lives in: "<runtime folder>/<application>" with mode 0700, made when missing; empty
     // with an error when it is not owned by this user.
     static QString runtimeFolder(Error* error = nullptr);
 
     // Largest request accepted, in bytes.
     static constexpr qint64 MaximumRequestSize = 1 << 20;
+    static constexpr int MaximumConnections = 16;
+    static constexpr double ConnectionTimeout = 5.0; // seconds
+    int connectionCount() const { return int(m_connections.size()); }
 
 signals:
     void requestsReceived();
@@ -68,10 +80,13 @@ signals:
 private:
     void acceptConnection();
     void readRequest(QLocalSocket* socket);
+    void closeConnection(QLocalSocket* socket);
     static bool peerIsSameUser(QLocalSocket* socket);
 
     QString m_name;
+    QString m_socketName;
     QStringList m_schemes;
+    QSet<QLocalSocket*> m_connections;
     RequestHandler m_handler;
     QLocalServer* m_server = nullptr;
 };

@@ -5,6 +5,7 @@
 #include "Platform/Kit/SaveOperation.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QString>
 #include <QUrl>
 
@@ -21,7 +22,9 @@ inline kit::Error saveDocument(TLDocument& document, const QString& file,
                            result = error;
                            done = true;
                        });
-    for (int turns = 0; !done && turns < 100000; ++turns)
+    // By time, not by turns of the loop: on a loaded machine the writing thread may need more turns than a quiet one.
+    const QDeadlineTimer deadline(60000);
+    while (!done && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_TRUE(done) << "the save never finished";
     return result;

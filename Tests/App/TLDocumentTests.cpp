@@ -3,7 +3,7 @@
 #include "App/Application/TLErrorDomain.h"
 #include "App/Documents/TLDocumentController.h"
 #include "App/Window/TLWindowController.h"
-#include "Frameworks/TLModel/TLBookArchive.h"
+#include "Frameworks/VeskUnzip/VUUnzippedFileWrapper.h"
 #include "Frameworks/TLModel/TLDocumentImporter.h"
 #include "Frameworks/TLModel/TLEditorState.h"
 #include "Frameworks/TLModel/TLItem.h"
@@ -21,6 +21,7 @@
 #include "Platform/Foundation/TemporaryDirectory.h"
 #include "Platform/Foundation/UndoManager.h"
 #include "Platform/Foundation/UserDefaults.h"
+#include "Platform/Kit/DocumentVersionStore.h"
 #include "Platform/Kit/ModalPresenter.h"
 #include "Platform/Kit/ModalResponse.h"
 #include "Platform/Kit/TestResponder.h"
@@ -304,7 +305,7 @@ TEST_F(TLDocumentTest, OPMLFilesAreReadWithTheChosenTheme) {
 
 TEST_F(TLDocumentTest, UnreadableFilesFailWithAnError) {
     const QString garbage = path(*folder, QStringLiteral("garbage.tloutline"));
-    ASSERT_TRUE(kit::FileSystem::writeAtomically(garbage, QByteArray("PK\x03\x04 not really a zip", 24)));
+    ASSERT_TRUE(kit::FileSystem::writeAtomically(garbage, QByteArray("PK\x03\x04 not really a zip")));
     for (const QString& file : {garbage, path(*folder, QStringLiteral("missing.tloutline"))}) {
         SCOPED_TRACE(file.toStdString());
         kit::Error error;
@@ -429,7 +430,8 @@ TEST_F(TLDocumentTest, PreviewIsTakenFromTheFrontOutlineViewUnlessEncrypted) {
     ASSERT_FALSE(preview.isNull());
     EXPECT_LE(preview.width(), 768);
     EXPECT_EQ(preview.height(), int(std::ceil(1.3 * preview.width())));
-    auto package = TLBookArchive::packageFromZipData(kit::FileSystem::readContents(file));
+    auto package =
+        unzippedFileWrapper(*kit::FileWrapper::regularFileWithContents(kit::FileSystem::readContents(file)));
     ASSERT_TRUE(package);
     auto previews = package->fileWrapperForKey(QStringLiteral("previews"));
     EXPECT_TRUE(previews && !previews->fileWrappers().isEmpty()) << "the file stores the picture";
@@ -494,13 +496,35 @@ TEST_F(TLDocumentEncryptionTest, OpeningAsksForThePasswordAndRefusesAWrongOne) {
     EXPECT_EQ(prompt.hint, QStringLiteral("the usual"));
     EXPECT_TRUE(prompt.messageText.contains("The document \"locked.tloutline\" requires a password to open.") ||
                 prompt.title.contains("The document \"locked.tloutline\" requires a password to open."));
+    EXPECT_TRUE(prompt.informativeText.isEmpty());
 
-    // A wrong password, then the prompt is dismissed: the open fails quietly.
+    // A wrong password, then the prompt, asking again, says so; dismissed, the open fails quietly.
     responder.answer(kit::TestAnswer::typing(QStringLiteral("wrong"), kit::ModalResponse::OK));
     responder.answer(kit::TestAnswer::cancel());
     kit::Error error;
     EXPECT_FALSE(open(file, TLUTI::tloutlinePackage(), &error));
     EXPECT_TRUE(error.isUserCancelled());
+    EXPECT_EQ(responder.last().informativeText, QStringLiteral("Incorrect password"));
+}
+
+// The version store holds copies in the clear: once a document is saved encrypted, its earlier versions are gone,
+// and later saves keep none.
+TEST_F(TLDocumentEncryptionTest, EncryptingRemovesThePlaintextVersions) {
+    auto document = makeDocument(TLUTI::tloutlinePackage());
+    const QString file = path(*folder, QStringLiteral("diary.tloutline"));
+    ASSERT_TRUE(save(*document, file, document->fileType(), SaveOperation::SaveAs).isNull());
+    document->outline()->rootItem()->importerAppendChildItem(TLItem::create(document->outline()->baseSchema()));
+    ASSERT_TRUE(save(*document, file, document->fileType(), SaveOperation::Save).isNull());
+    ASSERT_EQ(document->versionURLs().size(), 1);
+    const QString versions = kit::DocumentVersionStore::shared().folderForFile(QUrl::fromLocalFile(file));
+    ASSERT_TRUE(QFileInfo(versions).isDir());
+
+    document->setEncryptionSettings(VFDocumentEncryptionSettings::settingsWithPassword("secret"));
+    ASSERT_TRUE(save(*document, file, document->fileType(), SaveOperation::Save).isNull());
+    EXPECT_TRUE(document->versionURLs().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(versions));
+    ASSERT_TRUE(save(*document, file, document->fileType(), SaveOperation::Save).isNull());
+    EXPECT_FALSE(QFileInfo::exists(versions));
 }
 
 TEST_F(TLDocumentEncryptionTest, PromptFromAnotherThreadRunsOnTheMainThread) {
@@ -518,6 +542,29 @@ TEST_F(TLDocumentEncryptionTest, PromptFromAnotherThreadRunsOnTheMainThread) {
     EXPECT_FALSE(document->isUserInteractionAllowed());
     ASSERT_FALSE(responder.presentations().isEmpty());
     EXPECT_TRUE(responder.last().hint.isEmpty());
+}
+
+// A document read on another thread (a preview, a background open) is filled in on the main thread, where its undo
+// manager lives: a file without a margin colour gets the default one there.
+TEST_F(TLDocumentTest, WhatAReadOnAnotherThreadLearntIsAppliedOnTheMainThread) {
+    const QString file = path(*folder, QStringLiteral("plain.tloutline"));
+    QDir().mkpath(file);
+    ASSERT_TRUE(kit::FileSystem::writeAtomically(file + QStringLiteral("/contents.xml"),
+                                                 "<outline version=\"2\"><root/></outline>"));
+    QList<bool> onMainThread;
+    kit::ObserverToken token = kit::NotificationCenter::defaultCenter().addObserver(
+        TLOutlineMarginColorDidChangeNotification, nullptr,
+        [&](const kit::Notification&) { onMainThread << kit::isMainThread(); });
+    auto document = std::make_shared<TLDocument>();
+    auto reading = std::async(std::launch::async, [&] {
+        return document->initWithContentsOfURLForPreviewGeneration(QUrl::fromLocalFile(file), TLUTI::tloutlinePackage(),
+                                                                   true);
+    });
+    while (reading.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(reading.get());
+    EXPECT_TRUE(document->outline()->marginColor().isValid());
+    EXPECT_EQ(onMainThread, QList<bool>{true});
 }
 
 TEST_F(TLDocumentEncryptionTest, RemovingTheEncryptionNeedsThePassword) {

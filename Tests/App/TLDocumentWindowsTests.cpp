@@ -206,8 +206,9 @@ TEST_F(TLDocumentWindowsTest, ViewingModeOpensANonEditableOutline) {
     // Editing the first row of a read-only outline only beeps.
     const int beeps = kit::Application::exists() ? kit::Application::shared().beepCount() : 0;
     document->editFirstRow();
-    if (kit::Application::exists())
+    if (kit::Application::exists()) {
         EXPECT_EQ(kit::Application::shared().beepCount(), beeps + 1);
+    }
 }
 
 TEST_F(TLDocumentWindowsTest, AFileTypeWithOtherFeaturesReachesEveryWindow) {
@@ -299,8 +300,9 @@ TEST_F(TLDocumentWindowsTest, DocumentLinksSetTheFocusThenSelectTheRows) {
         const QList<TLItem*> focus = window->focusItems();
         EXPECT_EQ(QSet<TLItem*>(focus.begin(), focus.end()),
                   QSet<TLItem*>(test.focusAfter.begin(), test.focusAfter.end()));
-        if (!test.selected.isEmpty())
+        if (!test.selected.isEmpty()) {
             EXPECT_EQ(window->treeController()->selectedItems(), test.selected);
+        }
     }
 }
 

@@ -132,15 +132,18 @@ TEST(MetadataImporterTest, UnreadableDocumentsFailWithTheirMessage) {
         {noContents, "no contents.xml?\n"},
         {linkedContents, "Unable to read file contents for " + linkedContents + "\n"}, // the link is not followed
         {linkedDocument, "unknown content type 'the-type'\n"},
-        {fixture.writeFile("malformed.xml", "<outline><root></outline>"), ""},
-        {fixture.writeFile("entities.xml", "<!DOCTYPE o [<!ENTITY e \"boom\">]><outline>&e;</outline>"), ""},
-        {fixture.writeFile("damaged.gz", DocumentFixture::gzipData(DocumentFixture::sampleContents()).left(30)), ""},
+        {fixture.writeFile("malformed.xml", "<outline><root></outline>"), "not a Tandrel document: Opening"},
+        {fixture.writeFile("entities.xml", "<!DOCTYPE o [<!ENTITY e \"boom\">]><outline>&e;</outline>"),
+         "not a Tandrel document: The document declares entities"},
+        {fixture.writeFile("damaged.gz", DocumentFixture::gzipData(DocumentFixture::sampleContents()).left(30)),
+         "not a Tandrel document: Encountered"},
     };
     for (const Case& c : cases) {
         Diagnostics diagnostics;
         QVariantMap attributes;
         EXPECT_FALSE(MetadataImporterImportData(attributes, "the-type", c.path)) << qPrintable(c.path);
-        EXPECT_EQ(diagnostics.text(), c.message) << qPrintable(c.path);
+        EXPECT_TRUE(diagnostics.text().startsWith(c.message)) << qPrintable(diagnostics.text());
+        EXPECT_EQ(diagnostics.text().count(u'\n'), 1) << qPrintable(diagnostics.text());
         EXPECT_FALSE(attributes.contains(kMDItemTextContent));
     }
 }

@@ -27,11 +27,13 @@ protected:
     static void SetUpTestSuite() {
         TLUTI::registerTypes();
         // Loaded first with every symbol bound, so that one the host lacks fails here rather than at its first call.
-        for (const QString& name : {QStringLiteral("TextFormats"), QStringLiteral("BravikBookmarks")}) {
-            auto* library = new QLibrary(TLPlugInRegistry::plugInFolders().value(0) + u'/' + name);
-            library->setLoadHints(QLibrary::ResolveAllSymbolsHint);
-            if (!library->load())
-                bindErrors << library->errorString();
+        for (const QString& name :
+             {QStringLiteral("TextFormats"), QStringLiteral("BravikBookmarks"), QStringLiteral("MOREFormat")}) {
+            QLibrary library(TLPlugInRegistry::plugInFolders().value(0) + u'/' + name);
+            library.setLoadHints(QLibrary::ResolveAllSymbolsHint);
+            if (!library.load())
+                bindErrors << library.errorString();
+            // Loaded modules stay for the process (the registry loads them again below); the object goes.
         }
         TLPlugInRegistry::shared().loadAllPlugIns();
     }

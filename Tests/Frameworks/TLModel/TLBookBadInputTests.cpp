@@ -3,8 +3,13 @@
 #include "Frameworks/TLModel/TLBookArchive.h"
 #include "Frameworks/VeskFoundation/VFDocumentEncryptionSettings.h"
 #include "Frameworks/VeskFoundation/VFXMLElement.h"
+#include "Frameworks/VeskUnzip/VUUnzipArchive.h"
 
 #include <zip.h>
+
+#include <sys/time.h>
+
+#include <ctime>
 
 namespace {
 
@@ -247,6 +252,121 @@ TEST(TLBookBadInput, PasteboardDataThatIsNoRows) {
     EXPECT_EQ(error.code(), TLModelErrorMalformedFile);
     EXPECT_TRUE(book.itemsFromPasteboardData("<items><item>", &error).isEmpty());
     EXPECT_EQ(error.code(), TLModelErrorMalformedFile);
+}
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& contents, qint64 size = -1) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write(contents);
+    if (size >= 0) {
+        ASSERT_TRUE(file.resize(size)); // sparse: no disk space, but this many bytes to read
+    }
+}
+
+} // namespace
+
+// Of a document only what the book reads comes into memory, each item within the zip reader's limits: a huge file
+// beside "contents.xml", or a damaged entry the book does not read, changes nothing; a huge "contents.xml" or
+// document file is refused with a clear error before it is read.
+TEST(TLBookBadInput, OnlyWhatTheBookReadsComesIntoMemory) {
+    QTemporaryDir dir;
+    const QByteArray outline = "<outline version=\"2\"><root/></outline>";
+    const qint64 huge = (qint64(512) << 20) + 1;
+
+    const QString withJunk = dir.filePath(QStringLiteral("Junk.tloutline"));
+    writeFile(withJunk + QStringLiteral("/contents.xml"), outline);
+    writeFile(withJunk + QStringLiteral("/junk.bin"), {}, qint64(10) << 30);
+
+    auto package = kit::FileWrapper::directoryWithFileWrappers();
+    package->addRegularFile(outline, QStringLiteral("contents.xml"));
+    package->addRegularFile(QByteArray(4096, 'j'), QStringLiteral("junk.png")); // stored as it is
+    QByteArray zipped = TLBookArchive::zipData(*package);
+    const qsizetype junk = zipped.indexOf(QByteArray(64, 'j'));
+    ASSERT_GE(junk, 0);
+    zipped[junk + 100] = 'X';
+    kit::Error junkError;
+    EXPECT_TRUE(VUUnzipArchive::initWithPath({}, zipped, QStringLiteral("x"), nullptr)
+                    ->dataForEntryNamed(QStringLiteral("junk.png"), &junkError)
+                    .isEmpty());
+    ASSERT_TRUE(junkError) << "the unused entry is damaged";
+    const QString flatWithDamagedJunk = dir.filePath(QStringLiteral("DamagedJunk.tloutline"));
+    writeFile(flatWithDamagedJunk, zipped);
+
+    for (const QString& path : {withJunk, flatWithDamagedJunk}) {
+        TLBook book;
+        kit::Error error;
+        EXPECT_TRUE(book.readFromURL(QUrl::fromLocalFile(path), {}, nullptr, nullptr, nullptr, &error))
+            << path.toStdString() << ": " << error.localizedFailureReason().toStdString();
+    }
+
+    const QString hugeContents = dir.filePath(QStringLiteral("HugeContents.tloutline"));
+    writeFile(hugeContents + QStringLiteral("/contents.xml"), outline, huge);
+    const QString hugeFile = dir.filePath(QStringLiteral("Huge.tloutline"));
+    writeFile(hugeFile, outline, huge);
+    for (const QString& path : {hugeContents, hugeFile}) {
+        TLBook book;
+        kit::Error error;
+        EXPECT_FALSE(book.readFromURL(QUrl::fromLocalFile(path), {}, nullptr, nullptr, nullptr, &error));
+        EXPECT_EQ(error.code(), TLModelErrorTooLarge) << path.toStdString();
+        EXPECT_EQ(error.localizedDescription(), QStringLiteral("The document is too large to open."));
+    }
+
+    // A damaged archive is named by the user's file.
+    QByteArray damaged = TLBookArchive::zipData(*packageWith(outline));
+    damaged.truncate(damaged.size() / 2);
+    const QString damagedFile = dir.filePath(QStringLiteral("Damaged.tloutline"));
+    writeFile(damagedFile, damaged);
+    TLBook book;
+    kit::Error error;
+    EXPECT_FALSE(book.readFromURL(QUrl::fromLocalFile(damagedFile), {}, nullptr, nullptr, nullptr, &error));
+    EXPECT_TRUE(error.localizedFailureReason().contains(QStringLiteral("Damaged.tloutline")))
+        << error.localizedFailureReason().toStdString();
+}
+
+// A plain file that is no outline says why, with the line where reading stopped, after the usual sentence.
+TEST(TLBookBadInput, AFileThatIsNoOutlineSaysWhy) {
+    QTemporaryDir dir;
+    const struct {
+        const char* name;
+        QByteArray contents;
+        QString reason;
+    } cases[] = {
+        {"Empty.tloutline", "", "The file is not an outline. The file is empty."},
+        {"Blank.tloutline", "  \n", "The file is not an outline. The file is empty."},
+        {"Instruction.tloutline", "<?xml version=\"1.0\"?>\n<?bad", "The file is not an outline. "},
+        {"Text.tloutline", "just words", "The file is not an outline. "},
+    };
+    for (const auto& c : cases) {
+        const QString path = dir.filePath(QLatin1String(c.name));
+        writeFile(path, c.contents);
+        TLBook book;
+        kit::Error error;
+        EXPECT_FALSE(book.readFromURL(QUrl::fromLocalFile(path), {}, nullptr, nullptr, nullptr, &error));
+        EXPECT_EQ(error.code(), TLModelErrorMalformedFile) << c.name;
+        const QString reason = error.localizedFailureReason();
+        EXPECT_TRUE(reason.startsWith(c.reason)) << reason.toStdString();
+        if (c.reason.endsWith(u' ')) {
+            EXPECT_TRUE(reason.contains(QStringLiteral("(line "))) << reason.toStdString();
+        }
+    }
+}
+
+// Opening a document removes what a save of it killed part-way left beside it.
+TEST(TLBookBadInput, OpeningRemovesWhatAKilledSaveLeft) {
+    QTemporaryDir dir;
+    const QString document = dir.filePath(QStringLiteral("Plan.tloutline"));
+    writeFile(document + QStringLiteral("/contents.xml"), "<outline version=\"2\"><root/></outline>");
+    const QString left = dir.filePath(QStringLiteral(".tandrel-replace-Ab12Cd"));
+    writeFile(left + QStringLiteral("/Plan.tloutline/contents.xml"), "<outline version=\"2\"><root/></outline>");
+    const timeval old[2] = {{std::time(nullptr) - 3600, 0}, {std::time(nullptr) - 3600, 0}};
+    ASSERT_EQ(::utimes(QFile::encodeName(left).constData(), old), 0);
+    TLBook book;
+    ASSERT_TRUE(book.readFromURL(QUrl::fromLocalFile(document), {}, nullptr, nullptr, nullptr, nullptr));
+    EXPECT_FALSE(QFileInfo::exists(left));
+    EXPECT_TRUE(QFileInfo::exists(document + QStringLiteral("/contents.xml")));
 }
 
 TEST(TLBookBadInput, PrintSettingsAreKeptWithinBounds) {

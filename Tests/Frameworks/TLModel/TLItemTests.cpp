@@ -107,3 +107,23 @@ TEST_F(Row, LocationsAndEmptiness) {
 }
 
 } // namespace
+
+// A tree far deeper than the stack has room for levels (what a damaged file leaves when reading stops part-way) is
+// taken apart without one destructor per level; a row held elsewhere (an undo step) keeps its children.
+TEST_F(ModelFixture, DeepRowTreesAreReleasedWithoutRecursion) {
+    // Built from the leaf up: each new row is a parent with no ancestors to check.
+    TLItem::Ptr top = TLItem::create(schema());
+    TLItem::Ptr held;
+    for (int level = 0; level < 300000; ++level) {
+        TLItem::Ptr parent = TLItem::create(schema());
+        parent->importerAppendChildItem(top);
+        top = parent;
+        if (level == 10)
+            held = top;
+    }
+    top.reset();
+    ASSERT_TRUE(held);
+    EXPECT_EQ(held->parent(), nullptr);
+    ASSERT_EQ(held->countOfChildren(), 1);
+    EXPECT_EQ(held->childAtIndex(0)->parent(), held.get());
+}

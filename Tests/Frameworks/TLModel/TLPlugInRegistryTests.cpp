@@ -3,14 +3,33 @@
 #include "Frameworks/TLModel/TLArchivePlugin.h"
 #include "Frameworks/TLModel/TLPlugInRegistry.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
 namespace {
 const QString kLines = QStringLiteral("org.tandrel.test.lines");
+
+// The test module is never in a folder the program loads from; each test that uses it loads it first.
+void loadTestPlugIns() {
+    TLPlugInRegistry::shared().loadPlugInsInFolder(QStringLiteral(TANDREL_TEST_PLUGIN_DIR));
 }
 
-TEST(TLPlugInRegistryTest, FindsTheTestPlugInOfTheBuildFolderOnce) {
+void touch(const QString& path) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+}
+} // namespace
+
+TEST(TLPlugInRegistryTest, TheTestPlugInLoadsOnlyWhenATestAsksAndOnce) {
     TLPlugInRegistry& registry = TLPlugInRegistry::shared();
     registry.loadAllPlugIns();
-    TLArchivePlugin::loadAllBundledClasses(); // a second load adds nothing
+    for (const QString& folder : TLPlugInRegistry::plugInFolders())
+        EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/TLTestLinesPlugIn.so"))) << folder.toStdString();
+    loadTestPlugIns();
+    loadTestPlugIns(); // a second load adds nothing
+    TLArchivePlugin::loadAllBundledClasses();
     int found = 0;
     for (const QString& module : registry.loadedModules())
         found += module.endsWith(QStringLiteral("TLTestLinesPlugIn.so"));
@@ -22,6 +41,36 @@ TEST(TLPlugInRegistryTest, FindsTheTestPlugInOfTheBuildFolderOnce) {
     EXPECT_TRUE(registry.importableTypes().contains(kLines));
     EXPECT_TRUE(TLBook::readableTypes().contains(kLines));
     EXPECT_FALSE(registry.exporterHelpEntries().isEmpty());
+}
+
+// An installed program loads from its own prefix only, even when that prefix lies inside a build folder; a program
+// of the build tree loads from the build's folder; any other program loads nothing.
+TEST(TLPlugInRegistryTest, ThePlugInFolderFollowsWhereTheProgramLies) {
+    QTemporaryDir root;
+    const QString build = root.filePath(QStringLiteral("build"));
+    touch(build + QStringLiteral("/CMakeCache.txt"));
+    const QString staged = build + QStringLiteral("/stage/bin");
+    const QString stagedPlugIns = TLPlugInRegistry::installedPlugInFolder(staged);
+    ASSERT_TRUE(QDir().mkpath(stagedPlugIns));
+    EXPECT_TRUE(stagedPlugIns.startsWith(build + QStringLiteral("/stage/")));
+    const QString prefix = root.filePath(QStringLiteral("prefix/bin"));
+    ASSERT_TRUE(QDir().mkpath(TLPlugInRegistry::installedPlugInFolder(prefix)));
+    ASSERT_TRUE(QDir().mkpath(build + QStringLiteral("/Tests/Frameworks/TLModel")));
+    ASSERT_TRUE(QDir().mkpath(root.filePath(QStringLiteral("elsewhere/bin"))));
+
+    const struct {
+        QString program;
+        QStringList folders;
+    } cases[] = {
+        {staged, {stagedPlugIns}},
+        {prefix, {TLPlugInRegistry::installedPlugInFolder(prefix)}},
+        {build + QStringLiteral("/App"), {build + QStringLiteral("/PlugIns")}},
+        {build + QStringLiteral("/Tests/Frameworks/TLModel"), {build + QStringLiteral("/PlugIns")}},
+        {root.filePath(QStringLiteral("elsewhere/bin")), {}},
+        {QString(), {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TLPlugInRegistry::plugInFoldersForProgram(c.program), c.folders) << c.program.toStdString();
 }
 
 TEST(TLPlugInRegistryTest, ModulesWithoutTheRegistrationFunctionAreReportedNotLoaded) {
@@ -38,6 +87,7 @@ TEST(TLPlugInRegistryTest, ModulesWithoutTheRegistrationFunctionAreReportedNotLo
 }
 
 TEST_F(BookFixture, ImporterPlugInReadsAndExporterPlugInWrites) {
+    loadTestPlugIns();
     int behavior = -1;
     QList<std::shared_ptr<TLEditorState>> states;
     kit::Error error;

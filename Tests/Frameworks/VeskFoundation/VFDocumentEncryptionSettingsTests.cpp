@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QtEndian>
 
 TEST(VFDocumentEncryptionSettingsTest, PasswordMatchingAndHint) {
@@ -44,11 +47,24 @@ TEST(VFDocumentEncryptionSettingsTest, HostileHeadersAreRefusedBeforeAnyKeyIsDer
     QByteArray costly = json;
     costly.replace(QByteArray("\"mem\":") + QByteArray::number(VFDocumentEncryptionSettings::defaultMemLimit()),
                    "\"mem\":68719476736");
+    auto with = [&](const char* key, const QJsonValue& value) {
+        QJsonObject object = QJsonDocument::fromJson(json).object();
+        object.insert(QLatin1String(key), value);
+        return withHeader(QJsonDocument(object).toJson(QJsonDocument::Compact));
+    };
     const struct {
         QByteArray data;
         int code;
     } cases[] = {
         {withHeader(costly), VFEncryptionErrorUnsupported},
+        {with("ops", 32), VFEncryptionErrorUnsupported},
+        {with("mem", double(quint64(1) << 30)), VFEncryptionErrorUnsupported},
+        {with("ops", 2.5), VFEncryptionErrorDamaged},
+        {with("ops", 1e300), VFEncryptionErrorDamaged}, // no defined conversion to an integer
+        {with("mem", -65536), VFEncryptionErrorDamaged},
+        {with("ops", QStringLiteral("2")), VFEncryptionErrorDamaged},
+        {with("salt", 7), VFEncryptionErrorDamaged},
+        {with("hint", QJsonArray{1}), VFEncryptionErrorDamaged},
         {withHeader("not json"), VFEncryptionErrorDamaged},
         {withHeader("{}"), VFEncryptionErrorUnsupported},
         {sealed.left(16) + char(2) + sealed.mid(17), VFEncryptionErrorUnsupported},
@@ -57,8 +73,11 @@ TEST(VFDocumentEncryptionSettingsTest, HostileHeadersAreRefusedBeforeAnyKeyIsDer
     for (const auto& c : cases) {
         kit::Error error;
         EXPECT_FALSE(VFDocumentEncryptionSettings::decryptData(c.data, QStringLiteral("pw"), nullptr, &error));
-        EXPECT_EQ(error.code(), c.code) << c.data.left(60).toStdString();
+        EXPECT_EQ(error.code(), c.code) << c.data.mid(21, 160).toStdString();
     }
+    kit::Error error;
+    EXPECT_FALSE(VFDocumentEncryptionSettings::passwordHintForData(with("ops", 32), &error));
+    EXPECT_EQ(error.localizedDescription(), QStringLiteral("The document's encryption settings are not supported."));
 }
 
 TEST(VFDocumentEncryptionSettingsTest, DecryptFileWrapperTellsOnlyWhatItMayWithoutPassword) {

@@ -8,6 +8,9 @@
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
+#include <sys/time.h>
+
+#include <ctime>
 
 using kit::FileSystem;
 
@@ -136,4 +139,42 @@ TEST(FileSystem, StandardFoldersAreMadeOnDemand) {
     error = {};
     EXPECT_TRUE(FileSystem::cachesDirectory(&error).isEmpty());
     EXPECT_EQ(error.code(), kit::ErrorCode::FileWriteUnknown);
+}
+
+namespace {
+
+// A folder beside the document as a save killed part-way leaves it: holding the given items, last changed long ago
+// unless fresh.
+QString leftover(const QString& parent, const QString& name, const QStringList& items, bool fresh = false) {
+    const QString folder = parent + u'/' + name;
+    QDir().mkpath(folder);
+    for (const QString& item : items)
+        QDir().mkpath(folder + u'/' + item + QStringLiteral("/contents"));
+    if (!fresh) {
+        const timeval old[2] = {{std::time(nullptr) - 3600, 0}, {std::time(nullptr) - 3600, 0}};
+        ::utimes(QFile::encodeName(folder).constData(), old);
+    }
+    return folder;
+}
+
+} // namespace
+
+// Before each write beside a document, what earlier writes of that document left behind is removed; anything else
+// that looks alike (another document's, a write still going on, a folder holding more, another name) stays.
+TEST(FileSystem, LeftoversOfKilledWritesOfTheDocumentAreRemoved) {
+    QTemporaryDir dir;
+    const QString document = dir.filePath(QStringLiteral("Plan.tloutline"));
+    const QString ours = leftover(dir.path(), QStringLiteral(".tandrel-replace-Ab12Cd"), {"Plan.tloutline"});
+    const QStringList kept = {
+        leftover(dir.path(), QStringLiteral(".tandrel-replace-Ef34Gh"), {"Other.tloutline"}),
+        leftover(dir.path(), QStringLiteral(".tandrel-replace-Ij56Kl"), {"Plan.tloutline"}, true),
+        leftover(dir.path(), QStringLiteral(".tandrel-replace-Mn78Op"), {"Plan.tloutline", "Notes"}),
+        leftover(dir.path(), QStringLiteral(".tandrel-replace-short"), {"Plan.tloutline"}),
+        leftover(dir.path(), QStringLiteral("tandrel-replace-Qr90St"), {"Plan.tloutline"}),
+    };
+    auto staging = kit::FileSystem::itemReplacementDirectory(document);
+    ASSERT_TRUE(staging);
+    EXPECT_FALSE(QFileInfo::exists(ours));
+    for (const QString& folder : kept)
+        EXPECT_TRUE(QFileInfo(folder).isDir()) << folder.toStdString();
 }

@@ -189,3 +189,25 @@ TEST(FileWrapper, ReadingErrorsAndOtherKinds) {
         EXPECT_EQ(error.code(), kit::ErrorCode::FileReadUnknown);
     }
 }
+
+// Folders nested far deeper than the stack has room for levels (an archive's entry name may nest thousands) are
+// taken apart without one destructor per level; a folder held elsewhere keeps its children.
+TEST(FileWrapper, DeeplyNestedFoldersAreReleasedWithoutRecursion) {
+    auto root = FileWrapper::directoryWithFileWrappers();
+    std::shared_ptr<FileWrapper> held;
+    auto folder = root;
+    for (int level = 0; level < 300000; ++level) {
+        auto child = FileWrapper::directoryWithFileWrappers();
+        child->setPreferredFilename(QStringLiteral("f"));
+        folder->addFileWrapper(child);
+        folder = child;
+        if (level == 10)
+            held = child;
+    }
+    folder->addRegularFile("leaf", QStringLiteral("leaf.txt"));
+    folder.reset();
+    root.reset();
+    ASSERT_TRUE(held);
+    EXPECT_EQ(held->fileWrappers().size(), 1);
+    EXPECT_TRUE(held->fileWrapperForKey(QStringLiteral("f")));
+}

@@ -162,3 +162,89 @@ TEST(PropertyList, ValuesAPropertyListCannotHoldAreRefused) {
         EXPECT_TRUE(error.is(kit::FoundationErrorDomain, kit::ErrorCode::PropertyListWriteInvalid));
     }
 }
+
+namespace {
+
+// A binary list of arrays, object i holding the given references (4-byte offsets and references); object 0 is the
+// top.
+QByteArray binaryArrays(const std::vector<std::vector<quint32>>& references) {
+    auto bigEndian = [](QByteArray& out, quint64 value, int size) {
+        for (int i = size - 1; i >= 0; --i)
+            out.append(char((value >> (8 * i)) & 0xFF));
+    };
+    QByteArray data("bplist00");
+    std::vector<quint64> offsets;
+    for (const auto& children : references) {
+        offsets.push_back(quint64(data.size()));
+        if (children.size() < 15) {
+            data.append(char(0xA0 | children.size()));
+        } else {
+            data.append(char(0xAF));
+            data.append(char(0x12));
+            bigEndian(data, children.size(), 4);
+        }
+        for (quint32 child : children)
+            bigEndian(data, child, 4);
+    }
+    const quint64 table = quint64(data.size());
+    for (quint64 offset : offsets)
+        bigEndian(data, offset, 4);
+    data.append(QByteArray(6, '\0'));
+    data.append(char(4));
+    data.append(char(4));
+    bigEndian(data, references.size(), 8);
+    bigEndian(data, 0, 8);
+    bigEndian(data, table, 8);
+    return data;
+}
+
+} // namespace
+
+// Hostile nesting is refused before the library, which recurses per level and copies per reference, sees it.
+TEST(PropertyList, DeepOrExpandingListsGiveTheCorruptError) {
+    constexpr int deep = 100000;
+    std::vector<std::vector<quint32>> chain(deep);
+    for (int i = 0; i + 1 < deep; ++i)
+        chain[size_t(i)] = {quint32(i + 1)};
+    // 40 levels, each array holding the next one twice: 2^40 arrays once expanded.
+    std::vector<std::vector<quint32>> doubling(40);
+    for (int i = 0; i + 1 < 40; ++i)
+        doubling[size_t(i)] = {quint32(i + 1), quint32(i + 1)};
+    const std::vector<std::vector<quint32>> cycle = {{1}, {0}};
+    const QByteArray deepXML = "<plist version=\"1.0\">" + QByteArray("<array>").repeated(deep) +
+                               QByteArray("</array>").repeated(deep) + "</plist>";
+    const struct {
+        const char* name;
+        QByteArray data;
+    } cases[] = {
+        {"binary, 100,000 deep", binaryArrays(chain)},
+        {"binary, doubling", binaryArrays(doubling)},
+        {"binary, a cycle", binaryArrays(cycle)},
+        {"XML, 100,000 deep", deepXML},
+    };
+    for (const auto& c : cases) {
+        kit::Error error;
+        EXPECT_FALSE(PropertyList::read(c.data, &error).isValid()) << c.name;
+        EXPECT_TRUE(error.is(kit::FoundationErrorDomain, 3840)) << c.name;
+    }
+}
+
+// What the measure lets through: shared leaves, wide lists and nesting up to the limit read as before.
+TEST(PropertyList, SharedWideAndModeratelyNestedListsStillRead) {
+    std::vector<std::vector<quint32>> chain(500);
+    for (int i = 0; i + 1 < 500; ++i)
+        chain[size_t(i)] = {quint32(i + 1)};
+    QVariant value = PropertyList::read(binaryArrays(chain));
+    int depth = 0;
+    while (value.typeId() == QMetaType::QVariantList && !value.toList().isEmpty()) {
+        value = value.toList().first();
+        ++depth;
+    }
+    EXPECT_EQ(depth, 499);
+    // One empty array referenced 2,000 times from the top.
+    std::vector<std::vector<quint32>> shared = {std::vector<quint32>(2000, 1), {}};
+    EXPECT_EQ(PropertyList::read(binaryArrays(shared)).toList().size(), 2000);
+    const QByteArray nestedXML = "<plist version=\"1.0\">" + QByteArray("<array>").repeated(400) + "<array/>" +
+                                 QByteArray("</array>").repeated(400) + "</plist>";
+    EXPECT_TRUE(PropertyList::read(nestedXML).isValid());
+}

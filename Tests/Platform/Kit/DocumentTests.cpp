@@ -673,3 +673,64 @@ TEST_F(DocumentTest, ActivitiesRunOneAtATimeInOrder) {
 }
 
 } // namespace
+
+namespace {
+
+// A version in the store as keepVersion names it, sparse when size is given.
+void addVersion(const QString& folder, const QDateTime& date, qint64 size = 1) {
+    QDir().mkpath(folder);
+    QFile file(folder + u'/' + date.toString(QStringLiteral("yyyyMMdd'T'HHmmsszzz")) + QStringLiteral(".txd"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.resize(size));
+}
+
+QStringList keptDates(const kit::DocumentVersionStore& store, const QUrl& file) {
+    QStringList dates;
+    for (const auto& version : store.versions(file))
+        dates << version.date.toString(QStringLiteral("MM-dd HH:mm"));
+    return dates;
+}
+
+} // namespace
+
+// Pruning keeps what the desktop's version stores keep: all of the last day, the newest of each day for a month,
+// the newest of each week before that; then a cap on their number and size that the newest always passes.
+TEST(DocumentVersionStoreTest, PruningThinsOutOlderVersionsAndCapsTheStore) {
+    QTemporaryDir root;
+    kit::DocumentVersionStore store(root.path());
+    const QUrl file = QUrl::fromLocalFile(root.filePath(QStringLiteral("plan.txd")));
+    const QString folder = store.folderForFile(file);
+    const QDateTime now(QDate(2026, 12, 27), QTime(12, 0));
+    for (int hours : {1, 5, 23})
+        addVersion(folder, now.addSecs(-hours * 3600));
+    for (const QTime& time : {QTime(10, 0), QTime(18, 0)})
+        addVersion(folder, QDateTime(QDate(2026, 12, 25), time));
+    for (int day : {16, 17})
+        addVersion(folder, QDateTime(QDate(2026, 12, day), QTime(9, 0)));
+    for (int day : {16, 18}) // one week (47), more than a month ago
+        addVersion(folder, QDateTime(QDate(2026, 11, day), QTime(9, 0)));
+    addVersion(folder, QDateTime(QDate(2026, 9, 1), QTime(9, 0)));
+    store.prune(file, now);
+    EXPECT_EQ(keptDates(store, file), (QStringList{"09-01 09:00", "11-18 09:00", "12-16 09:00", "12-17 09:00",
+                                                   "12-25 18:00", "12-26 13:00", "12-27 07:00", "12-27 11:00"}));
+
+    // At most 64 versions; the newest first.
+    QDir(folder).removeRecursively();
+    for (int minutes = 0; minutes < 70; ++minutes)
+        addVersion(folder, now.addSecs(-minutes * 60));
+    store.prune(file, now);
+    const auto many = store.versions(file);
+    ASSERT_EQ(many.size(), kit::DocumentVersionStore::MaximumVersions);
+    EXPECT_EQ(many.first().date, now.addSecs(-63 * 60));
+
+    // At most 256 MiB in all, but a larger newest version stays.
+    QDir(folder).removeRecursively();
+    for (int hours : {1, 2, 3})
+        addVersion(folder, now.addSecs(-hours * 3600), qint64(100) << 20);
+    store.prune(file, now);
+    EXPECT_EQ(keptDates(store, file), (QStringList{"12-27 10:00", "12-27 11:00"}));
+    QDir(folder).removeRecursively();
+    addVersion(folder, now.addSecs(-60), qint64(300) << 20);
+    store.prune(file, now);
+    EXPECT_EQ(store.versions(file).size(), 1);
+}

@@ -1,3 +1,4 @@
+#include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/TemporaryDirectory.h"
 #include "Platform/Kit/SingleInstance.h"
 
@@ -38,6 +39,36 @@ bool sendFromAnotherThread(const QString& name, const QStringList& arguments) {
     client.join();
     return delivered;
 }
+
+// Sets environment variables (an empty value unsets) for the scope, as another session's launch would see them.
+class EnvironmentScope {
+public:
+    explicit EnvironmentScope(const QList<std::pair<const char*, QByteArray>>& values) {
+        for (const auto& [name, value] : values) {
+            m_saved.append({name, qgetenv(name), qEnvironmentVariableIsSet(name)});
+            if (value.isEmpty())
+                qunsetenv(name);
+            else
+                qputenv(name, value);
+        }
+    }
+    ~EnvironmentScope() {
+        for (const Saved& saved : m_saved) {
+            if (saved.wasSet)
+                qputenv(saved.name, saved.value);
+            else
+                qunsetenv(saved.name);
+        }
+    }
+
+private:
+    struct Saved {
+        const char* name;
+        QByteArray value;
+        bool wasSet;
+    };
+    QList<Saved> m_saved;
+};
 
 class SingleInstanceTest : public ::testing::Test {
 protected:
@@ -110,7 +141,8 @@ TEST_F(SingleInstanceTest, AStaleSocketIsReplaced) {
         ASSERT_TRUE(crashed.listen());
     }
     // A crash leaves the socket file behind with nobody listening.
-    const QString path = kit::SingleInstance::runtimeFolder() + QStringLiteral("/single-instance-stale");
+    const QString path = kit::SingleInstance(QStringLiteral("single-instance-stale")).socketPath();
+    ASSERT_FALSE(QFileInfo::exists(path));
     QFile(path).open(QIODevice::WriteOnly);
     kit::SingleInstance next(QStringLiteral("single-instance-stale"));
     kit::Error error;
@@ -138,6 +170,92 @@ TEST_F(SingleInstanceTest, AMalformedRequestIsDroppedAndTheServerGoesOn) {
     spinUntil([&] { return finished.load(); });
     client.join();
     EXPECT_TRUE(received.isEmpty());
+    ASSERT_TRUE(sendFromAnotherThread(QStringLiteral("single-instance-test"),
+                                      {folder->filePath(QStringLiteral("outline.txd"))}));
+    EXPECT_TRUE(spinUntil([&] { return !received.isEmpty(); }));
+}
+
+TEST(SingleInstanceSessionTest, TheSocketIsNamedAfterTheSessionsDisplay) {
+    const struct {
+        QByteArray wayland;
+        QByteArray x11;
+        QString session;
+    } cases[] = {
+        {"", ":0", "x11-_0"},
+        {"", ":0.1", "x11-_0"}, // another screen of the same server
+        {"", "host:10.0", "x11-host_10"},
+        {"wayland-1", ":0", "wayland-wayland-1"},
+        {"", "", "console"},
+    };
+    for (const auto& c : cases) {
+        EnvironmentScope environment({{"WAYLAND_DISPLAY", c.wayland}, {"DISPLAY", c.x11}});
+        EXPECT_EQ(kit::SingleInstance::sessionName(), c.session) << c.x11.constData();
+        EXPECT_TRUE(
+            kit::SingleInstance(QStringLiteral("app")).socketPath().endsWith(QStringLiteral("/app.") + c.session));
+    }
+    EnvironmentScope longName({{"WAYLAND_DISPLAY", QByteArray("/run/user/1000/") + QByteArray(200, 'w')}});
+    EXPECT_EQ(kit::SingleInstance::sessionName().size(), 32);
+}
+
+// Two sessions of one user share the runtime folder: a launch on the second display gets no answer from the first
+// display's instance, and so opens its own.
+TEST_F(SingleInstanceTest, ALaunchOnAnotherDisplayNeverReachesThisInstance) {
+    const QString file = folder->filePath(QStringLiteral("outline.txd"));
+    {
+        EnvironmentScope first({{"WAYLAND_DISPLAY", {}}, {"DISPLAY", ":1"}});
+        kit::SingleInstance firstSession(QStringLiteral("single-instance-sessions"));
+        firstSession.setRequestHandler([this](const kit::SingleInstance::Requests& r) { received.append(r); });
+        ASSERT_TRUE(firstSession.listen());
+        {
+            EnvironmentScope second({{"WAYLAND_DISPLAY", {}}, {"DISPLAY", ":2"}});
+            EXPECT_FALSE(sendFromAnotherThread(QStringLiteral("single-instance-sessions"), {file}));
+            kit::SingleInstance secondSession(QStringLiteral("single-instance-sessions"));
+            EXPECT_TRUE(secondSession.listen());
+            EXPECT_NE(secondSession.socketPath(), firstSession.socketPath());
+        }
+        EXPECT_TRUE(received.isEmpty());
+        EXPECT_TRUE(sendFromAnotherThread(QStringLiteral("single-instance-sessions"), {file}));
+        EXPECT_TRUE(spinUntil([&] { return received.size() == 1; }));
+    }
+}
+
+// Without XDG_RUNTIME_DIR the socket goes to a folder of this user's only, never a shared one.
+TEST(SingleInstanceSessionTest, WithoutARuntimeFolderThePerUserFallbackIsPrivate) {
+    auto temporary = kit::TemporaryDirectory::make();
+    ASSERT_TRUE(temporary);
+    EnvironmentScope environment({{"XDG_RUNTIME_DIR", {}}, {"TMPDIR", temporary->path().toUtf8()}});
+    const QString runtime = kit::SingleInstance::runtimeFolder();
+    ASSERT_FALSE(runtime.isEmpty());
+    EXPECT_TRUE(runtime.startsWith(temporary->path())) << runtime.toStdString();
+    struct stat status {};
+    ASSERT_EQ(::stat(QFile::encodeName(runtime).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0700u);
+    EXPECT_EQ(status.st_uid, ::geteuid());
+}
+
+// Connections that never send a request are closed after the timeout; past the cap new ones are refused at once.
+TEST_F(SingleInstanceTest, IdleConnectionsAreCappedAndClosed) {
+    kit::ManualClockScope time;
+    ASSERT_TRUE(server.listen());
+    std::vector<std::unique_ptr<QLocalSocket>> idle;
+    for (int i = 0; i < kit::SingleInstance::MaximumConnections + 4; ++i) {
+        idle.push_back(std::make_unique<QLocalSocket>());
+        idle.back()->connectToServer(server.socketPath());
+    }
+    auto closed = [&] {
+        return int(std::count_if(idle.begin(), idle.end(),
+                                 [](const auto& socket) { return socket->state() == QLocalSocket::UnconnectedState; }));
+    };
+    EXPECT_TRUE(spinUntil([&] {
+        return server.connectionCount() == kit::SingleInstance::MaximumConnections && closed() == 4;
+    })) << server.connectionCount()
+        << " open, " << closed() << " closed";
+    time.advance(std::chrono::seconds(4));
+    EXPECT_EQ(server.connectionCount(), kit::SingleInstance::MaximumConnections);
+    time.advance(std::chrono::seconds(2));
+    EXPECT_TRUE(spinUntil([&] { return server.connectionCount() == 0 && closed() == int(idle.size()); }))
+        << server.connectionCount() << " open, " << closed() << " closed";
+    // The instance still serves.
     ASSERT_TRUE(sendFromAnotherThread(QStringLiteral("single-instance-test"),
                                       {folder->filePath(QStringLiteral("outline.txd"))}));
     EXPECT_TRUE(spinUntil([&] { return !received.isEmpty(); }));

@@ -1,6 +1,7 @@
 #include "App/Filters/SidebarFiltersViewController.h"
 
 #include "App/Filters/FilterChooserDelegate.h"
+#include "App/Filters/FilterSymbols.h"
 #include "App/Filters/TLWindowFilterController.h"
 #include "App/Window/TLWindowController.h"
 #include "Frameworks/TLModel/TLModelConstants.h"
@@ -178,7 +179,7 @@ bool SidebarFiltersViewController::validateUserInterfaceItem(kit::UserInterfaceI
 }
 
 QImage SidebarFiltersViewController::tabImage() const {
-    return sidebarTabImage(QStringLiteral("view-filter"));
+    return filterSymbolIcon(QStringLiteral("line.3.horizontal.decrease.circle")).pixmap(16, 16).toImage();
 }
 
 QString SidebarFiltersViewController::title() const {

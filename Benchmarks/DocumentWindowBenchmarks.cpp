@@ -7,7 +7,7 @@
 #include "App/Documents/TLDocument.h"
 #include "App/Documents/TLDocumentController.h"
 #include "App/Window/TLWindowController.h"
-#include "Benchmarks/BenchmarkOutline.h"
+#include "Benchmarks/BenchmarkDocument.h"
 #include "Frameworks/TLModel/TLColumnType.h"
 #include "Frameworks/TLModel/TLEditorState.h"
 #include "Frameworks/TLModel/TLItem.h"
@@ -28,29 +28,7 @@
 
 namespace {
 
-void turnMainQueue() {
-    for (int turn = 0; turn < 3; ++turn) {
-        kit::EventDispatchScope event;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-}
-
-std::shared_ptr<TLDocument> makeDocument(TLDocumentController& controller) {
-    auto document = std::make_shared<TLDocument>();
-    document->initWithType(TLUTI::tloutlinePackage());
-    TLOutline* outline = document->outline();
-    document->undoManager()->disableUndoRegistration();
-    BenchmarkOutline::fill(*outline);
-    document->undoManager()->enableUndoRegistration();
-    auto state = std::make_shared<TLEditorState>(document->undoManager());
-    QStringList expanded;
-    for (const auto& top : outline->rootItem()->children())
-        expanded << top->identifier();
-    state->setExpandedItemIDs(expanded);
-    document->setImportedEditorStates({state});
-    controller.addDocument(document);
-    return document;
-}
+using BenchmarkDocument::turnMainQueue;
 
 void BM_OpenIntoWindow(benchmark::State& state) {
     kit::DocumentController::resetSharedForTesting();
@@ -58,7 +36,7 @@ void BM_OpenIntoWindow(benchmark::State& state) {
     TLDocument::registerDocumentClass(controller);
     for (auto _ : state) {
         state.PauseTiming();
-        std::shared_ptr<TLDocument> document = makeDocument(controller);
+        std::shared_ptr<TLDocument> document = BenchmarkDocument::make(controller);
         state.ResumeTiming();
         document->makeWindowControllers();
         document->showWindows();
@@ -86,7 +64,7 @@ void BM_StatusRecount(benchmark::State& state) {
     kit::DocumentController::resetSharedForTesting();
     TLDocumentController controller;
     TLDocument::registerDocumentClass(controller);
-    std::shared_ptr<TLDocument> document = makeDocument(controller);
+    std::shared_ptr<TLDocument> document = BenchmarkDocument::make(controller);
     document->makeWindowControllers();
     turnMainQueue();
     TLWindowController* window = document->windowController();

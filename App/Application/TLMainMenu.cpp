@@ -1,5 +1,6 @@
 #include "App/Application/TLMainMenu.h"
 
+#include "App/Filters/FilterMenuController.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Kit/Menu.h"
 
@@ -71,6 +72,12 @@ TLMainMenu TLMainMenu::make() {
     view->addItem(tr("Typewriter Mode"), QStringLiteral("toggleTypewriterMode:"));
     view->addItem(tr("Sidebar"), QStringLiteral("toggleSidebarVisibility:"));
     view->addItem(tr("Inspector"), QStringLiteral("toggleInspectorPanel:"));
+
+    m.filtersMenu = addSubmenu(m.mainMenu, tr("Filters"));
+    // Filled each time it opens; filled once now so that it never opens empty.
+    auto* filterMenuController = new FilterMenuController(m.filtersMenu);
+    m.filtersMenu->setDelegate(filterMenuController);
+    filterMenuController->menuNeedsUpdate(*m.filtersMenu);
 
     kit::Menu* window = addSubmenu(m.mainMenu, tr("Window"));
     window->addItem(tr("Minimize"), QStringLiteral("performMiniaturize:"), QStringLiteral("m"));

@@ -470,6 +470,28 @@ QVariant Application::valueForKey(const QString& key) const {
     return Observable::valueForKey(key);
 }
 
+// --- The current event ---
+
+namespace {
+CurrentEventScope* innermostEvent = nullptr;
+} // namespace
+
+CurrentEventScope::CurrentEventScope(Qt::KeyboardModifiers modifiers)
+    : m_modifiers(modifiers)
+    , m_outer(innermostEvent) {
+    innermostEvent = this;
+}
+
+CurrentEventScope::~CurrentEventScope() {
+    innermostEvent = m_outer;
+}
+
+std::optional<Qt::KeyboardModifiers> Application::currentEventModifierFlags() const {
+    if (!innermostEvent)
+        return std::nullopt;
+    return innermostEvent->m_modifiers;
+}
+
 // --- Misc ---
 
 void Application::beep() {

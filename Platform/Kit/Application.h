@@ -106,6 +106,11 @@ public:
     Appearance effectiveAppearance() const; // Light or Dark
     QVariant valueForKey(const QString& key) const override;
 
+    // --- The current event ---
+    // The modifier keys of the input event being dispatched (a menu item chosen with the mouse or a key); none
+    // outside one.
+    std::optional<Qt::KeyboardModifiers> currentEventModifierFlags() const;
+
     // --- Misc ---
     void beep();
     int beepCount() const { return m_beepCount; }
@@ -157,6 +162,21 @@ private:
     bool m_terminated = false;
     int m_beepCount = 0;
     std::optional<bool> m_lastOpenReply;
+};
+
+// Marks an input event as the one being dispatched while the scope lasts (the host's dispatch makes one per input
+// event; tests make their own). Scopes nest.
+class CurrentEventScope {
+public:
+    explicit CurrentEventScope(Qt::KeyboardModifiers modifiers);
+    ~CurrentEventScope();
+    CurrentEventScope(const CurrentEventScope&) = delete;
+    CurrentEventScope& operator=(const CurrentEventScope&) = delete;
+
+private:
+    friend class Application;
+    Qt::KeyboardModifiers m_modifiers;
+    CurrentEventScope* m_outer;
 };
 
 } // namespace kit

@@ -12,12 +12,24 @@
 #include "Frameworks/TLModel/TLUTI.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/UndoManager.h"
+#include "Platform/Kit/DocumentController.h"
 
 #include <QCoreApplication>
 
 #include <memory>
 
 namespace BenchmarkDocument {
+
+// One benchmark's document controller, with the outline document class registered; the shared controller is
+// reset before and after.
+struct ResetShared {
+    ResetShared() { kit::DocumentController::resetSharedForTesting(); }
+    ~ResetShared() { kit::DocumentController::resetSharedForTesting(); }
+};
+struct Controllers : ResetShared {
+    Controllers() { TLDocument::registerDocumentClass(controller); }
+    TLDocumentController controller;
+};
 
 inline void turnMainQueue() {
     for (int turn = 0; turn < 3; ++turn) {

@@ -31,9 +31,8 @@ namespace {
 using BenchmarkDocument::turnMainQueue;
 
 void BM_OpenIntoWindow(benchmark::State& state) {
-    kit::DocumentController::resetSharedForTesting();
-    TLDocumentController controller;
-    TLDocument::registerDocumentClass(controller);
+    BenchmarkDocument::Controllers controllers;
+    TLDocumentController& controller = controllers.controller;
     for (auto _ : state) {
         state.PauseTiming();
         std::shared_ptr<TLDocument> document = BenchmarkDocument::make(controller);
@@ -56,14 +55,12 @@ void BM_OpenIntoWindow(benchmark::State& state) {
         turnMainQueue();
         state.ResumeTiming();
     }
-    kit::DocumentController::resetSharedForTesting();
 }
 BENCHMARK(BM_OpenIntoWindow)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_StatusRecount(benchmark::State& state) {
-    kit::DocumentController::resetSharedForTesting();
-    TLDocumentController controller;
-    TLDocument::registerDocumentClass(controller);
+    BenchmarkDocument::Controllers controllers;
+    TLDocumentController& controller = controllers.controller;
     std::shared_ptr<TLDocument> document = BenchmarkDocument::make(controller);
     document->makeWindowControllers();
     turnMainQueue();
@@ -79,7 +76,6 @@ void BM_StatusRecount(benchmark::State& state) {
         benchmark::DoNotOptimize(tree->itemTreeCounters());
     document->close();
     turnMainQueue();
-    kit::DocumentController::resetSharedForTesting();
 }
 BENCHMARK(BM_StatusRecount)->Unit(benchmark::kMillisecond);
 

@@ -1,7 +1,9 @@
-// Filters in a window over 100,000 rows: applying a named filter (rules made by the filter sheet's rule editor)
-// and one keystroke of the live search. Each must cost one pass over the rows plus the rows on screen.
+// Filters in a window over 100,000 rows: applying a named filter (rules made by the filter sheet's rule editor),
+// one keystroke of the live search, and a Batch Find search listing its matches. Each must cost one pass over the
+// rows plus what is shown.
 
 #include "App/Content/TLContentViewController.h"
+#include "App/Filters/BatchFindSlab.h"
 #include "App/Filters/LiveSearchViewController.h"
 #include "App/Filters/TLWindowFilterController.h"
 #include "App/Window/TLWindowController.h"
@@ -37,9 +39,8 @@ struct Window {
 };
 
 void BM_ApplyFilter(benchmark::State& state) {
-    kit::DocumentController::resetSharedForTesting();
-    TLDocumentController controller;
-    TLDocument::registerDocumentClass(controller);
+    BenchmarkDocument::Controllers controllers;
+    TLDocumentController& controller = controllers.controller;
     {
         Window open(controller);
         if (!open.filters) {
@@ -65,14 +66,12 @@ void BM_ApplyFilter(benchmark::State& state) {
             state.ResumeTiming();
         }
     }
-    kit::DocumentController::resetSharedForTesting();
 }
 BENCHMARK(BM_ApplyFilter)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_LiveSearchKeystroke(benchmark::State& state) {
-    kit::DocumentController::resetSharedForTesting();
-    TLDocumentController controller;
-    TLDocument::registerDocumentClass(controller);
+    BenchmarkDocument::Controllers controllers;
+    TLDocumentController& controller = controllers.controller;
     {
         Window open(controller);
         LiveSearchViewController* live =
@@ -95,9 +94,33 @@ void BM_LiveSearchKeystroke(benchmark::State& state) {
             state.ResumeTiming();
         }
     }
-    kit::DocumentController::resetSharedForTesting();
 }
 BENCHMARK(BM_LiveSearchKeystroke)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_BatchFind(benchmark::State& state) {
+    BenchmarkDocument::Controllers controllers;
+    TLDocumentController& controller = controllers.controller;
+    {
+        Window open(controller);
+        if (!open.window) {
+            state.SkipWithError("the document opened without a window");
+            return;
+        }
+        BatchFindSlab tab(open.window);
+        tab.loadViewIfNeeded();
+        tab.setOutline(open.document->outline());
+        tab.willBecomeVisible();
+        for (auto _ : state) {
+            // Every "review" in the outline, listed with its line and section path.
+            tab.setSearchString(QStringLiteral("review"), 0);
+            benchmark::DoNotOptimize(tab.matchingRanges().size());
+            state.PauseTiming();
+            tab.setSearchString(std::nullopt, 0);
+            state.ResumeTiming();
+        }
+    }
+}
+BENCHMARK(BM_BatchFind)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

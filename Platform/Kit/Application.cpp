@@ -1,5 +1,6 @@
 #include "Platform/Kit/Application.h"
 
+#include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Kit/ErrorPresenter.h"
@@ -492,6 +493,16 @@ std::optional<Qt::KeyboardModifiers> Application::currentEventModifierFlags() co
     return innermostEvent->m_modifiers;
 }
 
+bool Application::isKeyPressPending() const {
+    if (m_keyPressProbe)
+        return m_keyPressProbe();
+    return m_lastKeyPressMs && Clock::current().nowMs() - *m_lastKeyPressMs < 50;
+}
+
+void Application::noteKeyPressDispatched() {
+    m_lastKeyPressMs = Clock::current().nowMs();
+}
+
 // --- Misc ---
 
 void Application::beep() {
@@ -541,6 +552,8 @@ bool Application::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void Application::resetForTesting() {
+    m_keyPressProbe = nullptr;
+    m_lastKeyPressMs.reset();
     m_delegate = nullptr;
     m_errorPresenter = nullptr;
     m_documentController = nullptr;

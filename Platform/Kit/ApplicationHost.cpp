@@ -28,8 +28,11 @@ bool ApplicationHost::notify(QObject* receiver, QEvent* event) {
 bool ApplicationHost::dispatch(QObject* receiver, QEvent* event, const std::function<bool()>& deliver) {
     EventDispatchScope scope;
     std::optional<CurrentEventScope> input;
-    if (event && event->isInputEvent())
+    if (event && event->isInputEvent()) {
         input.emplace(static_cast<QInputEvent*>(event)->modifiers());
+        if (event->type() == QEvent::KeyPress && Application::exists())
+            Application::shared().noteKeyPressDispatched();
+    }
     try {
         return deliver();
     } catch (const std::exception& e) {

@@ -1,5 +1,6 @@
 #include "App/Filters/FilterMenuController.h"
 
+#include "Tests/App/Filters/FilterTestSupport.h"
 #include "Tests/App/Window/BarsTestSupport.h"
 
 #include "App/Content/ContentTreeController.h"
@@ -54,13 +55,7 @@ protected:
     TLOutlineFilter::Ptr addFilter(const QString& name, const QString& containing, const QString& identifier = {}) {
         return addFilter(*document, name, containing, identifier);
     }
-    QStringList shownTopics() const {
-        QStringList topics;
-        for (TLItemTreeNode* node : window->treeController()->visibleNodes())
-            if (TLItem* item = node->directlyRepresentedObject())
-                topics << item->displayStringForOutlineColumn();
-        return topics;
-    }
+    QStringList shownTopics() const { return ::shownTopics(window); }
     // The menu as it opens: titles, "-" for a separator, "*" after a checked title, "(off)" after a disabled one.
     std::string openedMenu() {
         menu.update();
@@ -75,10 +70,7 @@ protected:
         }
         return titles.join(u'|').toStdString();
     }
-    FilterSheetController* sheet() const {
-        kit::Window* attached = kit::attachedSheet(*window->window());
-        return attached ? qobject_cast<FilterSheetController*>(attached->windowController()) : nullptr;
-    }
+    FilterSheetController* sheet() const { return filterSheetOn(window); }
 
     kit::Menu menu{QStringLiteral("Filters")};
     FilterMenuController* menuController = [this] {

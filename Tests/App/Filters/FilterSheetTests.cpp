@@ -1,6 +1,7 @@
 #include "App/Filters/FilterSheetController.h"
 
 #include "Tests/App/SaveDocument.h"
+#include "Tests/App/Filters/FilterTestSupport.h"
 #include "Tests/App/Window/BarsTestSupport.h"
 
 #include "App/Content/ContentTreeController.h"
@@ -51,18 +52,8 @@ protected:
     }
 
     // The sheet on the document window now.
-    FilterSheetController* sheet() const {
-        kit::Window* attached = kit::attachedSheet(*window->window());
-        return attached ? qobject_cast<FilterSheetController*>(attached->windowController()) : nullptr;
-    }
-    // Shown rows' topics, in order.
-    QStringList shownTopics() const {
-        QStringList topics;
-        for (TLItemTreeNode* node : window->treeController()->visibleNodes())
-            if (TLItem* item = node->directlyRepresentedObject())
-                topics << item->displayStringForOutlineColumn();
-        return topics;
-    }
+    FilterSheetController* sheet() const { return filterSheetOn(window); }
+    QStringList shownTopics() const { return ::shownTopics(window); }
     TLOutlineFilter::Ptr storeFilter(const QString& name, const PredicateRow& root) {
         PredicateContainer rows;
         rows.setRoot(root);

@@ -8,6 +8,7 @@
 #include "App/Filters/BatchFindResultTextFieldCell.h"
 #include "App/Window/SectionsTreeController.h"
 #include "Frameworks/TLModel/TLEditorState.h"
+#include "Frameworks/TLView/TLOutlineRow.h"
 #include "Frameworks/TLView/TLOutlineView.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/NotificationCenter.h"
@@ -239,4 +240,48 @@ TEST_F(BatchFindTest, PictureOfTheTabWithThreeResults) {
     QDir().mkpath(folder);
     ASSERT_TRUE(picture.save(QDir(folder).filePath(QStringLiteral("batch-find.png"))));
     std::printf("batch find picture: %s\n", qPrintable(QDir(folder).filePath(QStringLiteral("batch-find.png"))));
+}
+
+TEST_F(BatchFindTest, ActingOnAMatchOpensItsNoteOrEditsItsCell) {
+    TLSchema* schema = document->outline()->baseSchema();
+    TLItem* errands = row(*document, 1);
+    errands->setValueFromDisplayString(QStringLiteral("first line\nmonday list"), schema->noteColumn());
+    TLOutlineView* outlineView = window->tlContentViewController()->outlineView();
+    window->window()->show();
+    // A new scope is searched once the change is flushed; the string at once, with the scope held then.
+    tab->willBecomeVisible();
+    struct Case {
+        const char* name;
+        int scope;
+        bool edit;
+        bool inlineNotes;
+    };
+    for (const Case& c : {Case{"note, shown inline", 4, false, true}, Case{"note, in the pane", 4, false, false},
+                          Case{"note, edited", 4, true, true}, Case{"topic, edited", 1, true, true},
+                          Case{"topic, shown", 1, false, true}}) {
+        window->editorState()->setNotesDisplayedInline(c.inlineNotes);
+        outlineView->setAutoExpandedNoteRow(nullptr);
+        if (TLOutlineRow* rowView = outlineView->rowForNode(window->treeController()->nodeForObject(errands), true))
+            rowView->setNoteExpanded(false);
+        tab->setSearchString(QStringLiteral("monday"), c.scope);
+        time.advance(kit::Interval(1));
+        tab->performSearchIfNeeded();
+        ASSERT_EQ(tab->matchingRanges().size(), 1) << c.name;
+        {
+            const QSignalBlocker quiet(tab->resultsTableView());
+            tab->resultsTableView()->setCurrentRow(0);
+        }
+        c.edit ? tab->selectAndEditMatchRange() : tab->selectMatchRange();
+        TLItem* matched = tab->matchingRanges().first().row();
+        TLOutlineRow* rowView = outlineView->rowForNode(window->treeController()->nodeForObject(matched), true);
+        EXPECT_EQ(window->treeController()->selectedItems(), QList<TLItem*>({matched})) << c.name;
+        const bool note = c.scope == 4;
+        EXPECT_EQ(outlineView->autoExpandedNoteRow() == rowView, note && !c.edit && c.inlineNotes) << c.name;
+        if (note && !c.edit && !c.inlineNotes)
+            EXPECT_TRUE(rowView->isNoteExpanded()) << c.name;
+        EXPECT_EQ(outlineView->isEditing() && !outlineView->isEditingNote(), !note && c.edit) << c.name;
+        if (outlineView->isEditing())
+            outlineView->discardEditing();
+        tab->setSearchString(std::nullopt, 0);
+    }
 }

@@ -1,11 +1,12 @@
-// A document of 100,000 rows (the benchmarks' shared outline, its top rows expanded) opening into its window: the window, its
-// panes, the content tree and the outline view's first layout; then a status recount over the whole tree. Opening
-// must cost one pass over the rows plus the rows on screen.
+// A document of 100,000 rows (the benchmarks' shared outline, its top rows expanded) opening into its window: the
+// window, its panes, the content tree and the outline view's first layout; a status recount over the whole tree; and
+// a Sort Once of every row with its undo. Opening must cost one pass over the rows plus the rows on screen.
 
 #include "App/Content/ContentTreeController.h"
 #include "App/Content/TLContentViewController.h"
 #include "App/Documents/TLDocument.h"
 #include "App/Documents/TLDocumentController.h"
+#include "App/Interface/Printing/TLPrintingOutlineView.h"
 #include "App/Window/TLWindowController.h"
 #include "Benchmarks/BenchmarkDocument.h"
 #include "Frameworks/TLModel/TLColumnType.h"
@@ -17,12 +18,16 @@
 #include "Frameworks/TLView/TLOutlineView.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/UndoManager.h"
+#include "Platform/Foundation/Observable.h"
 #include "Platform/Kit/DocumentController.h"
+#include "Platform/Kit/MenuItem.h"
+#include "Platform/Kit/PrintOperation.h"
 #include "Platform/Kit/Window.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -79,7 +84,106 @@ void BM_StatusRecount(benchmark::State& state) {
 }
 BENCHMARK(BM_StatusRecount)->Unit(benchmark::kMillisecond);
 
+// Sort Once of the whole outline by its topic, as the menu sends it, then its undo.
+void BM_SortOnceAndUndo(benchmark::State& state) {
+    kit::DocumentController::resetSharedForTesting();
+    TLDocumentController controller;
+    TLDocument::registerDocumentClass(controller);
+    std::shared_ptr<TLDocument> document = makeDocument(controller);
+    document->makeWindowControllers();
+    turnMainQueue();
+    TLWindowController* window = document->windowController();
+    TLContentViewController* pane = window ? window->tlContentViewController() : nullptr;
+    if (!pane || !pane->treeController()) {
+        state.SkipWithError("the document opened without a content tree");
+        return;
+    }
+    kit::MenuItem item(QString(), QStringLiteral("sortSelectionByColumn:"));
+    item.setTag(1);
+    item.setRepresentedObject(
+        QVariant::fromValue<kit::Observable*>(document->outline()->baseSchema()->outlineColumn()));
+    for (auto _ : state) {
+        {
+            kit::EventDispatchScope event;
+            pane->sortSelectionByColumn(&item);
+        }
+        document->undoManager()->undo();
+        turnMainQueue();
+    }
+    document->close();
+    turnMainQueue();
+    kit::DocumentController::resetSharedForTesting();
+}
+BENCHMARK(BM_SortOnceAndUndo)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 } // namespace
+
+// Printing the whole outline: the pagination (every row measured once, then banded) and the drawing of the pages
+// into a PDF, measured apart.
+struct PrintingFixture {
+    PrintingFixture() {
+        kit::DocumentController::resetSharedForTesting();
+        TLDocument::registerDocumentClass(controller);
+        document = makeDocument(controller);
+        document->makeWindowControllers();
+        document->showWindows();
+        turnMainQueue();
+        printInfo = document->printInfo();
+        printInfo.setPDFOutput(folder.filePath(QStringLiteral("outline.pdf")));
+    }
+    ~PrintingFixture() {
+        document->close();
+        turnMainQueue();
+    }
+    std::unique_ptr<TLPrintingOutlineView> newView() {
+        return document->newPrintingOutlineViewWithPaperView(&paper, printInfo, document->pageAdornment(), nullptr);
+    }
+    TLDocumentController controller;
+    std::shared_ptr<TLDocument> document;
+    kit::PrintInfo printInfo;
+    QTemporaryDir folder;
+    QWidget paper;
+};
+
+void BM_PrintPagination(benchmark::State& state) {
+    PrintingFixture fixture;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<TLPrintingOutlineView> view = fixture.newView();
+        view->resetStatistics();
+        state.ResumeTiming();
+        int first = 0;
+        int last = 0;
+        view->knowsPageRange(first, last);
+        state.counters["pages"] = last;
+        state.counters["rows"] = view->numberOfRows();
+        state.counters["rowsMeasured"] = double(view->statistics().rowsMeasured);
+    }
+}
+BENCHMARK(BM_PrintPagination)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_PrintDrawing(benchmark::State& state) {
+    PrintingFixture fixture;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<TLPrintingOutlineView> view = fixture.newView();
+        int first = 0;
+        int last = 0;
+        view->knowsPageRange(first, last);
+        kit::PrintOperation operation(*view, view->printInfo());
+        operation.setShowsPrintPanel(false);
+        view->resetStatistics();
+        state.ResumeTiming();
+        const bool printed = operation.runOperation();
+        state.PauseTiming();
+        if (!printed)
+            state.SkipWithError("the outline did not print");
+        state.counters["pages"] = double(operation.pageRects().size());
+        state.counters["rowsDrawn"] = double(view->statistics().rowsDrawn);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_PrintDrawing)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));

@@ -4,9 +4,11 @@
 #include "App/Application/TLAboutPanelController.h"
 #include "App/Application/TLSecurityScopedBookmarkCache.h"
 #include "App/Collaboration/CollaborationClientSetup.h"
+#include "App/Content/TLContentViewController.h"
 #include "App/Documents/TLDocumentController.h"
 #include "App/Documents/TLOutlineDocument.h"
 #include "App/Interface/Printing/PrintInfoTLExtensions.h"
+#include "App/KeyboardShortcuts/KeyboardShortcutsController.h"
 #include "App/Preferences/TLGeneralPreferences.h"
 #include "App/Inspectors/TLInspectorRegistry.h"
 #include "App/Window/TLWindowController.h"
@@ -16,6 +18,7 @@
 #include "Frameworks/TLModel/TLXSLPlugin.h"
 #include "Frameworks/TLView/TLOutlineView.h"
 #include "Frameworks/VeskJS/VJSSimpleNotificationDelegate.h"
+#include "Frameworks/VeskBase/VBLoadActions.h"
 #include "Frameworks/VeskJS/VJSURLDownloader.h"
 #include "Frameworks/VeskStyle/VSTextAttachment.h"
 #include "Platform/Foundation/Bundle.h"
@@ -28,6 +31,7 @@
 #include "Platform/Kit/Document.h"
 #include "Platform/Kit/DocumentController.h"
 #include "Platform/Kit/Menu.h"
+#include "Platform/Kit/Window.h"
 
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -45,6 +49,10 @@ quint32 scriptEventClass() {
 quint32 commentEventID() {
     return AppleEventManager::fourCharCode("cmnt");
 }
+
+// The shortcuts in force are applied to the menus and outline views as soon as the main menu is complete.
+const bool keyboardShortcutsRegistered =
+    VBRegisterLoadAction("KeyboardShortcutsController", [] { KeyboardShortcutsController::sharedController(); });
 
 } // namespace
 
@@ -69,6 +77,8 @@ TLController::~TLController() {
         m_menu.keepSortedMenu->setDelegate(nullptr);
     if (m_menu.sortOnceMenu)
         m_menu.sortOnceMenu->setDelegate(nullptr);
+    if (m_menu.showColumnsMenu)
+        m_menu.showColumnsMenu->setDelegate(nullptr);
     if (VJSMenuController::shared().delegate() == this)
         VJSMenuController::shared().setDelegate(nullptr);
     if (VIInspectorRegistry::delegate() == this)
@@ -118,6 +128,8 @@ void TLController::applicationWillFinishLaunching(kit::Application& application)
         m_menu.keepSortedMenu->setDelegate(this);
     if (m_menu.sortOnceMenu)
         m_menu.sortOnceMenu->setDelegate(this);
+    if (m_menu.showColumnsMenu)
+        m_menu.showColumnsMenu->setDelegate(this);
 
     m_attachmentBookmarkCache = std::make_unique<TLSecurityScopedBookmarkCache>();
 
@@ -146,6 +158,8 @@ void TLController::applicationDidFinishLaunching(kit::Application& application) 
     addPluginHelpItems();
     VJSMenuController::installMenuInMainMenu();
     CollaborationClientSetup::beginWatchingGroupActivities();
+    // Early set-up that needs the finished main menu (the keyboard shortcuts in force).
+    VBInvokeRegisteredLoadActions();
 }
 
 void TLController::addPluginHelpItems() {
@@ -305,6 +319,20 @@ bool TLController::shouldEnableSaveDocumentAsTemplate() const {
     TLDocumentController* documents = TLDocumentController::sharedDocumentController();
     auto document = documents ? std::dynamic_pointer_cast<TLOutlineDocument>(documents->currentDocument()) : nullptr;
     return document && document->supportedFeaturesType() != 1;
+}
+
+void TLController::menuNeedsUpdate(kit::Menu& menu) {
+    kit::Window* window = kit::Application::shared().mainWindow();
+    auto* controller = window ? qobject_cast<TLWindowController*>(window->windowController()) : nullptr;
+    if (&menu == m_menu.keepSortedMenu.data() || &menu == m_menu.sortOnceMenu.data()) {
+        if (controller)
+            controller->updateSortingMenu(&menu);
+        else
+            _clearMenuItems();
+    } else if (&menu == m_menu.showColumnsMenu.data()) {
+        if (TLContentViewController* content = controller ? controller->tlContentViewController() : nullptr)
+            content->rebuildColumnsSubmenu(&menu);
+    }
 }
 
 void TLController::_clearMenuItems() {

@@ -64,6 +64,8 @@ public:
 
     // --- Menus ---
     bool menuHasKeyEquivalent(kit::Menu&, const QKeySequence&) override { return false; }
+    // The sorting and columns submenus are filled by the main window's controllers (emptied without one).
+    void menuNeedsUpdate(kit::Menu& menu) override;
     bool validateMenuItem(kit::MenuItem& item) override;
     void showAboutPanel();
     void _updateAppAppearance();

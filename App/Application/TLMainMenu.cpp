@@ -1,18 +1,22 @@
 #include "App/Application/TLMainMenu.h"
 
 #include "App/Filters/FilterMenuController.h"
+#include "App/Inspectors/TLHeadingController.h"
 #include "Platform/Foundation/Bundle.h"
+#include "Platform/Kit/DocumentController.h"
 #include "Platform/Kit/Menu.h"
 
 namespace {
 
-QString tr(const char* text) {
-    return kit::localized(QString::fromUtf8(text));
+// Titles keep their untranslated text, which names the item in shortcut archives in every language.
+kit::MenuItemTitle tr(const char* text) {
+    const QString source = QString::fromUtf8(text);
+    return {kit::localized(source), source};
 }
 
-kit::Menu* addSubmenu(kit::Menu* parent, const QString& title) {
+kit::Menu* addSubmenu(kit::Menu* parent, const kit::MenuItemTitle& title) {
     auto* item = parent->addItem(title, QString());
-    auto* menu = new kit::Menu(title);
+    auto* menu = new kit::Menu(title.title);
     item->setSubmenu(menu);
     return menu;
 }
@@ -34,11 +38,13 @@ TLMainMenu TLMainMenu::make() {
     m.fileMenu->addItem(tr("New"), QStringLiteral("newDocument:"), QStringLiteral("n"));
     m.fileMenu->addItem(tr("New from Template…"), QStringLiteral("newDocumentFromTemplate:"), QStringLiteral("N"));
     m.fileMenu->addItem(tr("Open…"), QStringLiteral("openDocument:"), QStringLiteral("o"));
+    kit::DocumentController::makeRecentDocumentsMenu(addSubmenu(m.fileMenu, tr("Open Recent")));
     m.fileMenu->addSeparatorItem();
     m.fileMenu->addItem(tr("Close"), QStringLiteral("performClose:"), QStringLiteral("w"));
     m.fileMenu->addItem(tr("Save"), QStringLiteral("saveDocument:"), QStringLiteral("s"));
     m.fileMenu->addItem(tr("Save As…"), QStringLiteral("saveDocumentAs:"), QStringLiteral("S"));
     m.fileMenu->addItem(tr("Save as Template…"), QStringLiteral("saveDocumentAsTemplate:"));
+    m.fileMenu->addItem(tr("Export…"), QStringLiteral("saveDocumentTo:"), QStringLiteral("E"));
     m.fileMenu->addItem(tr("Revert to Saved"), QStringLiteral("revertDocumentToSaved:"));
     m.fileMenu->addSeparatorItem();
     m.shareMenuItem = m.fileMenu->addItem(tr("Share"), QString());
@@ -61,17 +67,39 @@ TLMainMenu TLMainMenu::make() {
     m.linkBackBreakMenuItem = edit->addItem(tr("Break LinkBack"), QStringLiteral("linkBackBreak:"));
     m.clearStylesMenuItem = edit->addItem(tr("Clear Styles"), QStringLiteral("clearStyles:"));
 
+    edit->addItem(tr("Copy Legacy Link"), QStringLiteral("copyAsLegacyLink:"));
+
     kit::Menu* view = addSubmenu(m.mainMenu, tr("View"));
     m.showColumnsMenu = addSubmenu(view, tr("Columns"));
     m.showColumnsMenu->addItem(tr("Show All Columns"), QStringLiteral("showAllColumns:"));
-    m.showColumnsMenu->addItem(tr("Hide All Columns"), QStringLiteral("hideAllColumns:"));
+    m.showColumnsMenu->addItem(tr("Hide Columns"), QStringLiteral("hideColumns:"));
     m.showColumnsMenu->addSeparatorItem();
+    view->addItem(tr("Add Column"), QStringLiteral("addColumn:"));
+    view->addItem(tr("Remove Column"), QStringLiteral("removeColumn:"));
+    kit::Menu* header = addSubmenu(view, tr("Column Header"));
+    const char* modes[] = {"Show Column Header", "Hide Column Header", "Show Column Header Automatically"};
+    for (int tag = 0; tag < 3; ++tag)
+        header->addItem(tr(modes[tag]), QStringLiteral("setColumnHeaderMode:"))->setTag(tag);
+    view->addItem(tr("Autosize Topic"), QStringLiteral("toggleAutosizeTopic:"));
+    view->addSeparatorItem();
     m.keepSortedMenu = addSubmenu(view, tr("Keep Sorted"));
     m.sortOnceMenu = addSubmenu(view, tr("Sort Once"));
     view->addSeparatorItem();
     view->addItem(tr("Typewriter Mode"), QStringLiteral("toggleTypewriterMode:"));
+    view->addSeparatorItem();
+    // Titles follow the selection when the menu opens.
+    view->addItem(tr("Edit Note"), QStringLiteral("toggleEditingNote:"));
+    view->addItem(tr("Show Note"), QStringLiteral("toggleNoteVisibility:"));
+    view->addItem(tr("Show All Notes"), QStringLiteral("toggleAllNoteVisibility:"));
+    view->addItem(tr("Notes Inline"), QStringLiteral("displayNotesInline:"));
+    view->addItem(tr("Notes in Pane"), QStringLiteral("displayNotesInPane:"));
+    view->addSeparatorItem();
     view->addItem(tr("Sidebar"), QStringLiteral("toggleSidebarVisibility:"));
     view->addItem(tr("Inspector"), QStringLiteral("toggleInspectorPanel:"));
+
+    kit::Menu* format = addSubmenu(m.mainMenu, tr("Format"));
+    m.rowNumberingMenu = addSubmenu(format, tr("Row Numbering"));
+    m.headingController = new TLHeadingController(m.rowNumberingMenu);
 
     m.filtersMenu = addSubmenu(m.mainMenu, tr("Filters"));
     // Filled each time it opens; filled once now so that it never opens empty.

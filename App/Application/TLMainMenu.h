@@ -2,6 +2,7 @@
 
 #include <QPointer>
 
+class TLHeadingController;
 namespace kit {
 class Menu;
 class MenuItem;
@@ -21,6 +22,8 @@ struct TLMainMenu {
     QPointer<kit::MenuItem> linkBackBreakMenuItem;
     QPointer<kit::MenuItem> pluginHelpPlaceholderMenuItem;
     QPointer<kit::MenuItem> clearStylesMenuItem;
+    QPointer<kit::Menu> rowNumberingMenu;
+    QPointer<TLHeadingController> headingController; // a child of rowNumberingMenu
 
     // A new main menu; the caller owns mainMenu.
     static TLMainMenu make();

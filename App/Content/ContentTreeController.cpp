@@ -1,5 +1,7 @@
 #include "App/Content/ContentTreeController.h"
 
+#include "App/Content/TLContentViewController.h"
+
 #include "App/Documents/TLDocument.h"
 #include "App/Window/TLSectionsViewController.h"
 #include "App/Window/TLWindowController.h"
@@ -17,6 +19,9 @@
 #include "Frameworks/TLView/TLRowLayout.h"
 #include "Frameworks/TLView/TLViewConstants.h"
 #include "Frameworks/VeskFoundation/VFPreference.h"
+#include "Frameworks/VeskFoundation/VFUndoManagerExtras.h"
+#include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/UndoManager.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/Observable.h"
 #include "Platform/Kit/SceneRegistry.h"
@@ -61,6 +66,10 @@ ContentTreeController::ContentTreeController(TLWindowController* windowControlle
             if (TLOutlineView* view = outlineViewIfLoaded())
                 view->setAddTopPadding(TLOutlineView::useTypewriterMode());
         }));
+    addAction(QStringLiteral("_resizeToFit:"), [this](QObject* sender) { _resizeToFit(sender); });
+    addAction(QStringLiteral("toggleAutosize:"), [this](QObject*) { toggleAutosize(); });
+    addValidator(derivedValidatorName(QStringLiteral("toggleAutosize:"), kit::UserInterfaceItem::Kind::MenuItem),
+                 [this](kit::UserInterfaceItem&) { return validateToggleAutosize(); });
     m_initialized = true;
 }
 
@@ -134,10 +143,15 @@ void ContentTreeController::observeOutlineNotifications() {
 
 void ContentTreeController::observeEditorStateNotifications() {
     m_editorStateObservation.reset();
-    if (TLEditorState* state = editorState())
+    m_statusVisibilityObservation.reset();
+    if (TLEditorState* state = editorState()) {
         m_editorStateObservation = state->notificationCenter().addObserver(
             TLEditorDidChangeNotification, state, [this](const kit::Notification& n) { editorStateDidChange(n); },
             this);
+        // Showing or hiding the status check boxes adds or removes the status view column.
+        m_statusVisibilityObservation = kit::observe(state, QStringLiteral("statusColumnVisible"), {},
+                                                     [this](const kit::KeyValueChange&) { synchronizeViewColumns(); });
+    }
 }
 
 // --- The outline view
@@ -332,7 +346,7 @@ void ContentTreeController::synchronizeViewColumns() {
     TLSchema* schema = o->baseSchema();
     QList<TLColumn*> shown;
     for (TLColumn* column : schema->columnsSortedByRankInEditorState(state, true))
-        if (!state->editorStateForColumn(column)->hidden())
+        if (isColumnShownInView(column, state, true, true))
             shown << column;
     if (shown.isEmpty())
         shown << schema->outlineColumn();
@@ -519,6 +533,7 @@ void ContentTreeController::invalidate() {
     m_colorObservations.clear();
     m_outlineObservations.clear();
     m_editorStateObservation.reset();
+    m_statusVisibilityObservation.reset();
     m_outlineViewObservation.reset();
     m_inlineNoteColorObservation.reset();
     if (m_controllerInvalidated)
@@ -546,4 +561,11 @@ void ContentTreeController::invalidate() {
     m_recordAudioItem.reset();
     m_rowEditingOnColumnTypeChange = nullptr;
     CommonContentItemTreeController::invalidate();
+}
+
+void ContentTreeController::outlineViewNoteIconCellClickedInRow(TLOutlineView*, int row,
+                                                                Qt::KeyboardModifiers modifiers) {
+    TLWindowController* window = windowController();
+    if (TLContentViewController* content = window ? window->tlContentViewController() : nullptr)
+        content->noteIconCellClickedInRow(row, modifiers);
 }

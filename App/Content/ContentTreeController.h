@@ -5,6 +5,7 @@
 #include "Frameworks/TLView/TLOutlineViewDelegate.h"
 #include "Platform/Foundation/Error.h"
 #include "Platform/Foundation/ObserverToken.h"
+#include "Platform/Kit/Responder.h"
 
 #include <QList>
 #include <QPointer>
@@ -15,6 +16,7 @@
 #include <vector>
 
 class QObject;
+class TLBook;
 class TLColumn;
 class TLDocument;
 class TLEditorState;
@@ -53,7 +55,10 @@ inline const QString ContentTreeControllerViewColumnsDidChangeNotification =
 // parent (it moves the outline view into its own scroll view), so both are held weakly and deleted by invalidate
 // when still alive. The window controller and
 // the document are not owned. The outline and editor state must outlive the controller or be cleared by invalidate.
-class ContentTreeController : public CommonContentItemTreeController, public TLOutlineViewDelegate {
+// The controller is also the target of its menus' own items ("_resizeToFit:", "toggleAutosize:").
+class ContentTreeController : public CommonContentItemTreeController,
+                              public TLOutlineViewDelegate,
+                              public kit::Responder {
 public:
     // initWithWindowController: the only initialiser (initWithContent: is not offered).
     explicit ContentTreeController(TLWindowController* windowController);
@@ -128,8 +133,76 @@ public:
         return CommonContentItemTreeController::dataCellCreatorForModelColumn(column, outlineView, false);
     }
 
+    // The column-visibility test of the view-column synchronisation: a column is shown when it prints (or
+    // non-printing columns are included), is not the note column (or it is included) and is not hidden in the
+    // editor state.
+    static bool isColumnShownInView(const TLColumn* column, TLEditorState* editorState,
+                                    bool includeNonPrintingColumns, bool includeNoteColumn);
+
+    // --- Outline view delegate: model and styles
+    std::shared_ptr<VSStyle> outlineViewBaseStyle(TLOutlineView*) override;
+    std::shared_ptr<VSStyleContext> styleContextForOutlineView(TLOutlineView*) override;
+    std::shared_ptr<VSStyle> outlineViewStyleForNode(TLOutlineView*, TLItemTreeNode* node) override;
+    std::shared_ptr<VSStyle> outlineViewStyleForColumnIdentifier(TLOutlineView*, const QString& identifier) override;
+    std::shared_ptr<VSStyle> outlineViewNewStyleForNode(TLOutlineView*, TLItemTreeNode* node,
+                                                        const QString& identifier) override;
+    kit::Document* outlineViewDocument(TLOutlineView*) override;
+    const void* applicationUniqueDataStoreIdentifierForOutlineView(TLOutlineView*) override;
+    TLBook* outlineViewAttachmentReadingOwnerForRow(TLOutlineView*, TLItemTreeNode*, const QString&) override;
+    QVariantMap outlineViewMetadataForAttachment(TLOutlineView*, const QString& attachment) override;
+    void takeValueForVariableIdentifier(const QVariant& value, const QString& identifier) override;
+    double outlineViewPageWidth(TLOutlineView*) override;
+    bool outlineViewUnmodifiedReturnInsertsNewlineIgnoringFieldEditor(TLOutlineView*) override { return true; }
+    bool isContinuousSpellCheckingEnabled() const override;
+    void setContinuousSpellCheckingEnabled(bool enabled) override;
+
+    // --- Outline view delegate: column edits, widths, sort orders
+    void outlineViewSetTitleForColumn(TLOutlineView*, const QString& title, const QString& identifier) override;
+    TLTableColumn* outlineViewNewColumnAfterColumn(TLOutlineView*, TLTableColumn* viewColumn) override;
+    bool outlineViewRemoveColumn(TLOutlineView*, const QString& identifier) override;
+    void outlineViewMovedColumnWithIdentifier(TLOutlineView*, const QString& identifier, int index) override;
+    void outlineViewSetColumnWidth(TLOutlineView* view, double width, const QString& identifier,
+                                   bool isUndoable) override;
+    void outlineViewDidFinishResizingColumn(TLOutlineView*, TLTableColumn* viewColumn) override;
+    void outlineViewSetSortOrder(TLOutlineView*, int sortOrder, const QString& identifier) override;
+    int outlineViewSortOrderForColumnIdentifier(TLOutlineView*, const QString& identifier) override;
+    bool outlineViewShouldEditColumnHeaderForColumn(TLOutlineView*, TLTableColumn* viewColumn) override;
+
+    // --- Outline view delegate: rows, editing, validation
+    void outlineViewWillAddRow(TLOutlineView* view, TLOutlineRow* row) override;
+    void outlineViewRowDidSetIsExpanded(TLOutlineView* view, TLOutlineRow* row, bool expanded) override;
+    void outlineViewRowDidSetNoteExpanded(TLOutlineView* view, TLOutlineRow* row, bool expanded) override;
+    void outlineViewUserWillChangeExpansionForRow(TLOutlineView*, TLOutlineRow*) override;
+    void outlineViewUserDidChangeExpansionForRow(TLOutlineView*, TLOutlineRow*) override;
+    void outlineViewDidEndEditing(TLOutlineView*, TLItemTreeNode*) override;
+    void outlineViewTextSelectionChanged(TLOutlineView*) override;
+    void outlineViewDidAddNode(TLOutlineView*, TLItemTreeNode* node, const QString& command) override;
+    void outlineViewDidAdjustMarginWidths(TLOutlineView*) override;
+    bool actionValidatorValidateAction(TLOutlineView* view, const QString& action,
+                                       const QList<TLItemTreeNode*>& nodes) override;
+
+    // --- Context menus (built afresh each time; the caller owns them)
+    // The selected rows' menu: only the commands whose receiver takes them, separators between the groups.
+    kit::Menu* outlineViewMenuForRows(TLOutlineView* view, const QList<TLItemTreeNode*>& nodes) override;
+    kit::Menu* outlineViewMenuForHeaderOfColumn(TLOutlineView* view, TLTableColumn* viewColumn) override;
+    kit::Menu* outlineViewMenuForSortIndicatorOfColumn(TLOutlineView* view, TLTableColumn* viewColumn) override;
+    // Keep-sorted items of the column (the outline column's with the status column's after a separator).
+    static void addSortMenu(kit::Menu* menu, TLColumn* column, TLEditorState* editorState);
+    // Resizes the view column named by the sender's represented object (an identifier) to fit.
+    void _resizeToFit(QObject* sender);
+    // A "None" title of the application's "Localizable" table ("None" when it has none).
+    static QString localizedNoneTitle(const QString& key);
+    QString responderName() const override { return QStringLiteral("ContentTreeController"); }
+
+    // The preference "TLPrintShouldExpandAllRows": printouts show every row and note expanded.
+    static bool printShouldExpandAllRows();
+
     // Drops the view, the observations and the window; a second call only stops notifications.
     void invalidate();
+
+    // A note icon click goes to the window's content pane, which decides what it does.
+    void outlineViewNoteIconCellClickedInRow(TLOutlineView* outlineView, int row,
+                                             Qt::KeyboardModifiers modifiers) override;
 
     // --- State (read by the pane and tests)
     bool isInitialized() const { return m_initialized; }
@@ -176,6 +249,9 @@ private:
     void stopObservingColumnAt(int index);
     // The view column presenting the model column in the default row layout; null when none.
     TLTableColumn* viewColumnForModelColumn(const TLColumn* column) const;
+    TLColumn* modelColumnForIdentifier(const QString& identifier) const;
+    // Names the open undo group, when there is one.
+    void nameUndoGroup(const QString& name) const;
     // Column observations (title, formatter with a prior notice, background colour).
     void columnTitleDidChange(TLColumn* column);
     void columnFormatterDidChange(TLColumn* column, bool prior);
@@ -208,6 +284,7 @@ private:
     std::vector<kit::ObserverToken> m_colorObservations;   // the four outline colours, typewriter preference
     std::vector<kit::ObserverToken> m_outlineObservations; // outline did change
     kit::ObserverToken m_editorStateObservation;
+    kit::ObserverToken m_statusVisibilityObservation;
     kit::ObserverToken m_outlineViewObservation; // did begin editing
     // The note column's background colour while it has an inline note column but no view column of its own.
     kit::ObserverToken m_inlineNoteColorObservation;

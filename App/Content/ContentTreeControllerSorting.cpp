@@ -13,6 +13,7 @@
 #include "Frameworks/TLModel/TLItemTreeColumn.h"
 #include "Frameworks/TLModel/TLOutline.h"
 #include "Frameworks/TLModel/TLSchema.h"
+#include "Frameworks/TLView/TLOutlineHeaderView.h"
 #include "Frameworks/TLView/TLOutlineView.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/NotificationCenter.h"
@@ -27,12 +28,7 @@ namespace {
 const QString& noneSortingTitle() {
     static QString title;
     static std::once_flag once;
-    std::call_once(once, [] {
-        const auto bundle = kit::Bundle::mainBundle();
-        title = bundle ? bundle->localizedString(QStringLiteral("None <sorting mode>"), QStringLiteral("None"),
-                                                 QStringLiteral("Localizable"))
-                       : QStringLiteral("None");
-    });
+    std::call_once(once, [] { title = ContentTreeController::localizedNoneTitle(QStringLiteral("None <sorting mode>")); });
     return title;
 }
 
@@ -106,8 +102,10 @@ void ContentTreeController::updateSortingMenus() {
 }
 
 void ContentTreeController::columnSortOrderChanged(bool onlyLayout) {
-    if (TLOutlineView* view = outlineViewIfLoaded())
+    if (TLOutlineView* view = outlineViewIfLoaded()) {
         view->layoutCells();
+        view->headerView()->update(); // the sort indicators
+    }
     if (!onlyLayout)
         updateSortingMenus();
 }

@@ -55,6 +55,8 @@ TLContentViewController::TLContentViewController(QObject* parent)
     setTitle(QStringLiteral("Content"));
     registerActions();
     registerFocusAndNoteActions();
+    registerColumnActions();
+    registerSortingActions();
 }
 
 TLContentViewController::~TLContentViewController() {

@@ -28,16 +28,22 @@ class QSplitter;
 class TLContentNoteSplitView;
 class TLContentNoteTextView;
 class TLContentScrollView;
+class TLColumn;
+class TLColumnType;
 class TLContentView;
 class TLEditorState;
+class TLTableColumn;
 class TLItem;
+class TLItemTreeNode;
 class TLOutline;
 class TLOutlineView;
 class TLWindowController;
 class TLWindowFilterController;
 namespace kit {
 class Box;
+class Menu;
 class MenuItem;
+class UndoManager;
 class Notification;
 class StackView;
 class TextField;
@@ -189,6 +195,55 @@ public:
     void invalidateShowHideColumnsMenu();
     bool cachedShowHideColumnsMenuArrayHasChanged() const { return m_cachedShowHideColumnsMenuArrayHasChanged; }
 
+    // --- Column commands
+    // The fixed items at the top of every show/hide-columns menu.
+    static constexpr int ShowHideMenuItemsToKeep = 3;
+    void setColumnHeaderMode(QObject* sender);
+    bool validateSetColumnHeaderModeMenuItem(kit::MenuItem& item);
+    // One item per column of the base schema in rank order (the status column left out), targeted here; the
+    // caller owns them. Empty when the schema has no column.
+    QList<kit::MenuItem*> showHideColumnsMenuItems();
+    void rebuildColumnsSubmenu(kit::Menu* menu);
+    // Removes items from the end until `numberOfItemsToKeep` are left, then appends the given ones (taking them).
+    static void _rebuildMenu(kit::Menu* menu, int numberOfItemsToKeep, const QList<kit::MenuItem*>& menuItemsToAdd);
+    void showHideColumns(QObject*) {}
+    // Rebuilds the pull-down menu of the sender's view after a change; always enabled.
+    bool validateShowHideColumns(kit::UserInterfaceItem& item);
+    void showColumn(QObject* sender);
+    void hideColumn(QObject* sender);
+    void showAllColumns(QObject* sender);
+    void _showAllColumns(const QList<TLColumn*>& columns);
+    bool validateShowAllColumnsMenuItem(kit::MenuItem& item);
+    void hideColumns(QObject* sender);
+    void _hideColumns(const QList<TLColumn*>& columns);
+    bool validateHideColumns(kit::UserInterfaceItem& item);
+    void toggleAutosizeTopic(QObject* sender);
+    bool validateToggleAutosizeTopicMenuItem(kit::MenuItem& item);
+    void changeColumnType(QObject* sender);
+    bool validateChangeColumnTypeMenuItem(kit::MenuItem& item);
+    void changeColumnTypeForModelColumns(const TLColumnType* type, const QList<TLColumn*>& columns);
+    void changeSummaryType(QObject* sender);
+    // A new summary of the kind (none when the variant is empty) for each view column, last first; one undo step
+    // "Column Summary Change". Beeps without columns.
+    static void setSummaryClassForTableColumns(const QVariant& summaryKind, const QList<TLTableColumn*>& columns,
+                                               kit::UndoManager* undoManager);
+    // The undo manager of the column commands: the window's, else the outline's.
+    kit::UndoManager* columnUndoManager() const;
+
+    // --- Sorting commands (the items carry their column as represented object and the order as tag)
+    void changeColumnSortOrder(QObject* sender);
+    bool validateChangeColumnSortOrderMenuItem(kit::MenuItem& item);
+    void sortSelectionByColumn(QObject* sender);
+    bool validateSortSelectionByColumnMenuItem(kit::MenuItem& item);
+    void clearSorting(QObject* sender);
+    bool validateClearSortingMenuItem(kit::MenuItem& item) { return item.isEnabled(); }
+    void doNothing_sortOnce(QObject*) {}
+    bool validateDoNothing_sortOnceMenuItem(kit::MenuItem& item);
+
+    // --- Copy link: starts a task on the main thread and returns at once; the task puts the link of the selected
+    // rows on the general pasteboard (as a URL and as its text), or presents the error.
+    void copyAsLegacyLink(QObject* sender);
+
     // --- Inspection
     // What the selection stands for: the edited row, its view column and the column map; or the selected rows,
     // then the column map and the selected view columns.
@@ -211,7 +266,29 @@ public:
     // that edits it, or null when not exactly one row is selected.
     QWidget* editNoteAndSelectRange(kit::TextRange range);
 
+    // --- Note commands, decided by a note status word of the rows concerned
+    void toggleEditingNote(QObject* sender = nullptr);
+    bool validateToggleEditingNoteMenuItem(kit::MenuItem& item);
+    void toggleNoteVisibility(QObject* sender = nullptr);
+    bool validateToggleNoteVisibilityMenuItem(kit::MenuItem& item);
+    // 1 when the show/hide command would hide, else 0 (the touch bar's note button).
+    int noteVisibilityToggleAction();
+    void toggleAllNoteVisibility(QObject* sender = nullptr);
+    bool validateToggleAllNoteVisibilityMenuItem(kit::MenuItem& item);
+    // A click on a row's note icon (Alt stands for Option), from the content tree controller.
+    void noteIconCellClickedInRow(int row, Qt::KeyboardModifiers modifiers);
+    quint64 _baselineSelectedNodesNotesStatus() const;
+    quint64 _selectedNodesNotesStatusForNodes(const QList<TLItemTreeNode*>& nodes) const;
+    quint64 _selectedNodesNotesStatusForClickedRow(int row) const;
+    QList<TLItemTreeNode*> _allVisibleNodes() const;
+    void _performToggleAllNoteVisibilityForStatus(int action);
+    void _setNoteExpandedForNodes(bool expanded, const QList<TLItemTreeNode*>& nodes);
+    // 0 nothing, 1 show every note, 2 hide every note.
+    static int allNotesActionForStatus(quint64 status);
+
     // --- Note pane
+    // The least height the pane opens with.
+    static constexpr double MinimumNotePaneHeight = 60;
     TLItem* noteItem() const { return m_noteItem; }
     void _updateNoteView();
     void _updateNoteViewScale();
@@ -229,6 +306,13 @@ protected:
 private:
     void registerActions();
     void registerFocusAndNoteActions();
+    void registerNoteCommands();
+    QList<TLItemTreeNode*> selectedNodesForNotes() const;
+    void registerColumnActions();
+    void registerSortingActions();
+    // The model columns of the outline view's selected view columns.
+    QList<TLColumn*> selectedModelColumns() const;
+    QList<TLTableColumn*> selectedViewColumnsWithoutOutlineColumn() const;
     // A menu command and its derived menu-item validator.
     void addMenuCommand(const QString& action, void (TLContentViewController::*perform)(QObject*),
                         bool (TLContentViewController::*validate)(kit::MenuItem&));

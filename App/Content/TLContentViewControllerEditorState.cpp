@@ -101,11 +101,15 @@ void TLContentViewController::_outlineViewWillBeginEditing(const kit::Notificati
 
 void TLContentViewController::_treeControllerViewColumnsDidChange(const kit::Notification&) {
     invalidateShowHideColumnsMenu();
+    for (kit::MenuItem* item : showHideColumnsMenuItems())
+        m_cachedShowHideColumnsMenuArray << item;
 }
 
 void TLContentViewController::invalidateShowHideColumnsMenu() {
-    // The show/hide-columns items are made again from the columns when next shown.
-    m_cachedShowHideColumnsMenuArray.clear();
+    // The show/hide-columns items are made again from the columns when next shown; items no menu took are ours.
+    for (const QPointer<kit::MenuItem>& item : std::exchange(m_cachedShowHideColumnsMenuArray, {}))
+        if (item && item->parent() == this)
+            delete item.data();
     m_cachedShowHideColumnsMenuArrayHasChanged = true;
 }
 
@@ -154,8 +158,9 @@ void TLContentViewController::_expandNotePane() {
     if (!m_editorState || !m_splitView)
         return;
     m_editorState->setNoteExpanded(true);
-    m_splitView->setPositionOfDividerAtIndex(
-        m_splitView->maxPossiblePositionOfDividerAtIndex(0) - m_editorState->noteHeight(), 0);
+    // Below the pane's minimum the split view would keep the pane collapsed, so the command would show nothing.
+    const double height = std::max(double(m_editorState->noteHeight()), MinimumNotePaneHeight);
+    m_splitView->setPositionOfDividerAtIndex(m_splitView->maxPossiblePositionOfDividerAtIndex(0) - height, 0);
     _updateNoteViewScale();
 }
 
@@ -311,6 +316,7 @@ void TLContentViewController::registerFocusAndNoteActions() {
                    &TLContentViewController::validateDisplayNotesInlineMenuItem);
     addMenuCommand(QStringLiteral("displayNotesInPane:"), &TLContentViewController::displayNotesInPane,
                    &TLContentViewController::validateDisplayNotesInPaneMenuItem);
+    registerNoteCommands();
 }
 
 // --- Inspection

@@ -34,7 +34,7 @@
 namespace {
 
 // The note pane keeps at least this much of the split view for the outline and for itself.
-constexpr double MinimumPaneHeight = 60;
+constexpr double MinimumPaneHeight = TLContentViewController::MinimumNotePaneHeight;
 
 bool isOrContains(const QWidget* view, const QWidget* responder) {
     return view && responder && (view == responder || view->isAncestorOf(responder));

@@ -3,6 +3,7 @@
 #include "App/Application/TLErrorDomain.h"
 #include "App/Content/ContentTreeController.h"
 #include "App/Documents/TLDocumentController.h"
+#include "App/Documents/UndoRegistrationDisabled.h"
 #include "App/Interface/Printing/PrintInfoTLExtensions.h"
 #include "App/Window/TLWindowController.h"
 #include "Frameworks/TLModel/TLDocumentExporter.h"
@@ -67,25 +68,6 @@ kit::Error userCancelledError() {
     return kit::Error(kit::FoundationErrorDomain, kit::ErrorCode::UserCancelled);
 }
 
-// Undo registration off for changes the user did not make (reading, saving).
-class UndoRegistrationDisabled {
-public:
-    explicit UndoRegistrationDisabled(kit::UndoManager* undoManager)
-        : m_undoManager(undoManager) {
-        if (m_undoManager)
-            m_undoManager->disableUndoRegistration();
-    }
-    ~UndoRegistrationDisabled() {
-        if (m_undoManager)
-            m_undoManager->enableUndoRegistration();
-    }
-    UndoRegistrationDisabled(const UndoRegistrationDisabled&) = delete;
-    UndoRegistrationDisabled& operator=(const UndoRegistrationDisabled&) = delete;
-
-private:
-    kit::UndoManager* m_undoManager;
-};
-
 // RFC 1123, as HTTP writes dates: "Mon, 21 Dec 2026 13:48:09 GMT".
 QString httpDate(const QDateTime& date) {
     return QLocale::c().toString(date.toUTC(), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'"));
@@ -142,6 +124,8 @@ TLDocument::TLDocument() {
         }));
     addAction(QStringLiteral("revertDocumentToSaved:"), [this](QObject* sender) { revertDocumentToSaved(sender); });
     addAction(QStringLiteral("showScriptConsole:"), [this](QObject* sender) { showScriptConsole(sender); });
+    addAction(QStringLiteral("runPageLayout:"), [this](QObject* sender) { runPageLayout(sender); });
+    addAction(QStringLiteral("printDocument:"), [this](QObject* sender) { printDocument(sender); });
     // Save is validated with the document's own rules.
     addValidator(QStringLiteral("validateSaveDocumentMenuItem:"),
                  [this](kit::UserInterfaceItem& item) { return validateUserInterfaceItem(item); });
@@ -175,9 +159,10 @@ bool TLDocument::initWithType(const QString& type, kit::Error* error) {
     auto editorState = std::make_shared<TLEditorState>(undoManager());
     editorState->setIsNewDocument(true);
     m_importedEditorStates = {editorState};
+    // A new document is written as its type says (one file); the folder form is the user's choice only.
     if (TLBook::canChangeTypeOfFileOnDisk(type)) {
         UndoRegistrationDisabled quiet(undoManager());
-        m_book->setTypeOfFileOnDisk(TLBookTypeOfFileOnDiskPackage);
+        m_book->setTypeOfFileOnDisk(TLBookTypeOfFileOnDiskByType);
     }
     m_book->finishedMakingUntitledDocumentWithEditorState(editorState.get());
     return true;
@@ -264,11 +249,7 @@ bool TLDocument::readFromURL(const QUrl& url, const QString& type, kit::Error* e
                         << QStringLiteral("Error trying to appy default OPML theme to loaded file: %1")
                                .arg(themeError.localizedDescription());
             }
-            const QVariant stored = outline->printInfoElement();
-            std::shared_ptr<VFXMLElement> element;
-            if (stored.canConvert<std::shared_ptr<VFXMLElement>>())
-                element = stored.value<std::shared_ptr<VFXMLElement>>();
-            setPrintInfo(tl3_printInfoFromXMLElement(element.get()));
+            setPrintInfo(tl3_printInfoFromXMLElement(outline->printInfoElement().get()));
         }
 
         // The user chose to upgrade: the original goes to the backup path, the upgraded file is written and opened.
@@ -687,6 +668,9 @@ void TLDocument::becomeUntitledWithType(const QString& type) {
     setDisplayName(QString());
     m_shouldSaveAsTemplate = TLBook::isTemplateType(type);
     m_book->setShouldWriteAsWrapper(true);
+    // The form of the file read (a folder, say) is not the new document's.
+    UndoRegistrationDisabled quiet(undoManager());
+    m_book->setTypeOfFileOnDisk(TLBookTypeOfFileOnDiskByType);
 }
 
 QString TLDocument::displayNameSansFilenameExtension() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "App/Documents/TLOutlineDocument.h"
+#include "App/Documents/TLSavePanelAccessoryView.h"
 #include "Frameworks/TLModel/TLBook.h"
 #include "Frameworks/VeskJS/ConsoleWindowController.h"
 #include "Platform/Foundation/ObserverToken.h"
@@ -9,6 +10,7 @@
 #include <QList>
 #include <QPointer>
 #include <QRectF>
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -19,14 +21,19 @@
 #include <optional>
 #include <vector>
 
+class QWidget;
 class TLEditorState;
+class TLPageAdornment;
+class TLPrintingOutlineView;
 class TLItem;
 class TLOutline;
 class TLWindowController;
 namespace kit {
 class DocumentController;
 class FileWrapper;
+class PrintOperation;
 class ScriptCommand;
+class SavePanel;
 } // namespace kit
 
 // Posted (object: the document) in saveToURL once the save check passed and the windows' state was taken, before
@@ -44,7 +51,10 @@ inline const QString TLDocumentNameDidChangeNotification = QStringLiteral("TLDoc
 // deleted once it has left the document); the book's outline is replaced by each read. Main thread only, except the
 // writing steps (writeSafelyToURL, writeToURL, withFileWrapperForURL and the preview step), which run on the saving
 // thread while the main thread waits, and the password prompt, which hops to the main thread itself.
-class TLDocument : public TLOutlineDocument, public TLBookEncryptionDelegate, public ConsoleDocument {
+class TLDocument : public TLOutlineDocument,
+                   public TLBookEncryptionDelegate,
+                   public ConsoleDocument,
+                   public TLSavePanelAccessoryViewDelegate {
 public:
     TLDocument();
     ~TLDocument() override;
@@ -64,6 +74,10 @@ public:
     // The type of the last export ("TLLastExportedType"); empty when none was recorded.
     static QString lastExportedType();
     static void setLastExportedType(const QString& type);
+    // The folder of the last document that ran a normal save panel ("TLSaveDirectory"); by default the user's
+    // documents folder, made when missing, else the home folder's "Documents".
+    static QString defaultSaveDirectory();
+    static void setDefaultSaveDirectory(const QString& path);
 
     // --- Making ---
     bool initWithType(const QString& type, kit::Error* error = nullptr) override;
@@ -111,6 +125,24 @@ public:
     QStringList writableTypes() const override;
     QStringList writableTypesForSaveOperation(kit::SaveOperation operation) const override;
     QStringList _writableTypesForSavePanelForSaveOperation(kit::SaveOperation operation) const;
+
+    // --- Save panels ---
+    // Every Save, Save As and Export: keeps the default save folder, then runs the kit's panel with the file-format
+    // accessory. The two panel flags are reset when the kit's call returns or throws.
+    void runModalSavePanel(kit::SaveOperation operation,
+                           std::function<void(kit::Document& document, bool didSave)> didSave) override;
+    // Installs the accessory with the preselected type; a document without a file starts in the default save folder.
+    bool prepareSavePanel(kit::SavePanel& panel) override;
+    bool shouldRunSavePanelWithAccessoryView() const override { return false; }
+    QString fileTypeFromLastRunSavePanel() const override { return m_fileTypeFromLastRunSavePanel; }
+    // Records the type and makes it the panel's content type (through fallbacks for types the registry lacks).
+    void _setFileTypeFromLastRunSavePanel(const QString& type, kit::SavePanel* panel);
+    // The first preferred extension of the types; plug-in types ask their XSL plug-in.
+    static QString _fileExtensionForUTIs(const QStringList& types, bool checkPlugins);
+    std::optional<QString> savePanelAccessoryViewDisplayNameForFileType(TLSavePanelAccessoryView& accessory,
+                                                                        const QString& type) override;
+    void savePanelAccessoryViewDidChangeFromFileType(TLSavePanelAccessoryView& accessory, const QString& oldType,
+                                                     const QString& newType) override;
 
     // --- Edited state ---
     bool isDocumentEdited() const override;
@@ -206,6 +238,33 @@ public:
     };
     static UpgradePaths upgradePathsForPath(const QString& path, const QString& type);
 
+    // --- Printing (App/Interface/Printing/TLDocumentPrinting.cpp) ---
+    // Fills the transient column entries and the column-title default before a printing view is made.
+    void writePrintInfo(kit::PrintInfo& printInfo) const;
+    // Copies the column entries onto the columns (not while reading, never for a read-only outline), drops them,
+    // stores the element in the outline (a changed element is a change of the document) and keeps the print info.
+    void setPrintInfo(const std::optional<kit::PrintInfo>& printInfo) override;
+    void runPageLayout(QObject* sender = nullptr);
+    // A printing view of the front window's outline in paperView, owned by the caller; null without a window.
+    // Without a print info a prepared copy of the document's is used. pageSize gets the printable size.
+    std::unique_ptr<TLPrintingOutlineView> newPrintingOutlineViewWithPaperView(
+        QWidget* paperView, const std::optional<kit::PrintInfo>& printInfo,
+        std::shared_ptr<TLPageAdornment> pageAdornment, QSizeF* pageSize);
+    void _resetVariablesForNewPrintJob();
+    // The first of the rows in the window's tree order; null for none.
+    TLItem* _topmostItem(const QList<TLItem*>& items) const;
+    // File > Print…: the print panel (when asked) with its Content, headers-and-footers, margins and preview tabs,
+    // then the job. A document without a window presents an error and prints nothing. The settings are not used.
+    void printDocumentWithSettings(const QVariantMap& settings, bool showPrintPanel);
+    void _printOperationDidRun(kit::PrintOperation& operation, bool success, TLPrintingOutlineView* view);
+    void printDocument(QObject* sender = nullptr);
+    // The widget that holds the printing view during a job (never shown); null between jobs.
+    QWidget* printWindow() const { return m_printWindow.get(); }
+    void setPrintWindow(std::unique_ptr<QWidget> window) { m_printWindow = std::move(window); }
+    // The outline's headers and footers (a fresh, empty one when it has none).
+    std::shared_ptr<TLPageAdornment> pageAdornment() const;
+    void setPageAdornment(const std::shared_ptr<TLPageAdornment>& adornment);
+
     // --- TLOutlineDocument ---
     bool isOutlineEditable() const override;
     void setOutlineEditable(bool editable) override;
@@ -273,9 +332,12 @@ private:
     std::optional<QList<std::shared_ptr<TLEditorState>>> m_savingEditorStates;
     QImage m_savingPreviewImage;
     bool m_shouldSaveAsTemplate = false;
+    std::unique_ptr<QWidget> m_printWindow;
     bool m_savingAsTemplate = false;
     bool m_savingAsClippingFile = false;
     bool m_normalSaveOperation = false;
+    QString m_fileTypeFromLastRunSavePanel;
+    std::weak_ptr<kit::SavePanel> m_savePanel; // the panel being prepared or shown
     bool m_predeterminedSaveDidCancel = false;
     std::function<void()> m_continueAfterFinishingPredeterminedSaveChoice;
     bool m_forPreviewGeneration = false;

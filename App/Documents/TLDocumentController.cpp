@@ -121,6 +121,15 @@ QString TLDocumentController::displayNameForType(const QString& type) const {
     return name;
 }
 
+QStringList TLDocumentController::typesForOpenPanel() const {
+    QStringList types;
+    for (const QString& type : TLBook::readableTypes()) {
+        if (roleForType(type) != QStringLiteral("None") && !types.contains(type))
+            types.append(type);
+    }
+    return types;
+}
+
 // --- Documents ---
 
 QList<std::shared_ptr<TLOutlineDocument>> TLDocumentController::outlineDocuments() const {

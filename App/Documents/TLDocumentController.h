@@ -49,6 +49,8 @@ public:
     // The Info table's class, else TLDocument when a file-format plug-in reads the type, else empty.
     QString documentClassForType(const QString& type) const;
     QString displayNameForType(const QString& type) const override;
+    // What the book reads, its importers' types included.
+    QStringList typesForOpenPanel() const override;
     // The name of the application's built-in template set (a folder of the main bundle's resources).
     QString applicationTemplatesName() const { return QStringLiteral("Templates"); }
 

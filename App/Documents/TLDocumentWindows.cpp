@@ -7,6 +7,7 @@
 #include "App/Window/TLSidebarViewController.h"
 #include "App/Window/TLWindowController.h"
 #include "Frameworks/TLModel/TLEditorState.h"
+#include "Frameworks/TLModel/TLItem.h"
 #include "Frameworks/TLModel/TLItemTreeController.h"
 #include "Frameworks/TLModel/TLModelConstants.h"
 #include "Frameworks/TLModel/TLOutline.h"
@@ -18,6 +19,7 @@
 #include "Frameworks/VeskBase/VBErrors.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/Foundation/UndoManager.h"
 #include "Platform/Kit/Application.h"
 #include "Platform/Kit/MenuItem.h"
 #include "Platform/Kit/SceneRegistry.h"
@@ -142,7 +144,19 @@ void TLDocument::editFirstRow() {
     TLOutlineView* outlineView = front ? front->outlineView() : nullptr;
     if (!outlineView || !outlineView->treeController())
         return;
-    TLItemTreeNode* node = outlineView->treeController()->firstSelectableNode();
+    TLItemTreeController* tree = outlineView->treeController();
+    TLItemTreeNode* node = tree->firstSelectableNode();
+    TLOutline* blank = outline();
+    if (!node && blank && blank->rootItem()->countOfChildren() == 0) {
+        // A blank outline gets the row to type into; making it is not an edit the user could undo.
+        kit::UndoManager* undo = blank->undoManager();
+        if (undo)
+            undo->disableUndoRegistration();
+        TLItem* first = blank->rootItem()->makeChildAtIndex(0);
+        if (undo)
+            undo->enableUndoRegistration();
+        node = first ? tree->nodeForObject(first) : nullptr;
+    }
     const int row = node ? outlineView->rowForNode(node) : -1;
     if (row < 0)
         return;

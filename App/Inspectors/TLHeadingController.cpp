@@ -1,7 +1,14 @@
 #include "App/Inspectors/TLHeadingController.h"
 
+#include "App/Inspectors/TLEffectiveStyleSelection.h"
+#include "App/Window/TLWindowController.h"
 #include "Frameworks/TLModel/TLHeading.h"
+#include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/Kit/Application.h"
+#include "Platform/Kit/Menu.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -30,6 +37,128 @@ QString stringValue(const QVariant& value) {
     return value.canConvert<QString>() ? value.toString() : QString();
 }
 } // namespace
+
+const QString TakeHeadingAction = QStringLiteral("takeHeadingFrom:");
+const QString TakePrefixAndSuffixAction = QStringLiteral("takePrefixAndSuffixFrom:");
+
+TLHeadingController::TLHeadingController(kit::Menu* headingMenu)
+    : QObject(headingMenu)
+    , m_headingMenu(headingMenu) {
+    setupHeadingMenu();
+    m_windowCloseObservation = kit::NotificationCenter::defaultCenter().addObserver(
+        TLWindowControllerWillCloseNotification, nullptr,
+        [this](const kit::Notification&) { removeCustomPrefixSuffixItems(); });
+}
+
+TLHeadingController::~TLHeadingController() {
+    if (m_headingMenu && m_headingMenu->delegate() == this)
+        m_headingMenu->setDelegate(nullptr);
+}
+
+const QList<QVariantMap>& TLHeadingController::standardPrefixSuffixPairs() {
+    static const QList<QVariantMap> pairs{
+        QVariantMap{},
+        QVariantMap{{SuffixKey, QStringLiteral(".")}},
+        QVariantMap{{SuffixKey, QStringLiteral(")")}},
+        QVariantMap{{PrefixKey, QStringLiteral("(")}, {SuffixKey, QStringLiteral(")")}},
+    };
+    return pairs;
+}
+
+QString TLHeadingController::titleForPrefixSuffixPair(const QVariantMap& pair) {
+    const QString prefix = stringValue(pair.value(PrefixKey));
+    const QString suffix = stringValue(pair.value(SuffixKey));
+    if (prefix.isEmpty() && suffix.isEmpty())
+        return kit::localized(QStringLiteral("No Prefix or Suffix"));
+    return prefix + QLatin1Char('x') + suffix;
+}
+
+QVariantMap TLHeadingController::prefixSuffixPairForStyle(const VSStyle& style) {
+    return {{PrefixKey, stringValue(style.valueForAttribute(TLHeading::prefixStyleAttribute()))},
+            {SuffixKey, stringValue(style.valueForAttribute(TLHeading::suffixStyleAttribute()))}};
+}
+
+bool TLHeadingController::isCustomPrefixSuffixPair(const QVariantMap& pair) {
+    const QString prefix = stringValue(pair.value(PrefixKey));
+    const QString suffix = stringValue(pair.value(SuffixKey));
+    return std::none_of(
+        standardPrefixSuffixPairs().cbegin(), standardPrefixSuffixPairs().cend(), [&](const QVariantMap& standard) {
+            return stringValue(standard.value(PrefixKey)) == prefix && stringValue(standard.value(SuffixKey)) == suffix;
+        });
+}
+
+void TLHeadingController::addHeadingsToMenu(kit::Menu& menu, kit::Responder* target, const QString& action) {
+    for (const HeadingPtr& heading : headings()) {
+        const QString sample = heading->sampleString();
+        kit::MenuItem* item = menu.addItem(sample.isEmpty() ? heading->localizedName() : sample, action);
+        item->setTarget(target);
+        item->setRepresentedObject(QVariant::fromValue(heading));
+        item->setToolTip(sample);
+    }
+}
+
+void TLHeadingController::setupHeadingMenu() {
+    kit::Menu* menu = m_headingMenu.data();
+    if (!menu)
+        return;
+    menu->removeAllItems();
+    addHeadingsToMenu(*menu, nullptr, TakeHeadingAction);
+    menu->addSeparatorItem();
+    // Kept for the responders that answer them, but never shown.
+    const QList<kit::MenuItem*> hidden{menu->addItem(QStringLiteral("Count continues across parents"),
+                                                     QStringLiteral("toggleContinuesAcrossParentsHeading:")),
+                                       menu->addItem(QStringLiteral("Count skips other heading types"),
+                                                     QStringLiteral("toggleSkipsNonmatchingHeading:")),
+                                       menu->addSeparatorItem()};
+    for (kit::MenuItem* item : hidden)
+        item->setHidden(true);
+    for (const QVariantMap& pair : standardPrefixSuffixPairs()) {
+        kit::MenuItem* item = menu->addItem(titleForPrefixSuffixPair(pair), TakePrefixAndSuffixAction);
+        item->setRepresentedObject(pair);
+    }
+    kit::MenuItem* placeholder = menu->addItem(titleForPrefixSuffixPair({}), QString());
+    placeholder->setHidden(true);
+    m_placeholder = placeholder;
+    menu->setDelegate(this);
+}
+
+void TLHeadingController::removeCustomPrefixSuffixItems() {
+    kit::Menu* menu = m_headingMenu.data();
+    if (!menu)
+        return;
+    for (int index = menu->numberOfItems() - 1; index >= 0; --index) {
+        kit::MenuItem* item = menu->itemAtIndex(index);
+        if (item == m_placeholder.data())
+            break;
+        menu->removeItem(item);
+    }
+}
+
+kit::Responder* TLHeadingController::prefixAndSuffixTarget() const {
+    return kit::Application::exists() ? kit::Application::shared().targetForAction(TakePrefixAndSuffixAction) : nullptr;
+}
+
+void TLHeadingController::menuNeedsUpdate(kit::Menu& menu) {
+    if (&menu != m_headingMenu.data())
+        return;
+    removeCustomPrefixSuffixItems();
+    const auto* selection = dynamic_cast<const TLEffectiveStyleSelection*>(prefixAndSuffixTarget());
+    if (!selection)
+        return;
+    // Sorted by title, so the menu reads the same each time it opens.
+    QMap<QString, QVariantMap> custom;
+    for (const auto& style : selection->effectiveSelectedStyles()) {
+        if (!style)
+            continue;
+        const QVariantMap pair = prefixSuffixPairForStyle(*style);
+        if (isCustomPrefixSuffixPair(pair))
+            custom.insert(titleForPrefixSuffixPair(pair), pair);
+    }
+    for (auto it = custom.cbegin(); it != custom.cend(); ++it) {
+        kit::MenuItem* item = menu.addItem(it.key(), TakePrefixAndSuffixAction);
+        item->setRepresentedObject(it.value());
+    }
+}
 
 const QList<TLHeadingController::HeadingPtr>& TLHeadingController::headings() {
     return TLHeading::availableHeadings();

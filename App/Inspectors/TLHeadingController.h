@@ -1,8 +1,13 @@
 #pragma once
 
 #include "Frameworks/VeskStyle/VSStyle.h"
+#include "Platform/Foundation/ObserverToken.h"
+#include "Platform/Kit/Menu.h"
+#include "Platform/Kit/MenuDelegate.h"
 
 #include <QList>
+#include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVariantMap>
 
@@ -15,9 +20,34 @@ class TLHeading;
 //
 // A prefix/suffix pair is a dictionary with the optional string keys "prefix" and "suffix"; a missing key counts
 // as the empty string.
-class TLHeadingController {
+//
+// An instance builds and keeps the row-numbering menu: the heading types, the four built-in pairs, then (while the
+// menu is open) the custom pairs in use among the effective selected styles of the pair command's target. The
+// custom items go again when the menu next opens and whenever a document window closes.
+class TLHeadingController : public QObject, public kit::MenuDelegate {
+    Q_OBJECT
 public:
     using HeadingPtr = std::shared_ptr<const TLHeading>;
+
+    // Builds the menu into headingMenu and becomes its delegate; a child of the menu.
+    explicit TLHeadingController(kit::Menu* headingMenu);
+    ~TLHeadingController() override;
+
+    kit::Menu* headingMenu() const { return m_headingMenu.data(); }
+    kit::MenuItem* customPrefixSuffixMenuItemsPlaceholder() const { return m_placeholder.data(); }
+    void menuNeedsUpdate(kit::Menu& menu) override;
+    void removeCustomPrefixSuffixItems();
+
+    // One item per heading type: titled by its sample string (its type's name when that is empty), the sample
+    // string as tool tip, the heading as represented object.
+    static void addHeadingsToMenu(kit::Menu& menu, kit::Responder* target, const QString& action);
+    // The built-in pairs in menu order: {}, {"suffix": "."}, {"suffix": ")"}, {"prefix": "(", "suffix": ")"}.
+    static const QList<QVariantMap>& standardPrefixSuffixPairs();
+    // "No Prefix or Suffix" for an empty pair, else prefix + "x" + suffix.
+    static QString titleForPrefixSuffixPair(const QVariantMap& pair);
+    // The pair of a style's prefix and suffix values (both keys present).
+    static QVariantMap prefixSuffixPairForStyle(const VSStyle& style);
+    static bool isCustomPrefixSuffixPair(const QVariantMap& pair);
 
     // The heading types, in menu order.
     static const QList<HeadingPtr>& headings();
@@ -35,4 +65,17 @@ public:
     // no style).
     static bool headingPrefixSuffixPairIsUtilizedByStyles(const QVariantMap& pair, const VSStyleList& styles,
                                                           bool* isOnlyPair = nullptr);
+
+protected:
+    // The responder that would receive takePrefixAndSuffixFrom: (the application's target search).
+    virtual kit::Responder* prefixAndSuffixTarget() const;
+
+private:
+    void setupHeadingMenu();
+
+    QPointer<kit::Menu> m_headingMenu;
+    QPointer<kit::MenuItem> m_placeholder;
+    kit::ObserverToken m_windowCloseObservation;
 };
+
+Q_DECLARE_METATYPE(std::shared_ptr<const TLHeading>)

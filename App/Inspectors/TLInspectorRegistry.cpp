@@ -6,6 +6,11 @@
 #include "Platform/Kit/Window.h"
 
 TLInspectorRegistry::TLInspectorRegistry() = default;
+TLInspectorRegistry::TLInspectorRegistry(const ControllerFactory& defaultControllerFactory)
+    : VIInspectorRegistry(defaultControllerFactory) {}
+TLInspectorRegistry::TLInspectorRegistry(const ControllerFactory& defaultControllerFactory,
+                                         const QVariant& inspectorList)
+    : VIInspectorRegistry(defaultControllerFactory, inspectorList) {}
 TLInspectorRegistry::~TLInspectorRegistry() = default;
 
 void TLInspectorRegistry::updateInspectorForWindow(kit::Window& window) {

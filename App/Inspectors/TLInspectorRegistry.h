@@ -22,6 +22,8 @@ public:
 class TLInspectorRegistry : public VIInspectorRegistry {
 public:
     TLInspectorRegistry();
+    explicit TLInspectorRegistry(const ControllerFactory& defaultControllerFactory);
+    TLInspectorRegistry(const ControllerFactory& defaultControllerFactory, const QVariant& inspectorList);
     ~TLInspectorRegistry() override;
 
     using VIInspectorRegistry::updateInspectorForWindow;

@@ -285,3 +285,13 @@ void SectionsTreeController::invalidateSections() {
 TLWindowController* SectionsTreeController::windowController() const {
     return m_windowController;
 }
+
+bool SectionsTreeController::outlineViewDoCommandBySelector(TLOutlineView* view, const QString& selector) {
+    if (selector != QLatin1String("insertNewline:") || !view)
+        return false;
+    if (TLItemTreeNode* node = view->insertNewlineWithEvent(nullptr)) {
+        setSelectedNodes({node});
+        kit::NotificationCenter::defaultCenter().post(SectionsTreeControllerDidAddNewlineNotification, this);
+    }
+    return true;
+}

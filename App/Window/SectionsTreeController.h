@@ -66,6 +66,9 @@ public:
     bool actionValidatorValidateAction(TLOutlineView* view, const QString& action,
                                        const QList<TLItemTreeNode*>& nodes) override;
 
+    // Return adds a row after the selected one and selects it alone.
+    bool outlineViewDoCommandBySelector(TLOutlineView* view, const QString& selector) override;
+
     // Drops the view column, the view's wiring, the window and the outline.
     void invalidateSections();
 

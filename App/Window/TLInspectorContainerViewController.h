@@ -6,8 +6,8 @@
 
 class TLWindowController;
 
-// The view controller of a document window's inspector pane: it holds the window's inspectors and sends the actions
-// that nothing in the pane handles on to the content pane.
+// The view controller of a document window's inspector pane: it embeds the first tabbed inspector of the window's
+// registry and sends the actions that nothing in the pane handles on to the content pane.
 // Ownership: a child of the main split view controller; the window controller is held weakly.
 class TLInspectorContainerViewController : public kit::ViewController {
     Q_OBJECT
@@ -16,11 +16,18 @@ public:
     ~TLInspectorContainerViewController() override;
 
     TLWindowController* windowController() const { return m_windowController.data(); }
-    // Keeps the window controller and puts its content pane behind this one in the responder chain.
+    // Keeps the window controller, puts its content pane behind this pane in the responder chain and embeds the
+    // registry's tabbed inspector (once, however often it is called).
     void setWindowController(TLWindowController* windowController);
+    // The embedded tabbed inspector container; null before.
+    QWidget* embeddedContainerView() const { return m_embedded.data(); }
 
     QString responderName() const override { return QStringLiteral("TLInspectorContainerViewController"); }
 
+protected:
+    void loadView() override;
+
 private:
     QPointer<TLWindowController> m_windowController;
+    QPointer<QWidget> m_embedded;
 };

@@ -97,6 +97,17 @@ TLWindowController::TLWindowController(kit::Window* window, QObject* parent)
     kit::Responder::addAction(QStringLiteral("dismissDocumentInfoBar"), [this](QObject*) { dismissDocumentInfoBar(); });
     kit::Responder::addAction(QStringLiteral("displayDocumentInfoExpanation:"),
                               [this](QObject* sender) { displayDocumentInfoExpanation(sender); });
+    // The Sort Once holder item: the content pane decides, wherever the window's focus is.
+    kit::Responder::addAction(QStringLiteral("doNothing_sortOnce:"), [this](QObject* sender) {
+        if (m_contentViewController)
+            m_contentViewController->doNothing_sortOnce(sender);
+    });
+    addValidator(derivedValidatorName(QStringLiteral("doNothing_sortOnce:"), kit::UserInterfaceItem::Kind::MenuItem),
+                 [this](kit::UserInterfaceItem& item) {
+                     auto* menuItem = dynamic_cast<kit::MenuItem*>(&item);
+                     return m_contentViewController && menuItem &&
+                            m_contentViewController->validateDoNothing_sortOnceMenuItem(*menuItem);
+                 });
     m_classObservations.push_back(center.addObserver(
         TLSchemaColumnsDidChangeNotification, nullptr,
         [this](const kit::Notification&) {
@@ -172,6 +183,11 @@ QSplitter* TLWindowController::mainSplitView() const {
 
 TLContentViewController* TLWindowController::tlContentViewController() const {
     return m_contentViewController.data();
+}
+
+void TLWindowController::updateSortingMenu(kit::Menu* menu) {
+    if (ContentTreeController* tree = treeController())
+        tree->updateSortingMenu(menu);
 }
 
 ContentTreeController* TLWindowController::treeController() const {
@@ -903,9 +919,11 @@ void TLWindowController::metadataChanged() {
 }
 
 void TLWindowController::clearMetadataChanges() {
-    if (!m_editorState || !m_editorState->hasUnsavedMetadata())
+    // What the window's own set-up wrote into its view state (the first row put into editing) is no change either.
+    if (!m_editorState || (!m_editorState->hasUnsavedMetadata() && !m_editorState->isDirty()))
         return;
     m_editorState->setHasUnsavedMetadata(false);
+    m_editorState->setIsDirty(false);
     synchronizeWindowTitleWithDocumentName();
 }
 

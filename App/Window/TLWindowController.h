@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Frameworks/VeskAppKit/VAToolbarWindowController.h"
+#include "Frameworks/VeskInspector/VIInspectionSet.h"
 #include "Platform/Foundation/Error.h"
 #include "Platform/Foundation/ObserverToken.h"
 
@@ -35,6 +36,7 @@ class QSplitter;
 class QWidget;
 namespace kit {
 class Error;
+class Menu;
 class PopUpButton;
 class SearchField;
 class SegmentedControl;
@@ -70,7 +72,7 @@ inline const QString TLJavaScriptInspectorTabIdentifier =
 // scene's caller owns the controller. The editor state is shared with the document while a save writes it. The book
 // belongs to the document. Every observation is an ObserverToken: starting one that runs, or stopping one that does
 // not, does nothing.
-class TLWindowController : public VAToolbarWindowController {
+class TLWindowController : public VAToolbarWindowController, public VIInspectionSetProvider {
     Q_OBJECT
 public:
     explicit TLWindowController(kit::Window* window = nullptr, QObject* parent = nullptr);
@@ -105,6 +107,8 @@ public:
     QSplitter* mainSplitView() const;
     TLContentViewController* tlContentViewController() const;
     ContentTreeController* treeController() const;
+    // Fills the application's Keep Sorted or Sort Once submenu through the content tree controller.
+    void updateSortingMenu(kit::Menu* menu);
     ContentTreeController* editorRepresentation() const { return treeController(); }
     // Found lazily by class among the split view controller's children, and then given this controller.
     TLSidebarViewController* sidebarViewController();
@@ -223,7 +227,7 @@ public:
     // also when the read failed (then with the editor state it had).
     void prepareToRevert();
     void revertSucceeded(bool succeeded, std::shared_ptr<TLEditorState> editorState);
-    kit::UndoManager* undoManager() const;
+    kit::UndoManager* undoManager() const override;
     kit::UndoManager* undoManagerForTextView(QWidget* textView) const;
 
     // --- The live search ---
@@ -240,6 +244,9 @@ public:
     // --- Inspectors ---
     // Told first on every inspector update: the Style control follows the editability and the styling features.
     void inspectorUpdated();
+    // The window's objects for its inspectors: the outline's base style when nothing else is inspected, the book,
+    // the outline, the editor state and the window controller, then the content pane's selection.
+    void addInspectedObjects(VIInspectionSet& set) override;
     kit::SegmentedControl* styleToolbarSegmentedControl() const;
     void setStyleToolbarSegmentedControl(kit::SegmentedControl* control);
 

@@ -7,6 +7,7 @@
 #include "App/Documents/TLDocument.h"
 #include "App/Documents/TLDocumentController.h"
 #include "App/Filters/TLWindowFilterController.h"
+#include "App/Inspectors/TLInspectorClasses.h"
 #include "App/Inspectors/TLInspectorRegistry.h"
 #include "App/Window/DocumentInfoBarViewController.h"
 #include "App/Window/TLInspectorContainerViewController.h"
@@ -329,7 +330,26 @@ void TLWindowController::displayDocumentInfoExpanation(QObject* sender) {
 // --- Inspectors ---
 
 void TLWindowController::makeInspectorRegistry() {
-    m_inspectorRegistry = std::make_unique<TLInspectorRegistry>();
+    TLRegisterInspectorClasses();
+    m_inspectorRegistry =
+        std::make_unique<TLInspectorRegistry>([] { return std::make_unique<VIInspectorController>(); });
+    for (VIInspectorController* controller : m_inspectorRegistry->controllers())
+        controller->setInspectorWidth(m_inspectorRegistry->inspectorWidth());
+}
+
+void TLWindowController::addInspectedObjects(VIInspectionSet& set) {
+    if (m_outlineInvalid)
+        return;
+    TLOutline* current = outline();
+    if (set.isEmpty() && current && current->baseStyle())
+        set.addObject(current->baseStyle().get());
+    if (document()) {
+        set.addObjectPointer(m_book);
+        set.addObjectPointer(current);
+        set.addObjectPointer(m_editorState.get());
+        set.addObjectPointer(this);
+    }
+    set.addObjectsFromProvider(m_contentViewController.data());
 }
 
 void TLWindowController::attachInspectorContainer(TLInspectorContainerViewController& container) {

@@ -713,8 +713,8 @@ std::shared_ptr<kit::FileWrapper> TLBook::fileWrapperWithConfiguration(const TLS
     }
 
     if (TLUTI::isOPMLType(type))
-        return kit::FileWrapper::regularFileWithContents(
-            TLOPMLWriter::data(*m_outline, m_metadata, editorStates.isEmpty() ? nullptr : editorStates.first()));
+        return kit::FileWrapper::regularFileWithContents(TLOPMLWriter::data(
+            *m_outline, m_metadata, editorStates.isEmpty() ? nullptr : editorStates.first(), exportingName));
 
     const bool older = TLUTI::isTL3Type(type);
     const bool plainFile = older && !TLUTI::isPackageType(type);
@@ -777,9 +777,9 @@ std::shared_ptr<kit::FileWrapper> TLBook::fileWrapperWithConfiguration(const TLS
         }
     }
 
-    bool flat = !TLUTI::isPackageType(type);
-    if (canChangeTypeOfFileOnDisk(type) && m_typeOfFileOnDisk != TLBookTypeOfFileOnDiskByType)
-        flat = m_typeOfFileOnDisk == TLBookTypeOfFileOnDiskFlat;
+    // A folder is never one document to a file manager, a mail program or a sync tool: native documents are one
+    // zip file unless the user chose the folder form.
+    const bool flat = !canChangeTypeOfFileOnDisk(type) || m_typeOfFileOnDisk != TLBookTypeOfFileOnDiskPackage;
     if (!flat)
         return package;
     kit::Error zipError;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Frameworks/TLModel/TLBookErrors.h"
+#include "Frameworks/TLModel/TLVariableDomain.h"
 #include "Platform/Foundation/Error.h"
 #include "Platform/Foundation/Observable.h"
 
@@ -60,7 +61,7 @@ enum TLBookImportBehavior : int {
 
 // The disk form of the native types (the file-type pop-up's tags).
 enum TLBookTypeOfFileOnDisk : int {
-    TLBookTypeOfFileOnDiskByType = 0, // as the save type says
+    TLBookTypeOfFileOnDiskByType = 0, // as the save type says: one zip file for the native types
     TLBookTypeOfFileOnDiskFlat = 1,   // one zip file
     TLBookTypeOfFileOnDiskPackage = 2 // a folder
 };
@@ -204,12 +205,18 @@ public:
     static int nativeFormatVersion();
     static QString applicationVersion();
 
+    // The values of the variables that printed headers and footers show.
+    TLVariableDomain& variableDomain() { return m_variableDomain; }
+    const TLVariableDomain& variableDomain() const { return m_variableDomain; }
+    void resetDocumentVariables() { m_variableDomain.resetDocumentVariables(); }
+
 private:
     void replaceOutline(std::unique_ptr<TLOutline> outline);
     std::unique_ptr<TLOutline> makeOutline() const;
 
     kit::UndoManager* m_undoManager;
     kit::NotificationCenter* m_center;
+    TLVariableDomain m_variableDomain;
     std::unique_ptr<TLOutline> m_outline;
     QUrl m_fileURL;
     QString m_fileType;

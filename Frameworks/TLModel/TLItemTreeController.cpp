@@ -10,6 +10,8 @@
 #include "Frameworks/TLModel/TLSchema.h"
 #include "Platform/Foundation/NotificationCenter.h"
 
+#include <QUrlQuery>
+
 #include <algorithm>
 
 // --- TLOutlineFilterSet and TLItemTreeColumn
@@ -199,7 +201,7 @@ QList<TLItem*> TLItemTreeController::childItemsForNode(const TLItemTreeNode* nod
             // A flat list: every matching row under the tops, in outline order, without children.
             for (TLItem* top : tops)
                 top->apply([&](TLItem* item) {
-                    if ((item != m_content) && m_filterVisibility.value(item) == 1)
+                    if ((item != m_content) && m_filterVisibility.value(item) == 1 && visibilityForItem(item) != 0)
                         items << item;
                     return true;
                 });
@@ -215,13 +217,20 @@ QList<TLItem*> TLItemTreeController::childItemsForNode(const TLItemTreeNode* nod
         for (const auto& child : node->m_item->children())
             items << child.get();
     }
-    if (isFiltering() && !flat)
-        items.removeIf([this](TLItem* item) { return !m_filterVisibility.contains(item); });
+    if (!flat)
+        items.removeIf([this](TLItem* item) { return visibilityForItem(item) == 0; });
     return items;
 }
 
 TLItemTreeNode* TLItemTreeController::makeNode(TLItem* item, TLItemTreeNode* parent) {
-    auto* node = new TLItemTreeNode(this, item, parent);
+    TLItemTreeNode* node = m_reusableNodes.take(item);
+    if (node) {
+        node->m_parent = parent;
+        node->m_children.clear();
+        node->m_inTree = true;
+    } else {
+        node = new TLItemTreeNode(this, item, parent);
+    }
     node->m_matches = !isFiltering() || m_filterVisibility.value(item) == 1;
     m_nodes.insert(item, node);
     return node;
@@ -325,14 +334,31 @@ void TLItemTreeController::computeFilterVisibility() {
 }
 
 void TLItemTreeController::rebuildTree() {
+    // The rows that stay keep their nodes: views and callers hold node pointers across a rearrangement (a
+    // selection change can rearrange while a row is being edited or was just made).
+    m_reusableNodes = std::move(m_nodes);
+    m_nodes.clear();
+    std::unique_ptr<TLItemTreeNode> oldRoot = std::move(m_root);
     clearNodes();
     m_delayedParents.clear();
-    if (!m_content || m_invalidated)
+    if (m_content && !m_invalidated) {
+        m_focus.removeItemsNotInOutline();
+        computeFilterVisibility();
+        if (oldRoot && oldRoot->m_item == m_content) {
+            m_root = std::move(oldRoot);
+            m_root->m_children.clear();
+        } else {
+            m_root = std::make_unique<TLItemTreeNode>(this, m_content, nullptr);
+        }
+        buildSubtree(m_root.get());
+    }
+    for (TLItemTreeNode* unused : std::as_const(m_reusableNodes)) {
+        unused->m_inTree = false;
+        delete unused;
+    }
+    m_reusableNodes.clear();
+    if (!m_root)
         return;
-    m_focus.removeItemsNotInOutline();
-    computeFilterVisibility();
-    m_root = std::make_unique<TLItemTreeNode>(this, m_content, nullptr);
-    buildSubtree(m_root.get());
     m_selectionDirty = true;
     treeDidRearrange();
 }
@@ -399,18 +425,27 @@ bool TLItemTreeController::isNodeExpanded(const TLItemTreeNode* node) const {
     // A flat list or a filtered tree shows what matches: groups are open.
     if (isFiltering())
         return true;
-    return m_editorState && m_editorState->itemWithIDExpanded(node->m_item->identifier());
+    return isItemExpanded(node->m_item);
+}
+
+bool TLItemTreeController::isItemExpanded(const TLItem* item) const {
+    return m_editorState && item && m_editorState->itemWithIDExpanded(item->identifier());
+}
+
+void TLItemTreeController::setItemExpanded(const TLItem* item, bool expanded) {
+    if (m_editorState && item)
+        m_editorState->setItemWithIDExpanded(item->identifier(), expanded);
 }
 
 void TLItemTreeController::setNodeExpanded(TLItemTreeNode* node, bool expanded, bool recursively) {
-    if (!node || !m_editorState)
+    if (!node)
         return;
     QList<TLItemTreeNode*> nodes{node};
     if (recursively)
         nodes << node->descendants();
     for (TLItemTreeNode* n : nodes)
         if (n != m_root.get())
-            m_editorState->setItemWithIDExpanded(n->m_item->identifier(), expanded);
+            setItemExpanded(n->m_item, expanded);
     invalidateVisibleOrder();
 }
 
@@ -492,7 +527,7 @@ void TLItemTreeController::selectAndRevealItems(const QList<TLItem*>& items) {
 
 void TLItemTreeController::focusOnItems(const QList<TLItem*>& items) {
     m_focus.focusOnItems(items);
-    if (m_editorState) {
+    if (m_editorState && writesFocusToEditorState()) {
         QStringList identifiers;
         for (TLItem* item : m_focus.focusedItems())
             identifiers << item->identifier();
@@ -521,7 +556,7 @@ bool TLItemTreeController::adoptEditorStateFocus() {
 
 void TLItemTreeController::unfocus() {
     m_focus.unfocus();
-    if (m_editorState)
+    if (m_editorState && writesFocusToEditorState())
         m_editorState->setFocusedItemIDs({});
 }
 
@@ -538,11 +573,13 @@ void TLItemTreeController::setSearchFilter(const TLOutlineFilter::Ptr& filter) {
 }
 
 int TLItemTreeController::visibilityForNode(const TLItemTreeNode* node) const {
-    if (!node)
-        return 0;
+    return node ? visibilityForItem(node->m_item) : 0;
+}
+
+int TLItemTreeController::visibilityForItem(const TLItem* item) const {
     if (!isFiltering())
         return 1;
-    return m_filterVisibility.value(node->m_item, 0);
+    return m_filterVisibility.value(item, 0);
 }
 
 // --- Sorting
@@ -1007,4 +1044,20 @@ QVariant TLItemTreeController::valueForKey(const QString& key) const {
         return nodes;
     }
     return kit::Observable::valueForKey(key);
+}
+
+// --- Links
+
+QUrl TLItemTreeController::legacyLinkForSelection(kit::Error* error) const {
+    if (m_selectedItems.isEmpty()) {
+        kit::Error::assign(error, kit::Error::make(TLModelErrorDomain, 1,
+                                                   tlLocalized("There is no selected row to link to.")));
+        return {};
+    }
+    QUrlQuery query;
+    for (const TLItem* item : m_selectedItems)
+        query.addQueryItem(QStringLiteral("row"), item->identifier());
+    QUrl url(QStringLiteral("tandrel:///open"));
+    url.setQuery(query);
+    return url;
 }

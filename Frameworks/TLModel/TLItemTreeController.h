@@ -15,6 +15,7 @@
 #include <QHash>
 #include <QList>
 #include <QSet>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
@@ -107,6 +108,9 @@ public:
     bool isNodeSelected(const TLItemTreeNode* node) const;
     int selectedNodeCount() const { return int(m_selectedItems.size()); }
     QList<TLItem*> selectedItems() const { return m_selectedItems; }
+    // The application scheme's "/open" URL with one "row" value per selected row, in selection order; an empty
+    // URL and an error without a selected row.
+    QUrl legacyLinkForSelection(kit::Error* error = nullptr) const;
     // Selects the rows' nodes and expands their ancestors.
     void selectAndRevealItems(const QList<TLItem*>& items);
 
@@ -220,6 +224,13 @@ protected:
     // focused one answers NO and handles the change notice itself).
     virtual bool followsEditorStateFocus() const { return true; }
     virtual void treeDidRearrange() {}
+    // Whether focusing and unfocusing write the editor state's focused rows (a tree of its own answers NO).
+    virtual bool writesFocusToEditorState() const { return true; }
+    // Where expansion is kept: the editor state by default; a tree of its own keeps it elsewhere.
+    virtual bool isItemExpanded(const TLItem* item) const;
+    virtual void setItemExpanded(const TLItem* item, bool expanded);
+    // Whether a row is shown: 0 hidden, 1 matching, 2 shown as the ancestor of a match. Subclasses narrow it.
+    virtual int visibilityForItem(const TLItem* item) const;
 
 private:
     void observeColumns();
@@ -260,6 +271,7 @@ private:
 
     std::unique_ptr<TLItemTreeNode> m_root;
     QHash<const TLItem*, TLItemTreeNode*> m_nodes; // owned; the root node is in m_root
+    QHash<const TLItem*, TLItemTreeNode*> m_reusableNodes; // the old tree's nodes while rebuildTree runs
     mutable QList<TLItemTreeNode*> m_visible;
     mutable QHash<const TLItemTreeNode*, int> m_visibleIndex;
     mutable bool m_visibleDirty = true;

@@ -1,5 +1,7 @@
 #include "Frameworks/TLModel/TLItemTreeNode.h"
 
+#include <algorithm>
+
 #include "Frameworks/TLModel/TLItemTreeController.h"
 
 int TLItemTreeNode::indexInParent() const {
@@ -52,4 +54,32 @@ TLItemTreeNode* TLItemTreeNode::previousVisibleNode() const {
 
 QVariant TLItemTreeNode::valueForKey(const QString& valueKey) const {
     return m_controller->valueForKeyInNode(this, valueKey);
+}
+
+namespace {
+
+// The indexes from the root down to the node.
+QList<int> indexPathOfNode(const TLItemTreeNode* node) {
+    QList<int> path;
+    for (; node && node->parentNode(); node = node->parentNode())
+        path.prepend(node->indexInParent());
+    return path;
+}
+
+} // namespace
+
+TLItemTreeNode* TLItemTreeNode::firstNodeFromNodes(const QList<TLItemTreeNode*>& nodes) {
+    TLItemTreeNode* first = nullptr;
+    QList<int> firstPath;
+    for (TLItemTreeNode* node : nodes) {
+        if (!node)
+            continue;
+        QList<int> path = indexPathOfNode(node);
+        // A parent comes before its children: a shorter path that is a prefix sorts first.
+        if (!first || std::lexicographical_compare(path.cbegin(), path.cend(), firstPath.cbegin(), firstPath.cend())) {
+            first = node;
+            firstPath = std::move(path);
+        }
+    }
+    return first;
 }

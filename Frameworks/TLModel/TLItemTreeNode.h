@@ -33,6 +33,8 @@ public:
     // Every node below this one, pre-order.
     QList<TLItemTreeNode*> descendants() const;
     bool isDescendantOfNode(const TLItemTreeNode* node) const;
+    // The first of the nodes in tree order (pre-order of the arranged tree); null for none.
+    static TLItemTreeNode* firstNodeFromNodes(const QList<TLItemTreeNode*>& nodes);
     // Neighbours in the controller's visible order (expanded nodes show their children); null at the ends.
     TLItemTreeNode* nextVisibleNode() const;
     TLItemTreeNode* previousVisibleNode() const;

@@ -64,7 +64,8 @@ void collectExpansion(const TLItem& item, const TLEditorState& state, int& line,
 
 } // namespace
 
-QByteArray TLOPMLWriter::data(const TLOutline& outline, const QVariantMap& metadata, const TLEditorState* editorState) {
+QByteArray TLOPMLWriter::data(const TLOutline& outline, const QVariantMap& metadata, const TLEditorState* editorState,
+                              const QString& titleWhenUntitled) {
     QByteArray out;
     QXmlStreamWriter xml(&out);
     xml.setAutoFormatting(true);
@@ -74,7 +75,9 @@ QByteArray TLOPMLWriter::data(const TLOutline& outline, const QVariantMap& metad
     xml.writeAttribute(QStringLiteral("version"), QStringLiteral("2.0"));
 
     xml.writeStartElement(QStringLiteral("head"));
-    xml.writeTextElement(QStringLiteral("title"), outline.outlineTitle());
+    // A title the outline has (one read from the file, say) is never replaced.
+    const QString title = outline.outlineTitle().trimmed().isEmpty() ? titleWhenUntitled : outline.outlineTitle();
+    xml.writeTextElement(QStringLiteral("title"), title);
     for (const QString& key : {TLBookMetadataDateCreatedKey, TLBookMetadataDateModifiedKey, TLBookMetadataOwnerNameKey,
                                TLBookMetadataOwnerEmailKey, TLBookMetadataOwnerIdKey, TLBookMetadataDocsKey}) {
         const QString value = metadata.value(key).toString();

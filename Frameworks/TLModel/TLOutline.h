@@ -24,6 +24,7 @@ class TLCell;
 class VSNamedStyle;
 class VSStyle;
 class VSStyleContext;
+class VFXMLElement;
 namespace kit {
 class NotificationCenter;
 class UndoManager;
@@ -113,9 +114,10 @@ public:
     int replaceAllOfPattern(const TLFindPattern& pattern, const QList<TLItem*>& items, const QList<TLColumn*>& columns,
                             const std::pair<TLItem*, const TLColumn*>& ignoreCell = {});
 
-    // --- Slots kept for other layers (print settings, page adornment); opaque here.
-    const QVariant& printInfoElement() const { return m_printInfoElement; }
-    void setPrintInfoElement(const QVariant& element) { m_printInfoElement = element; }
+    // --- Slots kept for other layers; opaque here. The print-info element is stored in the document as it stands
+    // (a "print-info" element; anything else is not written). Setting registers no undo.
+    const std::shared_ptr<VFXMLElement>& printInfoElement() const { return m_printInfoElement; }
+    void setPrintInfoElement(std::shared_ptr<VFXMLElement> element) { m_printInfoElement = std::move(element); }
     const QVariant& pageAdornment() const { return m_pageAdornment; }
     void setPageAdornment(const QVariant& adornment) { m_pageAdornment = adornment; }
 
@@ -197,7 +199,7 @@ private:
     QColor m_marginColor;
     QColor m_backgroundColor;
     QMap<QString, TLOutlineFilter::Ptr> m_filters;
-    QVariant m_printInfoElement;
+    std::shared_ptr<VFXMLElement> m_printInfoElement;
     QVariant m_pageAdornment;
     bool m_onLoadNewerVersion = false;
     bool m_wasModifiedOnLoad = false;

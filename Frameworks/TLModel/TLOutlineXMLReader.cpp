@@ -11,6 +11,7 @@
 #include "Frameworks/TLModel/TLOutlineXMLNames.h"
 #include "Frameworks/TLModel/TLSchema.h"
 #include "Frameworks/TLModel/TLXMLValueCoder.h"
+#include "Frameworks/VeskFoundation/VFXMLElement.h"
 #include "Frameworks/VeskStyle/VSNamedStyle.h"
 #include "Frameworks/VeskStyle/VSNamedStyleList.h"
 #include "Frameworks/VeskStyle/VSStyleAttribute.h"
@@ -19,6 +20,7 @@
 #include "Platform/Text/TextAttributes.h"
 
 #include <QDateTime>
+#include <QLoggingCategory>
 #include <QUrl>
 #include <QXmlStreamReader>
 
@@ -36,6 +38,13 @@ struct PendingInherit {
     StylePtr style;
     QStringList identifiers;
 };
+
+Q_LOGGING_CATEGORY(lcOutlineXML, "tandrel.model.xml")
+
+// Bounds of an element kept as it stands (the print settings): enough for any real one, small for a crafted one.
+constexpr int maxKeptChildren = 1000;
+constexpr qsizetype maxKeptText = 64 * 1024;
+constexpr int maxKeptDepth = 8;
 
 class Reader {
 public:
@@ -642,6 +651,55 @@ public:
         }
     }
 
+    // The current element as a tree. Children past the bound, text past its bound and elements nested too deep are
+    // left out and logged; the rest of the document reads on.
+    std::shared_ptr<VFXMLElement> readKeptElement(int depth = 1) {
+        auto element = std::make_shared<VFXMLElement>(m_xml.name().toString());
+        for (const auto& attribute : m_xml.attributes())
+            element->setAttribute(attribute.qualifiedName().toString(), attribute.value().toString());
+        int children = 0;
+        qsizetype text = 0;
+        bool loggedChildren = false;
+        bool loggedText = false;
+        while (!m_xml.atEnd()) {
+            const auto token = m_xml.readNext();
+            if (token == QXmlStreamReader::EndElement)
+                break;
+            if (token == QXmlStreamReader::Characters) {
+                const auto characters = m_xml.text();
+                if (text + characters.size() > maxKeptText) {
+                    if (!loggedText)
+                        qCWarning(lcOutlineXML).noquote()
+                            << QStringLiteral("Line %1: skipping text of \"%2\" beyond %3 characters")
+                                   .arg(m_xml.lineNumber())
+                                   .arg(element->name())
+                                   .arg(maxKeptText);
+                    loggedText = true;
+                    continue;
+                }
+                text += characters.size();
+                element->appendString(characters.toString());
+            } else if (token == QXmlStreamReader::StartElement) {
+                if (children >= maxKeptChildren || depth >= maxKeptDepth) {
+                    if (!loggedChildren)
+                        qCWarning(lcOutlineXML).noquote()
+                            << QStringLiteral("Line %1: skipping children of \"%2\" beyond %3 or nested deeper than %4")
+                                   .arg(m_xml.lineNumber())
+                                   .arg(element->name())
+                                   .arg(maxKeptChildren)
+                                   .arg(maxKeptDepth);
+                    loggedChildren = true;
+                    skip();
+                    continue;
+                }
+                ++children;
+                element->appendChild(readKeptElement(depth + 1));
+            }
+        }
+        checkXML();
+        return element;
+    }
+
     QVariant readOpaque() {
         QVariant value;
         while (nextChild()) {
@@ -708,7 +766,7 @@ public:
             } else if (name == Filters) {
                 readFilters();
             } else if (name == PrintInfo) {
-                m_outline.setPrintInfoElement(readOpaque());
+                m_outline.setPrintInfoElement(readKeptElement());
             } else if (name == PageAdornment) {
                 m_outline.setPageAdornment(readOpaque());
             } else if (name == Metadata) {

@@ -9,6 +9,7 @@
 #include "Frameworks/TLModel/TLItem.h"
 #include "Frameworks/TLModel/TLOutline.h"
 #include "Frameworks/TLModel/TLOutlineXMLNames.h"
+#include "Frameworks/VeskFoundation/VFXMLElement.h"
 #include "Frameworks/TLModel/TLSchema.h"
 #include "Frameworks/TLModel/TLXMLValueCoder.h"
 #include "Frameworks/VeskStyle/VSNamedStyle.h"
@@ -433,7 +434,8 @@ QByteArray TLOutlineXMLWriter::contentsData(const TLOutline& outline, const QLis
     writer.writeNamedStyles();
     writer.writeColumns();
     writer.writeFilters();
-    writer.writeOpaque(PrintInfo, outline.printInfoElement());
+    if (const auto& printInfo = outline.printInfoElement(); printInfo && printInfo->name() == PrintInfo)
+        printInfo->appendXML(xml);
     writer.writeOpaque(PageAdornment, outline.pageAdornment());
     writer.writeEditorStates(editorStates);
     if (!metadata.isEmpty())

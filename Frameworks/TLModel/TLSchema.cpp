@@ -182,7 +182,11 @@ void TLSchema::moveColumns(const QList<TLColumn*>& columns, bool after, const TL
     for (TLColumn* c : moving)
         order.removeAll(c);
     int index = order.indexOf(const_cast<TLColumn*>(column));
-    index = index < 0 ? int(order.size()) : index + (after ? 1 : 0);
+    // No anchor: before every column, or after every column.
+    if (index < 0)
+        index = after ? int(order.size()) : 0;
+    else if (after)
+        ++index;
     for (int i = 0; i < moving.size(); ++i)
         order.insert(index + i, moving[i]);
     QHash<QString, int> ranks;

@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/Paths.h"
+#include "Platform/Foundation/TypeIdentifierRegistry.h"
 
 #include <QDir>
 #include <QLoggingCategory>
@@ -88,6 +89,10 @@ std::shared_ptr<TLXSLPlugin> TLXSLPlugin::pluginWithIdentifier(const QString& id
             return plugin;
     }
     return nullptr;
+}
+
+QString TLXSLPlugin::fileExtension() const {
+    return kit::TypeIdentifierRegistry::shared().preferredFilenameExtension(m_resultFormat);
 }
 
 std::shared_ptr<TLXSLPlugin> TLXSLPlugin::exportPluginForResultFormat(const QString& type) {

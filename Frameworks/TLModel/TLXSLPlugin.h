@@ -33,6 +33,8 @@ public:
     QString identifier() const { return m_identifier; }
     QString displayName() const { return m_displayName; }
     QString resultFormat() const { return m_resultFormat; }
+    // The extension of the files it writes: the preferred one of its result format's type.
+    QString fileExtension() const;
     QString path() const { return m_path; }
     QList<QVariantMap> helpEntries() const { return m_help; }
 

@@ -1,10 +1,20 @@
 #include "Frameworks/TLView/TLFieldEditor.h"
 
 #include "Frameworks/TLView/TLOutlineView.h"
+#include "Platform/Foundation/UndoManager.h"
+#include "Platform/Kit/MenuItem.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMimeData>
 
 #include <cmath>
+
+namespace {
+const QString UndoAction = QStringLiteral("undo:");
+const QString RedoAction = QStringLiteral("redo:");
+} // namespace
 
 TLFieldEditor::TLFieldEditor(TLOutlineView* view, QWidget* parent)
     : QTextEdit(parent)
@@ -16,6 +26,19 @@ TLFieldEditor::TLFieldEditor(TLOutlineView* view, QWidget* parent)
     setTabChangesFocus(false);
     document()->setDocumentMargin(0);
     setObjectName(QStringLiteral("TLFieldEditor"));
+    attachToWidget(this);
+    Responder::addAction(QStringLiteral("cut:"), [this](QObject*) { cut(); });
+    Responder::addAction(QStringLiteral("copy:"), [this](QObject*) { copy(); });
+    Responder::addAction(QStringLiteral("paste:"), [this](QObject*) { paste(); });
+    Responder::addAction(QStringLiteral("selectAll:"), [this](QObject*) { selectAll(); });
+    Responder::addAction(QStringLiteral("delete:"), [this](QObject*) {
+        QTextCursor cursor = textCursor();
+        if (!cursor.hasSelection())
+            cursor.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+    });
+    Responder::addAction(UndoAction, [this](QObject*) { undo(); });
+    Responder::addAction(RedoAction, [this](QObject*) { redo(); });
 }
 
 double TLFieldEditor::documentHeight() const {
@@ -29,6 +52,40 @@ void TLFieldEditor::setZoomFactorIfNeeded(double scale) {
         return;
     zoomIn(steps - m_zoomSteps);
     m_zoomSteps = steps;
+}
+
+bool TLFieldEditor::respondsToAction(const QString& action) const {
+    // Without typing to take back, Undo and Redo belong to the document (the chain goes on to the window).
+    if (action == UndoAction)
+        return document()->isUndoAvailable();
+    if (action == RedoAction)
+        return document()->isRedoAvailable();
+    return Responder::respondsToAction(action);
+}
+
+bool TLFieldEditor::validateUserInterfaceItem(kit::UserInterfaceItem& item) {
+    const QString action = item.action();
+    const bool hasSelection = textCursor().hasSelection();
+    if (action == UndoAction || action == RedoAction) {
+        const bool undoing = action == UndoAction;
+        if (auto* menuItem = qobject_cast<kit::MenuItem*>(item.itemObject())) {
+            const QString name = QStringLiteral("Typing");
+            menuItem->setTitle(undoing ? kit::UndoManager::undoMenuTitleForUndoActionName(name)
+                                       : kit::UndoManager::redoMenuTitleForUndoActionName(name));
+        }
+        return undoing ? document()->isUndoAvailable() : document()->isRedoAvailable();
+    }
+    if (action == QLatin1String("cut:") || action == QLatin1String("copy:"))
+        return hasSelection;
+    if (action == QLatin1String("paste:")) {
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+        return data && canInsertFromMimeData(data);
+    }
+    if (action == QLatin1String("selectAll:"))
+        return !document()->isEmpty();
+    if (action == QLatin1String("delete:"))
+        return !document()->isEmpty();
+    return true;
 }
 
 void TLFieldEditor::keyPressEvent(QKeyEvent* event) {
@@ -58,8 +115,4 @@ void TLFieldEditor::keyPressEvent(QKeyEvent* event) {
         break;
     }
     QTextEdit::keyPressEvent(event);
-}
-
-void TLFieldEditor::focusOutEvent(QFocusEvent* event) {
-    QTextEdit::focusOutEvent(event);
 }

@@ -1,12 +1,17 @@
 #pragma once
 
+#include "Platform/Kit/Responder.h"
+
 #include <QTextEdit>
 
 class TLOutlineView;
 
 // The rich-text editor the outline view places over the cell or note being edited. Return, Escape and Tab are
 // the view's: a new row, the end of the edit, the next cell (Alt+Return enters a line break).
-class TLFieldEditor : public QTextEdit {
+//
+// It is a responder of its own, in front of the view: Cut, Copy, Paste, Select All and Delete act on its text, and
+// Undo and Redo take back its typing while it has some; after that they pass on to the window's undo manager.
+class TLFieldEditor : public QTextEdit, public kit::Responder {
     Q_OBJECT
 public:
     explicit TLFieldEditor(TLOutlineView* view, QWidget* parent);
@@ -15,6 +20,11 @@ public:
     // Shows the text at the view's zoom (the document keeps its own sizes).
     void setZoomFactorIfNeeded(double scale);
 
+    // Responder
+    bool respondsToAction(const QString& action) const override;
+    bool validateUserInterfaceItem(kit::UserInterfaceItem& item) override;
+    QString responderName() const override { return QStringLiteral("TLFieldEditor"); }
+
 signals:
     void commitRequested();
     void escapeRequested();
@@ -22,7 +32,6 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     TLOutlineView* m_view;

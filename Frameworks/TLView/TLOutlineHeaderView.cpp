@@ -3,13 +3,16 @@
 #include "Frameworks/TLView/TLOutlineView.h"
 #include "Frameworks/TLView/TLOutlineViewDelegate.h"
 #include "Platform/Kit/Menu.h"
+#include "Platform/Kit/TextField.h"
 
 #include <QContextMenuEvent>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPolygonF>
 #include <QScrollBar>
 
 TLOutlineHeaderView::TLOutlineHeaderView(TLOutlineView* outlineView)
@@ -67,12 +70,62 @@ void TLOutlineHeaderView::paintEvent(QPaintEvent*) {
         const QRect rect = titleRect(column);
         if (column == m_editedColumn && m_editor)
             continue;
+        if (m_view->selectedColumns().contains(column))
+            painter.fillRect(rect, palette().color(QPalette::Highlight).lighter(170));
         painter.setPen(QColor(60, 60, 60));
-        const QString title = painter.fontMetrics().elidedText(column->title(), Qt::ElideRight, rect.width() - 8);
-        painter.drawText(rect.adjusted(4, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft, title);
+        const QRect indicator = sortIndicatorRect(column);
+        const int reserved = indicator.isNull() ? 0 : indicator.width() + 2;
+        const QString title =
+            painter.fontMetrics().elidedText(column->title(), Qt::ElideRight, rect.width() - 8 - reserved);
+        painter.drawText(rect.adjusted(4, 0, -4 - reserved, 0), Qt::AlignVCenter | Qt::AlignLeft, title);
+        if (!indicator.isNull()) {
+            // A small triangle: up for ascending, down for descending.
+            const QPointF c = QRectF(indicator).center();
+            const double h = indicator.height() / 4.0;
+            const bool ascending = sortOrderOfColumn(column) < 0;
+            const QPointF tip(c.x(), ascending ? c.y() - h : c.y() + h);
+            const QPointF left(c.x() - h, ascending ? c.y() + h : c.y() - h);
+            const QPointF right(c.x() + h, left.y());
+            painter.save();
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setBrush(QColor(90, 90, 90));
+            painter.setPen(Qt::NoPen);
+            painter.drawPolygon(QPolygonF{tip, left, right});
+            painter.restore();
+        }
         painter.setPen(m_gridColor.isValid() ? m_gridColor : QColor(210, 210, 210));
         painter.drawLine(rect.right(), 3, rect.right(), height() - 4);
     }
+}
+
+double TLOutlineHeaderView::unscaledHeaderHeight() const {
+    return headerHeight();
+}
+
+void TLOutlineHeaderView::drawTitles(QPainter& painter, const QColor& background) const {
+    const double height = unscaledHeaderHeight();
+    const double width = m_view->leftMarginWidth() + m_view->defaultRowLayout()->totalWidth();
+    painter.save();
+    if (background.isValid() && background.alpha() > 0)
+        painter.fillRect(QRectF(0, 0, width, height), background);
+    painter.setPen(QPen(QColor(200, 200, 200), 0));
+    painter.drawLine(QPointF(0, height), QPointF(width, height));
+    // In layout pixels whatever the device: a printer's resolution would scale a point size again.
+    QFont layoutFont = font();
+    layoutFont.setPixelSize(QFontInfo(font()).pixelSize());
+    painter.setFont(layoutFont);
+    for (TLTableColumn* column : m_view->displayColumns()) {
+        const auto [left, right] = m_view->columnSpan(column);
+        const QRectF rect(left, 0, right - left, height);
+        painter.setPen(QColor(60, 60, 60));
+        // Layout metrics, not the device's: a printer's resolution would elide every title.
+        const QString title = QFontMetricsF(font()).elidedText(column->title(), Qt::ElideRight, rect.width() - 8);
+        const QFontMetricsF metrics(font());
+        painter.drawText(QPointF(rect.left() + 4, (height + metrics.ascent() - metrics.descent()) / 2), title);
+        painter.setPen(QPen(m_gridColor.isValid() ? m_gridColor : QColor(210, 210, 210), 0));
+        painter.drawLine(QPointF(rect.right(), 3), QPointF(rect.right(), height - 4));
+    }
+    painter.restore();
 }
 
 void TLOutlineHeaderView::updateGridColorWithView(TLOutlineView* view) {
@@ -143,11 +196,37 @@ void TLOutlineHeaderView::mouseDoubleClickEvent(QMouseEvent* event) {
         editTitleOfColumn(column);
 }
 
+int TLOutlineHeaderView::sortOrderOfColumn(const TLTableColumn* column) const {
+    TLOutlineViewDelegate* delegate = m_view->delegate();
+    return delegate && column ? delegate->outlineViewSortOrderForColumnIdentifier(m_view, column->identifier()) : 0;
+}
+
+QRect TLOutlineHeaderView::sortIndicatorRect(const TLTableColumn* column) const {
+    if (sortOrderOfColumn(column) == 0)
+        return {};
+    const QRect title = titleRect(column);
+    const int side = std::min(title.height(), 14);
+    if (title.width() < side * 3)
+        return {};
+    return QRect(title.right() - side - 3, title.center().y() - side / 2, side, side);
+}
+
 void TLOutlineHeaderView::contextMenuEvent(QContextMenuEvent* event) {
     TLOutlineViewDelegate* delegate = m_view->delegate();
     TLTableColumn* column = columnAtX(event->pos().x());
     if (!delegate || !column)
         return;
+    // Over a sort indicator: the column's sorting choices.
+    if (sortIndicatorRect(column).adjusted(-3, -3, 3, 3).contains(event->pos())) {
+        if (kit::Menu* menu = delegate->outlineViewMenuForSortIndicatorOfColumn(m_view, column)) {
+            menu->exec(event->globalPos());
+            delete menu;
+        }
+        return;
+    }
+    // The menu's commands act on the selected columns: the one clicked joins them, or replaces them.
+    if (!m_view->selectedColumns().contains(column))
+        m_view->selectColumn(column, false);
     if (kit::Menu* menu = delegate->outlineViewMenuForHeaderOfColumn(m_view, column)) {
         menu->exec(event->globalPos());
         delete menu;
@@ -162,12 +241,12 @@ void TLOutlineHeaderView::editTitleOfColumn(TLTableColumn* column) {
         delegate && !delegate->outlineViewShouldEditColumnHeaderForColumn(m_view, column))
         return;
     m_editedColumn = column;
-    m_editor = new QLineEdit(this);
+    // A text field of the kit, so that the Edit menu's commands (Select All, Cut, Undo) act on the title.
+    m_editor = new kit::TextField(QString(), this);
     m_editor->setFrame(false);
     m_editor->setText(column->title());
     m_editor->setGeometry(titleRect(column).adjusted(2, 2, -2, -2));
     m_editor->installEventFilter(this);
-    connect(m_editor, &QLineEdit::returnPressed, this, [this] { commitEditing(); });
     m_editor->show();
     m_editor->setFocus();
     m_editor->selectAll();
@@ -202,10 +281,17 @@ void TLOutlineHeaderView::discardEditing() {
 }
 
 bool TLOutlineHeaderView::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_editor && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-        discardEditing();
-        return true;
+    // Return and Escape end the title edit here: they must not reach the outline view (a new row) behind it.
+    if (watched == m_editor && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) {
+            if (key == Qt::Key_Escape)
+                discardEditing();
+            else
+                commitEditing();
+            m_view->setFocus();
+            return true;
+        }
     }
     if (watched == m_editor && event->type() == QEvent::FocusOut) {
         commitEditing();

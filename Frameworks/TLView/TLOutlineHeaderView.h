@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QWidget>
 
+class QPainter;
+
 class TLOutlineView;
 class TLTableColumn;
 
@@ -19,6 +21,11 @@ public:
     double headerHeight() const;
     // Fits the header's height to its font.
     void sizeToFit();
+    // The height of the titles at the view's scale 1, in layout points.
+    double unscaledHeaderHeight() const;
+    // Paints the titles into the painter in the view's layout coordinates (unscaled, unscrolled), from y 0; a
+    // clear background paints none.
+    void drawTitles(QPainter& painter, const QColor& background) const;
     void layoutCells() { update(); }
     // Takes the view's grid colour for the column separators.
     void updateGridColorWithView(TLOutlineView* view);
@@ -30,6 +37,8 @@ public:
     void discardEditing();
     // The column under an x in header coordinates.
     TLTableColumn* columnAtX(int x) const;
+    // Where a sorted column's order is drawn (empty when the column is not sorted or too narrow).
+    QRect sortIndicatorRect(const TLTableColumn* column) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -44,6 +53,7 @@ private:
     // The column whose right edge is within a few pixels of x.
     TLTableColumn* resizableColumnAtX(int x) const;
     QRect titleRect(const TLTableColumn* column) const;
+    int sortOrderOfColumn(const TLTableColumn* column) const;
     double scale() const;
 
     TLOutlineView* m_view;

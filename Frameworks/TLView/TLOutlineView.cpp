@@ -28,8 +28,10 @@
 #include "Platform/Text/TextAttributes.h"
 
 #include <QApplication>
+#include <limits>
 #include <QContextMenuEvent>
 #include <QDrag>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -173,6 +175,11 @@ void TLOutlineView::reloadData() {
     markOrderDirty();
 }
 
+void TLOutlineView::reloadRowStates() {
+    m_noteExpanded.clear();
+    reloadData();
+}
+
 void TLOutlineView::flushQueuedNotifications() {
     if (m_treeController && m_treeController->isQueuingChanges())
         return; // the controller applies them when its queue ends
@@ -261,12 +268,14 @@ void TLOutlineView::updateFieldEditor() {
 
 void TLOutlineView::markOrderDirty() {
     m_orderDirty = true;
+    m_pageRowsBuilt = false;
     m_needsMeasure = true;
     viewport()->update();
 }
 
 void TLOutlineView::invalidateMeasurements() {
     ++m_measureGeneration;
+    m_pageRowsBuilt = false;
     m_orderDirty = true; // rebuilds the geometry with estimates for every row
     m_needsMeasure = true;
     viewport()->update();
@@ -525,7 +534,87 @@ double TLOutlineView::rowHeadingWidthForNode(TLItemTreeNode* node) const {
 }
 
 double TLOutlineView::outlineIndentForNode(const TLItemTreeNode* node) const {
-    return std::max(0, node->depth() - 1) * m_indentation + disclosureWidth();
+    return std::max(0, node->depth() - 1) * effectiveChildIndentationForNode(node) + disclosureWidth();
+}
+
+double TLOutlineView::effectiveChildIndentationForNode(const TLItemTreeNode*) const {
+    return m_indentation;
+}
+
+int TLOutlineView::handleDrawingModeForRow(int) const {
+    return 0;
+}
+
+void TLOutlineView::setShouldDrawOtherBackgroundColors(bool draw) {
+    m_drawOtherBackgrounds = draw;
+    viewport()->update();
+}
+
+// --- Pages
+
+double TLOutlineView::maximumHeightForPage(int) const {
+    return std::numeric_limits<double>::infinity();
+}
+
+const QList<TLOutlineView::PageRow>& TLOutlineView::pageRows() const {
+    if (m_pageRowsBuilt)
+        return m_pageRows;
+    m_pageRowsBuilt = true;
+    m_pageRows.clear();
+    // Rows being made may open their children (the delegate's answer): measure until the order holds.
+    do {
+        ensureVisibleOrder();
+        measureRowsInLayoutRange(0, std::numeric_limits<double>::infinity());
+    } while (m_orderDirty);
+    m_pageRowsBuilt = true;
+    const int count = int(m_rows.size());
+    int row = 0;
+    while (row < count) {
+        PageRow band;
+        band.firstRow = row;
+        band.top = rectOfRow(row).top();
+        const double limit = maximumHeightForPage(int(m_pageRows.size()) + 1);
+        while (row < count) {
+            const QRectF rect = rectOfRow(row);
+            const double height = rect.bottom() - band.top;
+            if (band.rowCount > 0 && height > limit)
+                break;
+            band.height = height;
+            ++band.rowCount;
+            ++row;
+        }
+        m_pageRows << band;
+    }
+    return m_pageRows;
+}
+
+void TLOutlineView::clearPageRowsFromIndex(int index) {
+    if (index <= 0) {
+        m_pageRows.clear();
+        m_pageRowsBuilt = false;
+    } else if (index < m_pageRows.size()) {
+        m_pageRows.resize(index);
+        m_pageRowsBuilt = false;
+    }
+}
+
+QList<std::pair<double, double>> TLOutlineView::calculatePrintingWidths(const QList<TLTableColumn*>& columns,
+                                                                        double pageWidth, double left) {
+    QList<std::pair<double, double>> ranges;
+    double start = left;
+    double width = 0;
+    for (TLTableColumn* column : columns) {
+        const double w = column->width();
+        if (width > 0 && width + w > pageWidth) {
+            ranges.append({start, width});
+            start += width;
+            width = 0;
+        }
+        width += w;
+    }
+    if (width > 0 || ranges.isEmpty())
+        ranges.append({start, width});
+    return ranges;
 }
 
 double TLOutlineView::estimatedRowHeight() const {
@@ -846,7 +935,8 @@ QVariant TLOutlineView::objectValue(TLItemTreeNode* node, const TLTableColumn* c
         return {};
     if (model->valueClass() == TLValueClass::Population)
         return TLColumnType::checkboxValue(item->stateInColumn(model));
-    return item->valueForColumn(model);
+    // The tree controller answers a parent's summary of its children where the column has one.
+    return m_treeController ? m_treeController->valueForColumnInNode(node, model) : item->valueForColumn(model);
 }
 
 bool TLOutlineView::setObjectValue(const QVariant& value, TLItemTreeNode* node, const TLTableColumn* column) {
@@ -901,6 +991,9 @@ TLCellContext TLOutlineView::cellContext(TLItemTreeNode* node, const TLTableColu
     }
     if (column && column->isNoteTextColumn())
         context.textColor = QColor(90, 90, 90);
+    // Layout points are the screen's pixels: on a printer a point size would be scaled by its resolution again.
+    if (m_isPrinting && context.font.pixelSize() <= 0)
+        context.font.setPixelSize(std::max(1, QFontInfo(context.font).pixelSize()));
     return context;
 }
 
@@ -1046,6 +1139,11 @@ void TLOutlineView::selectNodes(const QList<TLItemTreeNode*>& nodes) {
         return;
     if (editingNode() && (nodes.size() != 1 || nodes.first() != editingNode()))
         commitEditing();
+    // Choosing rows ends a column selection, so that delete: acts on the rows again.
+    if (!nodes.isEmpty() && !m_selectedColumns.isEmpty()) {
+        m_selectedColumns.clear();
+        m_header->update();
+    }
     m_treeController->setSelectedNodes(nodes);
     if (!nodes.isEmpty())
         m_anchorRow = m_leadRow = rowForNode(nodes.last());
@@ -1350,6 +1448,8 @@ void TLOutlineView::beginEditingCell(int row, TLTableColumn* column, bool note, 
             cursor.setPosition(std::clamp(range.end(), 0, length), QTextCursor::KeepAnchor);
         }
         m_fieldEditor->setTextCursor(cursor);
+        // Undo in the editor takes back typing only, never the text the row had.
+        document->clearUndoRedoStacks();
         connect(m_fieldEditor, &TLFieldEditor::commitRequested, this, [this] { returnInFieldEditor(); });
         connect(m_fieldEditor, &TLFieldEditor::escapeRequested, this, [this] {
             if (commitEditing())
@@ -1466,8 +1566,10 @@ void TLOutlineView::pushPartialEditsForSaving() {
     if (undo)
         undo->beginUndoGrouping();
     m_editingItem->setValue(QVariant::fromValue(storage), model);
-    if (undo)
+    if (undo) {
+        undo->setActionName(kit::localized(QStringLiteral("Typing")));
         undo->endUndoGrouping();
+    }
     m_heightCache.erase(m_editingItem);
 }
 
@@ -1557,8 +1659,12 @@ QHash<QString, QString> TLOutlineView::defaultKeyboardShortcutBindings() {
 QString TLOutlineView::localizedNameForKeyboardShortcutIdentifier(const QString& identifier) {
     for (const Shortcut& shortcut : kShortcuts)
         if (identifier == QLatin1String(shortcut.identifier))
-            return QString::fromLatin1(shortcut.name);
+            return kit::localized(QString::fromLatin1(shortcut.name));
     return identifier;
+}
+
+QString TLOutlineView::keyboardShortcutForIdentifier(const QString& identifier) {
+    return installedShortcuts().value(identifier).toString(QKeySequence::PortableText);
 }
 
 void TLOutlineView::setKeyboardShortcut(const QString& binding, const QString& identifier) {
@@ -1597,7 +1703,19 @@ void TLOutlineView::returnInFieldEditor() {
         }
         return;
     }
+    insertNewline();
+}
+
+void TLOutlineView::insertNewline() {
+    if (m_delegate && m_delegate->outlineViewDoCommandBySelector(this, QStringLiteral("insertNewline:")))
+        return;
     insertNewlineWithEvent(nullptr);
+}
+
+bool TLOutlineView::editSelectedRow() {
+    TLItemTreeNode* node = selectedNode();
+    const int row = node ? rowForNode(node) : -1;
+    return row >= 0 && editRow(row, firstEditableColumnInRow(row), nullptr);
 }
 
 TLItemTreeNode* TLOutlineView::insertNewlineWithEvent(const QKeyEvent*) {
@@ -1747,15 +1865,22 @@ void TLOutlineView::registerActions() {
         {QStringLiteral("uncheckSelection:"), &TLOutlineView::uncheckSelection},
         {QStringLiteral("removeStatusFromSelection:"), &TLOutlineView::removeStatusFromSelection},
         {QStringLiteral("selectAll:"), &TLOutlineView::selectAll},
+        {QStringLiteral("edit:"), &TLOutlineView::editSelectedRowAction},
     };
-    for (const auto& [name, method] : actions) {
+    registerCommands(actions, &TLOutlineView::validateAction);
+    registerColumnActions();
+    registerStyleActions();
+}
+
+void TLOutlineView::registerCommands(const QList<Command>& commands,
+                                     bool (TLOutlineView::*validate)(const QString&) const) {
+    for (const auto& [name, method] : commands) {
         const QString action = name;
         auto member = method;
         Responder::addAction(action, [this, member](QObject*) { (this->*member)(); });
-        addValidator(derivedValidatorName(action, kit::UserInterfaceItem::Kind::MenuItem),
-                     [this, action](kit::UserInterfaceItem&) { return validateAction(action); });
-        addValidator(derivedValidatorName(action, kit::UserInterfaceItem::Kind::ToolbarItem),
-                     [this, action](kit::UserInterfaceItem&) { return validateAction(action); });
+        for (const auto kind : {kit::UserInterfaceItem::Kind::MenuItem, kit::UserInterfaceItem::Kind::ToolbarItem})
+            addValidator(derivedValidatorName(action, kind),
+                         [this, action, validate](kit::UserInterfaceItem&) { return (this->*validate)(action); });
     }
 }
 
@@ -1779,8 +1904,16 @@ bool TLOutlineView::defaultValidateAction(const QString& action, const QList<TLI
     const bool any = !nodes.isEmpty();
     if (action == QLatin1String("copy:"))
         return any;
+    if (action == QLatin1String("delete:") && !m_selectedColumns.isEmpty())
+        return defaultValidateAction(QStringLiteral("removeColumn:"), nodes);
     if (action == QLatin1String("cut:") || action == QLatin1String("delete:") || action == QLatin1String("group:"))
         return structure && any;
+    if (action == QLatin1String("addColumn:"))
+        return structure && m_delegate;
+    if (action == QLatin1String("removeColumn:"))
+        return structure && m_delegate &&
+               std::any_of(m_selectedColumns.begin(), m_selectedColumns.end(),
+                           [](TLTableColumn* column) { return column->canBeRemoved(); });
     if (action == QLatin1String("paste:"))
         return structure && (isEditing() || pasteboard()
                                                     .availableTypeFromArray({kit::TypeIdentifiers::UTF8PlainText,
@@ -1911,6 +2044,10 @@ void TLOutlineView::ungroup() {
 }
 
 void TLOutlineView::deleteSelection() {
+    if (!m_selectedColumns.isEmpty()) {
+        removeSelectedColumns();
+        return;
+    }
     const QList<TLItemTreeNode*> nodes = topSelectedNodes();
     if (nodes.isEmpty())
         return;
@@ -2170,6 +2307,9 @@ void TLOutlineView::paintEvent(QPaintEvent*) {
     painter.translate(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
     painter.scale(m_userScale, m_userScale);
     drawLayoutRect(painter, visibleRect(), true);
+    // Drawing measured the rows above the edited one as they show (a wrapped row is taller than the estimate the
+    // editor may have been placed with).
+    placeEditor();
 }
 
 QImage TLOutlineView::imageForViewportRect(const QRectF& rect) {
@@ -2184,8 +2324,8 @@ QImage TLOutlineView::imageForViewportRect(const QRectF& rect) {
 
 void TLOutlineView::drawLayoutRect(QPainter& painter, const QRectF& rect, bool toScreen) {
     ensureVisibleOrder();
-    painter.fillRect(rect, m_backgroundColor);
-    if (m_supportsMargins && m_marginColor.isValid()) {
+    painter.fillRect(rect, m_drawOtherBackgrounds ? m_backgroundColor : QColor(Qt::white));
+    if (m_drawOtherBackgrounds && m_supportsMargins && m_marginColor.isValid()) {
         painter.fillRect(QRectF(rect.left(), rect.top(), leftMarginWidth() - rect.left(), rect.height()),
                          m_marginColor);
         const double right = leftMarginWidth() + m_layout->totalWidth();
@@ -2193,7 +2333,7 @@ void TLOutlineView::drawLayoutRect(QPainter& painter, const QRectF& rect, bool t
     }
     // Column backgrounds.
     for (TLTableColumn* column : displayColumns())
-        if (column->backgroundColor().isValid() && column->backgroundColor().alpha() > 0) {
+        if (m_drawOtherBackgrounds && column->backgroundColor().isValid() && column->backgroundColor().alpha() > 0) {
             const auto [left, right] = columnSpan(column);
             painter.fillRect(QRectF(left, rect.top(), right - left, rect.height()), column->backgroundColor());
         }
@@ -2229,8 +2369,7 @@ void TLOutlineView::drawRow(QPainter& painter, int row, bool toScreen) {
         painter.drawLine(inner.bottomLeft(), inner.bottomRight());
     }
     // Disclosure.
-    if (TLTableColumn* outlineColumn = m_layout->outlineColumn()) {
-        Q_UNUSED(outlineColumn);
+    if (TLTableColumn* outlineColumn = m_layout->outlineColumn(); outlineColumn && handleDrawingModeForRow(row) == 0) {
         const QRectF disclosure = disclosureRect(row);
         painter.save();
         painter.setRenderHint(QPainter::Antialiasing);
@@ -2420,10 +2559,11 @@ void TLOutlineView::mousePressEvent(QMouseEvent* event) {
             return;
         }
         if (cell->editKind() == TLOutlineViewCell::EditKind::Click && column->isNoteIconColumn()) {
-            if (node->directlyRepresentedObject()->hasNonEmptyNote() || m_canChangeContent)
-                setNodeNoteExpanded(node, !isNodeNoteExpanded(node));
+            // A delegate decides what the click does; without one it opens or closes the note.
             if (m_delegate)
                 m_delegate->outlineViewNoteIconCellClickedInRow(this, row, event->modifiers());
+            else if (node->directlyRepresentedObject()->hasNonEmptyNote() || m_canChangeContent)
+                setNodeNoteExpanded(node, !isNodeNoteExpanded(node));
             m_pressRow = -1;
             return;
         }
@@ -2582,8 +2722,11 @@ void TLOutlineView::keyPressEvent(QKeyEvent* event) {
         return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (node)
-            editRow(rowForNode(node), firstEditableColumnInRow(rowForNode(node)), nullptr);
+        // A selected row is edited; with none (an empty outline among them) Return makes a row to type into.
+        if (m_delegate && m_delegate->outlineViewDoCommandBySelector(this, QStringLiteral("insertNewline:")))
+            return;
+        if (!node || !editSelectedRow())
+            insertNewlineWithEvent(nullptr);
         return;
     case Qt::Key_Tab:
         indent();
@@ -2600,6 +2743,17 @@ void TLOutlineView::keyPressEvent(QKeyEvent* event) {
         return;
     default:
         break;
+    }
+    // Typing on a selected row edits it, the keys going on at the end of its text; typing into an empty outline
+    // makes its first row.
+    const QString text = event->text();
+    if (!command && !(modifiers & Qt::AltModifier) && !text.isEmpty() && text.at(0).isPrint()) {
+        const bool editing = numberOfRows() == 0 ? insertNewlineWithEvent(nullptr) != nullptr : editSelectedRow();
+        if (editing && m_fieldEditor) {
+            m_fieldEditor->moveCursor(QTextCursor::End);
+            m_fieldEditor->insertPlainText(text);
+            return;
+        }
     }
     QAbstractScrollArea::keyPressEvent(event);
 }

@@ -75,6 +75,8 @@ public:
     void invalidate();
     // Makes every row anew from the tree controller (after a filter, focus or sort change).
     void reloadData();
+    // reloadData, also forgetting which notes are open: the delegate decides every row's state again.
+    void reloadRowStates();
     // Brings the rows up to date with the tree controller now (changes are otherwise picked up before drawing).
     void flushQueuedNotifications();
     // A picture of part of the viewport (viewport coordinates) as it shows now, without the selection and the
@@ -249,6 +251,8 @@ public:
     static QHash<QString, QString> defaultKeyboardShortcutBindings();
     static QString localizedNameForKeyboardShortcutIdentifier(const QString& identifier);
     static void setKeyboardShortcut(const QString& binding, const QString& identifier);
+    // The binding in force for a command (portable text); empty when it has none.
+    static QString keyboardShortcutForIdentifier(const QString& identifier);
     // Whether Tab in an edited cell moves to the next cell (else it indents the row); the user's preference here,
     // overridden by views that always navigate.
     virtual bool tabShouldNavigateCellsWithEvent(const QKeyEvent* event) const;
@@ -285,6 +289,11 @@ public:
     // Return: ends the edit and inserts a row after the edited or selected one (its first child when it is expanded
     // and Return may indent), and begins editing it. Answers the new row's node (null when none was made).
     TLItemTreeNode* insertNewlineWithEvent(const QKeyEvent* event);
+    // Return as a command: the delegate may take it (doCommandBySelector "insertNewline:"), else a new row.
+    void insertNewline();
+    // Begins editing the selected row in its first editable column (the action "edit:").
+    bool editSelectedRow();
+    void editSelectedRowAction() { editSelectedRow(); }
     // Writes the text being edited into the model without ending the edit (before a save).
     void pushPartialEditsForSaving();
 
@@ -310,6 +319,17 @@ public:
     void checkSelection();
     void uncheckSelection();
     void removeStatusFromSelection();
+    // addColumn: a new column after the last selected one (or the edited one, or the last), its title edited.
+    void addColumn();
+    // removeColumn: (and delete: while columns are selected): the selected columns that can go.
+    void removeSelectedColumns();
+    // copyFont:, pasteFont:, deleteLocalStyles: on the selected rows (each paste or clear one undo step).
+    void copyStyle();
+    void pasteStyle();
+    void deleteLocalStyles();
+    bool validateStyleAction(const QString& action) const;
+    // Where Copy Style puts the style (a private pasteboard, not the general one).
+    static std::shared_ptr<kit::Pasteboard> stylePasteboard();
     // The check box state of the selected rows in the status column: checked, unchecked, mixed or none.
     int calculatedStatusForSelection() const;
     // The view's own answer for its commands (delegates fall back to it).
@@ -326,6 +346,36 @@ public:
     static std::shared_ptr<kit::TouchBarItem>
     buttonTouchBarItemWithIdentifier(const QString& identifier, const QString& imageName, const kit::Bundle* bundle,
                                      const QString& label, kit::Responder* target, const QString& action);
+
+    // --- Printing
+    // Bands of whole rows for pages: each at most maximumHeightForPage(its page) high, except a row taller than
+    // that, which makes a band of its own. Built on demand (every row is measured once) and kept until cleared.
+    struct PageRow {
+        int firstRow = 0;
+        int rowCount = 0;
+        double top = 0;
+        double height = 0;
+    };
+    const QList<PageRow>& pageRows() const;
+    void clearPageRowsFromIndex(int index);
+    // The tallest band page `page` (from 1) can take, in layout points; no limit here.
+    virtual double maximumHeightForPage(int page) const;
+    // Column ranges (x, width) for pages pageWidth wide: whole columns left to right where they fit, a column
+    // wider than a page in a range of its own. Starts at `left`.
+    static QList<std::pair<double, double>> calculatePrintingWidths(const QList<TLTableColumn*>& columns,
+                                                                    double pageWidth, double left = 0);
+    // The status column and the table columns, left to right.
+    QList<TLTableColumn*> printingDisplayColumns() const { return displayColumns(); }
+
+    // --- Drawing switches (the printing view answers its own)
+    virtual bool isDrawingToScreen() const { return true; }
+    // Points of indentation per level for the node's children.
+    virtual double effectiveChildIndentationForNode(const TLItemTreeNode* node) const;
+    // 0 draws the row's handle (disclosure), 1 draws none.
+    virtual int handleDrawingModeForRow(int row) const;
+    // Column, margin and title backgrounds; off leaves only the rows' own colours and the alternate colour.
+    bool shouldDrawOtherBackgroundColors() const { return m_drawOtherBackgrounds; }
+    void setShouldDrawOtherBackgroundColors(bool draw);
 
     // --- Drawing
     // Draws the layout rectangle (scaled by userScale) into the painter at its origin.
@@ -398,6 +448,11 @@ private:
     };
 
     void registerActions();
+    void registerColumnActions();
+    void registerStyleActions();
+    // Each action runs its member; its menu and toolbar items are validated by `validate` with the action.
+    using Command = std::pair<QString, void (TLOutlineView::*)()>;
+    void registerCommands(const QList<Command>& commands, bool (TLOutlineView::*validate)(const QString&) const);
     void ensureVisibleOrder() const;
     void markOrderDirty();
     void invalidateMeasurements();
@@ -511,6 +566,9 @@ private:
     QColor m_marginColor;
     QColor m_highlightColor = QColor(181, 213, 255);
     bool m_drawAlternate = false;
+    bool m_drawOtherBackgrounds = true;
+    mutable QList<PageRow> m_pageRows;
+    mutable bool m_pageRowsBuilt = false;
     bool m_drawFolded = false;
     TLOutlineViewHeaderDisplayMode m_headerMode = TLOutlineViewHeaderDisplayMode::Visible;
     double m_userScale = 1.0;

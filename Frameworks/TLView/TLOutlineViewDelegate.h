@@ -7,6 +7,7 @@
 #include <memory>
 
 class QMimeData;
+class TLBook;
 class TLItemTreeNode;
 class TLOutlineRow;
 class TLOutlineView;
@@ -14,6 +15,7 @@ class TLTableColumn;
 class VSStyle;
 class VSStyleContext;
 namespace kit {
+class Document;
 class Menu;
 class Pasteboard;
 class TouchBar;
@@ -42,6 +44,23 @@ public:
     virtual double outlineViewPageWidth(TLOutlineView*) { return 0; }
     virtual bool outlineViewUnmodifiedReturnInsertsNewlineIgnoringFieldEditor(TLOutlineView*) { return false; }
 
+    // --- Document and attachments
+    virtual kit::Document* outlineViewDocument(TLOutlineView*) { return nullptr; }
+    // What makes the view's attachment caches unique to one document.
+    virtual const void* applicationUniqueDataStoreIdentifierForOutlineView(TLOutlineView*) { return nullptr; }
+    // The book that reads the attachments shown in a row's cell.
+    virtual TLBook* outlineViewAttachmentReadingOwnerForRow(TLOutlineView*, TLItemTreeNode* /*row*/,
+                                                            const QString& /*columnIdentifier*/) {
+        return nullptr;
+    }
+    // The window's view state of one attachment (expansion, size), by attachment identifier.
+    virtual QVariantMap outlineViewMetadataForAttachment(TLOutlineView*, const QString& /*attachment*/) { return {}; }
+    // A value a cell computed for a text variable (page numbers, dates) kept for the document.
+    virtual void takeValueForVariableIdentifier(const QVariant& /*value*/, const QString& /*identifier*/) {}
+    // The window's spell-checking choice (the view keeps its own without a delegate).
+    virtual bool isContinuousSpellCheckingEnabled() const { return true; }
+    virtual void setContinuousSpellCheckingEnabled(bool) {}
+
     // --- Column edits the user made in the header; answers whether the view should apply them itself.
     virtual void outlineViewSetTitleForColumn(TLOutlineView*, const QString& /*title*/, const QString& /*id*/) {}
     virtual TLTableColumn* outlineViewNewColumnAfterColumn(TLOutlineView*, TLTableColumn*) { return nullptr; }
@@ -63,6 +82,8 @@ public:
     virtual void outlineViewUserDidChangeExpansionForRow(TLOutlineView*, TLOutlineRow*) {}
 
     // --- Editing
+    // A key command ("insertNewline:") before the view performs it; answers whether the delegate handled it.
+    virtual bool outlineViewDoCommandBySelector(TLOutlineView*, const QString& /*selector*/) { return false; }
     virtual void outlineViewDidEndEditing(TLOutlineView*, TLItemTreeNode*) {}
     virtual void outlineViewTextSelectionChanged(TLOutlineView*) {}
     virtual void outlineViewDidAddNode(TLOutlineView*, TLItemTreeNode*, const QString& /*command*/) {}

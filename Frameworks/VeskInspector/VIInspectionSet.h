@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QSet>
 
 #include <any>
 
@@ -10,6 +11,8 @@ class Responder;
 
 // The objects a window is inspecting, in the order they were added: pointers held in std::any (for example a
 // TLOutline*); not owned. Responders add theirs through VIInspectionSetProvider.
+class VIInspectionSetProvider;
+
 class VIInspectionSet {
 public:
     void addObject(std::any object) { m_objects.append(std::move(object)); }
@@ -20,7 +23,16 @@ public:
     }
     const QList<std::any>& objects() const { return m_objects; }
     bool isEmpty() const { return m_objects.isEmpty(); }
-    void removeAllObjects() { m_objects.clear(); }
+    int count() const { return int(m_objects.size()); }
+    void removeAllObjects() {
+        m_objects.clear();
+        m_providers.clear();
+    }
+    // Lets a provider add its objects, once per set however many responders reach it.
+    void addObjectsFromProvider(VIInspectionSetProvider* provider);
+    bool hasObjectsFromProvider(const VIInspectionSetProvider* provider) const {
+        return m_providers.contains(provider);
+    }
 
     // The first object held as a T*; null when none.
     template <class T>
@@ -33,6 +45,7 @@ public:
 
 private:
     QList<std::any> m_objects;
+    QSet<const VIInspectionSetProvider*> m_providers;
 };
 
 // A responder of the window that has objects to inspect.

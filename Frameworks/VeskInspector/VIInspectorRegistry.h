@@ -5,7 +5,10 @@
 #include <QList>
 #include <QString>
 
+#include <QVariant>
+
 #include <any>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -36,8 +39,14 @@ public:
 // Ownership: owns its controllers; the delegate is not owned. Main thread only.
 class VIInspectorRegistry {
 public:
+    using ControllerFactory = std::function<std::unique_ptr<VIInspectorController>()>;
+
     // One controller of the default class, with no inspectors yet.
     VIInspectorRegistry();
+    // One controller made by the factory, holding the inspectors of the default inspector list.
+    explicit VIInspectorRegistry(const ControllerFactory& defaultControllerFactory);
+    // The same with the given list (the parsed form of an inspector list).
+    VIInspectorRegistry(const ControllerFactory& defaultControllerFactory, const QVariant& inspectorList);
     virtual ~VIInspectorRegistry();
     VIInspectorRegistry(const VIInspectorRegistry&) = delete;
     VIInspectorRegistry& operator=(const VIInspectorRegistry&) = delete;
@@ -49,6 +58,20 @@ public:
     // Updates the inspectors of the window's registry; nothing when the delegate gives none.
     static void updateInspectorForWindow(kit::Window* window);
 
+    // The inspector list: a dictionary whose "tabs" are, in order, dictionaries with "identifier", "title",
+    // "image" and "inspectors", each inspector a dictionary with "identifier", "class" (a name registered with
+    // VIInspectorClassRegistry), "nibName" and "title". The main bundle's "VIInspectors.plist" is read once.
+    static const QVariant& mainBundleInspectorList();
+    // The list a registry made with only a factory loads: the main bundle's, unless another is set (an invalid
+    // value goes back to the main bundle's).
+    static QVariant defaultInspectorList();
+    static void setDefaultInspectorList(const QVariant& inspectorList);
+    // The list in a property list's bytes; an empty value (and a log line) when it is damaged.
+    static QVariant inspectorListFromData(const QByteArray& data, const QString& source);
+    // Adds the list's inspectors to the first controller: unknown classes (with a log line) and identifiers the
+    // delegate declines are skipped.
+    void loadInspectorList(const QVariant& inspectorList);
+
     std::vector<VIInspectorController*> controllers() const;
     VIInspectorController* addController(std::unique_ptr<VIInspectorController> controller);
     double inspectorWidth() const { return m_inspectorWidth; }
@@ -56,8 +79,11 @@ public:
 
     // Gathers the window's inspection set and hands each inspector the objects interesting to it.
     virtual void updateInspectorForWindow(kit::Window& window);
-    // The objects of the inspection set the inspector is interested in.
+    // The objects of the inspection set the inspector is interested in: none when it should not be used for any.
     virtual QList<std::any> copyObjectsInterestingToInspector(const VIInspector* inspector) const;
+
+    // An inspector's height changed: its controller lays its pages out again.
+    void inspectorDidResize(VIInspector* inspector);
 
     const VIInspectionSet& inspectionSet() const { return m_inspectionSet; }
     int updateCount() const { return m_updateCount; }
@@ -68,6 +94,9 @@ public:
     void invalidate();
     bool isInvalidated() const { return m_invalidated; }
 
+    // Where the window's inspection set is gathered from: its first responder, or the window itself while the
+    // first responder is inside an inspector (or there is none).
+    static kit::Responder* responderForInspectionSet(kit::Window& window);
     // The inspection set seen from a responder: what it and the responders after it in the chain add, once each.
     static VIInspectionSet newInspectionSetForResponder(kit::Responder* responder);
 

@@ -137,10 +137,10 @@ VSStyleAttributeRegistry::VSStyleAttributeRegistry() {
     define(
         QStringLiteral("item/handle-drawing-mode"), Type::Enumeration, QStringLiteral("always"), Group::Item,
         VSEnumTable({{0, QStringLiteral("always")}, {1, QStringLiteral("never")}, {2, QStringLiteral("on-hover")}}, 0));
-    define(QStringLiteral("item/padding"), Type::Number, 2.0, Group::Item);
-    define(QStringLiteral("item/note-space"), Type::Number, 2.0, Group::Item);
-    define(QStringLiteral("item/pre-child-space"), Type::Number, 0.0, Group::Item);
-    define(QStringLiteral("item/post-child-space"), Type::Number, 0.0, Group::Item);
+    define(QStringLiteral("item/padding"), Type::Number, 2.0, Group::Item, {}, {0, 100});
+    define(QStringLiteral("item/note-space"), Type::Number, 2.0, Group::Item, {}, {0, 100});
+    define(QStringLiteral("item/pre-child-space"), Type::Number, 0.0, Group::Item, {}, {-50, 150});
+    define(QStringLiteral("item/post-child-space"), Type::Number, 0.0, Group::Item, {}, {-50, 150});
     define(QStringLiteral("item/force-page-break"), Type::Boolean, false, Group::Item);
     define(QStringLiteral("item/child-indentation-allowed"), Type::Boolean, true, Group::Item);
     define(QStringLiteral("item/child-indentation"), Type::Number, 18.0, Group::Item);

@@ -3,6 +3,7 @@
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/TypeIdentifierRegistry.h"
 #include "Platform/Kit/Alert.h"
+#include "Platform/Kit/DocumentController.h"
 #include "Platform/Kit/ModalPresenter.h"
 #include "Platform/Kit/PassphrasePrompt.h"
 #include "Platform/Kit/PrintInfo.h"
@@ -22,8 +23,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPageLayout>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPushButton>
 #include <QStyle>
@@ -231,25 +234,82 @@ private:
     QLabel* m_error = nullptr;
 };
 
-QString nameFilter(const QString& type) {
-    const TypeIdentifierRegistry& registry = TypeIdentifierRegistry::shared();
-    const auto declaration = registry.declaration(type);
-    QStringList patterns;
-    if (declaration) {
-        for (const QString& extension : declaration->filenameExtensions)
-            patterns.append(QStringLiteral("*.") + extension);
-    }
-    if (patterns.isEmpty())
-        patterns.append(QStringLiteral("*"));
-    QString description = registry.localizedDescription(type);
-    if (description.isEmpty())
-        description = type;
-    return QStringLiteral("%1 (%2)").arg(description, patterns.join(QLatin1Char(' ')));
+QString filterText(const FileTypeFilter& filter) {
+    const QStringList patterns = filter.patterns.isEmpty() ? QStringList{QStringLiteral("*")} : filter.patterns;
+    return QStringLiteral("%1 (%2)").arg(filter.title, patterns.join(QLatin1Char(' ')));
 }
+
+FileTypeFilter filterForType(const QString& type) {
+    const TypeIdentifierRegistry& registry = TypeIdentifierRegistry::shared();
+    FileTypeFilter filter;
+    if (const auto declaration = registry.declaration(type)) {
+        for (const QString& extension : declaration->filenameExtensions)
+            filter.patterns.append(QStringLiteral("*.") + extension);
+    }
+    // The name the user knows the type by (the application's own), else the type registry's.
+    filter.title = DocumentController::exists() ? DocumentController::shared().displayNameForType(type)
+                                                : registry.localizedDescription(type);
+    if (filter.title.isEmpty())
+        filter.title = type;
+    return filter;
+}
+
+bool isPackageFolder(const QString& path) {
+    const QFileInfo info(path);
+    return info.isDir() && !info.isSymLink() && enclosingPackagePath(path) == info.absoluteFilePath();
+}
+
+// The file dialog of a panel. Linux has no packages: a folder of a package type is chosen as one file (Open with it
+// selected opens it, entering it chooses it) instead of being a place to go into.
+class PanelFileDialog : public QFileDialog {
+public:
+    PanelFileDialog(QWidget* parent, const QString& title, bool packagesAreFiles, std::shared_ptr<QList<QUrl>> chosen)
+        : QFileDialog(parent, title)
+        , m_packagesAreFiles(packagesAreFiles)
+        , m_chosen(std::move(chosen)) {}
+
+    void accept() override {
+        if (!m_packagesAreFiles) {
+            QList<QUrl> urls;
+            bool anyPackage = false;
+            bool anyPlainFolder = false;
+            for (const QString& path : selectedFiles()) {
+                const QFileInfo info(path);
+                if (isPackageFolder(path))
+                    anyPackage = true;
+                else if (info.isDir())
+                    anyPlainFolder = true;
+                urls.append(QUrl::fromLocalFile(info.absoluteFilePath()));
+            }
+            // A plain folder among them: go into it as usual.
+            if (anyPackage && !anyPlainFolder) {
+                if (acceptMode() == AcceptSave && !confirmsReplacing(urls.first().toLocalFile()))
+                    return;
+                *m_chosen = urls;
+                done(QDialog::Accepted);
+                return;
+            }
+        }
+        QFileDialog::accept();
+    }
+
+private:
+    bool confirmsReplacing(const QString& path) {
+        auto alert = Alert::make();
+        alert->setMessageText(localizedFormat(QStringLiteral("“%@” already exists. Do you want to replace it?"),
+                                              {QFileInfo(path).fileName()}));
+        alert->addButtonWithTitle(localized(QStringLiteral("Replace")));
+        alert->addButtonWithTitle(localized(QStringLiteral("Cancel")));
+        return alert->runModal() == ModalResponse::AlertFirstButton;
+    }
+
+    bool m_packagesAreFiles;
+    std::shared_ptr<QList<QUrl>> m_chosen;
+};
 
 // A non-native file dialog set up from the panel. The chosen files land in *chosen when a package folder is picked.
 QFileDialog* makeFileDialog(SavePanel& panel, QWidget* parent, std::shared_ptr<QList<QUrl>> chosen) {
-    auto* dialog = new QFileDialog(parent, panel.title());
+    auto* dialog = new PanelFileDialog(parent, panel.title(), panel.treatsFilePackagesAsDirectories(), chosen);
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setOption(QFileDialog::ReadOnly, !panel.canCreateDirectories());
     if (panel.showsHiddenFiles())
@@ -269,13 +329,29 @@ QFileDialog* makeFileDialog(SavePanel& panel, QWidget* parent, std::shared_ptr<Q
         dialog->setFileMode(QFileDialog::AnyFile);
     }
 
+    // The panel's own list, else one entry per allowed type; a save panel whose accessory chooses the format shows
+    // the current type's alone, so that the dialog holds one format choice, not two.
+    const QStringList types = panel.allowedContentTypes();
+    const bool accessoryChoosesType =
+        !panel.isOpenPanel() && panel.accessoryView() && panel.fileTypeFilters().isEmpty();
     QStringList filters;
-    for (const QString& type : panel.allowedContentTypes())
-        filters.append(nameFilter(type));
-    if (panel.allowedContentTypes().isEmpty() || panel.allowsOtherFileTypes())
-        filters.append(localized(QStringLiteral("All Files")) + QStringLiteral(" (*)"));
+    QStringList filterTypes; // the type of each entry, where it has one
+    if (!panel.fileTypeFilters().isEmpty()) {
+        for (const FileTypeFilter& filter : panel.fileTypeFilters())
+            filters.append(filterText(filter));
+    } else if (accessoryChoosesType) {
+        filters.append(filterText(filterForType(panel.currentContentType())));
+        filterTypes.append(panel.currentContentType());
+    } else {
+        for (const QString& type : types) {
+            filters.append(filterText(filterForType(type)));
+            filterTypes.append(type);
+        }
+        if (types.isEmpty() || panel.allowsOtherFileTypes())
+            filters.append(filterText({localized(QStringLiteral("All Files")), {}}));
+    }
     dialog->setNameFilters(filters);
-    const int current = int(panel.allowedContentTypes().indexOf(panel.currentContentType()));
+    const int current = int(filterTypes.indexOf(panel.currentContentType()));
     if (current >= 0)
         dialog->selectNameFilter(filters.value(current));
 
@@ -291,15 +367,25 @@ QFileDialog* makeFileDialog(SavePanel& panel, QWidget* parent, std::shared_ptr<Q
             if (guarded)
                 guarded->selectFile(name);
         });
-        const QStringList types = panel.allowedContentTypes();
-        QObject::connect(
-            dialog, &QFileDialog::filterSelected, dialog, [&panel, filters, types, dialog](const QString& f) {
-                const int index = int(filters.indexOf(f));
-                if (index >= 0 && index < types.size()) {
-                    panel.setCurrentContentType(types[index]);
-                    dialog->setDefaultSuffix(TypeIdentifierRegistry::shared().preferredFilenameExtension(types[index]));
-                }
-            });
+        panel.setVisibleContentTypeSink([guarded, accessoryChoosesType](const QString& type) {
+            if (!guarded)
+                return;
+            guarded->setDefaultSuffix(TypeIdentifierRegistry::shared().preferredFilenameExtension(type));
+            if (accessoryChoosesType) {
+                const QString name = guarded->selectedFiles().value(0);
+                guarded->setNameFilters({filterText(filterForType(type))});
+                if (!name.isEmpty())
+                    guarded->selectFile(QFileInfo(name).fileName());
+            }
+        });
+        if (!accessoryChoosesType) {
+            QObject::connect(dialog, &QFileDialog::filterSelected, dialog,
+                             [&panel, filters, filterTypes](const QString& f) {
+                                 const int index = int(filters.indexOf(f));
+                                 if (index >= 0 && index < filterTypes.size())
+                                     panel.setCurrentContentType(filterTypes[index]);
+                             });
+        }
     }
     if (!panel.prompt().isEmpty())
         dialog->setLabelText(QFileDialog::Accept, panel.prompt());
@@ -319,17 +405,15 @@ QFileDialog* makeFileDialog(SavePanel& panel, QWidget* parent, std::shared_ptr<Q
     }
 
     if (!panel.treatsFilePackagesAsDirectories()) {
-        // Linux has no packages: entering a folder of a package type chooses it as a file instead.
+        // Entering a package folder (a double click) chooses it as a file instead.
         const bool isOpen = panel.isOpenPanel();
         QObject::connect(dialog, &QFileDialog::directoryEntered, dialog, [dialog, chosen, isOpen](const QString& path) {
-            const TypeIdentifierRegistry& registry = TypeIdentifierRegistry::shared();
-            const QUrl url = QUrl::fromLocalFile(path);
-            if (!registry.isPackage(registry.typeForFileURL(url)))
+            if (!isPackageFolder(path))
                 return;
             const QFileInfo info(path);
             dialog->setDirectory(info.absolutePath());
             if (isOpen) {
-                *chosen = {url};
+                *chosen = {QUrl::fromLocalFile(info.absoluteFilePath())};
                 static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
             } else {
                 dialog->selectFile(info.fileName());
@@ -376,6 +460,7 @@ PanelResult DialogResponder::runPanel(SavePanel& panel) {
     const int code = dialog->exec();
     const PanelResult result = resultOf(*dialog, code, *chosen);
     panel.setVisibleNameFieldSink({});
+    panel.setVisibleContentTypeSink({});
     detach(panel.accessoryView(), dialog.get());
     return result;
 }
@@ -388,6 +473,7 @@ void DialogResponder::showPanel(const std::shared_ptr<SavePanel>& panel, Window*
         // The dialog is deleted later; nothing it emits meanwhile may reach the panel.
         QObject::disconnect(dialog, &QFileDialog::filterSelected, nullptr, nullptr);
         panel->setVisibleNameFieldSink({});
+        panel->setVisibleContentTypeSink({});
         const PanelResult result = resultOf(*dialog, code, *chosen);
         detach(panel->accessoryView(), dialog);
         m_panelDialogs.remove(panel.get());
@@ -407,6 +493,7 @@ void DialogResponder::dismissPanel(SavePanel& panel) {
     QObject::disconnect(dialog, &QDialog::finished, nullptr, nullptr);
     QObject::disconnect(dialog, &QFileDialog::filterSelected, nullptr, nullptr);
     panel.setVisibleNameFieldSink({});
+    panel.setVisibleContentTypeSink({});
     detach(panel.accessoryView(), dialog);
     dialog->hide();
     dialog->deleteLater();
@@ -472,24 +559,51 @@ int DialogResponder::runModalWindow(Window& window) {
 int DialogResponder::runPrintPanel(PrintPanel& panel, PrintInfo& printInfo, QPrinter& printer) {
     QPrintDialog dialog(&printer, QApplication::activeWindow());
     const unsigned options = panel.options();
+    const QPageLayout layout = printer.pageLayout();
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, options & PrintPanel::ShowsPageRange);
     dialog.setOption(QAbstractPrintDialog::PrintCollateCopies, options & PrintPanel::ShowsCopies);
     dialog.setOption(QAbstractPrintDialog::PrintSelection, options & PrintPanel::ShowsPrintSelection);
     dialog.setOption(QAbstractPrintDialog::PrintShowPageSize, options & PrintPanel::ShowsPaperSize);
     dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
     QList<QWidget*> tabs;
+    // Qt's dialog has no preview: a tab of its own shows the job's pages, drawn as they will print.
+    QPrintPreviewWidget* preview = nullptr;
+    QPrinter previewPrinter;
+    if ((options & PrintPanel::ShowsPreview) && panel.previewPainter()) {
+        preview = new QPrintPreviewWidget(&previewPrinter);
+        preview->setWindowTitle(localized(QStringLiteral("Preview")));
+        preview->setMinimumSize(360, 420);
+        preview->setZoomMode(QPrintPreviewWidget::FitInView);
+        QObject::connect(preview, &QPrintPreviewWidget::paintRequested,
+                         [&panel](QPrinter* previewPrinter) { panel.previewPainter()(*previewPrinter); });
+    }
     for (PrintPanelAccessory* accessory : panel.accessoryControllers()) {
         accessory->setRepresentedPrintInfo(&printInfo);
-        if (QWidget* view = accessory->accessoryView())
+        if (preview)
+            accessory->setPreviewChangeHandler([preview] { preview->updatePreview(); });
+        if (QWidget* view = accessory->accessoryView()) {
+            if (!accessory->title().isEmpty())
+                view->setWindowTitle(accessory->title());
             tabs.append(view);
+        }
     }
+    if (preview)
+        tabs.append(preview);
     if (!tabs.isEmpty())
         dialog.setOptionTabs(tabs);
     const int code = dialog.exec();
+    for (PrintPanelAccessory* accessory : panel.accessoryControllers())
+        accessory->setPreviewChangeHandler({});
     for (QWidget* view : tabs)
-        detach(view, &dialog);
+        if (view != preview)
+            detach(view, &dialog);
+    delete preview;
     if (code != QDialog::Accepted)
         return ModalResponse::Cancel;
+    // A panel that does not offer the paper keeps the paper chosen in Page Setup (Qt's dialog may put its own
+    // default there when the output changes to a file).
+    if (!(options & PrintPanel::ShowsPaperSize))
+        printer.setPageLayout(layout);
     printInfo.takeFromPrinter(printer);
     return ModalResponse::OK;
 }

@@ -413,8 +413,12 @@ void Document::didWrite(const QUrl& url, const QString& type, SaveOperation oper
     case SaveOperation::Save:
     case SaveOperation::SaveAs: {
         const QUrl oldAutosave = m_autosavedContentsFileURL;
-        if (url != m_fileURL)
+        if (url != m_fileURL) {
             setFileURL(url);
+            // A document saved under a new name is one the user will look for again.
+            if (DocumentController::exists())
+                DocumentController::shared().noteNewRecentDocumentURL(url);
+        }
         if (type != m_fileType)
             setFileType(type);
         m_fileModificationDate = modificationDateOf(url);
@@ -873,6 +877,9 @@ void Document::runModalSavePanel(SaveOperation operation,
     auto panel = SavePanel::savePanel();
     const QStringList types = writableTypesForSaveOperation(operation);
     panel->setAllowedContentTypes(types);
+    panel->setTitle(operation == SaveOperation::SaveTo   ? localized(QStringLiteral("Export"))
+                    : operation == SaveOperation::SaveAs ? localized(QStringLiteral("Save As"))
+                                                         : localized(QStringLiteral("Save")));
     const QString currentType = types.contains(m_fileType) ? m_fileType : types.value(0);
     if (!currentType.isEmpty())
         panel->setCurrentContentType(currentType);

@@ -93,7 +93,9 @@ public:
     virtual bool isEntireFileLoaded() const { return true; }
     // A copy of the shared print info until one is set.
     PrintInfo printInfo() const { return m_printInfo ? *m_printInfo : PrintInfo::sharedPrintInfo(); }
-    virtual void setPrintInfo(const PrintInfo& printInfo) { m_printInfo = printInfo; }
+    // None leaves the document without a print info of its own (the shared one answers).
+    virtual void setPrintInfo(const std::optional<PrintInfo>& printInfo) { m_printInfo = printInfo; }
+    bool hasPrintInfo() const { return m_printInfo.has_value(); }
 
     // --- Change count ---
     // One of ChangeType, optionally or-ed with ChangeType::Discardable. Every change of the edited state tells

@@ -6,6 +6,9 @@
 #include "Platform/Foundation/UserDefaults.h"
 #include "Platform/Kit/Application.h"
 #include "Platform/Kit/Document.h"
+#include "Platform/Kit/Menu.h"
+#include "Platform/Kit/MenuDelegate.h"
+#include "Platform/Kit/MenuItem.h"
 #include "Platform/Kit/ModalPresenter.h"
 #include "Platform/Kit/SavePanel.h"
 #include "Platform/Kit/Window.h"
@@ -28,6 +31,35 @@ DocumentController* sharedController = nullptr;
 std::unique_ptr<DocumentController> ownedController;
 
 const QString recentDocumentsKey = QStringLiteral("RecentDocumentURLs");
+const QString lastOpenFolderKey = QStringLiteral("OpenPanelLastFolder");
+
+// Fills the Open Recent menu as it opens.
+class RecentDocumentsMenu : public QObject, public MenuDelegate {
+public:
+    explicit RecentDocumentsMenu(Menu* menu)
+        : QObject(menu) {}
+
+    void menuNeedsUpdate(Menu& menu) override {
+        menu.removeAllItems();
+        const QList<QUrl> urls =
+            DocumentController::exists() ? DocumentController::shared().recentDocumentURLs() : QList<QUrl>();
+        for (const QUrl& url : urls) {
+            const QString path = url.toLocalFile();
+            if (!QFileInfo::exists(path))
+                continue;
+            MenuItem* item = menu.addItem(Paths::lastPathComponent(path), QStringLiteral("openRecentDocument:"));
+            item->setRepresentedObject(url);
+            item->setToolTip(path);
+        }
+        if (menu.numberOfItems() > 0)
+            menu.addSeparatorItem();
+        menu.addItem(localized(QStringLiteral("Clear Menu")), QStringLiteral("clearRecentDocuments:"));
+    }
+};
+
+QString capitalized(const QString& text) {
+    return text.isEmpty() ? text : text.left(1).toUpper() + text.mid(1);
+}
 
 } // namespace
 
@@ -383,11 +415,64 @@ void DocumentController::beginOpenPanel(OpenPanel& panel, const QStringList& typ
                                         std::function<void(int result, const QList<QUrl>& urls)> completion) {
     panel.setAllowedContentTypes(types);
     panel.setTreatsFilePackagesAsDirectories(false);
+    if (panel.fileTypeFilters().isEmpty())
+        panel.setFileTypeFilters(openPanelFiltersForTypes(types));
+    // The folder of the last file opened, else the documents folder.
+    if (panel.directoryURL().isEmpty()) {
+        const QString last = UserDefaults::standard().stringValue(lastOpenFolderKey);
+        const QString folder = !last.isEmpty() && QFileInfo(last).isDir() ? last : FileSystem::documentsDirectory();
+        if (!folder.isEmpty())
+            panel.setDirectoryURL(QUrl::fromLocalFile(folder));
+    }
     std::shared_ptr<OpenPanel> kept = std::static_pointer_cast<OpenPanel>(retainedOrBorrowed<SavePanel>(&panel));
     panel.begin([kept, completion](int response) {
+        if (response == ModalResponse::OK && !kept->URLs().isEmpty() && kept->URLs().first().isLocalFile())
+            UserDefaults::standard().setValue(lastOpenFolderKey,
+                                              QFileInfo(kept->URLs().first().toLocalFile()).absolutePath());
         if (completion)
             completion(response, response == ModalResponse::OK ? kept->URLs() : QList<QUrl>());
     });
+}
+
+QStringList DocumentController::filenameExtensionsForType(const QString& type) const {
+    if (auto info = typeInfo(type); info && !info->extensions.isEmpty())
+        return info->extensions;
+    if (const auto declaration = TypeIdentifierRegistry::shared().declaration(type))
+        return declaration->filenameExtensions;
+    return {};
+}
+
+QList<FileTypeFilter> DocumentController::openPanelFiltersForTypes(const QStringList& types) const {
+    QList<FileTypeFilter> byType;
+    QStringList every;
+    for (const QString& type : types) {
+        QStringList patterns;
+        for (const QString& extension : filenameExtensionsForType(type))
+            patterns.append(QStringLiteral("*.") + extension.toLower());
+        patterns.removeDuplicates();
+        if (patterns.isEmpty())
+            continue;
+        bool shared = false;
+        for (const FileTypeFilter& filter : byType)
+            shared = shared || filter.patterns == patterns;
+        if (!shared)
+            byType.append({capitalized(displayNameForType(type)), patterns});
+        for (const QString& pattern : patterns) {
+            if (!every.contains(pattern))
+                every.append(pattern);
+        }
+    }
+    QList<FileTypeFilter> filters;
+    if (!every.isEmpty())
+        filters.append({localized(QStringLiteral("All Documents")), every});
+    filters.append(byType);
+    filters.append({localized(QStringLiteral("All Files")), {}});
+    return filters;
+}
+
+void DocumentController::makeRecentDocumentsMenu(Menu* menu) {
+    if (menu)
+        menu->setDelegate(new RecentDocumentsMenu(menu));
 }
 
 void DocumentController::runOpenPanelForTypes(const QStringList& types,
@@ -602,7 +687,7 @@ void DocumentController::registerActions() {
             presentError(error);
     });
     addAction(QStringLiteral("openDocument:"), [this](QObject*) {
-        runOpenPanelForTypes(readableTypes(), [this](int result, const QList<QUrl>& urls) {
+        runOpenPanelForTypes(typesForOpenPanel(), [this](int result, const QList<QUrl>& urls) {
             if (result != ModalResponse::OK)
                 return;
             for (const QUrl& url : urls)
@@ -610,6 +695,14 @@ void DocumentController::registerActions() {
         });
     });
     addAction(QStringLiteral("clearRecentDocuments:"), [this](QObject*) { clearRecentDocuments(); });
+    addAction(QStringLiteral("openRecentDocument:"), [this](QObject* sender) {
+        auto* item = qobject_cast<MenuItem*>(sender);
+        const QUrl url = item ? item->representedObject().toUrl() : QUrl();
+        if (url.isLocalFile())
+            openDocumentWithContentsOfURL(url, true, {});
+    });
+    addValidator(QStringLiteral("validateClearRecentDocumentsMenuItem:"),
+                 [this](UserInterfaceItem&) { return !recentDocumentURLs().isEmpty(); });
     addAction(QStringLiteral("saveAllDocuments:"), [this](QObject*) {
         for (const auto& document : m_documents) {
             if (document->isDocumentEdited())

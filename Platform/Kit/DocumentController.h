@@ -18,8 +18,10 @@
 namespace kit {
 
 class Document;
+class Menu;
 class OpenPanel;
 class Window;
+struct FileTypeFilter;
 
 // The one document controller of the process: document types and classes from the main bundle's Info table,
 // the open documents in the order they were added, opening files (one document per file), untitled documents,
@@ -99,6 +101,13 @@ public:
     // The open panel with the readable types; completion gets the chosen URLs (empty on cancel).
     virtual void beginOpenPanel(OpenPanel& panel, const QStringList& types,
                                 std::function<void(int result, const QList<QUrl>& urls)> completion);
+    // The types the Open dialog offers (every readable type here).
+    virtual QStringList typesForOpenPanel() const { return readableTypes(); }
+    // The Open dialog's list: "All Documents" (every type), one entry per type by its display name (types with the
+    // same extensions share the first one's), then "All Files". Types without an extension only match "All Files".
+    QList<FileTypeFilter> openPanelFiltersForTypes(const QStringList& types) const;
+    // The extensions of a type: its Info table entry's, else its declaration's.
+    QStringList filenameExtensionsForType(const QString& type) const;
     // The panel of openDocument:, for the types; completion gets 1 (OK) or 0.
     void runOpenPanelForTypes(const QStringList& types,
                               std::function<void(int result, const QList<QUrl>& urls)> completion);
@@ -124,6 +133,9 @@ public:
     void noteNewRecentDocumentURL(const QUrl& url);
     void clearRecentDocuments();
     int maximumRecentDocumentCount() const { return 10; }
+    // Makes the menu the Open Recent menu: each time it opens it lists the recent files that still exist (choosing
+    // one opens it) and "Clear Menu". The menu owns what this installs.
+    static void makeRecentDocumentsMenu(Menu* menu);
 
     // --- Quitting ---
     // Titled edited documents autosave in place (not cancellable); untitled edited ones ask as a close does.

@@ -32,6 +32,12 @@ MenuItem* Menu::addItem(const QString& title, const QString& action, const QStri
     return addItem(new MenuItem(title, action, keyEquivalent));
 }
 
+MenuItem* Menu::addItem(const MenuItemTitle& title, const QString& action, const QString& keyEquivalent) {
+    MenuItem* item = addItem(title.title, action, keyEquivalent);
+    item->setSourceTitle(title.sourceTitle);
+    return item;
+}
+
 MenuItem* Menu::addSeparatorItem() {
     return addItem(MenuItem::separatorItem());
 }

@@ -30,6 +30,7 @@ public:
     // --- Items ---
     MenuItem* addItem(MenuItem* item);
     MenuItem* addItem(const QString& title, const QString& action, const QString& keyEquivalent = {});
+    MenuItem* addItem(const MenuItemTitle& title, const QString& action, const QString& keyEquivalent = {});
     MenuItem* addSeparatorItem();
     MenuItem* insertItem(MenuItem* item, int index);
     void removeItem(MenuItem* item); // deletes it

@@ -21,8 +21,13 @@ QIcon mixedStateIcon() {
     return icon;
 }
 
-// The key of a key-equivalent character; the private-use codes are the platform's function keys.
-std::optional<Qt::Key> keyForCharacter(QChar c) {
+
+QString escapedForMenu(QString text) {
+    return text.replace(QLatin1Char('&'), QLatin1String("&&"));
+}
+} // namespace
+
+std::optional<Qt::Key> keyForKeyEquivalentCharacter(QChar c) {
     const char16_t u = c.unicode();
     switch (u) {
     case u'\r':
@@ -65,10 +70,46 @@ std::optional<Qt::Key> keyForCharacter(QChar c) {
     return std::nullopt;
 }
 
-QString escapedForMenu(QString text) {
-    return text.replace(QLatin1Char('&'), QLatin1String("&&"));
+std::optional<QChar> keyEquivalentCharacterForKey(Qt::Key key) {
+    switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return QChar(u'\r');
+    case Qt::Key_Tab:
+        return QChar(u'\t');
+    case Qt::Key_Escape:
+        return QChar(char16_t(0x1b));
+    case Qt::Key_Backspace:
+        return QChar(char16_t(0x08));
+    case Qt::Key_Space:
+        return QChar(u' ');
+    case Qt::Key_Up:
+        return QChar(char16_t(0xF700));
+    case Qt::Key_Down:
+        return QChar(char16_t(0xF701));
+    case Qt::Key_Left:
+        return QChar(char16_t(0xF702));
+    case Qt::Key_Right:
+        return QChar(char16_t(0xF703));
+    case Qt::Key_Delete:
+        return QChar(char16_t(0xF728));
+    case Qt::Key_Home:
+        return QChar(char16_t(0xF729));
+    case Qt::Key_End:
+        return QChar(char16_t(0xF72B));
+    case Qt::Key_PageUp:
+        return QChar(char16_t(0xF72C));
+    case Qt::Key_PageDown:
+        return QChar(char16_t(0xF72D));
+    default:
+        break;
+    }
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F35)
+        return QChar(char16_t(0xF704 + (key - Qt::Key_F1)));
+    if (key > 0x20 && key < 0x7f)
+        return QChar(char16_t(key)); // letters in upper case, as Qt names them
+    return std::nullopt;
 }
-} // namespace
 
 MenuItem::MenuItem(const QString& title, const QString& action, const QString& keyEquivalent, QObject* parent)
     : QAction(parent)
@@ -131,7 +172,7 @@ QKeySequence MenuItem::keySequence() const {
     if (m_keyEquivalent.size() != 1)
         return {};
     const QChar c = m_keyEquivalent.at(0);
-    const std::optional<Qt::Key> key = keyForCharacter(c);
+    const std::optional<Qt::Key> key = keyForKeyEquivalentCharacter(c);
     if (!key)
         return {};
     Qt::KeyboardModifiers mods =

@@ -8,9 +8,23 @@
 #include <QPointer>
 #include <QVariant>
 
+#include <optional>
+
 namespace kit {
 
 class Menu;
+
+// The key of a key-equivalent character: "\r" Return, "\t" Tab, U+F700.. the arrows and function keys (the
+// platform's function-key characters), printable ASCII by itself. And the character back from a key.
+std::optional<Qt::Key> keyForKeyEquivalentCharacter(QChar c);
+std::optional<QChar> keyEquivalentCharacterForKey(Qt::Key key);
+
+// A menu item's title as shown, with the untranslated text it was made from.
+struct MenuItemTitle {
+    QString title;
+    QString sourceTitle;
+    operator const QString&() const { return title; } // NOLINT(google-explicit-constructor)
+};
 
 // A control's three-way state: on shows a check, off nothing, mixed a dash.
 enum class ControlState { Off = 0, On = 1, Mixed = -1 };
@@ -28,6 +42,10 @@ public:
 
     QString title() const { return m_title; }
     void setTitle(const QString& title);
+    // The untranslated text the title was made from, else the title itself: menu paths that stay the same in
+    // every language.
+    QString sourceTitle() const { return m_sourceTitle.isEmpty() ? m_title : m_sourceTitle; }
+    void setSourceTitle(const QString& sourceTitle) { m_sourceTitle = sourceTitle; }
 
     // Enabled as validation left it (Qt's own flag also turns off while the item is hidden).
     bool isEnabled() const { return m_enabled; }
@@ -84,6 +102,7 @@ private:
     void setShownAsAlternate(bool shown); // by the menu while opening
 
     QString m_title;
+    QString m_sourceTitle;
     QString m_action;
     ResponderRef m_target;
     int m_tag = 0;

@@ -124,16 +124,21 @@ bool PrintOperation::runOperation() {
         bool ok = true;
         int first = 1;
         int last = 0;
-        const bool knows = m_view.knowsPageRange(first, last);
+        bool knows = m_view.knowsPageRange(first, last);
         if (m_showsPrintPanel) {
             if (knows)
                 printer.setFromTo(first, last);
+            if (m_panel.options() & PrintPanel::ShowsPreview)
+                m_panel.setPreviewPainter([this](QPrinter& preview) { drawPreview(preview); });
             ok = presenter.responder().runPrintPanel(m_panel, m_printInfo, printer) == ModalResponse::OK;
             if (!ok)
                 m_lastError = Error(FoundationErrorDomain, ErrorCode::UserCancelled);
             else
                 m_printInfo.applyToPrinter(printer);
         }
+        // The panel may have changed what the view prints: its pages are asked for again.
+        if (ok && m_showsPrintPanel)
+            knows = m_view.knowsPageRange(first, last);
         if (ok)
             ok = printPages(printer, knows, first, last);
         current() = m_previous;
@@ -148,7 +153,7 @@ bool PrintOperation::printPages(QPrinter& printer, bool knows, int first, int la
     m_pageRects.clear();
     QList<QRectF> automatic;
     if (knows)
-        m_scale = m_printInfo.scalingFactor();
+        m_scale = m_view.printScale() > 0 ? m_view.printScale() : m_printInfo.scalingFactor();
     else {
         automatic = paginate(m_scale);
         first = 1;
@@ -207,6 +212,31 @@ bool PrintOperation::printPages(QPrinter& printer, bool knows, int first, int la
     m_view.endDocument();
     painter.end();
     return true;
+}
+
+void PrintOperation::drawPreview(QPrinter& printer) {
+    PrintInfo pages = m_printInfo;
+    pages.setPageRange(0, 0);
+    pages.setJobDisposition(PrintSpoolJob);
+    pages.setJobSavingURL({});
+    const PrintInfo job = std::exchange(m_printInfo, pages);
+    QPrinter layout;
+    pages.applyToPrinter(layout);
+    printer.setFullPage(true);
+    printer.setPageLayout(layout.pageLayout());
+    int first = 1;
+    int last = 0;
+    const bool knows = m_view.knowsPageRange(first, last);
+    const QList<QRectF> rects = m_pageRects;
+    const Error error = m_lastError;
+    printPages(printer, knows, first, last);
+    m_pageRects = rects;
+    m_lastError = error;
+    m_currentPage = 0;
+    // The job's own choices (range, output) come back; the options edited meanwhile stay.
+    for (const QString& key : {PrintInfoKey::AllPages, PrintInfoKey::FirstPage, PrintInfoKey::LastPage,
+                               PrintInfoKey::JobDisposition, PrintInfoKey::JobSavingURL})
+        m_printInfo.setValue(key, job.value(key));
 }
 
 void PrintOperation::runOperationModalForWindow(Window* window,

@@ -61,6 +61,9 @@ public:
     // The default placement of locationOfPrintRect for the running operation.
     QPointF defaultLocationOfPrintRect(const QRectF& rect) const;
 
+    // Draws every page of the view onto a preview printer with the print info as it stands now.
+    void drawPreview(QPrinter& printer);
+
 private:
     QList<QRectF> paginate(double& scale);
     bool printPages(QPrinter& printer, bool knowsRange, int first, int last);

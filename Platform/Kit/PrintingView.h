@@ -43,6 +43,9 @@ public:
         return proposedRight;
     }
 
+    // The scale the view's rectangles print at when it knows its range; 0 takes the print info's scaling factor.
+    virtual double printScale() const { return 0; }
+
     virtual void beginDocument() {}
     // Once per run that printed, after the last page.
     virtual void endDocument() {}

@@ -99,6 +99,11 @@ public:
     virtual bool validateToolbarItem(ToolbarItem& item);
     virtual bool validateUserInterfaceItem(UserInterfaceItem& item);
 
+    // --- Editing ---
+    // Ends an edit in progress, storing it (a field editor's text, a cell being typed into). Answers false when the
+    // edit cannot end (its value does not fit): callers then leave things as they are. Base: nothing to end.
+    virtual bool commitEditing() { return true; }
+
     // --- First responder status (R8) ---
     virtual bool acceptsFirstResponder() const { return true; }
     virtual bool becomeFirstResponder() { return true; }

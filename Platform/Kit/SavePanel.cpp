@@ -10,6 +10,22 @@
 
 namespace kit {
 
+QString enclosingPackagePath(const QString& path) {
+    const TypeIdentifierRegistry& registry = TypeIdentifierRegistry::shared();
+    QString current = QFileInfo(path).absoluteFilePath();
+    while (!current.isEmpty() && current != QStringLiteral("/")) {
+        const QFileInfo info(current);
+        if (info.isDir() && !info.isSymLink() &&
+            registry.isPackage(registry.typeForFileURL(QUrl::fromLocalFile(current))))
+            return current;
+        const QString parent = info.absolutePath();
+        if (parent == current)
+            break;
+        current = parent;
+    }
+    return {};
+}
+
 SavePanel::SavePanel() = default;
 
 SavePanel::~SavePanel() {
@@ -32,6 +48,8 @@ QString SavePanel::currentContentType() const {
 void SavePanel::setCurrentContentType(const QString& type) {
     m_currentContentType = type;
     replaceExtension();
+    if (m_typeSink)
+        m_typeSink(currentContentType());
 }
 
 void SavePanel::setDirectoryURL(const QUrl& url) {
@@ -131,7 +149,17 @@ void SavePanel::cancel() {
 
 void SavePanel::finish(int response, const QList<QUrl>& urls) {
     if (response == ModalResponse::OK && !urls.isEmpty()) {
-        m_urls = urls;
+        m_urls.clear();
+        for (const QUrl& url : urls) {
+            QUrl chosen = url;
+            if (isOpenPanel() && !m_treatsPackagesAsDirectories && url.isLocalFile()) {
+                const QString package = enclosingPackagePath(url.toLocalFile());
+                if (!package.isEmpty())
+                    chosen = QUrl::fromLocalFile(package);
+            }
+            if (!m_urls.contains(chosen))
+                m_urls.append(chosen);
+        }
         if (!isOpenPanel() && urls.first().isLocalFile()) {
             const QFileInfo info(urls.first().toLocalFile());
             m_directoryURL = QUrl::fromLocalFile(info.absolutePath());
@@ -152,6 +180,7 @@ void SavePanel::runEnded(int response) {
     m_running = false;
     m_asSheet = false;
     m_nameSink = nullptr;
+    m_typeSink = nullptr;
     std::function<void(int)> completion = std::move(m_completion);
     m_completion = nullptr;
     std::shared_ptr<SavePanel> keepAlive = std::move(m_keepAlive); // released after the completion

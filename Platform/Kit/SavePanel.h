@@ -14,6 +14,17 @@ namespace kit {
 
 class Window;
 
+// One entry of a panel's type list: its title and its filename patterns ("*.txt"); no patterns matches every file.
+struct FileTypeFilter {
+    QString title;
+    QStringList patterns;
+    bool operator==(const FileTypeFilter& other) const = default;
+};
+
+// The folder of a package type that holds the path (the path itself when it is one), following no links; empty
+// when none does.
+QString enclosingPackagePath(const QString& path);
+
 // The save panel (S7): allowed content types, the current type setting the name field's extension (even while shown),
 // accessory widget, folder and name; runs application-modally, as a sheet or begun on its own. OK answers 1, cancel 0.
 // Package folders of known types are chosen as single files unless treatsFilePackagesAsDirectories.
@@ -49,6 +60,10 @@ public:
     QString currentContentType() const;
     // Replaces the name field's extension with the type's preferred one, at once (also while the panel is shown).
     void setCurrentContentType(const QString& type);
+    // The list the dialog offers to filter by. Empty: one entry per allowed type (a save panel with an accessory
+    // view shows only the current type's, the accessory being the format choice).
+    QList<FileTypeFilter> fileTypeFilters() const { return m_filters; }
+    void setFileTypeFilters(const QList<FileTypeFilter>& filters) { m_filters = filters; }
 
     // --- Folder and name ---
     QUrl directoryURL() const { return m_directoryURL; }
@@ -87,6 +102,8 @@ public:
     void finish(int response, const QList<QUrl>& urls);
     // The file dialog, when one is shown: setCurrentContentType updates its name field.
     void setVisibleNameFieldSink(std::function<void(const QString& name)> sink) { m_nameSink = std::move(sink); }
+    // The same for the current content type.
+    void setVisibleContentTypeSink(std::function<void(const QString& type)> sink) { m_typeSink = std::move(sink); }
 
 protected:
     QList<QUrl> m_urls; // the chosen files, set on OK
@@ -113,10 +130,13 @@ private:
     bool m_asSheet = false;
     std::function<void(int)> m_completion;
     std::function<void(const QString&)> m_nameSink;
+    std::function<void(const QString&)> m_typeSink;
+    QList<FileTypeFilter> m_filters;
     std::shared_ptr<SavePanel> m_keepAlive; // held while begun or shown as a sheet
 };
 
-// The open panel: files and folders to choose, one or many. URLs() holds every chosen file.
+// The open panel: files and folders to choose, one or many. URLs() holds every chosen file; a file chosen inside a
+// package folder stands for the package (unless treatsFilePackagesAsDirectories).
 class OpenPanel : public SavePanel {
 public:
     static std::shared_ptr<OpenPanel> openPanel() { return std::make_shared<OpenPanel>(); }

@@ -359,6 +359,8 @@ int TestResponder::runPrintPanel(PrintPanel& panel, PrintInfo& printInfo, QPrint
     std::optional<TestAnswer> answer = takeAnswer();
     if (answer && answer->whileShown)
         answer->whileShown();
+    if (answer && answer->editPrintInfo)
+        answer->editPrintInfo(printInfo);
     const int response = answer ? answer->response.value_or(ModalResponse::OK) : ModalResponse::Cancel;
     if (response == ModalResponse::OK && answer->fromPage > 0)
         printInfo.setPageRange(answer->fromPage, answer->toPage);
@@ -367,13 +369,14 @@ int TestResponder::runPrintPanel(PrintPanel& panel, PrintInfo& printInfo, QPrint
 }
 
 int TestResponder::runPageLayout(PrintInfo& printInfo) {
-    (void)printInfo;
     Presentation p;
     p.kind = Presentation::Kind::PageLayout;
     const int index = record(std::move(p));
     std::optional<TestAnswer> answer = takeAnswer();
     if (answer && answer->whileShown)
         answer->whileShown();
+    if (answer && answer->editPrintInfo)
+        answer->editPrintInfo(printInfo);
     const int response = answer ? answer->response.value_or(ModalResponse::OK) : ModalResponse::Cancel;
     m_presentations[index].response = response;
     return response;

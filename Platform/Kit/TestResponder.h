@@ -46,6 +46,8 @@ struct TestAnswer {
     int fromPage = 0; // print panel: 0 for all pages
     int toPage = 0;
     std::function<void()> whileShown;
+    // Print and page layout panels: the user's changes to the print info shown, before the answer.
+    std::function<void(PrintInfo& printInfo)> editPrintInfo;
 
     static TestAnswer code(int response);
     static TestAnswer button(const QString& title);

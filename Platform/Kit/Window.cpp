@@ -1,8 +1,10 @@
 #include "Platform/Kit/Window.h"
 
 #include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/Foundation/UndoManager.h"
 #include "Platform/Kit/Application.h"
 #include "Platform/Kit/Menu.h"
+#include "Platform/Kit/MenuItem.h"
 #include "Platform/Kit/Toolbar.h"
 #include "Platform/Kit/ToolbarItem.h"
 #include "Platform/Kit/ViewController.h"
@@ -36,6 +38,26 @@ Window::Window(QWidget* parent)
         if (m_toolbar)
             m_toolbar->runCustomizationPalette(sender);
     });
+    Responder::addAction(QStringLiteral("undo:"), [this](QObject* sender) { undo(sender); });
+    Responder::addAction(QStringLiteral("redo:"), [this](QObject* sender) { redo(sender); });
+    // Enabled from the undo manager's stacks; menu items take its titles ("Undo Typing").
+    auto undoValidator = [this](bool isUndo) {
+        return [this, isUndo](UserInterfaceItem& item) {
+            UndoManager* manager = undoManager();
+            if (auto* menuItem = qobject_cast<MenuItem*>(item.itemObject()))
+                menuItem->setTitle(manager ? (isUndo ? manager->undoMenuItemTitle() : manager->redoMenuItemTitle())
+                                           : (isUndo ? UndoManager::undoMenuTitleForUndoActionName(QString())
+                                                     : UndoManager::redoMenuTitleForUndoActionName(QString())));
+            return manager && (isUndo ? manager->canUndo() : manager->canRedo());
+        };
+    };
+    addValidator(derivedValidatorName(QStringLiteral("undo:"), UserInterfaceItem::Kind::MenuItem), undoValidator(true));
+    addValidator(derivedValidatorName(QStringLiteral("redo:"), UserInterfaceItem::Kind::MenuItem),
+                 undoValidator(false));
+    addValidator(derivedValidatorName(QStringLiteral("undo:"), UserInterfaceItem::Kind::ToolbarItem),
+                 undoValidator(true));
+    addValidator(derivedValidatorName(QStringLiteral("redo:"), UserInterfaceItem::Kind::ToolbarItem),
+                 undoValidator(false));
     addValidator(QStringLiteral("validateToggleToolbarShownMenuItem:"),
                  [this](UserInterfaceItem&) { return m_toolbar != nullptr; });
     addValidator(QStringLiteral("validateRunToolbarCustomizationPaletteMenuItem:"),
@@ -274,6 +296,44 @@ void Window::endEditingFor(QObject* /*object*/) {
     if (QWidget* current = firstResponder())
         current->clearFocus();
     m_firstResponder = nullptr;
+}
+
+bool Window::commitEditingInResponderChain() {
+    Responder* start = Responder::nearestResponder(firstResponder());
+    int steps = 0;
+    for (Responder* r = start; r && r != this && steps < 64; r = r->nextResponder(), ++steps)
+        if (!r->commitEditing())
+            return false;
+    return true;
+}
+
+// --- Undo ---
+
+UndoManager* Window::undoManager() const {
+    if (m_delegate)
+        if (UndoManager* manager = m_delegate->windowWillReturnUndoManager(*const_cast<Window*>(this)))
+            return manager;
+    WindowController* controller = windowController();
+    return controller ? controller->undoManager() : nullptr;
+}
+
+void Window::undo(QObject* /*sender*/) {
+    replayUndo(true);
+}
+
+void Window::redo(QObject* /*sender*/) {
+    replayUndo(false);
+}
+
+void Window::replayUndo(bool undoing) {
+    UndoManager* manager = undoManager();
+    if (!manager || !commitEditingInResponderChain())
+        return;
+    // The undo manager closes an event group the commit may have opened before undoing it.
+    if (undoing && manager->canUndo())
+        manager->undo();
+    else if (!undoing && manager->canRedo())
+        manager->redo();
 }
 
 // --- Look ---

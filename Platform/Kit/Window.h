@@ -12,6 +12,7 @@ class QMenuBar;
 namespace kit {
 
 class Toolbar;
+class UndoManager;
 class ViewController;
 class WindowController;
 class WindowDelegate;
@@ -83,6 +84,15 @@ public:
     bool makeFirstResponder(QWidget* widget);
     // Ends editing in the focused control (it commits) and makes the window first responder.
     void endEditingFor(QObject* object);
+    // Asks every responder from the first responder up to the window to commit its edit; false when one refused.
+    bool commitEditingInResponderChain();
+
+    // --- Undo (the window's Undo and Redo commands) ---
+    // The delegate's (windowWillReturnUndoManager), else the window controller's; none when neither has one.
+    UndoManager* undoManager() const;
+    // An edit still open is committed first, so that it is undone as a step of its own.
+    void undo(QObject* sender = nullptr);
+    void redo(QObject* sender = nullptr);
 
     // --- Delegate, controller, identity ---
     WindowDelegate* delegate() const { return m_delegate; }
@@ -135,6 +145,7 @@ private:
     friend class Application;
     friend class WindowController;
     void setWindowController(WindowController* controller);
+    void replayUndo(bool undoing);
     bool shouldClose();
     void noteBecameKey();
     void noteResignedKey();

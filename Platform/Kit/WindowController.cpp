@@ -1,6 +1,7 @@
 #include "Platform/Kit/WindowController.h"
 
 #include "Platform/Foundation/UserDefaults.h"
+#include "Platform/Kit/Document.h"
 #include "Platform/Kit/ViewController.h"
 #include "Platform/Kit/Window.h"
 
@@ -96,6 +97,11 @@ void WindowController::close() {
 
 void WindowController::setDocument(Responder* document) {
     m_document = document;
+}
+
+UndoManager* WindowController::undoManager() const {
+    auto* owner = dynamic_cast<Document*>(m_document.get());
+    return owner ? owner->undoManager() : nullptr;
 }
 
 ViewController* WindowController::contentViewController() const {

@@ -9,6 +9,7 @@
 
 namespace kit {
 
+class UndoManager;
 class ViewController;
 class Window;
 
@@ -30,6 +31,8 @@ public:
 
     Responder* document() const { return m_document.get(); }
     virtual void setDocument(Responder* document);
+    // The undo manager of the window's edits: the document's (none without a document).
+    virtual UndoManager* undoManager() const;
 
     ViewController* contentViewController() const;
     void setContentViewController(ViewController* controller);

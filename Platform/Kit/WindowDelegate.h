@@ -2,6 +2,7 @@
 
 namespace kit {
 
+class UndoManager;
 class Window;
 
 // Told about a window's key and main status, size, full screen and closing; may refuse a close. A delegate that is
@@ -19,6 +20,8 @@ public:
     virtual void windowDidMove(Window& /*window*/) {}
     virtual void windowDidEnterFullScreen(Window& /*window*/) {}
     virtual void windowDidExitFullScreen(Window& /*window*/) {}
+    // The undo manager of the window's Undo and Redo; none lets the window ask its controller.
+    virtual UndoManager* windowWillReturnUndoManager(Window& /*window*/) { return nullptr; }
 };
 
 } // namespace kit

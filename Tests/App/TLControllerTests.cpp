@@ -5,7 +5,10 @@
 #include "App/Application/TLLaunch.h"
 #include "App/Application/TLSecurityScopedBookmarkCache.h"
 #include "App/Collaboration/CollaborationClientSetup.h"
+#include "App/Documents/TLDocument.h"
 #include "App/Documents/TLDocumentController.h"
+#include "App/Window/TLWindowController.h"
+#include "Frameworks/TLModel/TLUTI.h"
 #include "Frameworks/LinkBack/LinkBack.h"
 #include "Frameworks/TLModel/TLXSLPlugin.h"
 #include "Frameworks/TLView/TLOutlineView.h"
@@ -23,6 +26,7 @@
 #include "Platform/Kit/ModalPresenter.h"
 #include "Platform/Kit/SavePanel.h"
 #include "Platform/Kit/TestResponder.h"
+#include "Platform/Kit/Window.h"
 #include "Tests/App/AppTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -367,3 +371,38 @@ TEST(TLLaunch, RegistersTheBundleDefaults) {
 }
 
 } // namespace
+
+TEST_F(TLControllerTest, SortingAndColumnsMenusAreFilledByTheMainDocumentWindow) {
+    launch();
+    const TLMainMenu& menu = controller->mainMenu();
+    ASSERT_EQ(menu.showColumnsMenu->delegate(), controller.get());
+    // No document window: the sorting menus are emptied, the columns menu keeps only its fixed items.
+    menu.keepSortedMenu->addItem(QStringLiteral("stale"), QString());
+    menu.showColumnsMenu->addItem(QStringLiteral("stale"), QString());
+    controller->menuNeedsUpdate(*menu.keepSortedMenu);
+    EXPECT_EQ(menu.keepSortedMenu->numberOfItems(), 0);
+    EXPECT_EQ(menu.showColumnsMenu->numberOfItems(), 3);
+
+    TLDocument::registerDocumentClass(*documents);
+    auto document = std::make_shared<TLDocument>();
+    ASSERT_TRUE(document->initWithType(TLUTI::tloutline()));
+    documents->addDocument(document);
+    document->makeWindowControllers();
+    TLWindowController* window = document->windowController();
+    ASSERT_TRUE(window);
+    window->window()->show();
+    window->window()->makeMainWindow();
+    responder.settle();
+    ASSERT_EQ(kit::Application::shared().mainWindow(), window->window());
+
+    controller->menuNeedsUpdate(*menu.keepSortedMenu);
+    controller->menuNeedsUpdate(*menu.sortOnceMenu);
+    controller->menuNeedsUpdate(*menu.showColumnsMenu);
+    EXPECT_EQ(menu.keepSortedMenu->itemAtIndex(0)->action(), QStringLiteral("clearSorting:"));
+    EXPECT_GT(menu.sortOnceMenu->numberOfItems(), 0);
+    EXPECT_EQ(menu.sortOnceMenu->itemAtIndex(0)->action(), QStringLiteral("sortSelectionByColumn:"));
+    EXPECT_GT(menu.showColumnsMenu->numberOfItems(), 3);
+    EXPECT_EQ(menu.showColumnsMenu->itemAtIndex(1)->action(), QStringLiteral("hideColumns:"));
+    document->close();
+    responder.settle();
+}

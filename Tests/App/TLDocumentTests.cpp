@@ -3,6 +3,7 @@
 #include "App/Application/TLErrorDomain.h"
 #include "App/Documents/TLDocumentController.h"
 #include "App/Window/TLWindowController.h"
+#include "Frameworks/TLModel/TLBookArchive.h"
 #include "Frameworks/TLModel/TLDocumentImporter.h"
 #include "Frameworks/TLModel/TLEditorState.h"
 #include "Frameworks/TLModel/TLItem.h"
@@ -225,7 +226,7 @@ TEST_F(TLDocumentTest, UntitledFromATypeHasOneNewEditorState) {
     ASSERT_TRUE(document->initWithType(TLUTI::tloutlinePackage()));
     ASSERT_EQ(document->importedEditorStates().size(), 1);
     EXPECT_TRUE(document->importedEditorStates().first()->isNewDocument());
-    EXPECT_EQ(document->book()->typeOfFileOnDisk(), TLBookTypeOfFileOnDiskPackage);
+    EXPECT_EQ(document->book()->typeOfFileOnDisk(), TLBookTypeOfFileOnDiskByType);
     EXPECT_TRUE(document->fileURL().isEmpty());
     EXPECT_FALSE(document->shouldSaveAsTemplate());
 }
@@ -428,8 +429,10 @@ TEST_F(TLDocumentTest, PreviewIsTakenFromTheFrontOutlineViewUnlessEncrypted) {
     ASSERT_FALSE(preview.isNull());
     EXPECT_LE(preview.width(), 768);
     EXPECT_EQ(preview.height(), int(std::ceil(1.3 * preview.width())));
-    QDir previews(file + QStringLiteral("/previews"));
-    EXPECT_FALSE(previews.entryList(QDir::Files).isEmpty()) << "the package stores the picture";
+    auto package = TLBookArchive::packageFromZipData(kit::FileSystem::readContents(file));
+    ASSERT_TRUE(package);
+    auto previews = package->fileWrapperForKey(QStringLiteral("previews"));
+    EXPECT_TRUE(previews && !previews->fileWrappers().isEmpty()) << "the file stores the picture";
 
     document->setEncryptionSettings(VFDocumentEncryptionSettings::settingsWithPassword("secret"));
     ASSERT_TRUE(save(*document, file, document->fileType(), SaveOperation::Save).isNull());

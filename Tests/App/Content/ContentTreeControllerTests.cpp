@@ -10,7 +10,9 @@
 #include "Frameworks/TLModel/TLItemTreeNode.h"
 #include "Frameworks/TLModel/TLModelConstants.h"
 #include "Frameworks/TLModel/TLOutlineSupportedFeatures.h"
+#include "Frameworks/TLView/TLOutlineRow.h"
 #include "Frameworks/TLView/TLOutlineView.h"
+#include "Frameworks/VeskFoundation/VFPreference.h"
 #include "Frameworks/TLView/TLRowLayout.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/UndoManager.h"
@@ -532,6 +534,104 @@ TEST_F(ContentTree, ANewDocumentStoresTheSpannedOutlineColumnWidth) {
     stateOf(schema()->outlineColumn())->setWidth(1);
     make();
     EXPECT_NE(stateOf(schema()->outlineColumn())->width(), 1) << "the spanned width was stored";
+}
+
+} // namespace
+
+namespace {
+
+// --- Rows made by the view take their expansion from the editor state, or all open when printing so asked.
+
+TEST_F(ContentTree, NewRowsTakeTheirExpansionFromTheEditorStateOrThePrintPreference) {
+    make();
+    const std::shared_ptr<VFPreference> expandAll =
+        VFPreference::preferenceForKey(QStringLiteral("TLPrintShouldExpandAllRows"), false);
+    TLItem* a = find(QStringLiteral("a")); // has a child
+    struct Case {
+        const char* name;
+        bool printing;
+        bool preference;
+        bool stateExpanded;
+        bool expected;
+        bool expectedNote;
+    };
+    for (const Case& c : {
+             Case{"the window's state", false, false, true, true, true},
+             Case{"nothing stored: left collapsed", false, false, false, false, false},
+             Case{"the preference is for printing only", false, true, false, false, false},
+             Case{"printing with the preference: all open", true, true, false, true, true},
+             Case{"printing without it follows the window", true, false, true, true, true},
+         }) {
+        view->setNodeExpanded(controller->nodeForObject(a), false);
+        view->setNodeNoteExpanded(controller->nodeForObject(a), false);
+        view->setIsPrinting(false);
+        state.setItemWithIDExpanded(a->identifier(), c.stateExpanded);
+        state.setItemNoteWithIDExpanded(a->identifier(), c.stateExpanded);
+        expandAll->setBoolValue(c.preference);
+        view->setIsPrinting(c.printing);
+
+        TLOutlineRow row(view, a);
+        controller->outlineViewWillAddRow(view, &row);
+        EXPECT_EQ(row.isExpanded(), c.expected) << c.name;
+        EXPECT_EQ(row.isNoteExpanded(), c.expectedNote) << c.name;
+        // A printing view's reports never reach the window's state.
+        if (c.printing) {
+            controller->outlineViewRowDidSetIsExpanded(view, &row, !c.stateExpanded);
+            controller->outlineViewRowDidSetNoteExpanded(view, &row, !c.stateExpanded);
+            EXPECT_EQ(state.itemNoteWithIDExpanded(a->identifier()), c.stateExpanded) << c.name;
+        }
+    }
+    view->setIsPrinting(false);
+    expandAll->setBoolValue(false);
+
+    // The root row is always expanded; its note state is never read.
+    state.setItemNoteWithIDExpanded(root()->identifier(), true);
+    TLOutlineRow rootRow(view, root());
+    controller->outlineViewWillAddRow(view, &rootRow);
+    EXPECT_TRUE(rootRow.isExpanded());
+    EXPECT_FALSE(rootRow.isNoteExpanded());
+}
+
+TEST_F(ContentTree, AUserExpansionChangeIsRecordedThroughTheLock) {
+    make();
+    TLItem* a = find(QStringLiteral("a"));
+    TLItemTreeNode* node = controller->nodeForObject(a);
+    view->setNodeExpanded(node, false);
+    state.setItemWithIDExpanded(a->identifier(), false);
+    state.setIsExpansionStateLocked(true);
+
+    // A programmatic change under the lock is not recorded.
+    view->setNodeExpanded(node, true);
+    EXPECT_FALSE(state.itemWithIDExpanded(a->identifier()));
+    view->setNodeExpanded(node, false);
+
+    TLOutlineRow row(view, a);
+    controller->outlineViewUserWillChangeExpansionForRow(view, &row);
+    EXPECT_FALSE(state.isExpansionStateLocked());
+    view->setNodeExpanded(node, true);
+    controller->outlineViewUserDidChangeExpansionForRow(view, &row);
+    EXPECT_TRUE(state.itemWithIDExpanded(a->identifier()));
+    EXPECT_TRUE(state.isExpansionStateLocked());
+    EXPECT_FALSE(controller->editorStateExpansionWasLocked());
+}
+
+TEST_F(ContentTree, ColumnVisibilityFilter) {
+    make();
+    TLColumn* note = schema()->noteColumn();
+    remark->setPrints(false);
+    struct Case {
+        TLColumn* column;
+        bool hidden, includeNonPrinting, includeNote, expected;
+    };
+    for (const Case& c : {Case{number, false, false, false, true}, Case{number, true, true, true, false},
+                          Case{remark, false, false, true, false}, Case{remark, false, true, false, true},
+                          Case{note, false, true, false, false}, Case{note, false, true, true, true}}) {
+        stateOf(c.column)->setHidden(c.hidden);
+        EXPECT_EQ(ContentTreeController::isColumnShownInView(c.column, &state, c.includeNonPrinting, c.includeNote),
+                  c.expected)
+            << c.column->label().toStdString() << c.hidden << c.includeNonPrinting << c.includeNote;
+        stateOf(c.column)->setHidden(false);
+    }
 }
 
 } // namespace

@@ -62,6 +62,17 @@ protected:
         documents.push_back(document);
         return document;
     }
+    // A saved outline read again into its window.
+    std::shared_ptr<TLDocument> reopen(const QString& file) {
+        auto document = std::make_shared<TLDocument>();
+        kit::Error error;
+        EXPECT_TRUE(document->initWithContentsOfURL(QUrl::fromLocalFile(file), TLUTI::tloutline(), &error))
+            << error.localizedDescription().toStdString();
+        controller->addDocument(document);
+        document->makeWindowControllers();
+        documents.push_back(document);
+        return document;
+    }
     static TLItem* row(const TLDocument& document, int index) {
         return document.outline()->rootItem()->children().at(index).get();
     }

@@ -66,16 +66,6 @@ protected:
         documents.push_back(document);
         return document;
     }
-    std::shared_ptr<TLDocument> reopen(const QString& file) {
-        auto document = std::make_shared<TLDocument>();
-        kit::Error error;
-        EXPECT_TRUE(document->initWithContentsOfURL(QUrl::fromLocalFile(file), TLUTI::tloutline(), &error))
-            << error.localizedDescription().toStdString();
-        controller->addDocument(document);
-        document->makeWindowControllers();
-        documents.push_back(document);
-        return document;
-    }
     static TLWindowController* windowOf(const TLDocument& document) { return document.windowController(); }
     // Also frees what was let go of (deferred deletions).
     static void settle() {

@@ -12,6 +12,7 @@
 #include "Frameworks/TLModel/TLSaveConfiguration.h"
 #include "Frameworks/TLModel/TLSchema.h"
 #include "Frameworks/TLModel/TLUTI.h"
+#include "Frameworks/VeskFoundation/VFXMLElement.h"
 #include "Frameworks/VeskStyle/VSNamedStyle.h"
 #include "Frameworks/VeskStyle/VSNamedStyleList.h"
 #include "Frameworks/VeskStyle/VSStyleAttribute.h"
@@ -25,6 +26,7 @@
 
 #include <QDateTime>
 #include <QTemporaryDir>
+#include <QXmlStreamWriter>
 
 // A password prompt scripted by the test: answers in order, then cancels.
 class ScriptedPasswords : public TLBookEncryptionDelegate {
@@ -169,8 +171,13 @@ public:
             FilterDisplayStyle::FlatList, true);
         filter->setJson(QStringLiteral("[{\"rule\":1}]"));
         outline().addFilter(filter);
-        outline().setPrintInfoElement(QVariantMap{{QStringLiteral("TLScaleDocumentToFitPageWidth"), true},
-                                                  {QStringLiteral("margins"), QVariantList{1.5, 2}}});
+        auto printInfo = std::make_shared<VFXMLElement>(QStringLiteral("print-info"));
+        auto key = std::make_shared<VFXMLElement>(QStringLiteral("print-info-key"));
+        key->setAttribute(QStringLiteral("name"), QStringLiteral("TLScaleDocumentToFitPageWidth"));
+        key->setAttribute(QStringLiteral("type"), QStringLiteral("boolean"));
+        key->appendString(QStringLiteral("true & <more>"));
+        printInfo->appendChild(key);
+        outline().setPrintInfoElement(printInfo);
 
         editorState = std::make_shared<TLEditorState>(&undo, &center);
         editorState->setItemWithIDExpanded(a->identifier(), true);
@@ -209,6 +216,13 @@ public:
 };
 
 // --- Comparison of every field
+
+inline QString xmlText(const VFXMLElement& element) {
+    QString text;
+    QXmlStreamWriter writer(&text);
+    element.appendXML(writer);
+    return text;
+}
 
 inline QString styleDescription(const VSStyle* style) {
     if (!style)
@@ -328,6 +342,8 @@ inline void expectSameOutline(const TLOutline& a, const TLOutline& b) {
         EXPECT_EQ(filter->summariesIncludeVisibleNodesOnly(), other->summariesIncludeVisibleNodesOnly());
         EXPECT_EQ(filter->json(), other->json());
     }
-    EXPECT_EQ(a.printInfoElement(), b.printInfoElement());
+    ASSERT_EQ(bool(a.printInfoElement()), bool(b.printInfoElement()));
+    if (a.printInfoElement())
+        EXPECT_EQ(xmlText(*a.printInfoElement()), xmlText(*b.printInfoElement()));
     expectSameRows(*a.rootItem(), *b.rootItem(), sa, sb);
 }

@@ -2,6 +2,7 @@
 
 #include "Frameworks/TLModel/TLBookArchive.h"
 #include "Frameworks/VeskFoundation/VFDocumentEncryptionSettings.h"
+#include "Frameworks/VeskFoundation/VFXMLElement.h"
 
 #include <zip.h>
 
@@ -246,4 +247,44 @@ TEST(TLBookBadInput, PasteboardDataThatIsNoRows) {
     EXPECT_EQ(error.code(), TLModelErrorMalformedFile);
     EXPECT_TRUE(book.itemsFromPasteboardData("<items><item>", &error).isEmpty());
     EXPECT_EQ(error.code(), TLModelErrorMalformedFile);
+}
+
+TEST(TLBookBadInput, PrintSettingsAreKeptWithinBounds) {
+    QByteArray xml = "<outline><print-info>";
+    for (int i = 0; i < 1005; ++i)
+        xml += "<print-info-key name=\"k" + QByteArray::number(i) + "\" type=\"int\">1</print-info-key>";
+    xml += "<a><b><c><d><e><f><g><h><i>deep</i></h></g></f></e></d></c></b></a>";
+    xml += "</print-info><outline-title><text><p><run><lit>" + QByteArray(70 * 1024, 'x') +
+           "</lit></run></p></text></outline-title>";
+    xml += "<print-info>" + QByteArray(70 * 1024, 'y') + "</print-info><root><item id=\"a\"/></root></outline>";
+    TLBook book;
+    kit::Error error;
+    ASSERT_TRUE(book.readFromFileWrapper(packageWith(xml), {}, nullptr, nullptr, nullptr, &error))
+        << error.localizedFailureReason().toStdString();
+    EXPECT_EQ(book.outline()->rootItem()->countOfChildren(), 1) << "the document still opens";
+    // The last print-info element wins; its text was past the bound.
+    const auto element = book.outline()->printInfoElement();
+    ASSERT_TRUE(element);
+    EXPECT_EQ(element->name(), QStringLiteral("print-info"));
+    EXPECT_TRUE(VFCharacterDataFromElement(element).isEmpty());
+
+    TLBook first;
+    const QByteArray one = xml.left(xml.indexOf("<outline-title>")) + "<root/></outline>";
+    ASSERT_TRUE(first.readFromFileWrapper(packageWith(one), {}, nullptr, nullptr, nullptr, &error));
+    const auto kept = first.outline()->printInfoElement();
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->childElements().size(), 1000);
+    EXPECT_EQ(kept->childElements().last()->attributeNamed(QStringLiteral("name")), QStringLiteral("k999"));
+
+    TLBook deep;
+    const QByteArray nested = "<outline><print-info><a><b><c><d><e><f><g><h>deep</h></g></f></e></d></c></b></a>"
+                              "</print-info><root/></outline>";
+    ASSERT_TRUE(deep.readFromFileWrapper(packageWith(nested), {}, nullptr, nullptr, nullptr, &error));
+    auto level = deep.outline()->printInfoElement();
+    int depth = 0;
+    while (level && !level->childElements().isEmpty()) {
+        level = level->childElements().first();
+        ++depth;
+    }
+    EXPECT_EQ(depth, 7) << "elements nested deeper than eight are left out";
 }

@@ -87,6 +87,7 @@ TEST_F(TLBookEncryptionTest, DamagedOrTruncatedCiphertextIsAnErrorNotGarbage) {
 TEST_F(TLBookEncryptionTest, RemovingTheSettingsSavesInTheClearAgain) {
     encrypt();
     book.setEncryptionSettings(nullptr);
+    book.setTypeOfFileOnDisk(TLBookTypeOfFileOnDiskPackage);
     auto wrapper = previewedWrite(TLUTI::tloutlinePackage());
     ASSERT_TRUE(wrapper->isDirectory());
     EXPECT_TRUE(wrapper->fileWrapperForKey(QStringLiteral("previews")));

@@ -52,26 +52,40 @@ TEST_P(TLBookRoundTripTest, EveryFieldSurvivesWriteAndRead) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, TLBookRoundTripTest,
-                         ::testing::Values(FormatCase{"package", &TLUTI::tloutlinePackage, true},
+                         ::testing::Values(FormatCase{"package", &TLUTI::tloutlinePackage, false},
                                            FormatCase{"flat", &TLUTI::tloutline, false},
-                                           FormatCase{"templatePackage", &TLUTI::tltemplatePackage, true},
+                                           FormatCase{"templatePackage", &TLUTI::tltemplatePackage, false},
                                            FormatCase{"template", &TLUTI::tltemplate, false},
                                            FormatCase{"olderPackage", &TLUTI::tl3Package, true},
                                            FormatCase{"olderFlat", &TLUTI::tl3, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(BookFixture, TypeOfFileOnDiskDecidesPackageOrZipForNativeTypes) {
+TEST_F(BookFixture, NativeTypesAreOneZipFileUnlessTheFolderFormWasChosen) {
     fill();
-    book.setTypeOfFileOnDisk(TLBookTypeOfFileOnDiskFlat);
-    auto flat = write(TLUTI::tloutlinePackage());
-    ASSERT_TRUE(flat);
-    EXPECT_TRUE(flat->isRegularFile());
-    EXPECT_TRUE(TLBookArchive::isZipData(flat->regularFileContents()));
-    book.setTypeOfFileOnDisk(TLBookTypeOfFileOnDiskPackage);
-    auto package = write(TLUTI::tloutline());
-    ASSERT_TRUE(package);
-    EXPECT_TRUE(package->isDirectory());
+    const struct {
+        QString type;
+        int typeOfFileOnDisk;
+        bool folder;
+    } cases[] = {
+        {TLUTI::tloutlinePackage(), TLBookTypeOfFileOnDiskByType, false},
+        {TLUTI::tloutlinePackage(), TLBookTypeOfFileOnDiskFlat, false},
+        {TLUTI::tloutlinePackage(), TLBookTypeOfFileOnDiskPackage, true},
+        {TLUTI::tloutline(), TLBookTypeOfFileOnDiskPackage, true},
+        {TLUTI::tltemplatePackage(), TLBookTypeOfFileOnDiskByType, false},
+        {TLUTI::tl3Package(), TLBookTypeOfFileOnDiskByType, true}, // the older form keeps its own
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type.toStdString() + " " + std::to_string(c.typeOfFileOnDisk));
+        book.setTypeOfFileOnDisk(c.typeOfFileOnDisk);
+        auto wrapper = write(c.type);
+        ASSERT_TRUE(wrapper);
+        EXPECT_EQ(wrapper->isDirectory(), c.folder);
+        if (!c.folder)
+            EXPECT_TRUE(TLBookArchive::isZipData(wrapper->regularFileContents()));
+    }
 
+    book.setTypeOfFileOnDisk(TLBookTypeOfFileOnDiskByType);
+    auto flat = write(TLUTI::tloutlinePackage());
     TLBook copy;
     ASSERT_TRUE(copy.readFromFileWrapper(flat, {}, nullptr, nullptr, nullptr, nullptr));
     EXPECT_EQ(copy.typeOfFileOnDisk(), TLBookTypeOfFileOnDiskFlat);
@@ -85,12 +99,14 @@ TEST_F(BookFixture, PreviewsAreNamedByTheirPixelSizeInPackageAndZip) {
         adder.addPreviewImageData(pngOfSize(64, 83), QStringLiteral("public.png"), 32, 41);
         adder.addPreviewImageData(QByteArrayLiteral("not an image"), QStringLiteral("public.jpeg"), 768, 999);
     };
+    book.setTypeOfFileOnDisk(TLBookTypeOfFileOnDiskPackage);
     auto package = write(TLUTI::tloutlinePackage(), previews);
     ASSERT_TRUE(package);
     auto folder = package->fileWrapperForKey(QStringLiteral("previews"));
     ASSERT_TRUE(folder && folder->isDirectory());
     EXPECT_EQ(folder->fileWrappers().keys(), (QStringList{QStringLiteral("64x83.png"), QStringLiteral("768x999.jpg")}));
 
+    book.setTypeOfFileOnDisk(TLBookTypeOfFileOnDiskByType);
     auto flat = write(TLUTI::tloutline(), previews);
     kit::Error error;
     auto archive = VUUnzipArchive::initWithPath(QStringLiteral("flat"), flat->regularFileContents(), {}, &error);
@@ -105,6 +121,7 @@ TEST_F(BookFixture, PreviewsAreNamedByTheirPixelSizeInPackageAndZip) {
 
 TEST_F(BookFixture, WritesTheElementsTheMetadataExtractorReads) {
     fill();
+    book.setTypeOfFileOnDisk(TLBookTypeOfFileOnDiskPackage);
     auto package = write(TLUTI::tloutlinePackage());
     const QByteArray xml = package->fileWrapperForKey(QStringLiteral("contents.xml"))->regularFileContents();
     for (const char* needle :
@@ -192,7 +209,7 @@ TEST_F(BookFixture, ReadsFromAndKeepsTheURL) {
     TLBook copy;
     ASSERT_TRUE(copy.readFromURL(url, {}, nullptr, nullptr, nullptr, nullptr));
     EXPECT_EQ(copy.fileURL(), url);
-    EXPECT_EQ(copy.fileType(), TLUTI::tloutlinePackage());
+    EXPECT_EQ(copy.fileType(), TLUTI::tloutline()); // one file, told by its contents
     expectSameOutline(outline(), *copy.outline());
 }
 

@@ -40,6 +40,7 @@ public:
 // The written form is stable: a change here is a format change (update docs/native-format.md with the fixture).
 TEST_F(TLBookGoldenTest, WritesTheGoldenContents) {
     fillSmall();
+    book.setTypeOfFileOnDisk(TLBookTypeOfFileOnDiskPackage);
     auto package = write(TLUTI::tloutlinePackage());
     ASSERT_TRUE(package);
     QByteArray written = package->fileWrapperForKey(QStringLiteral("contents.xml"))->regularFileContents();

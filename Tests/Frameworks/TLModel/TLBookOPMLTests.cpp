@@ -124,3 +124,16 @@ TEST(TLBookOPML, MalformedOPMLIsAnError) {
         EXPECT_EQ(error.code(), TLModelErrorMalformedFile) << input.toStdString();
     }
 }
+
+TEST_F(BookFixture, OPMLTitleIsTheOutlineTitleElseTheDocumentName) {
+    // The fixture writes as the document "Name".
+    outline().setOutlineTitle(QString());
+    auto untitled = write(TLUTI::opml());
+    ASSERT_TRUE(untitled);
+    EXPECT_TRUE(untitled->regularFileContents().contains("<title>Name</title>"));
+
+    outline().setOutlineTitle(QStringLiteral("Garden"));
+    auto titled = write(TLUTI::opml());
+    ASSERT_TRUE(titled);
+    EXPECT_TRUE(titled->regularFileContents().contains("<title>Garden</title>")) << "a title of its own is kept";
+}

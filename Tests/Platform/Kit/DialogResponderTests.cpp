@@ -2,13 +2,16 @@
 #include "KitFixture.h"
 
 #include "Platform/Foundation/TypeIdentifier.h"
+#include "Platform/Foundation/TypeIdentifierRegistry.h"
 #include "Platform/Kit/Alert.h"
+#include "Platform/Kit/DocumentController.h"
 #include "Platform/Kit/ModalPresenter.h"
 #include "Platform/Kit/SavePanel.h"
 #include "Platform/Kit/Sheets.h"
 
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -94,6 +97,99 @@ TEST_F(DialogResponderTest, SavePanelDialogFollowsTheContentTypeWhileShown) {
     EXPECT_EQ(panel->nameFieldStringValue(), QStringLiteral("Notes.rtf"));
     EXPECT_EQ(shownDialog<QFileDialog>(), nullptr);
     EXPECT_EQ(parent.attachedSheet(), nullptr);
+}
+
+TEST_F(DialogResponderTest, OpenWithAPackageFolderSelectedOpensItAndAPlainFolderIsEntered) {
+    QTemporaryDir folder;
+    const QString package = QDir(folder.path()).filePath(QStringLiteral("Story.rtfd"));
+    const QString plain = QDir(folder.path()).filePath(QStringLiteral("Drafts"));
+    ASSERT_TRUE(QDir().mkpath(package) && QDir().mkpath(plain));
+    QFile inner(package + QStringLiteral("/TXT.rtf"));
+    ASSERT_TRUE(inner.open(QIODevice::WriteOnly));
+    inner.close();
+    auto panel = OpenPanel::openPanel();
+    panel->setDirectoryURL(QUrl::fromLocalFile(folder.path()));
+    panel->setFileTypeFilters({{QStringLiteral("Rich Text"), {QStringLiteral("*.rtf"), QStringLiteral("*.rtfd")}},
+                               {QStringLiteral("All Files"), {}}});
+    QList<int> responses;
+    panel->beginSheetModalForWindow(&parent, [&](int response) { responses.append(response); });
+    auto* dialog = shownDialog<QFileDialog>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->nameFilters(),
+              (QStringList{QStringLiteral("Rich Text (*.rtf *.rtfd)"), QStringLiteral("All Files (*)")}));
+
+    dialog->selectFile(package);
+    QMetaObject::invokeMethod(dialog, "accept"); // Open pressed with the package selected
+    QApplication::processEvents();
+    EXPECT_EQ(responses, QList<int>{ModalResponse::OK});
+    EXPECT_EQ(panel->URLs(), QList<QUrl>{QUrl::fromLocalFile(package)});
+
+    auto another = OpenPanel::openPanel();
+    another->setDirectoryURL(QUrl::fromLocalFile(folder.path()));
+    another->beginSheetModalForWindow(&parent, [&](int response) { responses.append(response); });
+    dialog = shownDialog<QFileDialog>();
+    ASSERT_NE(dialog, nullptr);
+    dialog->selectFile(plain);
+    QMetaObject::invokeMethod(dialog, "accept");
+    QApplication::processEvents();
+    EXPECT_EQ(responses.size(), 1) << "a plain folder is a place to go into";
+    EXPECT_EQ(QDir(dialog->directory()).absolutePath(), QDir(plain).absolutePath());
+    another->cancel();
+    QApplication::processEvents();
+
+    // A file chosen inside the package stands for the package; a link to a package is no package.
+    auto inside = OpenPanel::openPanel();
+    inside->finish(ModalResponse::OK, {QUrl::fromLocalFile(inner.fileName())});
+    EXPECT_EQ(inside->URLs(), QList<QUrl>{QUrl::fromLocalFile(package)});
+    const QString link = QDir(folder.path()).filePath(QStringLiteral("Link.rtfd"));
+    ASSERT_TRUE(QFile::link(package, link));
+    EXPECT_TRUE(enclosingPackagePath(link).isEmpty());
+}
+
+TEST_F(DialogResponderTest, ASavePanelWithAnAccessoryShowsTheCurrentTypeOnly) {
+    QTemporaryDir folder;
+    auto panel = SavePanel::savePanel();
+    panel->setAllowedContentTypes({TypeIdentifiers::HTML, TypeIdentifiers::RTF});
+    panel->setDirectoryURL(QUrl::fromLocalFile(folder.path()));
+    panel->setNameFieldStringValue(QStringLiteral("Notes"));
+    panel->setAccessoryView(new QWidget());
+    panel->beginSheetModalForWindow(&parent, [](int) {});
+    auto* dialog = shownDialog<QFileDialog>();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_EQ(dialog->nameFilters().size(), 1);
+    EXPECT_TRUE(dialog->nameFilters().first().contains(QStringLiteral("*.html")));
+    panel->setCurrentContentType(TypeIdentifiers::RTF); // the accessory's choice
+    ASSERT_EQ(dialog->nameFilters().size(), 1);
+    EXPECT_TRUE(dialog->nameFilters().first().contains(QStringLiteral("*.rtf")));
+    EXPECT_EQ(dialog->defaultSuffix(), QStringLiteral("rtf"));
+    panel->cancel();
+    QApplication::processEvents();
+}
+
+TEST_F(DialogResponderTest, OpenPanelFiltersNameEachTypeOnceBetweenAllDocumentsAndAllFiles) {
+    TypeDeclaration notes;
+    notes.identifier = QStringLiteral("org.example.notes");
+    notes.conformsTo = {TypeIdentifiers::Data};
+    notes.filenameExtensions = {QStringLiteral("txt"), QStringLiteral("text")};
+    notes.description = QStringLiteral("notes");
+    TypeIdentifierRegistry::shared().registerType(notes);
+    const QList<FileTypeFilter> filters = DocumentController::shared().openPanelFiltersForTypes(
+        {TypeIdentifiers::HTML, TypeIdentifiers::UTF8PlainText, TypeIdentifiers::PlainText, notes.identifier,
+         TypeIdentifiers::RTF});
+    const QList<FileTypeFilter> expected = {
+        {QStringLiteral("All Documents"),
+         {QStringLiteral("*.html"), QStringLiteral("*.htm"), QStringLiteral("*.txt"), QStringLiteral("*.text"),
+          QStringLiteral("*.rtf")}},
+        {QStringLiteral("HTML document"), {QStringLiteral("*.html"), QStringLiteral("*.htm")}},
+        {QStringLiteral("Plain text document"), {QStringLiteral("*.txt"), QStringLiteral("*.text")}},
+        {QStringLiteral("Rich text document"), {QStringLiteral("*.rtf")}},
+        {QStringLiteral("All Files"), {}},
+    };
+    ASSERT_EQ(filters.size(), expected.size());
+    for (int i = 0; i < filters.size(); ++i) {
+        EXPECT_EQ(filters[i].title, expected[i].title);
+        EXPECT_EQ(filters[i].patterns, expected[i].patterns) << expected[i].title.toStdString();
+    }
 }
 
 TEST_F(DialogResponderTest, ModalWindowSessionEndsWhenStopped) {

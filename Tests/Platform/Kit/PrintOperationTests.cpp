@@ -77,8 +77,9 @@ TEST_F(PrintTest, ThreePageViewPrintsToPDFWithHooksInOrder) {
         EXPECT_TRUE(success);
     });
     EXPECT_EQ(runs, 1);
+    // The range is asked again once the panel has closed: its choices may change the pages.
     EXPECT_EQ(view.log,
-              (QStringList{"knowsPageRange", "rectForPage 1", "drawRect page 1", "border", "rectForPage 2",
+              (QStringList{"knowsPageRange", "knowsPageRange", "rectForPage 1", "drawRect page 1", "border", "rectForPage 2",
                            "drawRect page 2", "border", "rectForPage 3", "drawRect page 3", "border", "endDocument"}));
     EXPECT_EQ(view.borderSize, operation.printInfo().paperSize());
     EXPECT_EQ(pdfPageCount(folder.filePath(QStringLiteral("out.pdf"))), 3);

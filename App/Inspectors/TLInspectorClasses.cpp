@@ -1,0 +1,11 @@
+#include "App/Inspectors/TLInspectorClasses.h"
+
+#include "App/Inspectors/TLRowInspector.h"
+
+void TLRegisterInspectorClasses() {
+    static const bool registered = [] {
+        TLRowInspector::registerClass();
+        return true;
+    }();
+    (void)registered;
+}

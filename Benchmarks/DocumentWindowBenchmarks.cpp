@@ -89,7 +89,7 @@ void BM_SortOnceAndUndo(benchmark::State& state) {
     kit::DocumentController::resetSharedForTesting();
     TLDocumentController controller;
     TLDocument::registerDocumentClass(controller);
-    std::shared_ptr<TLDocument> document = makeDocument(controller);
+    std::shared_ptr<TLDocument> document = BenchmarkDocument::make(controller);
     document->makeWindowControllers();
     turnMainQueue();
     TLWindowController* window = document->windowController();
@@ -124,7 +124,7 @@ struct PrintingFixture {
     PrintingFixture() {
         kit::DocumentController::resetSharedForTesting();
         TLDocument::registerDocumentClass(controller);
-        document = makeDocument(controller);
+        document = BenchmarkDocument::make(controller);
         document->makeWindowControllers();
         document->showWindows();
         turnMainQueue();

@@ -8,7 +8,7 @@
 #include "App/Documents/TLDocumentController.h"
 #include "App/Interface/Printing/TLPrintingOutlineView.h"
 #include "App/Window/TLWindowController.h"
-#include "Benchmarks/BenchmarkOutline.h"
+#include "Benchmarks/BenchmarkDocument.h"
 #include "Frameworks/TLModel/TLColumnType.h"
 #include "Frameworks/TLModel/TLEditorState.h"
 #include "Frameworks/TLModel/TLItem.h"
@@ -33,37 +33,14 @@
 
 namespace {
 
-void turnMainQueue() {
-    for (int turn = 0; turn < 3; ++turn) {
-        kit::EventDispatchScope event;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-}
-
-std::shared_ptr<TLDocument> makeDocument(TLDocumentController& controller) {
-    auto document = std::make_shared<TLDocument>();
-    document->initWithType(TLUTI::tloutlinePackage());
-    TLOutline* outline = document->outline();
-    document->undoManager()->disableUndoRegistration();
-    BenchmarkOutline::fill(*outline);
-    document->undoManager()->enableUndoRegistration();
-    auto state = std::make_shared<TLEditorState>(document->undoManager());
-    QStringList expanded;
-    for (const auto& top : outline->rootItem()->children())
-        expanded << top->identifier();
-    state->setExpandedItemIDs(expanded);
-    document->setImportedEditorStates({state});
-    controller.addDocument(document);
-    return document;
-}
+using BenchmarkDocument::turnMainQueue;
 
 void BM_OpenIntoWindow(benchmark::State& state) {
-    kit::DocumentController::resetSharedForTesting();
-    TLDocumentController controller;
-    TLDocument::registerDocumentClass(controller);
+    BenchmarkDocument::Controllers controllers;
+    TLDocumentController& controller = controllers.controller;
     for (auto _ : state) {
         state.PauseTiming();
-        std::shared_ptr<TLDocument> document = makeDocument(controller);
+        std::shared_ptr<TLDocument> document = BenchmarkDocument::make(controller);
         state.ResumeTiming();
         document->makeWindowControllers();
         document->showWindows();
@@ -83,15 +60,13 @@ void BM_OpenIntoWindow(benchmark::State& state) {
         turnMainQueue();
         state.ResumeTiming();
     }
-    kit::DocumentController::resetSharedForTesting();
 }
 BENCHMARK(BM_OpenIntoWindow)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_StatusRecount(benchmark::State& state) {
-    kit::DocumentController::resetSharedForTesting();
-    TLDocumentController controller;
-    TLDocument::registerDocumentClass(controller);
-    std::shared_ptr<TLDocument> document = makeDocument(controller);
+    BenchmarkDocument::Controllers controllers;
+    TLDocumentController& controller = controllers.controller;
+    std::shared_ptr<TLDocument> document = BenchmarkDocument::make(controller);
     document->makeWindowControllers();
     turnMainQueue();
     TLWindowController* window = document->windowController();
@@ -106,7 +81,6 @@ void BM_StatusRecount(benchmark::State& state) {
         benchmark::DoNotOptimize(tree->itemTreeCounters());
     document->close();
     turnMainQueue();
-    kit::DocumentController::resetSharedForTesting();
 }
 BENCHMARK(BM_StatusRecount)->Unit(benchmark::kMillisecond);
 
@@ -115,7 +89,7 @@ void BM_SortOnceAndUndo(benchmark::State& state) {
     kit::DocumentController::resetSharedForTesting();
     TLDocumentController controller;
     TLDocument::registerDocumentClass(controller);
-    std::shared_ptr<TLDocument> document = makeDocument(controller);
+    std::shared_ptr<TLDocument> document = BenchmarkDocument::make(controller);
     document->makeWindowControllers();
     turnMainQueue();
     TLWindowController* window = document->windowController();
@@ -150,7 +124,7 @@ struct PrintingFixture {
     PrintingFixture() {
         kit::DocumentController::resetSharedForTesting();
         TLDocument::registerDocumentClass(controller);
-        document = makeDocument(controller);
+        document = BenchmarkDocument::make(controller);
         document->makeWindowControllers();
         document->showWindows();
         turnMainQueue();

@@ -1,7 +1,7 @@
 #include "App/Application/TLMainMenu.h"
 
+#include "App/Filters/FilterMenuController.h"
 #include "App/Inspectors/TLHeadingController.h"
-
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Kit/DocumentController.h"
 #include "Platform/Kit/Menu.h"
@@ -109,6 +109,12 @@ TLMainMenu TLMainMenu::make() {
     kit::Menu* format = addSubmenu(m.mainMenu, tr("Format"));
     m.rowNumberingMenu = addSubmenu(format, tr("Row Numbering"));
     m.headingController = new TLHeadingController(m.rowNumberingMenu);
+
+    m.filtersMenu = addSubmenu(m.mainMenu, tr("Filters"));
+    // Filled each time it opens; filled once now so that it never opens empty.
+    auto* filterMenuController = new FilterMenuController(m.filtersMenu);
+    m.filtersMenu->setDelegate(filterMenuController);
+    filterMenuController->menuNeedsUpdate(*m.filtersMenu);
 
     m.windowsMenu = addSubmenu(m.mainMenu, tr("Window"));
     m.windowsMenu->addItem(tr("Minimize"), QStringLiteral("performMiniaturize:"), QStringLiteral("m"));

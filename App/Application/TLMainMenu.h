@@ -16,6 +16,7 @@ struct TLMainMenu {
     QPointer<kit::Menu> keepSortedMenu;
     QPointer<kit::Menu> sortOnceMenu;
     QPointer<kit::Menu> showColumnsMenu;
+    QPointer<kit::Menu> filtersMenu;
     QPointer<kit::MenuItem> collaborateMenuItem;
     QPointer<kit::MenuItem> linkBackEditMenuItem;
     QPointer<kit::MenuItem> linkBackBreakMenuItem;

@@ -1,25 +1,21 @@
 #include "App/Filters/FilterEditor.h"
+#include "App/Filters/FilterSheetController.h"
 
 #include "App/Documents/TLDocument.h"
+#include "App/Filters/FilterSheetController.h"
 #include "App/Window/TLWindowController.h"
 #include "Frameworks/TLModel/TLOutline.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/UndoManager.h"
+#include "Platform/Kit/Sheets.h"
 #include "Platform/Kit/Window.h"
-
-namespace {
-FilterEditor::SheetPresenter& sheetPresenter() {
-    static FilterEditor::SheetPresenter presenter;
-    return presenter;
-}
-} // namespace
 
 FilterEditor::FilterEditor(TLWindowController* windowController)
     : m_windowController(windowController) {}
 
-void FilterEditor::setSheetPresenter(SheetPresenter presenter) {
-    sheetPresenter() = std::move(presenter);
+FilterSheetController* FilterEditor::sheetController() const {
+    return m_sheet;
 }
 
 TLDocument* FilterEditor::document() const {
@@ -43,10 +39,33 @@ void FilterEditor::deleteFilter(const TLOutlineFilter::Ptr& filter) {
 
 void FilterEditor::presentSheet(const TLOutlineFilter::Ptr& filter) {
     TLDocument* doc = document();
-    if (!doc || !m_windowController->isWindowLoaded() || !sheetPresenter())
+    if (!doc || !doc->outline() || !m_windowController->isWindowLoaded())
         return;
-    if (kit::Window* window = m_windowController->window())
-        sheetPresenter()(*this, filter, *doc, *window, bool(filter));
+    kit::Window* window = m_windowController->window();
+    if (!window)
+        return;
+    // Parented to the document window: a sheet dropped with its window (no completion) goes with it.
+    auto* sheet = new FilterSheetController(filter, std::static_pointer_cast<TLDocument>(doc->shared_from_this()),
+                                            window);
+    sheet->setAllowDelete(bool(filter));
+    m_sheet = sheet;
+    QPointer<FilterSheetController> guarded(sheet);
+    std::weak_ptr<FilterEditor> weakSelf = weak_from_this();
+    kit::beginSheet(*window, *sheet->window(), [guarded, weakSelf, filter](int response) {
+        if (!guarded)
+            return;
+        FilterSheetResult result;
+        result.name = guarded->name();
+        result.predicate = guarded->predicate();
+        result.json = guarded->json();
+        result.displayStyle = guarded->displayStyle();
+        result.summariesIncludeVisibleNodesOnly = guarded->summariesIncludeVisibleNodesOnly();
+        result.didDelete = guarded->didDelete();
+        // The sheet's own button is still on the stack.
+        guarded->deleteLater();
+        if (auto self = weakSelf.lock())
+            self->sheetDidEnd(response, result, filter);
+    });
 }
 
 void FilterEditor::sheetDidEnd(int response, const FilterSheetResult& result, const TLOutlineFilter::Ptr& filter) {

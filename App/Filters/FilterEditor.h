@@ -11,6 +11,7 @@
 
 class TLDocument;
 class TLOutline;
+class FilterSheetController;
 class TLWindowController;
 namespace kit {
 class Window;
@@ -49,11 +50,8 @@ public:
     // Deletes at once, without asking.
     void deleteFilter(const TLOutlineFilter::Ptr& filter);
 
-    // Shows the filter sheet for a filter (null: a new one) on the document window and calls sheetDidEnd on the
-    // editor when it ends; the filter sheet registers it.
-    using SheetPresenter = std::function<void(FilterEditor& editor, const TLOutlineFilter::Ptr& filter,
-                                              TLDocument& document, kit::Window& window, bool allowDelete)>;
-    static void setSheetPresenter(SheetPresenter presenter);
+    // The sheet of the edit in progress on this editor's window, or null.
+    FilterSheetController* sheetController() const;
 
     // The sheet ended with the response (1: OK): stores the new or edited filter, or deletes the given one when
     // the sheet asked for it. `filter` is the filter edited, null for a new one.
@@ -74,4 +72,5 @@ private:
     void presentSheet(const TLOutlineFilter::Ptr& filter);
 
     QPointer<TLWindowController> m_windowController;
+    QPointer<FilterSheetController> m_sheet;
 };

@@ -1,6 +1,7 @@
 #include "App/Filters/LiveSearchViewController.h"
 
 #include "App/Filters/BarScene.h"
+#include "App/Filters/FilterSymbols.h"
 #include "App/Filters/TLWindowFilterController.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/NotificationCenter.h"
@@ -53,6 +54,8 @@ void LiveSearchViewController::loadView() {
 
 void LiveSearchViewController::viewDidLoad() {
     wireSearchField();
+    if (m_searchField)
+        m_searchField->setSearchButtonImage(filterSymbolIcon(QStringLiteral("line.3.horizontal.decrease")));
 }
 
 void LiveSearchViewController::setSearchField(kit::SearchField* field) {

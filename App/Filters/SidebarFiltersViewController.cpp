@@ -1,18 +1,95 @@
 #include "App/Filters/SidebarFiltersViewController.h"
 
 #include "App/Filters/FilterChooserDelegate.h"
+#include "App/Filters/FilterSymbols.h"
 #include "App/Filters/TLWindowFilterController.h"
 #include "App/Window/TLWindowController.h"
 #include "Frameworks/TLModel/TLModelConstants.h"
 #include "Frameworks/TLModel/TLOutline.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/Foundation/RunLoop.h"
 #include "Platform/Kit/Button.h"
+#include "Platform/Kit/Menu.h"
+#include "Platform/Kit/MenuItem.h"
+#include "Platform/Kit/PopUpButton.h"
 
+#include <QContextMenuEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
 #include <QVBoxLayout>
 
+// --- The list and its rows
+
+SidebarFiltersTableView::SidebarFiltersTableView(SidebarFiltersViewController* tab, QWidget* parent)
+    : QListWidget(parent)
+    , m_tab(tab) {
+    setObjectName(QStringLiteral("SidebarFiltersTableView"));
+    setSelectionMode(QAbstractItemView::SingleSelection);
+}
+
+kit::Menu* SidebarFiltersTableView::menuForEvent(const QPoint& viewportPosition) {
+    const QModelIndex index = indexAt(viewportPosition);
+    if (!m_tab || !index.isValid() || index.row() >= m_tab->numberOfRows())
+        return nullptr;
+    m_tab->selectRow(index.row());
+    return m_tab->makeFilterMenu();
+}
+
+void SidebarFiltersTableView::contextMenuEvent(QContextMenuEvent* event) {
+    kit::Menu* menu = menuForEvent(viewport()->mapFrom(this, event->pos()));
+    if (!menu)
+        return;
+    connect(menu, &QMenu::aboutToHide, menu, &QObject::deleteLater);
+    menu->popUpContextMenu(event->globalPos());
+}
+
+void SidebarFiltersTableView::mousePressEvent(QMouseEvent* event) {
+    const bool below = !indexAt(event->position().toPoint()).isValid();
+    QListWidget::mousePressEvent(event);
+    if (below && m_tab && event->button() == Qt::LeftButton)
+        m_tab->tableViewClicked(-1);
+}
+
+void SidebarFiltersTableView::mouseDoubleClickEvent(QMouseEvent* event) {
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (!m_tab || event->button() != Qt::LeftButton || !index.isValid()) {
+        QListWidget::mouseDoubleClickEvent(event);
+        return;
+    }
+    m_tab->selectRow(index.row());
+    m_tab->editFilter();
+}
+
+SidebarFiltersTableCellView::SidebarFiltersTableCellView(QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("SidebarFiltersTableCellView"));
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(6, 3, 6, 3);
+    auto* icon = new QLabel(this);
+    icon->setPixmap(filterSymbolIcon(QStringLiteral("line.3.horizontal.decrease")).pixmap(14, 14));
+    layout->addWidget(icon);
+    m_name = new QLabel(this);
+    m_name->setObjectName(QStringLiteral("filterName"));
+    layout->addWidget(m_name, 1);
+    // Clicks go to the list.
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+QString SidebarFiltersTableCellView::filterName() const {
+    return m_name->text();
+}
+
+void SidebarFiltersTableCellView::setFilterName(const QString& name) {
+    m_name->setText(name);
+}
+
+// --- The tab
+
 SidebarFiltersViewController::SidebarFiltersViewController(QObject* parent)
-    : kit::ViewController(parent) {
+    : kit::ViewController(parent)
+    , m_tabImage(filterSymbolIcon(QStringLiteral("line.3.horizontal.decrease.circle")).pixmap(16, 16).toImage()) {
     setTitle(title());
     kit::NotificationCenter& center = kit::NotificationCenter::defaultCenter();
     m_tokens.push_back(center.addObserver(
@@ -45,20 +122,75 @@ void SidebarFiltersViewController::loadView() {
     view->setObjectName(QStringLiteral("SidebarFilters"));
     auto* layout = new QVBoxLayout(view);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_tableView = new QListWidget(view);
-    m_tableView->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_tableView = new SidebarFiltersTableView(this, view);
     layout->addWidget(m_tableView, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(4, 2, 4, 4);
     auto* add = new kit::Button(QStringLiteral("+"), kit::Button::ButtonType::MomentaryPushIn, view);
+    add->setObjectName(QStringLiteral("addFilter"));
     add->setToolTip(kit::localized(QStringLiteral("New Filter…")));
     add->setTarget(this);
     add->setAction(QStringLiteral("addFilter:"));
-    layout->addWidget(add, 0, Qt::AlignLeft);
+    buttons->addWidget(add);
+    m_gearPopupButton = new kit::PopUpButton(true, view);
+    m_gearPopupButton->setObjectName(QStringLiteral("gearPopupButton"));
+    m_gearPopupButton->setToolTip(kit::localized(QStringLiteral("Filter Actions")));
+    // A pull-down's first item is its title.
+    kit::Menu* gearMenu = makeFilterMenu();
+    kit::MenuItem* titleItem = new kit::MenuItem(QStringLiteral("⚙"), QString());
+    gearMenu->insertItem(titleItem, 0);
+    m_gearPopupButton->setMenu(gearMenu);
+    buttons->addWidget(m_gearPopupButton);
+    buttons->addStretch(1);
+    layout->addLayout(buttons);
     setView(view);
     connect(m_tableView, &QListWidget::itemSelectionChanged, this, [this] { selectionDidChange(); });
-    connect(m_tableView, &QListWidget::itemDoubleClicked, this, [this] { editFilter(); });
     reloadList();
     if (FilterChooserDelegate* delegate = chooserDelegate())
         selectFilter(delegate->currentFilter());
+}
+
+void SidebarFiltersViewController::viewDidLoad() {
+    // Once the sidebar has placed the tab: the list again, with the window's current filter.
+    QPointer<SidebarFiltersViewController> self(this);
+    kit::RunLoop::runOnMainAsync([self] {
+        if (!self)
+            return;
+        self->reloadList();
+        if (FilterChooserDelegate* delegate = self->chooserDelegate())
+            self->selectFilter(delegate->currentFilter());
+    });
+}
+
+kit::Menu* SidebarFiltersViewController::makeFilterMenu(const QString& title) {
+    auto* menu = new kit::Menu(title);
+    menu->setAutoenablesItems(true);
+    const QList<std::pair<const char*, const char*>> commands = {
+        {"Edit…", "editFilter:"}, {"Duplicate", "duplicate:"}, {"Delete", "delete:"}};
+    for (const auto& [name, action] : commands) {
+        kit::MenuItem* item = menu->addItem(kit::localized(QString::fromUtf8(name)),
+                                            QString::fromLatin1(action));
+        item->setTarget(this);
+    }
+    return menu;
+}
+
+void SidebarFiltersViewController::tableViewClicked(int clickedRow) {
+    if (clickedRow < 0)
+        selectRow(-1);
+}
+
+SidebarFiltersTableCellView* SidebarFiltersViewController::viewForRow(int row) const {
+    if (!m_tableView || row < 0 || row >= m_filters.size())
+        return nullptr;
+    auto* cell = new SidebarFiltersTableCellView;
+    cell->setFilterName(m_filters.at(row)->name());
+    return cell;
+}
+
+void SidebarFiltersViewController::updateGearButton() {
+    if (m_gearPopupButton)
+        m_gearPopupButton->setEnabled(bool(selectedFilter()));
 }
 
 FilterChooserDelegate* SidebarFiltersViewController::chooserDelegate() const {
@@ -83,16 +215,24 @@ void SidebarFiltersViewController::reloadList() {
         // Rebuilding the rows is no choice of the user's.
         const QSignalBlocker blocker(m_tableView);
         m_tableView->clear();
-        for (const TLOutlineFilter::Ptr& filter : m_filters)
-            m_tableView->addItem(filter->name());
+        for (int row = 0; row < numberOfRows(); ++row) {
+            auto* item = new QListWidgetItem(m_tableView);
+            item->setData(Qt::AccessibleTextRole, m_filters.at(row)->name());
+            if (SidebarFiltersTableCellView* cell = viewForRow(row)) {
+                item->setSizeHint(cell->sizeHint());
+                m_tableView->setItemWidget(item, cell);
+            }
+        }
         m_tableView->setCurrentRow(-1);
         m_tableView->clearSelection();
     }
+    updateGearButton();
     if (remembered)
         for (int i = 0; i < m_filters.size(); ++i)
             if (m_filters[i]->identifier() == remembered->identifier()) {
                 const QSignalBlocker blocker(m_tableView);
                 m_tableView->setCurrentRow(i);
+                updateGearButton();
                 return;
             }
     // The remembered filter is gone: the empty selection ends filtering.
@@ -126,6 +266,7 @@ void SidebarFiltersViewController::selectFilter(const TLOutlineFilter::Ptr& filt
 }
 
 void SidebarFiltersViewController::selectionDidChange() {
+    updateGearButton();
     FilterChooserDelegate* delegate = chooserDelegate();
     if (!delegate)
         return;
@@ -178,7 +319,7 @@ bool SidebarFiltersViewController::validateUserInterfaceItem(kit::UserInterfaceI
 }
 
 QImage SidebarFiltersViewController::tabImage() const {
-    return sidebarTabImage(QStringLiteral("view-filter"));
+    return m_tabImage;
 }
 
 QString SidebarFiltersViewController::title() const {

@@ -3,6 +3,7 @@
 #include "App/Window/TLSidebarTabController.h"
 #include "Frameworks/TLModel/TLOutlineFilter.h"
 #include "Platform/Foundation/ObserverToken.h"
+#include "Platform/Kit/PopUpButton.h"
 #include "Platform/Kit/ViewController.h"
 
 #include <QListWidget>
@@ -11,14 +12,50 @@
 #include <vector>
 
 class FilterChooserDelegate;
+class QLabel;
+class SidebarFiltersViewController;
 class TLWindowController;
 namespace kit {
+class Menu;
 class Notification;
-}
+} // namespace kit
+
+// The filters list: a row's context menu and a click below the rows go to its tab.
+class SidebarFiltersTableView : public QListWidget {
+    Q_OBJECT
+public:
+    explicit SidebarFiltersTableView(SidebarFiltersViewController* tab, QWidget* parent = nullptr);
+
+    // The menu for a right click at a point of the viewport: none below the rows; on a row, that row alone is
+    // selected first (which applies its filter). The caller owns the menu.
+    kit::Menu* menuForEvent(const QPoint& viewportPosition);
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    // The double action: edits the row's filter.
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    QPointer<SidebarFiltersViewController> m_tab;
+};
+
+// One row of the list: the filter's name.
+class SidebarFiltersTableCellView : public QWidget {
+    Q_OBJECT
+public:
+    explicit SidebarFiltersTableCellView(QWidget* parent = nullptr);
+    QString filterName() const;
+    void setFilterName(const QString& name);
+
+private:
+    QLabel* m_name = nullptr;
+};
 
 // The sidebar's Filters tab: the outline's named filters in display order. Selecting one applies it to the window,
-// clearing the selection ends filtering, a double click edits the filter; every choice goes to the window's filter
-// chooser delegate. The list follows the outline's filters and the window's current filter.
+// clearing the selection ends filtering, a double click edits the filter, the context menu and the gear button
+// edit, duplicate and delete; every choice goes to the window's filter chooser delegate. The list follows the
+// outline's filters and the window's current filter.
 //
 // Ownership: made by the sidebar (scene "TLDocument/Filters"); the window controller is held weakly.
 class SidebarFiltersViewController : public kit::ViewController, public TLSidebarTabController {
@@ -30,15 +67,25 @@ public:
     TLWindowController* windowController() const;
     void setWindowController(TLWindowController* windowController);
     const QList<TLOutlineFilter::Ptr>& filters() const { return m_filters; }
-    QListWidget* tableView() const { return m_tableView; }
+    SidebarFiltersTableView* tableView() const { return m_tableView; }
+    kit::PopUpButton* gearPopupButton() const { return m_gearPopupButton; }
     // The filter of the selected row; null with none.
     TLOutlineFilter::Ptr selectedFilter() const;
+
+    // The table's data source: rows and the cell view of a row (null outside the list).
+    int numberOfRows() const { return int(m_filters.size()); }
+    SidebarFiltersTableCellView* viewForRow(int row) const;
 
     void addFilter(QObject* sender = nullptr);
     void editFilter(QObject* sender = nullptr);
     void duplicate(QObject* sender = nullptr);
     void deleteFilter(QObject* sender = nullptr);
+    // A click: below the last row (row < 0) deselects every row.
+    void tableViewClicked(int clickedRow);
     bool validateUserInterfaceItem(kit::UserInterfaceItem& item) override;
+    // The three commands on a filter, targeted at this tab ("Edit…", "Duplicate", "Delete").
+    kit::Menu* makeFilterMenu(const QString& title = {});
+    void selectRow(int row);
 
     // TLSidebarTabController
     QImage tabImage() const override;
@@ -46,18 +93,21 @@ public:
 
 protected:
     void loadView() override;
+    void viewDidLoad() override;
 
 private:
     FilterChooserDelegate* chooserDelegate() const;
     void reloadList();
     void selectFilter(const TLOutlineFilter::Ptr& filter);
-    void selectRow(int row);
     void selectionDidChange();
+    void updateGearButton();
     void outlineFiltersDidChange(const kit::Notification& notification);
     void currentFilterDidChange(const kit::Notification& notification);
 
     QPointer<TLWindowController> m_windowController;
     QList<TLOutlineFilter::Ptr> m_filters;
-    QPointer<QListWidget> m_tableView;
+    QPointer<SidebarFiltersTableView> m_tableView;
+    QPointer<kit::PopUpButton> m_gearPopupButton;
+    QImage m_tabImage;
     std::vector<kit::ObserverToken> m_tokens;
 };

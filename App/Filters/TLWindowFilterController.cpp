@@ -22,6 +22,8 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <limits>
+
 namespace {
 
 TLOutlineFilter::Ptr filterFromUserInfo(const kit::Notification& notification) {
@@ -312,7 +314,9 @@ void TLWindowFilterController::userDidSearch(QObject* sender) {
     auto* field = qobject_cast<kit::SearchField*>(sender);
     if (!m_windowController || !field)
         return;
-    const bool hasText = !field->stringValue().isEmpty();
+    // Text in a hidden bar narrows nothing, so it locks nothing either.
+    TLContentViewController* content = m_windowController->tlContentViewController();
+    const bool hasText = !field->stringValue().isEmpty() && content && content->showingLiveSearchBar();
     if (hasText != m_searching) {
         m_searching = hasText;
         updateExpansionLock();
@@ -416,6 +420,22 @@ void TLWindowFilterController::duplicateFilter(const TLOutlineFilter::Ptr& filte
     chooseFilter(copy);
 }
 
+namespace {
+
+// One more than a decimal number of any length.
+QString incrementedDecimal(QString digits) {
+    for (qsizetype i = digits.size() - 1; i >= 0; --i) {
+        if (digits[i] != QLatin1Char('9')) {
+            digits[i] = QChar(digits[i].unicode() + 1);
+            return digits;
+        }
+        digits[i] = QLatin1Char('0');
+    }
+    return QLatin1Char('1') + digits;
+}
+
+} // namespace
+
 QString TLWindowFilterController::uniqueFilterName(const QString& name, const QSet<QString>& namesInUse) {
     // Greedy; "." does not cross line breaks.
     static const QRegularExpression numbered(QStringLiteral("(.*) ([0-9]+)"));
@@ -429,10 +449,17 @@ QString TLWindowFilterController::uniqueFilterName(const QString& name, const QS
         if (!ok)
             counter = 1;
     }
+    // Past the largest 64-bit number the counter goes on as decimal text.
+    std::optional<QString> bigCounter;
     QString candidate = name;
     while (namesInUse.contains(candidate)) {
-        ++counter;
-        candidate = base + QLatin1Char(' ') + QString::number(counter);
+        if (!bigCounter && counter == std::numeric_limits<qint64>::max())
+            bigCounter = QString::number(counter);
+        if (bigCounter)
+            bigCounter = incrementedDecimal(*bigCounter);
+        else
+            ++counter;
+        candidate = base + QLatin1Char(' ') + (bigCounter ? *bigCounter : QString::number(counter));
     }
     return candidate;
 }

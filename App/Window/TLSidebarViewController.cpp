@@ -1,5 +1,6 @@
 #include "App/Window/TLSidebarViewController.h"
 
+#include "App/Filters/BatchFindSlab.h"
 #include "App/Filters/SidebarFiltersViewController.h"
 #include "App/Window/TLSectionsViewController.h"
 #include "App/Window/TLWindowController.h"
@@ -32,6 +33,7 @@ void registerTabScene(const QString& identifier) {
 void TLSidebarViewController::registerTabScenes() {
     registerTabScene<TLSectionsViewController>(QStringLiteral("Sections"));
     registerTabScene<SidebarFiltersViewController>(QStringLiteral("Filters"));
+    BatchFindSlab::registerScenes();
 }
 
 TLSidebarViewController::TLSidebarViewController(QObject* parent)

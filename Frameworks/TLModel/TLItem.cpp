@@ -132,6 +132,15 @@ QList<TLItem*> TLItem::pathFromRoot() const {
     return path;
 }
 
+bool TLItem::childrenAreSections() const {
+    if (!m_parent)
+        return true;
+    for (const auto& child : children())
+        if (child->hasChildren())
+            return true;
+    return false;
+}
+
 QList<int> TLItem::rankPath() const {
     QList<int> path;
     for (const TLItem* p = this; p->m_parent; p = p->m_parent)

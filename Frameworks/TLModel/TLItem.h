@@ -62,6 +62,9 @@ public:
     bool isDescendantOfItem(const TLItem* item) const;
     // Rows from the first child of the root down to this row (the root itself excluded).
     QList<TLItem*> pathFromRoot() const;
+    // Whether the row's children are sections of the outline, as headings of rows below them: the root's always
+    // are; another row's are when one of them has children of its own.
+    bool childrenAreSections() const;
     // The child indexes from the root down to this row.
     QList<int> rankPath() const;
     // Visits this row and its descendants depth first, pre-order; the visitor returns false to stop.

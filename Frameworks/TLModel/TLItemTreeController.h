@@ -1,11 +1,13 @@
 #pragma once
 
 #include "Frameworks/TLModel/TLColumnType.h"
+#include "Frameworks/TLModel/TLFindPattern.h"
 #include "Frameworks/TLModel/TLItemSet.h"
 #include "Frameworks/TLModel/TLItemTreeColumn.h"
 #include "Frameworks/TLModel/TLItemTreeNode.h"
 #include "Frameworks/TLModel/TLOutlineChange.h"
 #include "Frameworks/TLModel/TLOutlineFilter.h"
+#include "Frameworks/TLModel/TLSelection.h"
 #include "Platform/Foundation/Error.h"
 #include "Platform/Foundation/Observable.h"
 #include "Platform/Foundation/ObserverToken.h"
@@ -169,6 +171,15 @@ public:
     // Outdents the rows of the nodes: each goes right after its parent row. Fails with nothing changed, and an
     // error, when a node is already at the top of the tree shown.
     bool outdentNodes(const QList<TLItemTreeNode*>& nodes, QObject* editor = nullptr, kit::Error* error = nullptr);
+
+    // --- Find
+    // The text Find searches in a node's column: the plain text of a text column, else the value's display string.
+    QString findStringForColumnInNode(const TLColumn* column, const TLItemTreeNode* node) const;
+    static QString findStringForColumnOfItem(const TLColumn* column, const TLItem* item);
+    // Every occurrence of the pattern in the arranged tree, in display order (collapsed rows included), per row in
+    // column order with the note last. Scope (TLSearchScope): everything, the topic, the status, a column (none is
+    // given here: the topic) or the notes.
+    QList<TLSelection> selectionsMatchingPattern(const TLFindPattern& pattern, int scope) const;
 
     // --- Values as the tree shows them
     // The value a node shows in a column: a check box column's (computed) state as a population; for a parent row

@@ -52,8 +52,10 @@ public:
 
     bool matches(const TLItem* item) const { return m_predicate->evaluate(item); }
 
-    // By name (localized, ignoring case), then identifier: the order of filter menus.
+    // By name (compareNames), then identifier: the order of filter menus and lists.
     static QList<Ptr> sorted(const QList<Ptr>& filters);
+    // Names as the user's file lists order them: localized, ignoring case, numbers by value. -1, 0 or 1.
+    static int compareNames(const QString& a, const QString& b);
 
 private:
     QString m_identifier;

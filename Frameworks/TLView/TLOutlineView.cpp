@@ -1074,6 +1074,21 @@ void TLOutlineView::revealNodes(const QList<TLItemTreeNode*>& nodes) {
         revealNode(node);
 }
 
+TLOutlineRow* TLOutlineView::autoExpandedNoteRow() const {
+    auto found = m_autoExpandedNoteItem ? m_rowObjects.find(m_autoExpandedNoteItem) : m_rowObjects.end();
+    return found != m_rowObjects.end() ? found->second.get() : nullptr;
+}
+
+void TLOutlineView::setAutoExpandedNoteRow(TLOutlineRow* row) {
+    if (autoExpandedNoteRow() == row)
+        return;
+    if (TLOutlineRow* previous = autoExpandedNoteRow())
+        previous->setNoteExpanded(false);
+    m_autoExpandedNoteItem = row ? row->item() : nullptr;
+    if (row)
+        row->setNoteExpanded(true);
+}
+
 void TLOutlineView::revealSelectAndScrollNodeToVisible(TLItemTreeNode* node) {
     if (!node)
         return;

@@ -209,6 +209,10 @@ public:
     void revealNode(TLItemTreeNode* node);
     void revealNodes(const QList<TLItemTreeNode*>& nodes);
     void revealSelectAndScrollNodeToVisible(TLItemTreeNode* node);
+    // The one row whose note was opened for the user on the way (Batch Find showing a match in a note): setting
+    // another closes the previous one's note again; null closes it.
+    TLOutlineRow* autoExpandedNoteRow() const;
+    void setAutoExpandedNoteRow(TLOutlineRow* row);
     // Notes shown under their rows (else only the note icon shows they exist).
     bool notesDisplayedInline() const { return m_notesInline; }
     void setNotesDisplayedInline(bool inlineNotes);
@@ -522,6 +526,7 @@ private:
 
     std::unordered_map<const TLItem*, std::unique_ptr<TLOutlineRow>> m_rowObjects;
     QSet<const TLItem*> m_noteExpanded;
+    const TLItem* m_autoExpandedNoteItem = nullptr; // its row, looked up while the row lives
     QList<TLTableColumn*> m_selectedColumns;
     QList<TLOutlineViewHighlight> m_highlights;
 

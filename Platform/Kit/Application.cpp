@@ -1,5 +1,6 @@
 #include "Platform/Kit/Application.h"
 
+#include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Kit/ErrorPresenter.h"
@@ -530,6 +531,38 @@ QVariant Application::valueForKey(const QString& key) const {
     return Observable::valueForKey(key);
 }
 
+// --- The current event ---
+
+namespace {
+CurrentEventScope* innermostEvent = nullptr;
+} // namespace
+
+CurrentEventScope::CurrentEventScope(Qt::KeyboardModifiers modifiers)
+    : m_modifiers(modifiers)
+    , m_outer(innermostEvent) {
+    innermostEvent = this;
+}
+
+CurrentEventScope::~CurrentEventScope() {
+    innermostEvent = m_outer;
+}
+
+std::optional<Qt::KeyboardModifiers> Application::currentEventModifierFlags() const {
+    if (!innermostEvent)
+        return std::nullopt;
+    return innermostEvent->m_modifiers;
+}
+
+bool Application::isKeyPressPending() const {
+    if (m_keyPressProbe)
+        return m_keyPressProbe();
+    return m_lastKeyPressMs && Clock::current().nowMs() - *m_lastKeyPressMs < 50;
+}
+
+void Application::noteKeyPressDispatched() {
+    m_lastKeyPressMs = Clock::current().nowMs();
+}
+
 // --- Misc ---
 
 void Application::beep() {
@@ -579,6 +612,8 @@ bool Application::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void Application::resetForTesting() {
+    m_keyPressProbe = nullptr;
+    m_lastKeyPressMs.reset();
     m_delegate = nullptr;
     m_errorPresenter = nullptr;
     m_documentController = nullptr;

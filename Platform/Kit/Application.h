@@ -112,6 +112,17 @@ public:
     Appearance effectiveAppearance() const; // Light or Dark
     QVariant valueForKey(const QString& key) const override;
 
+    // --- The current event ---
+    // The modifier keys of the input event being dispatched (a menu item chosen with the mouse or a key); none
+    // outside one.
+    std::optional<Qt::KeyboardModifiers> currentEventModifierFlags() const;
+    // Whether a key press is waiting to be handled: the user is typing (a key press was dispatched less than
+    // 50 ms ago, by the kit's clock). Tests install their own probe; null restores this one.
+    bool isKeyPressPending() const;
+    void setKeyPressPendingProbe(std::function<bool()> probe) { m_keyPressProbe = std::move(probe); }
+    // The host tells of each key press it dispatches.
+    void noteKeyPressDispatched();
+
     // --- Misc ---
     void beep();
     int beepCount() const { return m_beepCount; }
@@ -168,6 +179,23 @@ private:
     bool m_terminated = false;
     int m_beepCount = 0;
     std::optional<bool> m_lastOpenReply;
+    std::function<bool()> m_keyPressProbe;
+    std::optional<qint64> m_lastKeyPressMs;
+};
+
+// Marks an input event as the one being dispatched while the scope lasts (the host's dispatch makes one per input
+// event; tests make their own). Scopes nest.
+class CurrentEventScope {
+public:
+    explicit CurrentEventScope(Qt::KeyboardModifiers modifiers);
+    ~CurrentEventScope();
+    CurrentEventScope(const CurrentEventScope&) = delete;
+    CurrentEventScope& operator=(const CurrentEventScope&) = delete;
+
+private:
+    friend class Application;
+    Qt::KeyboardModifiers m_modifiers;
+    CurrentEventScope* m_outer;
 };
 
 } // namespace kit

@@ -1,11 +1,14 @@
 #include "Platform/Kit/ApplicationHost.h"
 
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/Kit/Application.h"
 
+#include <QInputEvent>
 #include <QLoggingCategory>
 
 #include <atomic>
 #include <exception>
+#include <optional>
 
 namespace kit {
 
@@ -24,6 +27,12 @@ bool ApplicationHost::notify(QObject* receiver, QEvent* event) {
 
 bool ApplicationHost::dispatch(QObject* receiver, QEvent* event, const std::function<bool()>& deliver) {
     EventDispatchScope scope;
+    std::optional<CurrentEventScope> input;
+    if (event && event->isInputEvent()) {
+        input.emplace(static_cast<QInputEvent*>(event)->modifiers());
+        if (event->type() == QEvent::KeyPress && Application::exists())
+            Application::shared().noteKeyPressDispatched();
+    }
     try {
         return deliver();
     } catch (const std::exception& e) {

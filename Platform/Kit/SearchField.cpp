@@ -34,13 +34,29 @@ void SearchField::setSearchMenuTemplate(Menu* menu) {
         return;
     delete m_menu.data();
     m_menu = menu;
-    if (menu && !m_menuAction) {
-        m_menuAction =
-            QLineEdit::addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView), QLineEdit::LeadingPosition);
-        connect(m_menuAction, &QAction::triggered, this, [this] { showSearchMenu(); });
-    }
+    if (menu)
+        ensureSearchButton();
     if (m_menuAction)
-        m_menuAction->setVisible(menu != nullptr);
+        m_menuAction->setVisible(menu != nullptr || m_hasButtonImage);
+}
+
+void SearchField::ensureSearchButton() {
+    if (m_menuAction)
+        return;
+    m_menuAction =
+        QLineEdit::addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView), QLineEdit::LeadingPosition);
+    connect(m_menuAction, &QAction::triggered, this, [this] { showSearchMenu(); });
+}
+
+QIcon SearchField::searchButtonImage() const {
+    return m_menuAction ? m_menuAction->icon() : QIcon();
+}
+
+void SearchField::setSearchButtonImage(const QIcon& image) {
+    ensureSearchButton();
+    m_hasButtonImage = !image.isNull();
+    m_menuAction->setIcon(image);
+    m_menuAction->setVisible(m_menu || m_hasButtonImage);
 }
 
 void SearchField::showSearchMenu() {

@@ -2,6 +2,7 @@
 
 #include "Platform/Kit/TextField.h"
 
+#include <QIcon>
 #include <QPointer>
 
 class QAction;
@@ -33,12 +34,16 @@ public:
     bool isSearching() const { return !text().isEmpty(); }
     // Shows the search menu (as the magnifier does).
     void showSearchMenu();
+    // The magnifier at the field's leading edge; it shows the search menu when there is one.
+    QIcon searchButtonImage() const;
+    void setSearchButtonImage(const QIcon& image);
 
 signals:
     void didStartSearching();
     void didEndSearching();
 
 private:
+    void ensureSearchButton();
     void textDidChange(const QString& text);
     void noteRecent();
 
@@ -49,6 +54,7 @@ private:
     bool m_immediately = true;
     bool m_whole = false;
     bool m_searching = false;
+    bool m_hasButtonImage = false;
 };
 
 } // namespace kit

@@ -403,6 +403,12 @@ void Window::toggleToolbarShown(QObject* /*sender*/) {
 }
 
 void Window::refreshMenuBar() {
+    // Sheets and other dialogs carry no menus of their own.
+    if (windowType() == Qt::Dialog) {
+        if (QWidget* bar = menuWidget())
+            bar->hide();
+        return;
+    }
     Menu* mainMenu = Application::exists() && showsMainMenu() ? Application::shared().mainMenu() : nullptr;
     if (!mainMenu && !menuWidget())
         return;

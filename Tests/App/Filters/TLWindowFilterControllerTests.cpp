@@ -94,6 +94,13 @@ TEST(TLWindowFilterControllerNames, CopiesOfANamedFilterGetTheNextFreeNumber) {
         {"Goals 2020 Q1", {"Goals 2020 Q1"}, "Goals 2021"},
         {"2020 Goals", {"2020 Goals"}, "2020 Goals 2"},
         {"Unused", {}, "Unused"},
+        // Past the largest 64-bit number the counter goes on in decimal.
+        {"X 9223372036854775807", {"X 9223372036854775807"}, "X 9223372036854775808"},
+        {"X 9223372036854775806", {"X 9223372036854775806", "X 9223372036854775807"}, "X 9223372036854775808"},
+        {"X 99999999999999999999", {"X 99999999999999999999"}, "X 2"},
+        // The number is searched for within a line.
+        {"Plan 4\nnotes", {"Plan 4\nnotes"}, "Plan 5"},
+        {"Plan\nnext 4", {"Plan\nnext 4"}, "next 5"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(TLWindowFilterController::uniqueFilterName(c.name, c.inUse), c.expected) << c.name.toStdString();

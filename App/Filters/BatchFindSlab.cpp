@@ -1,0 +1,436 @@
+#include "App/Filters/BatchFindSlab.h"
+
+#include "App/Content/ContentTreeController.h"
+#include "App/Content/TLContentViewController.h"
+#include "App/Filters/BatchFindResultCellView.h"
+#include "App/Filters/BatchFindResultTextFieldCell.h"
+#include "App/Filters/FilterSymbols.h"
+#include "App/Window/SectionsTreeController.h"
+#include "App/Window/TLWindowController.h"
+#include "Frameworks/TLModel/TLColumn.h"
+#include "Frameworks/TLModel/TLEditorState.h"
+#include "Frameworks/TLModel/TLItem.h"
+#include "Frameworks/TLModel/TLOutline.h"
+#include "Frameworks/TLModel/TLSchema.h"
+#include "Frameworks/TLView/TLOutlineRow.h"
+#include "Frameworks/TLView/TLOutlineView.h"
+#include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/NotificationQueue.h"
+#include "Platform/Kit/Application.h"
+#include "Platform/Kit/Menu.h"
+#include "Platform/Kit/MenuItem.h"
+#include "Platform/Kit/SceneRegistry.h"
+#include "Platform/Kit/SearchField.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString sceneName = QStringLiteral("BatchFindSlab");
+
+// Draws every result row with one cell view, given each row's match in turn: a long list makes no widget per row.
+class BatchFindResultDelegate : public QStyledItemDelegate {
+public:
+    BatchFindResultDelegate(BatchFindSlab* tab, QObject* parent)
+        : QStyledItemDelegate(parent)
+        , m_tab(tab) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QStyleOptionViewItem background = option;
+        background.text.clear();
+        QStyledItemDelegate::paint(painter, background, index);
+        const QList<TLSelection>& matches = m_tab->matchingRanges();
+        if (index.row() < 0 || index.row() >= matches.size())
+            return;
+        BatchFindResultCellView& cell = this->cell();
+        cell.setTreeController(m_tab->windowController() ? m_tab->windowController()->treeController() : nullptr);
+        cell.setObjectValue(matches.at(index.row()));
+        cell.resize(option.rect.size());
+        painter->save();
+        painter->translate(option.rect.topLeft());
+        cell.render(painter, QPoint(), QRegion(), QWidget::DrawChildren);
+        painter->restore();
+    }
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
+        return QSize(100, cell().sizeHint().height());
+    }
+
+private:
+    BatchFindResultCellView& cell() const {
+        if (!m_cell)
+            m_cell = std::make_unique<BatchFindResultCellView>();
+        return *m_cell;
+    }
+
+    BatchFindSlab* m_tab;
+    mutable std::unique_ptr<BatchFindResultCellView> m_cell;
+};
+
+// The field's search modes: the scope each gives the search.
+const QList<std::pair<const char*, int>>& searchModes() {
+    static const QList<std::pair<const char*, int>> modes = {
+        {"Entire Document", TLSearchScopeEntireDocument}, {"Topic", TLSearchScopeOutlineColumn},
+        {"Notes", TLSearchScopeNotes}};
+    return modes;
+}
+
+} // namespace
+
+BatchFindSlab::BatchFindSlab(TLWindowController* windowController, QObject* parent)
+    : kit::ViewController(parent)
+    , m_windowController(windowController) {
+    Responder::addAction(QStringLiteral("performSearch:"), [this](QObject* sender) { performSearch(sender); });
+}
+
+BatchFindSlab::~BatchFindSlab() {
+    *m_alive = false;
+    m_tokens.clear();
+    if (m_searchQueued && m_searchNotification)
+        kit::NotificationQueue::defaultQueue().dequeueMatching(*m_searchNotification,
+                                                               kit::NotificationQueue::CoalesceOnNameAndSender);
+    if (m_outline && m_outlineBatchObserverToken)
+        m_outline->removeBatchObserver(*m_outlineBatchObserverToken);
+}
+
+void BatchFindSlab::registerScenes() {
+    kit::SceneRegistry& registry = kit::SceneRegistry::shared();
+    auto build = [](const kit::SceneContext& context) -> std::any {
+        return static_cast<kit::ViewController*>(new BatchFindSlab(context.ownerAs<TLWindowController>()));
+    };
+    if (!registry.hasScene(sceneName))
+        registry.registerScene(sceneName, build);
+    const QString tab = kit::SceneRegistry::storyboardSceneName(QStringLiteral("TLDocument"), QStringLiteral("BatchFind"));
+    if (!registry.hasScene(tab))
+        registry.registerScene(tab, build);
+}
+
+TLWindowController* BatchFindSlab::windowController() const {
+    return m_windowController;
+}
+
+// --- The view
+
+void BatchFindSlab::loadView() {
+    auto* view = new QWidget;
+    view->setObjectName(sceneName);
+    auto* layout = new QVBoxLayout(view);
+    layout->setContentsMargins(6, 4, 6, 4);
+    m_headingLabel = new QLabel(view);
+    m_headingLabel->setObjectName(QStringLiteral("batchFindHeading"));
+    QFont bold = m_headingLabel->font();
+    bold.setBold(true);
+    bold.setPointSizeF(bold.pointSizeF() * 0.85);
+    m_headingLabel->setFont(bold);
+    layout->addWidget(m_headingLabel);
+    m_searchField = new kit::SearchField(view);
+    m_searchField->setPlaceholderString(kit::localized(QStringLiteral("Find")));
+    m_searchField->setSendsSearchStringImmediately(true);
+    auto* modes = new kit::Menu;
+    for (const auto& [name, scope] : searchModes()) {
+        kit::MenuItem* item = modes->addItem(kit::localized(QString::fromUtf8(name)), QString());
+        item->setTag(scope);
+        item->setCheckable(true);
+        item->setChecked(scope == m_searchMode);
+        connect(item, &QAction::triggered, this, [this, modes, scope = scope] {
+            m_searchMode = scope;
+            for (kit::MenuItem* other : modes->items())
+                other->setChecked(other->tag() == scope);
+            performSearch(m_searchField);
+        });
+    }
+    m_searchField->setSearchMenuTemplate(modes);
+    m_searchField->setSearchButtonImage(filterSymbolIcon(QStringLiteral("magnifyingglass")));
+    m_searchField->setTarget(this);
+    m_searchField->setAction(QStringLiteral("performSearch:"));
+    layout->addWidget(m_searchField);
+    m_resultsTableView = new QListWidget(view);
+    m_resultsTableView->setObjectName(QStringLiteral("searchResult"));
+    m_resultsTableView->setSpacing(4);
+    m_resultsTableView->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_resultsTableView->setFrameShape(QFrame::NoFrame);
+    m_resultsTableView->setUniformItemSizes(true);
+    m_resultsTableView->setItemDelegate(new BatchFindResultDelegate(this, m_resultsTableView));
+    layout->addWidget(m_resultsTableView, 1);
+    m_noResultsLabelView = new QLabel(kit::localized(QStringLiteral("No Results")), view);
+    m_noResultsLabelView->setAlignment(Qt::AlignCenter);
+    m_noResultsLabelView->hide();
+    layout->addWidget(m_noResultsLabelView, 1);
+    setView(view);
+    connect(m_resultsTableView, &QListWidget::itemSelectionChanged, this, [this] {
+        if (!m_disableSelectionChanged)
+            selectMatchRangeAndEdit(false);
+    });
+    connect(m_resultsTableView, &QListWidget::itemClicked, this, [this] { selectMatchRange(); });
+    connect(m_resultsTableView, &QListWidget::itemDoubleClicked, this, [this] { selectAndEditMatchRange(); });
+}
+
+void BatchFindSlab::viewDidLoad() {
+    m_searchNotification = kit::Notification(TLBatchFindControllerPerformSearchNotification, this);
+    kit::NotificationCenter& center = kit::NotificationCenter::defaultCenter();
+    m_tokens.push_back(center.addObserver(
+        TLBatchFindControllerPerformSearchNotification, this, [this](const kit::Notification&) { performQueuedSearch(); },
+        this));
+    m_tokens.push_back(center.addObserver(
+        SectionsTreeControllerOutlineSelectionDidChangeNotification, nullptr,
+        [this](const kit::Notification& notification) { outlineSelectionDidChange(notification); }, this));
+    m_disableSelectionChanged = false;
+    updateUI();
+}
+
+void BatchFindSlab::viewDidAppear() {
+    if (m_searchField)
+        m_searchField->setFocus(Qt::OtherFocusReason);
+}
+
+QColor BatchFindSlab::backgroundColor() const {
+    return m_resultsTableView ? m_resultsTableView->palette().color(QPalette::Base) : QColor();
+}
+
+void BatchFindSlab::setBackgroundColor(const QColor& color) {
+    loadViewIfNeeded();
+    // The list and its scroll bars.
+    for (QWidget* widget : {static_cast<QWidget*>(m_resultsTableView.data()),
+                            static_cast<QWidget*>(m_resultsTableView->verticalScrollBar()),
+                            static_cast<QWidget*>(m_resultsTableView->horizontalScrollBar())}) {
+        QPalette palette = widget->palette();
+        palette.setColor(QPalette::Base, color);
+        palette.setColor(QPalette::Window, color);
+        widget->setPalette(palette);
+    }
+}
+
+QImage BatchFindSlab::tabImage() const {
+    return filterSymbolIcon(QStringLiteral("magnifyingglass")).pixmap(16, 16).toImage();
+}
+
+QString BatchFindSlab::title() const {
+    return kit::localized(QStringLiteral("Batch Find"));
+}
+
+// --- The sidebar's part
+
+void BatchFindSlab::setOutline(TLOutline* outline) {
+    if (outline == m_outline)
+        return;
+    if (m_outline && m_outlineBatchObserverToken)
+        m_outline->removeBatchObserver(*m_outlineBatchObserverToken);
+    m_outlineBatchObserverToken.reset();
+    m_outline = outline;
+    if (m_outline) {
+        std::weak_ptr<bool> alive = m_alive;
+        m_outlineBatchObserverToken = m_outline->addBatchObserver([this, alive](const QList<TLOutlineChange>&) {
+            if (auto living = alive.lock(); living && *living)
+                searchOrContentChanged();
+        });
+    }
+    setSearchString(std::nullopt, 0);
+}
+
+void BatchFindSlab::willBecomeVisible() {
+    m_visible = true;
+    if (m_searchOrContentChangedWhileHidden) {
+        m_searchOrContentChangedWhileHidden = false;
+        performSearchNow();
+    }
+}
+
+void BatchFindSlab::didFinishHiding() {
+    m_visible = false;
+}
+
+void BatchFindSlab::invalidate() {
+    if (m_searchQueued && m_searchNotification)
+        kit::NotificationQueue::defaultQueue().dequeueMatching(*m_searchNotification,
+                                                               kit::NotificationQueue::CoalesceOnNameAndSender);
+    m_searchQueued = false;
+    m_tokens.clear();
+    m_searchNotification.reset();
+    if (m_resultsTableView)
+        m_resultsTableView->disconnect(this);
+}
+
+// --- Searching
+
+void BatchFindSlab::setSearchString(const std::optional<QString>& searchString, int findScope) {
+    if (searchString == m_searchString && findScope == m_findScope)
+        return;
+    // The new string is searched at once with the scope held now; the change is then searched again when idle.
+    m_searchString = searchString;
+    performSearchNow();
+    if (m_windowController)
+        m_windowController->metadataChanged();
+    m_findScope = findScope;
+    if (m_windowController)
+        m_windowController->metadataChanged();
+    searchOrContentChanged();
+}
+
+void BatchFindSlab::performSearch(QObject*) {
+    const QString text = m_searchField ? m_searchField->stringValue() : QString();
+    setSearchString(text, qint32(m_searchMode));
+}
+
+void BatchFindSlab::searchOrContentChanged() {
+    if (!m_visible) {
+        m_searchOrContentChangedWhileHidden = true;
+        return;
+    }
+    m_lastQueueTimeMs = kit::Clock::current().nowMs();
+    queueSearch();
+}
+
+void BatchFindSlab::queueSearch() {
+    if (m_searchQueued || !m_searchNotification)
+        return;
+    m_searchQueued = true;
+    kit::NotificationQueue::defaultQueue().enqueue(*m_searchNotification, kit::NotificationQueue::PostingStyle::WhenIdle,
+                                                   kit::NotificationQueue::CoalesceOnNameAndSender,
+                                                   kit::RunLoopMode::Default);
+}
+
+void BatchFindSlab::performQueuedSearch() {
+    m_searchQueued = false;
+    const double quiet = double(quietInterval) * 1000.0;
+    if (double(kit::Clock::current().nowMs() - m_lastQueueTimeMs) < quiet ||
+        kit::Application::shared().isKeyPressPending()) {
+        queueSearch();
+        return;
+    }
+    performSearchNow();
+}
+
+void BatchFindSlab::performSearchIfNeeded() {
+    if (!m_searchQueued)
+        return;
+    if (m_searchNotification)
+        kit::NotificationQueue::defaultQueue().dequeueMatching(*m_searchNotification,
+                                                               kit::NotificationQueue::CoalesceOnNameAndSender);
+    m_searchQueued = false;
+    performSearchNow();
+}
+
+void BatchFindSlab::performSearchNow() {
+    const std::optional<TLSelection> remembered = selectedFindRange();
+    m_matchingRanges = rangesMatchingString(m_searchString, m_findScope);
+    updateUI();
+    restoreSelection(remembered);
+}
+
+QList<TLSelection> BatchFindSlab::rangesMatchingString(const std::optional<QString>& string, int scope) const {
+    if (!string || string->isEmpty() || !m_windowController)
+        return {};
+    ContentTreeController* tree = m_windowController->treeController();
+    if (!tree)
+        return {};
+    TLFindPattern pattern;
+    pattern.findString = *string;
+    return tree->selectionsMatchingPattern(pattern, scope);
+}
+
+std::optional<TLSelection> BatchFindSlab::selectedFindRange() const {
+    if (!m_resultsTableView)
+        return std::nullopt;
+    const QList<QListWidgetItem*> selected = m_resultsTableView->selectedItems();
+    const int row = selected.isEmpty() ? -1 : m_resultsTableView->row(selected.first());
+    if (row < 0 || row >= m_matchingRanges.size())
+        return std::nullopt;
+    return m_matchingRanges.at(row);
+}
+
+void BatchFindSlab::restoreSelection(const std::optional<TLSelection>& remembered) {
+    if (!m_resultsTableView)
+        return;
+    m_disableSelectionChanged = true;
+    const int index = remembered ? int(m_matchingRanges.indexOf(*remembered)) : -1;
+    TLItem* row = remembered ? remembered->row() : nullptr;
+    if (index >= 0 && row && m_windowController && m_windowController->isItemVisibleInFocus(row)) {
+        m_resultsTableView->setCurrentRow(index);
+    } else {
+        m_resultsTableView->clearSelection();
+        TLContentViewController* content = m_windowController ? m_windowController->tlContentViewController() : nullptr;
+        if (TLOutlineView* outlineView = content ? content->outlineView() : nullptr)
+            outlineView->setAutoExpandedNoteRow(nullptr);
+    }
+    m_disableSelectionChanged = false;
+}
+
+// --- Acting on a match
+
+void BatchFindSlab::selectMatchRange(QObject*) {
+    performSearchIfNeeded();
+    selectMatchRangeAndEdit(false);
+}
+
+void BatchFindSlab::selectAndEditMatchRange(QObject*) {
+    performSearchIfNeeded();
+    selectMatchRangeAndEdit(true);
+}
+
+void BatchFindSlab::selectMatchRangeAndEdit(bool edit) {
+    const std::optional<TLSelection> match = selectedFindRange();
+    TLItem* item = match ? match->row() : nullptr;
+    if (!item || !m_windowController)
+        return;
+    TLContentViewController* content = m_windowController->tlContentViewController();
+    TLOutlineView* outlineView = content ? content->outlineView() : nullptr;
+    if (!outlineView)
+        return;
+    m_windowController->refocusForItem(item);
+    ContentTreeController* tree = m_windowController->treeController();
+    TLItemTreeNode* node = tree ? tree->nodeForObject(item) : nullptr;
+    if (!node)
+        return;
+    outlineView->revealSelectAndScrollNodeToVisible(node);
+    TLOutlineRow* rowView = outlineView->rowForNode(node, true);
+    TLSchema* schema = item->schema();
+    TLColumn* column = schema ? schema->columnForIdentifier(match->column) : nullptr;
+    if (column && column->isNoteColumn()) {
+        if (edit) {
+            content->editNoteAndSelectRange(match->range);
+        } else if (TLEditorState* state = m_windowController->editorState(); state && state->notesDisplayedInline()) {
+            outlineView->setAutoExpandedNoteRow(rowView);
+        } else if (rowView) {
+            rowView->setNoteExpanded(true);
+        }
+        return;
+    }
+    if (edit)
+        outlineView->editNode(node, match->column, match->range);
+}
+
+// --- The interface
+
+void BatchFindSlab::updateUI() {
+    if (!m_resultsTableView)
+        return;
+    {
+        const QSignalBlocker blocker(m_resultsTableView);
+        m_resultsTableView->clear();
+        // The rows are drawn from the matches by the list's delegate.
+        for (qsizetype i = 0; i < m_matchingRanges.size(); ++i)
+            new QListWidgetItem(m_resultsTableView);
+    }
+    const bool empty = !m_searchString || m_searchString->isEmpty();
+    if (empty) {
+        setTitle(kit::localized(QStringLiteral("BATCH FIND")));
+        m_noResultsLabelView->hide();
+    } else {
+        setTitle(kit::localizedFormat(QStringLiteral("BATCH FIND (%ld)"), {qlonglong(m_matchingRanges.size())}));
+        m_noResultsLabelView->setVisible(m_matchingRanges.isEmpty());
+    }
+    m_resultsTableView->setVisible(m_noResultsLabelView->isHidden());
+    if (m_headingLabel)
+        m_headingLabel->setText(heading());
+}
+
+void BatchFindSlab::outlineSelectionDidChange(const kit::Notification& notification) {
+    const QVariant outline = notification.userInfo().value(SectionsTreeControllerOutlineKey);
+    if (!m_outline || !outline.isValid() || outline.value<void*>() != static_cast<void*>(m_outline))
+        return;
+    searchOrContentChanged();
+}

@@ -1,0 +1,287 @@
+#include "App/Filters/BatchFindSlab.h"
+
+#include "Tests/App/Window/BarsTestSupport.h"
+
+#include "App/Content/ContentTreeController.h"
+#include "App/Content/TLContentViewController.h"
+#include "App/Filters/BatchFindResultCellView.h"
+#include "App/Filters/BatchFindResultTextFieldCell.h"
+#include "App/Window/SectionsTreeController.h"
+#include "Frameworks/TLModel/TLEditorState.h"
+#include "Frameworks/TLView/TLOutlineRow.h"
+#include "Frameworks/TLView/TLOutlineView.h"
+#include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/Foundation/RunLoop.h"
+#include "Platform/Kit/Application.h"
+#include "Platform/Kit/SearchField.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QTest>
+
+namespace {
+
+using Line = BatchFindResultCellView::Line;
+constexpr qint64 none = BatchFindResultTextFieldCell::NotFound;
+
+class BatchFindTest : public DocumentWindowTest {
+protected:
+    void SetUp() override {
+        DocumentWindowTest::SetUp();
+        document = makeDocument({QStringLiteral("Plans"), QStringLiteral("Errands")});
+        window = document->windowController();
+        TLSchema* schema = document->outline()->baseSchema();
+        auto child = [&](TLItem* parent, const QString& topic) {
+            TLItem::Ptr item = TLItem::create(schema);
+            item->setValueFromDisplayString(topic, schema->outlineColumn());
+            parent->importerAppendChildItem(item);
+            return item.get();
+        };
+        TLItem* week = child(row(*document, 0), QStringLiteral("Week plan"));
+        child(week, QStringLiteral("plan monday"));
+        child(row(*document, 1), QStringLiteral("buy milk"));
+        window->treeController()->rebuildTree();
+        tab = std::make_unique<BatchFindSlab>(window);
+        tab->loadViewIfNeeded();
+        tab->setOutline(document->outline());
+        kit::Application::shared().setKeyPressPendingProbe([this] { return keyWaiting; });
+        searches = 0;
+        token = kit::NotificationCenter::defaultCenter().addObserver(
+            TLBatchFindControllerPerformSearchNotification, tab.get(), [this](const kit::Notification&) { ++searches; });
+    }
+    void TearDown() override {
+        kit::Application::shared().setKeyPressPendingProbe(nullptr);
+        token.reset();
+        tab.reset();
+        DocumentWindowTest::TearDown();
+    }
+    // The main loop with nothing else to do, after having waited.
+    static void idle() {
+        kit::RunLoop::main().noteLoopWaited();
+        kit::RunLoop::main().idlePoint();
+    }
+
+    kit::ManualClockScope time;
+    std::shared_ptr<TLDocument> document;
+    TLWindowController* window = nullptr;
+    std::unique_ptr<BatchFindSlab> tab;
+    bool keyWaiting = false;
+    int searches = 0; // queued searches posted
+    kit::ObserverToken token;
+};
+
+} // namespace
+
+TEST(BatchFindResultCells, TheShownLineHoldsTheMatchWithinTheCurrentText) {
+    const QString note = QStringLiteral("first\nsecond\nthe third line\nlast");
+    struct Case {
+        const char* name;
+        QString text;
+        kit::TextRange range;
+        QString line;
+        qint64 location;
+        int length;
+    };
+    const QList<Case> cases = {
+        {"third line", note, {17, 5}, "the third line", 4, 5},
+        {"over two lines", note, {9, 8}, "second\nthe third line", 3, 8},
+        {"ends with its terminator", note, {6, 7}, "second", 0, 7},
+        {"stale, running past the text", note, {30, 20}, "last", 2, 2},
+        {"stale, wholly outside", note, {80, 3}, "", none, 0},
+        {"one line", "plan", {0, 4}, "plan", 0, 4},
+    };
+    for (const Case& c : cases) {
+        const Line line = BatchFindResultCellView::linesHoldingRange(c.text, c.range);
+        EXPECT_EQ(line.text, c.line) << c.name;
+        EXPECT_EQ(line.highlightLocation, c.location) << c.name;
+        EXPECT_EQ(line.highlightLength, c.length) << c.name;
+    }
+    // The cell never formats characters it does not hold.
+    BatchFindResultTextFieldCell cell;
+    cell.setStringValue(QStringLiteral("second"));
+    cell.setHighlightRange(0, 7);
+    ASSERT_TRUE(cell.textLayout());
+    for (const QTextLayout::FormatRange& range : cell.textLayout()->formats())
+        EXPECT_LE(range.start + range.length, 6);
+}
+
+TEST(BatchFindResultCells, TheMatchIsShiftedIntoSight) {
+    struct Case {
+        const char* name;
+        QRectF visible;
+        QRectF highlight;
+        bool rightToLeft;
+        qreal shift;
+    };
+    const QList<Case> cases = {
+        {"inside", {0, 0, 100, 10}, {20, 0, 30, 10}, false, 0},
+        {"past the right edge", {0, 0, 100, 10}, {90, 0, 30, 10}, false, -20},
+        {"left of the view", {50, 0, 100, 10}, {10, 0, 30, 10}, false, 40},
+        {"wider, left to right", {0, 0, 100, 10}, {20, 0, 150, 10}, false, -20},
+        {"wider, right to left", {0, 0, 100, 10}, {20, 0, 150, 10}, true, -70},
+        {"wider, right to left, left of the view", {50, 0, 100, 10}, {10, 0, 150, 10}, true, -10},
+        {"no highlight", {0, 0, 100, 10}, {}, false, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(BatchFindResultTextFieldCell::glyphOriginShift(c.visible, c.highlight, c.rightToLeft),
+                         c.shift)
+            << c.name;
+}
+
+TEST_F(BatchFindTest, TheSectionPathRunsDownToTheFirstRowWhoseChildrenAreNoSections) {
+    TLItem* plans = row(*document, 0);
+    TLItem* week = plans->children().front().get();
+    TLItem* monday = week->children().front().get();
+    TLItem* milk = row(*document, 1)->children().front().get();
+    EXPECT_EQ(BatchFindResultCellView::sectionPath(*monday), QStringLiteral("Plans > Week plan"));
+    EXPECT_EQ(BatchFindResultCellView::sectionPath(*milk), QStringLiteral("Errands"));
+    EXPECT_EQ(BatchFindResultCellView::sectionPath(*plans), QStringLiteral("Plans"));
+}
+
+TEST_F(BatchFindTest, ANewStringShowsAtOnceAndChangesAreSearchedOnceAfterTheQuiet) {
+    tab->willBecomeVisible();
+    tab->setSearchString(QStringLiteral("plan"), 0);
+    EXPECT_EQ(tab->matchingRanges().size(), 3);
+    EXPECT_EQ(tab->heading(), QStringLiteral("BATCH FIND (3)"));
+    EXPECT_TRUE(tab->searchQueued());
+
+    // Idle too soon, or with a key waiting: queued again.
+    idle();
+    EXPECT_TRUE(tab->searchQueued());
+    time.advance(kit::Interval(0.4));
+    keyWaiting = true;
+    idle();
+    EXPECT_TRUE(tab->searchQueued());
+    keyWaiting = false;
+    row(*document, 1)->setValueFromDisplayString(QStringLiteral("plan errands"),
+                                                 document->outline()->baseSchema()->outlineColumn());
+    time.advance(kit::Interval(0.4));
+    idle();
+    EXPECT_FALSE(tab->searchQueued());
+    EXPECT_EQ(tab->matchingRanges().size(), 4);
+
+    // The same string and scope again: nothing, no metadata change.
+    window->editorState()->setHasUnsavedMetadata(false);
+    tab->setSearchString(QStringLiteral("plan"), 0);
+    EXPECT_FALSE(tab->searchQueued());
+    EXPECT_FALSE(window->editorState()->hasUnsavedMetadata());
+
+    // An empty field: the plain heading, no label.
+    tab->setSearchString(QString(), 0);
+    EXPECT_EQ(tab->heading(), QStringLiteral("BATCH FIND"));
+    EXPECT_TRUE(tab->noResultsLabelView()->isHidden());
+    tab->setSearchString(QStringLiteral("nothing like it"), 0);
+    EXPECT_FALSE(tab->noResultsLabelView()->isHidden());
+}
+
+TEST_F(BatchFindTest, ChangesWhileHiddenGiveOneSearchWhenShownAndOtherOutlinesAreIgnored) {
+    tab->setSearchString(QStringLiteral("plan"), 0);
+    EXPECT_FALSE(tab->searchQueued());
+    TLSchema* schema = document->outline()->baseSchema();
+    row(*document, 1)->setValueFromDisplayString(QStringLiteral("plan errands"), schema->outlineColumn());
+    row(*document, 0)->setValueFromDisplayString(QStringLiteral("Plans!"), schema->outlineColumn());
+    EXPECT_EQ(tab->matchingRanges().size(), 3) << "hidden: nothing searched";
+    tab->willBecomeVisible();
+    EXPECT_EQ(tab->matchingRanges().size(), 4);
+    EXPECT_FALSE(tab->searchQueued());
+
+    TLOutline other;
+    kit::NotificationCenter::defaultCenter().post(
+        SectionsTreeControllerOutlineSelectionDidChangeNotification, nullptr,
+        {{SectionsTreeControllerOutlineKey, QVariant::fromValue(static_cast<void*>(&other))}});
+    EXPECT_FALSE(tab->searchQueued());
+    kit::NotificationCenter::defaultCenter().post(
+        SectionsTreeControllerOutlineSelectionDidChangeNotification, nullptr,
+        {{SectionsTreeControllerOutlineKey, QVariant::fromValue(static_cast<void*>(document->outline()))}});
+    EXPECT_TRUE(tab->searchQueued());
+}
+
+TEST_F(BatchFindTest, AClickRunsAQueuedSearchFirstRevealsTheRowAndKeepsItsMatchSelected) {
+    tab->willBecomeVisible();
+    tab->setSearchString(QStringLiteral("monday"), 0);
+    ASSERT_EQ(tab->matchingRanges().size(), 1);
+    QListWidget* list = tab->resultsTableView();
+    list->setCurrentRow(0);
+    TLItem* monday = tab->matchingRanges().first().row();
+    ASSERT_TRUE(monday);
+    EXPECT_EQ(window->treeController()->selectedItems(), QList<TLItem*>({monday}));
+
+    // A search again keeps the selected match without touching the outline.
+    window->treeController()->setSelectedNodes({});
+    time.advance(kit::Interval(1));
+    tab->performSearchIfNeeded();
+    EXPECT_EQ(list->currentRow(), 0);
+    EXPECT_TRUE(window->treeController()->selectedItems().isEmpty());
+
+    // A queued search runs before the click acts: the list is that of the string now.
+    TLSchema* schema = document->outline()->baseSchema();
+    row(*document, 1)->setValueFromDisplayString(QStringLiteral("monday errands"), schema->outlineColumn());
+    EXPECT_TRUE(tab->searchQueued());
+    tab->selectMatchRange();
+    EXPECT_FALSE(tab->searchQueued());
+    EXPECT_EQ(tab->matchingRanges().size(), 2);
+}
+
+TEST_F(BatchFindTest, PictureOfTheTabWithThreeResults) {
+    tab->view()->resize(260, 360);
+    tab->view()->show();
+    tab->willBecomeVisible();
+    tab->searchField()->setStringValue(QStringLiteral("plan"));
+    tab->performSearch();
+    ASSERT_EQ(tab->resultsTableView()->count(), 3);
+    BatchFindResultCellView cell;
+    cell.setTreeController(window->treeController());
+    cell.setObjectValue(tab->matchingRanges().at(2));
+    EXPECT_EQ(cell.sectionPathTextField()->text(), QStringLiteral("Plans > Week plan"));
+    settle();
+    const QImage picture = tab->view()->grab().toImage();
+    const QString folder = QDir::current().filePath(QStringLiteral("BatchFindTests-output"));
+    QDir().mkpath(folder);
+    ASSERT_TRUE(picture.save(QDir(folder).filePath(QStringLiteral("batch-find.png"))));
+    std::printf("batch find picture: %s\n", qPrintable(QDir(folder).filePath(QStringLiteral("batch-find.png"))));
+}
+
+TEST_F(BatchFindTest, ActingOnAMatchOpensItsNoteOrEditsItsCell) {
+    TLSchema* schema = document->outline()->baseSchema();
+    TLItem* errands = row(*document, 1);
+    errands->setValueFromDisplayString(QStringLiteral("first line\nmonday list"), schema->noteColumn());
+    TLOutlineView* outlineView = window->tlContentViewController()->outlineView();
+    window->window()->show();
+    // A new scope is searched once the change is flushed; the string at once, with the scope held then.
+    tab->willBecomeVisible();
+    struct Case {
+        const char* name;
+        int scope;
+        bool edit;
+        bool inlineNotes;
+    };
+    for (const Case& c : {Case{"note, shown inline", 4, false, true}, Case{"note, in the pane", 4, false, false},
+                          Case{"note, edited", 4, true, true}, Case{"topic, edited", 1, true, true},
+                          Case{"topic, shown", 1, false, true}}) {
+        window->editorState()->setNotesDisplayedInline(c.inlineNotes);
+        outlineView->setAutoExpandedNoteRow(nullptr);
+        if (TLOutlineRow* rowView = outlineView->rowForNode(window->treeController()->nodeForObject(errands), true))
+            rowView->setNoteExpanded(false);
+        tab->setSearchString(QStringLiteral("monday"), c.scope);
+        time.advance(kit::Interval(1));
+        tab->performSearchIfNeeded();
+        ASSERT_EQ(tab->matchingRanges().size(), 1) << c.name;
+        {
+            const QSignalBlocker quiet(tab->resultsTableView());
+            tab->resultsTableView()->setCurrentRow(0);
+        }
+        c.edit ? tab->selectAndEditMatchRange() : tab->selectMatchRange();
+        TLItem* matched = tab->matchingRanges().first().row();
+        TLOutlineRow* rowView = outlineView->rowForNode(window->treeController()->nodeForObject(matched), true);
+        EXPECT_EQ(window->treeController()->selectedItems(), QList<TLItem*>({matched})) << c.name;
+        const bool note = c.scope == 4;
+        EXPECT_EQ(outlineView->autoExpandedNoteRow() == rowView, note && !c.edit && c.inlineNotes) << c.name;
+        if (note && !c.edit && !c.inlineNotes)
+            EXPECT_TRUE(rowView->isNoteExpanded()) << c.name;
+        EXPECT_EQ(outlineView->isEditing() && !outlineView->isEditingNote(), !note && c.edit) << c.name;
+        if (outlineView->isEditing())
+            outlineView->discardEditing();
+        tab->setSearchString(std::nullopt, 0);
+    }
+}

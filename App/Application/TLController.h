@@ -105,6 +105,18 @@ public:
         const QUrl& url,
         std::function<void(const std::shared_ptr<TLDocument>& document, const kit::Error& error)> completion);
 
+    // --- Documents for scripts and by path ---
+    // The document scripts treat as current: the current document, else the document of the frontmost window that
+    // can be main and is a document window; null when none.
+    static std::shared_ptr<TLDocument> mainDocument();
+    // The document open for the path (symbolic links resolved); when none is open and load is true, it is opened
+    // and displayed, and the callback gets the result of the open. Otherwise the callback runs at once.
+    void documentAtPath(
+        const QString& path, bool load,
+        std::function<void(const std::shared_ptr<kit::Document>& document, const kit::Error& error)> callback);
+    // The application's four-character signature ("CFBundleSignature"); empty when the Info table has none.
+    static QString applicationID();
+
     // --- Menus ---
     bool menuHasKeyEquivalent(kit::Menu&, const QKeySequence&) override { return false; }
     bool validateMenuItem(kit::MenuItem& item) override;

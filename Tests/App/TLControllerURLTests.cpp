@@ -20,6 +20,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QUrlQuery>
 
 namespace {
@@ -189,6 +190,14 @@ TEST_F(TLControllerURLTest, AnUnknownRowAnswersYesThenShowsTheAlertWithItsHelp) 
     ASSERT_EQ(helpShown.size(), 1);
     EXPECT_TRUE(helpShown.first().toLocalFile().endsWith(QStringLiteral("Help/links.html")));
     EXPECT_EQ(helpShown.first().fragment(), QStringLiteral("linked-rows"));
+    // A browser can read it: the page is a real file.
+    EXPECT_TRUE(QFileInfo(helpShown.first().toLocalFile()).isFile());
+
+    // The Help menu's command, with no anchor: the index.
+    EXPECT_TRUE(kit::Application::shared().sendAction(QStringLiteral("showHelp:")));
+    ASSERT_EQ(helpShown.size(), 2);
+    EXPECT_TRUE(helpShown.last().toLocalFile().endsWith(QStringLiteral("Help/index.html")));
+    EXPECT_TRUE(QFileInfo(helpShown.last().toLocalFile()).isFile());
 }
 
 TEST_F(TLControllerURLTest, AConnectedFolderLinkOpensItsClosedDocumentAtTheRow) {
@@ -347,6 +356,78 @@ TEST_F(TLControllerURLTest, LaunchSetsUpTheRegistryForScriptLinksAndTheMenuOpens
     EXPECT_EQ(VUIConnectedFolderRegistryView::current()->proposedUse(), VUIConnectedFolderUse::Documents);
     EXPECT_TRUE(VUIConnectedFolderRegistryView::current()->window()->isVisible());
     VUIConnectedFolderRegistryView::closeWindow();
+}
+
+} // namespace
+
+namespace {
+
+using DocumentsByPathTest = TLControllerURLTest;
+
+TEST_F(DocumentsByPathTest, TheMainDocumentIsTheCurrentOneElseNone) {
+    EXPECT_FALSE(TLController::mainDocument());
+    auto first = makeDocument({QStringLiteral("Alpha")});
+    auto second = makeDocument({QStringLiteral("Beta")});
+    for (const auto& front : {first, second, first}) {
+        front->windowController()->window()->makeKeyAndOrderFront(nullptr);
+        settle();
+        EXPECT_EQ(TLController::mainDocument(), front);
+    }
+}
+
+TEST_F(DocumentsByPathTest, DocumentsAreFoundByPathAndOpenedOnlyWhenAsked) {
+    const QString folder = folderPath(QStringLiteral("ByPath"));
+    const QString file = QDir(folder).filePath(QStringLiteral("Plan.tloutline"));
+    {
+        auto document = makeDocument({QStringLiteral("One")});
+        ASSERT_TRUE(saveAsOutline(*document, file).isNull());
+        document->close();
+        documents.clear();
+        settle();
+    }
+    const QString link = QDir(folder).filePath(QStringLiteral("Link.tloutline"));
+    ASSERT_TRUE(QFile::link(file, link));
+    QFile damaged(QDir(folder).filePath(QStringLiteral("Damaged.tloutline")));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("not an outline");
+    damaged.close();
+
+    struct Result {
+        bool called = false;
+        std::shared_ptr<kit::Document> document;
+        kit::Error error;
+    };
+    auto find = [&](const QString& path, bool load) {
+        Result result;
+        appController->documentAtPath(path, load,
+                                      [&](const std::shared_ptr<kit::Document>& document, const kit::Error& error) {
+                                          result = {true, document, error};
+                                      });
+        settle();
+        return result;
+    };
+
+    Result notLoaded = find(file, false);
+    EXPECT_TRUE(notLoaded.called && !notLoaded.document && notLoaded.error.isNull());
+    EXPECT_TRUE(kit::DocumentController::shared().documents().isEmpty());
+
+    Result loaded = find(link, true);
+    ASSERT_TRUE(loaded.called && loaded.document);
+    EXPECT_TRUE(loaded.error.isNull());
+    documents.push_back(std::dynamic_pointer_cast<TLDocument>(loaded.document));
+    EXPECT_EQ(loaded.document->fileURL(), QUrl::fromLocalFile(QFileInfo(file).canonicalFilePath()));
+
+    // Open already: the same document, through the link too, without opening again.
+    for (const QString& path : {file, link}) {
+        Result again = find(path, true);
+        EXPECT_EQ(again.document, loaded.document);
+    }
+    EXPECT_EQ(kit::DocumentController::shared().documents().size(), 1);
+
+    Result failing = find(damaged.fileName(), true);
+    EXPECT_TRUE(failing.called);
+    EXPECT_FALSE(failing.document);
+    EXPECT_FALSE(failing.error.isNull());
 }
 
 } // namespace

@@ -7,18 +7,18 @@
 #include "App/Content/TLContentViewController.h"
 #include "App/Documents/TLDocumentController.h"
 #include "App/Documents/TLOutlineDocument.h"
+#include "App/Inspectors/TLInspectorRegistry.h"
 #include "App/Interface/Printing/PrintInfoTLExtensions.h"
 #include "App/KeyboardShortcuts/KeyboardShortcutsController.h"
 #include "App/Preferences/TLGeneralPreferences.h"
-#include "App/Inspectors/TLInspectorRegistry.h"
 #include "App/Window/TLWindowController.h"
 #include "Frameworks/LinkBack/LinkBack.h"
 #include "Frameworks/TLModel/TLBook.h"
 #include "Frameworks/TLModel/TLUTI.h"
 #include "Frameworks/TLModel/TLXSLPlugin.h"
 #include "Frameworks/TLView/TLOutlineView.h"
-#include "Frameworks/VeskJS/VJSSimpleNotificationDelegate.h"
 #include "Frameworks/VeskBase/VBLoadActions.h"
+#include "Frameworks/VeskJS/VJSSimpleNotificationDelegate.h"
 #include "Frameworks/VeskJS/VJSURLDownloader.h"
 #include "Frameworks/VeskStyle/VSTextAttachment.h"
 #include "Platform/Foundation/Bundle.h"
@@ -67,6 +67,8 @@ TLController::TLController() {
     addAction(QStringLiteral("showIntro:"), [](QObject*) {});
     addAction(QStringLiteral("toggleTypewriterMode:"),
               [](QObject*) { TLOutlineView::setUseTypewriterMode(!TLOutlineView::useTypewriterMode()); });
+    addAction(QStringLiteral("openConnectedFoldersWindow:"),
+              [](QObject*) { openConnectedFoldersWindow(VUIConnectedFolderUse::Documents); });
     addAction(openPluginHelpAction, [this](QObject* sender) {
         if (auto* item = qobject_cast<kit::MenuItem*>(sender))
             openURL(item->representedObject().toUrl());
@@ -113,6 +115,7 @@ void TLController::initialize() {
 
 void TLController::applicationWillFinishLaunching(kit::Application& application) {
     VUIController::applicationWillFinishLaunching(application);
+    setupFolderRegistry();
     VJSMenuController::shared().setDelegate(this);
     VJSSimpleNotificationDelegate::useSimpleNotificationDelegate();
     VJSURLDownloader::setUrlScheme(kit::Bundle::mainBundle()->bundleIdentifier());

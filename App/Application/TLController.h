@@ -3,6 +3,7 @@
 #include "App/Application/TLMainMenu.h"
 #include "Frameworks/VeskInspector/VIInspectorRegistry.h"
 #include "Frameworks/VeskJS/VJSMenuController.h"
+#include "Frameworks/VeskUI/VUIConnectedFolderRegistry.h"
 #include "Frameworks/VeskUI/VUIController.h"
 #include "Platform/Foundation/ObserverToken.h"
 #include "Platform/Kit/MenuDelegate.h"
@@ -10,15 +11,25 @@
 #include <QList>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class TLAboutPanelController;
+class TLDocument;
 class TLDocumentController;
 class TLSecurityScopedBookmarkCache;
 
 namespace kit {
+class Alert;
 class Document;
-}
+} // namespace kit
+
+// The delegate of the alert shown when a linked row is not available: its help button shows the alert's anchor.
+class TLControllerAlertHelper {
+public:
+    // Sends showHelp: to the application with the alert's help anchor (when it has one); answers true.
+    bool alertShowHelp(kit::Alert& alert);
+};
 
 // The application's delegate and the last link of the responder chain: it wires the services together while the
 // application launches, answers requests to open files and an untitled document, applies the appearance, validates
@@ -61,6 +72,50 @@ public:
                                    const kit::Error& error, bool errorWasPresented = false);
     // Every reply sent to open requests in this run, in order.
     const QList<bool>& sentOpenReplies() const { return m_openReplies; }
+
+    // --- URLs of our schemes ---
+    // "tandrel" or the main bundle's identifier, in any case.
+    static bool _isTandrelURLScheme(const QString& scheme);
+    // The dispatcher: feedback, help, preference, connected-folder, row, script and collaboration links, decided by
+    // the exact path. The sender is the sending application's identifier; empty when unknown (always, here).
+    static bool openURL(const QUrl& url, const QString& senderBundleIdentifier, kit::Error* error);
+    // URLs of our schemes go to the dispatcher (errors are dropped), others to the desktop's opener.
+    bool openURL(const QUrl& url);
+    static bool _handleHelpURL(const QUrl& url, kit::Error* error);
+    static bool _handleUnsupportedURL(const QUrl& url, kit::Error* error);
+    static bool _handleUnsupportedURL(const QUrl& url, const QString& reason, kit::Error* error);
+    // "/open": the row link. An unknown row answers true and shows the not-available alert on the next turn.
+    static bool handleOpenURL(const QUrl& url, kit::Error* error);
+    // Links and files from the command line or a later launch.
+    void openURLs(kit::Application& application, const QList<QUrl>& urls) override;
+
+    // --- Connected folders ---
+    static void setupFolderRegistry();
+    static VUIConnectedFolderRegistry& folderRegistry();
+    // The registry for callers that only pass it on (the document controller).
+    static VUIConnectedFolderRegistry* opaqueFolderRegistry() { return &folderRegistry(); }
+    static void openConnectedFoldersWindow(VUIConnectedFolderUse proposedUseForNewFolders);
+    static bool isVeskLink(const QUrl& url);
+    // Starts opening the link's document and rows; returns at once. A failure is presented.
+    static void handleOpenVeskLink(const QUrl& url);
+    // The document (opened, or brought forward when open) then the link's rows; the error of a failure.
+    static void openVeskLink(const QUrl& url, std::function<void(const kit::Error& error)> completion);
+    // The document the link names, prompting to connect its folder when needed; null when none was opened.
+    static void openDocumentForVeskLink(
+        const QUrl& url,
+        std::function<void(const std::shared_ptr<TLDocument>& document, const kit::Error& error)> completion);
+
+    // --- Documents for scripts and by path ---
+    // The document scripts treat as current: the current document, else the document of the frontmost window that
+    // can be main and is a document window; null when none.
+    static std::shared_ptr<TLDocument> mainDocument();
+    // The document open for the path (symbolic links resolved); when none is open and load is true, it is opened
+    // and displayed, and the callback gets the result of the open. Otherwise the callback runs at once.
+    void documentAtPath(
+        const QString& path, bool load,
+        std::function<void(const std::shared_ptr<kit::Document>& document, const kit::Error& error)> callback);
+    // The application's four-character signature ("CFBundleSignature"); empty when the Info table has none.
+    static QString applicationID();
 
     // --- Menus ---
     bool menuHasKeyEquivalent(kit::Menu&, const QKeySequence&) override { return false; }

@@ -44,6 +44,7 @@ TLMainMenu TLMainMenu::make() {
     m.fileMenu->addItem(tr("Save"), QStringLiteral("saveDocument:"), QStringLiteral("s"));
     m.fileMenu->addItem(tr("Save As…"), QStringLiteral("saveDocumentAs:"), QStringLiteral("S"));
     m.fileMenu->addItem(tr("Save as Template…"), QStringLiteral("saveDocumentAsTemplate:"));
+    m.fileMenu->addItem(tr("Connected Folders…"), QStringLiteral("openConnectedFoldersWindow:"));
     m.fileMenu->addItem(tr("Export…"), QStringLiteral("saveDocumentTo:"), QStringLiteral("E"));
     m.fileMenu->addItem(tr("Revert to Saved"), QStringLiteral("revertDocumentToSaved:"));
     m.fileMenu->addSeparatorItem();

@@ -17,6 +17,8 @@ class OpenPanel;
 class Window;
 } // namespace kit
 
+class VUIConnectedFolderRegistry;
+
 // The application's document controller: which class and type a file gets, untitled documents from nothing, a
 // file or a template, documents for scripts, the open panel while it is up, type names, the per-user folders
 // (export plug-ins, clippings) and plug-in installation. Made early at launch and kept for the process.
@@ -34,6 +36,8 @@ public:
 
     // The shared controller when it is one of these, else null.
     static TLDocumentController* sharedDocumentController();
+    // The application's connected-folder registry (templates and linked documents).
+    VUIConnectedFolderRegistry* folderRegistry() const;
 
     // --- Type tests ---
     static bool isDocumentFileType(const QString& type);

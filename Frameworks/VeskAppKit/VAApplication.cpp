@@ -5,10 +5,14 @@
 #include "Platform/Kit/Application.h"
 
 #include <QDesktopServices>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QStandardPaths>
 
 #include <memory>
 
@@ -80,8 +84,36 @@ QUrl VAApplication::helpURLForQuery(const QString& query) const {
     return url;
 }
 
+namespace {
+// A browser cannot read pages built into the program: they are copied out to the cache folder once per run.
+QUrl browsableHelpURL(const QUrl& url) {
+    const QString path = url.toLocalFile();
+    if (!path.startsWith(QStringLiteral(":/")))
+        return url;
+    const QString folder = QFileInfo(path).absolutePath();
+    const QString copy =
+        QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)).filePath(QStringLiteral("Help"));
+    static bool copied = false;
+    if (!copied) {
+        QDir(copy).removeRecursively();
+        QDir().mkpath(copy);
+        QDirIterator pages(folder, QDir::Files, QDirIterator::Subdirectories);
+        while (pages.hasNext()) {
+            const QString page = pages.next();
+            const QString target = QDir(copy).filePath(QDir(folder).relativeFilePath(page));
+            QDir().mkpath(QFileInfo(target).absolutePath());
+            QFile::copy(page, target);
+        }
+        copied = true;
+    }
+    QUrl result = QUrl::fromLocalFile(QDir(copy).filePath(QDir(folder).relativeFilePath(path)));
+    result.setFragment(url.fragment());
+    return result;
+}
+} // namespace
+
 bool VAApplication::showHelpURL(const QString& query) {
-    const QUrl url = helpURLForQuery(query);
+    const QUrl url = browsableHelpURL(helpURLForQuery(query));
     if (url.isEmpty())
         return false;
     if (m_helpOpener)

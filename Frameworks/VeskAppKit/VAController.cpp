@@ -1,6 +1,7 @@
 #include "Frameworks/VeskAppKit/VAController.h"
 
 #include "Frameworks/VeskAppKit/VAAboutPanelController.h"
+#include "Frameworks/VeskAppKit/VAApplication.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/UserDefaults.h"
 
@@ -34,6 +35,10 @@ VAController::VAController() {
               [this](QObject* sender) { aboutPanelController().showAboutPanel(sender); });
     addAction(QStringLiteral("showMessageOfTheDay:"), [this](QObject* sender) { showMessageOfTheDay(sender); });
     addAction(QStringLiteral("sendFeedback:"), [this](QObject* sender) { sendFeedback(sender); });
+    // The help index, or the page the sender's "helpAnchor" names (alerts' help buttons send one).
+    addAction(QStringLiteral("showHelp:"), [](QObject* sender) {
+        VAApplication::shared().showHelpURL(sender ? sender->property("helpAnchor").toString() : QString());
+    });
 }
 
 VAController::~VAController() {

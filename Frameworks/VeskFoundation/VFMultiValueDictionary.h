@@ -20,6 +20,11 @@ public:
     }
 
     QList<Value> arrayForKey(const Key& key) const { return m_values.value(key); }
+    // The first value added under the key; a default value when there is none.
+    Value firstObjectForKey(const Key& key) const {
+        const auto it = m_values.constFind(key);
+        return it == m_values.constEnd() || it->isEmpty() ? Value() : it->constFirst();
+    }
 
     QList<Value> allValues() const {
         QList<Value> all;

@@ -1,8 +1,11 @@
 #include "Frameworks/VeskJS/VJSURLDownloader.h"
 
+#include <QLoggingCategory>
 #include <QMutex>
 
 namespace {
+Q_LOGGING_CATEGORY(lcDownloader, "tandrel.js.downloader")
+
 QMutex schemeMutex;
 QString& scheme() {
     static QString value;
@@ -18,4 +21,10 @@ void VJSURLDownloader::setUrlScheme(const QString& value) {
 QString VJSURLDownloader::urlScheme() {
     QMutexLocker lock(&schemeMutex);
     return scheme();
+}
+
+void VJSURLDownloader::receivedCallback(const QUrl& url) {
+    // The query may carry a token: leave it out of the log.
+    qCInfo(lcDownloader).noquote() << "callback with no download waiting:"
+                                   << url.toString(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo);
 }

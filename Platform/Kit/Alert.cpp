@@ -84,6 +84,8 @@ std::optional<int> Alert::responseForKeyEquivalent(const QString& key) const {
     for (int i = 0; i < int(shown.size()); ++i) {
         if (effectiveKeyEquivalent(i) == key)
             return shown[size_t(i)].tag;
+        if (!key.isEmpty() && shown[size_t(i)].alternateKeyEquivalent == key)
+            return shown[size_t(i)].tag;
     }
     return std::nullopt;
 }

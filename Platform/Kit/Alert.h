@@ -25,6 +25,8 @@ struct AlertButton {
     // "\r" for Return, "\033" for Escape; empty means the default rule (see Alert::effectiveKeyEquivalent).
     QString keyEquivalent;
     int tag = 0;
+    // A second key that picks the button (a default Cancel button also answers Escape).
+    QString alternateKeyEquivalent;
 };
 
 // An alert (S5): message, informative text, style, buttons answering 1000, 1001, ... in the order added, an optional

@@ -1,5 +1,7 @@
 #include "Platform/Kit/SingleInstance.h"
 
+#include "Platform/Foundation/RunLoop.h"
+
 #include "Platform/Foundation/FileSystem.h"
 #include "Platform/Foundation/Paths.h"
 #include "Platform/Foundation/Timer.h"
@@ -102,7 +104,11 @@ QString SingleInstance::runtimeFolder(Error* error) {
 }
 
 void SingleInstance::forwardRequestsToApplication() {
-    setRequestHandler([](const Requests& requests) { Application::shared().openURLs(requests.files + requests.urls); });
+    // On the next turn: an open may run a modal alert, whose loop must not run inside the socket's handler (the
+    // socket may go while it runs).
+    setRequestHandler([](const Requests& requests) {
+        runOnMainAsync([urls = requests.files + requests.urls] { Application::shared().openURLs(urls); });
+    });
 }
 
 QString SingleInstance::socketPath() const {

@@ -1,5 +1,7 @@
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/TemporaryDirectory.h"
+#include "Platform/Kit/Application.h"
+#include "Platform/Kit/ApplicationDelegate.h"
 #include "Platform/Kit/SingleInstance.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +13,7 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QTimer>
 
 #include <atomic>
 #include <sys/stat.h>
@@ -259,6 +262,37 @@ TEST_F(SingleInstanceTest, IdleConnectionsAreCappedAndClosed) {
     ASSERT_TRUE(sendFromAnotherThread(QStringLiteral("single-instance-test"),
                                       {folder->filePath(QStringLiteral("outline.txd"))}));
     EXPECT_TRUE(spinUntil([&] { return !received.isEmpty(); }));
+}
+
+} // namespace
+
+namespace {
+
+// Opens as a modal alert would: in a loop of its own.
+class NestedLoopDelegate : public kit::ApplicationDelegate {
+public:
+    void openURLs(kit::Application&, const QList<QUrl>& urls) override {
+        QEventLoop loop;
+        QTimer::singleShot(100, &loop, &QEventLoop::quit);
+        loop.exec();
+        opened += urls;
+    }
+    QList<QUrl> opened;
+};
+
+TEST_F(SingleInstanceTest, ForwardedRequestsOpenAfterTheSocketsHandlerHasReturned) {
+    NestedLoopDelegate delegate;
+    kit::Application::shared().setDelegate(&delegate);
+    server.forwardRequestsToApplication();
+    bool openedInsideTheHandler = false;
+    QObject::connect(&server, &kit::SingleInstance::requestsReceived,
+                     [&] { openedInsideTheHandler = !delegate.opened.isEmpty(); });
+    ASSERT_TRUE(server.listen());
+    ASSERT_TRUE(sendFromAnotherThread(QStringLiteral("single-instance-test"), {QStringLiteral("tandrel:/open?row=1")}));
+    EXPECT_TRUE(spinUntil([&] { return !delegate.opened.isEmpty(); }));
+    EXPECT_FALSE(openedInsideTheHandler);
+    EXPECT_EQ(delegate.opened, QList<QUrl>{QUrl(QStringLiteral("tandrel:/open?row=1"))});
+    kit::Application::shared().setDelegate(nullptr);
 }
 
 } // namespace

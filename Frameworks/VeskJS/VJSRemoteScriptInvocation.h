@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QJSValue>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+
+class VJSEnvironment;
+
+// A script that arrived in a link's "script" query value. begin() asks the user first (the link's origin is
+// unknown); after consent the script runs once in the environment's engine, or in an engine of its own with no
+// outline when there is no environment. A failure is presented.
+class VJSRemoteScriptInvocation {
+public:
+    VJSRemoteScriptInvocation(const QUrl& url, const QString& senderBundleIdentifier,
+                              VJSEnvironment* originalEnvironment);
+
+    QString script() const;
+    // Answers whether the script ran (declined, empty or failing scripts did not).
+    bool begin();
+
+    // Makes the environment a script runs in for one that came from outside (an application sets it up); when not
+    // set, or when it gives none, the original environment is used.
+    using TemporaryEnvironmentMaker = std::function<VJSEnvironment*(VJSEnvironment* original)>;
+    static void setMakeTemporaryEnvironmentForExternalScriptBlock(TemporaryEnvironmentMaker maker);
+
+private:
+    QUrl m_url;
+    QString m_sender;
+    VJSEnvironment* m_environment;
+};

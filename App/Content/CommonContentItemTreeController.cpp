@@ -1,5 +1,6 @@
 #include "App/Content/CommonContentItemTreeController.h"
 
+#include "App/Content/ColumnMap.h"
 #include "App/Content/TableColumn.h"
 #include "App/Inspectors/TLEnumerationTreeController.h"
 #include "Frameworks/TLDataTypes/TLEnumerationNameFormatter.h"
@@ -7,9 +8,12 @@
 #include "Frameworks/TLModel/TLColumnEditorState.h"
 #include "Frameworks/TLModel/TLEditorState.h"
 #include "Frameworks/TLModel/TLEnumeration.h"
+#include "Frameworks/TLModel/TLOutline.h"
+#include "Frameworks/TLModel/TLSchema.h"
 #include "Frameworks/TLView/TLCheckboxCell.h"
 #include "Frameworks/TLView/TLDatePickerCell.h"
 #include "Frameworks/TLView/TLNoteIconCell.h"
+#include "Frameworks/TLView/TLRowLayout.h"
 #include "Frameworks/TLView/TLSmartCompletionCell.h"
 #include "Frameworks/TLView/TLTableColumn.h"
 #include "Frameworks/VeskBase/VBAssertions.h"
@@ -140,4 +144,52 @@ void CommonContentItemTreeController::updateTableColumn(TLTableColumn* tableColu
 
 ColumnMap* CommonContentItemTreeController::columnMap() const {
     VBRequestConcreteImplementation();
+}
+
+bool CommonContentItemTreeController::synchronizeLayoutColumns(TLRowLayout* layout,
+                                                               const std::function<bool(TLColumn*)>& shown,
+                                                               const std::function<void(TLColumn*, int)>& insert) {
+    TLOutline* o = outline();
+    TLEditorState* state = editorState();
+    ColumnMap* map = columnMap();
+    if (!layout || !o || !state || !map)
+        return false;
+    TLSchema* schema = o->baseSchema();
+    QList<TLColumn*> wanted;
+    for (TLColumn* column : schema->columnsSortedByRankInEditorState(state, true))
+        if (shown(column))
+            wanted << column;
+    if (wanted.isEmpty())
+        wanted << schema->outlineColumn();
+
+    bool changed = false;
+    const int count = layout->countOfTableColumns();
+    int position = 0;
+    bool statusSeen = false;
+    for (TLColumn* column : wanted) {
+        if (column->isStatusColumn()) {
+            if (!state->isStatusColumnVisibleInSchema(schema))
+                continue;
+            statusSeen = true;
+            TLTableColumn* status = layout->statusColumn();
+            if (!status || map->modelColumnForViewColumn(status) != column)
+                map->makeTableColumnFromItemTreeColumn(itemTreeColumnForColumn(column), layout, 0, *this);
+            continue;
+        }
+        TLTableColumn* atPosition = position < count ? layout->tableColumnAtIndex(position) : nullptr;
+        if (!atPosition || map->modelColumnForViewColumn(atPosition) != column) {
+            TLTableColumn* existing = layout->tableColumnWithIdentifier(map->viewColumnIdentifierForModelColumn(column));
+            const int from = existing ? layout->indexOfTableColumn(existing) : -1;
+            if (from >= 0)
+                layout->moveColumnAtIndex(from, position);
+            else
+                insert(column, position);
+            changed = true;
+        }
+        ++position;
+    }
+    map->createHeadingTableColumnIfNeededForLayout(layout, this);
+    if (!statusSeen)
+        map->removeStatusColumnFromLayout(layout);
+    return changed;
 }

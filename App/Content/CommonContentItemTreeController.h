@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "App/Content/ColumnMap.h"
 #include "Frameworks/TLModel/TLContentItemTreeController.h"
 #include "Frameworks/TLView/TLTableColumnCellCreator.h"
@@ -15,6 +17,8 @@ class TLTableColumn;
 // are copied onto its view column. The column map makes the view columns and asks for the copy through
 // updateTableColumn(tableColumn, modelColumn), which each subclass answers with its own outline view and printing
 // flag (a subclass that overrides it adds `using CommonContentItemTreeController::updateTableColumn;`).
+class TLRowLayout;
+
 class CommonContentItemTreeController : public TLContentItemTreeController, public ColumnMapTreeController {
 public:
     using TLContentItemTreeController::TLContentItemTreeController;
@@ -40,6 +44,13 @@ public:
 
     // The controller's column map. Every subclass supplies its own; asking the base class is a programming error.
     virtual ColumnMap* columnMap() const;
+
+    // Brings a layout's view columns in line with the model columns `shown` accepts, in the editor state's rank order
+    // (the outline column when none is): the status column first when the schema shows it, the others moved or made
+    // with `insert` at their places, the heading column made, a status column no longer shown removed. True when a
+    // column moved or came in.
+    bool synchronizeLayoutColumns(TLRowLayout* layout, const std::function<bool(TLColumn*)>& shown,
+                                  const std::function<void(TLColumn*, int)>& insert);
 
     // ColumnMapTreeController: the item-tree column and editor state are the base tree controller's.
     TLItemTreeColumn* itemTreeColumnForColumn(const TLColumn* column) override {

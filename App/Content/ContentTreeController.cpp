@@ -344,46 +344,11 @@ void ContentTreeController::synchronizeViewColumns() {
     if (!view || !o || !state)
         return;
     TLSchema* schema = o->baseSchema();
-    QList<TLColumn*> shown;
-    for (TLColumn* column : schema->columnsSortedByRankInEditorState(state, true))
-        if (isColumnShownInView(column, state, true, true))
-            shown << column;
-    if (shown.isEmpty())
-        shown << schema->outlineColumn();
-
     TLRowLayout* layout = view->defaultRowLayout();
     bool changed = std::exchange(m_hasPerformedColumnRemoval, false);
-    const int count = layout->countOfTableColumns();
-    int position = 0;
-    bool statusSeen = false;
-    for (TLColumn* column : shown) {
-        if (column->isStatusColumn()) {
-            if (!state->isStatusColumnVisibleInSchema(schema))
-                continue;
-            statusSeen = true;
-            TLTableColumn* status = layout->statusColumn();
-            if (!status || m_columnMap->modelColumnForViewColumn(status) != column)
-                m_columnMap->makeTableColumnFromItemTreeColumn(itemTreeColumnForColumn(column), layout, 0, *this);
-            continue;
-        }
-        TLTableColumn* atPosition = position < count ? layout->tableColumnAtIndex(position) : nullptr;
-        if (atPosition && m_columnMap->modelColumnForViewColumn(atPosition) == column) {
-            ++position;
-            continue;
-        }
-        TLTableColumn* existing =
-            layout->tableColumnWithIdentifier(m_columnMap->viewColumnIdentifierForModelColumn(column));
-        const int from = existing ? layout->indexOfTableColumn(existing) : -1;
-        if (from >= 0)
-            layout->moveColumnAtIndex(from, position);
-        else
-            insertColumn(column, position);
-        changed = true;
-        ++position;
-    }
-    m_columnMap->createHeadingTableColumnIfNeededForLayout(layout, this);
-    if (!statusSeen)
-        m_columnMap->removeStatusColumnFromLayout(layout);
+    changed |= synchronizeLayoutColumns(
+        layout, [&](TLColumn* column) { return isColumnShownInView(column, state, true, true); },
+        [&](TLColumn* column, int position) { insertColumn(column, position); });
     updateInlineNoteColumnForRowLayout(layout);
     if (changed) {
         if (TLTableColumn* outlineColumn = layout->outlineColumn())

@@ -58,43 +58,13 @@ void TLPrintingTreeController::updateColumns() {
     if (!m_printingOutlineView || !o || !state || !m_columnMap)
         return;
     TLSchema* schema = o->baseSchema();
-    QList<TLColumn*> shown;
-    for (TLColumn* column : schema->columnsSortedByRankInEditorState(state, true))
-        if (!state->editorStateForColumn(column)->hidden())
-            shown << column;
-    if (shown.isEmpty())
-        shown << schema->outlineColumn();
-
     TLRowLayout* layout = m_printingOutlineView->defaultRowLayout();
     bool changed = std::exchange(m_hasPerformedColumnRemoval, false);
-    const int count = layout->countOfTableColumns();
-    int index = 0;
-    bool statusSeen = false;
-    for (TLColumn* column : shown) {
-        if (column->isStatusColumn()) {
-            if (!state->isStatusColumnVisibleInSchema(schema))
-                continue;
-            statusSeen = true;
-            if (m_columnMap->modelColumnForViewColumn(layout->statusColumn()) != column)
-                m_columnMap->makeTableColumnFromItemTreeColumn(itemTreeColumnForColumn(column), layout, 0, *this);
-            continue;
-        }
-        TLTableColumn* atIndex = index < count ? layout->tableColumnAtIndex(index) : nullptr;
-        if (!atIndex || m_columnMap->modelColumnForViewColumn(atIndex) != column) {
-            TLTableColumn* existing =
-                layout->tableColumnWithIdentifier(m_columnMap->viewColumnIdentifierForModelColumn(column));
-            const int from = existing ? layout->indexOfTableColumn(existing) : -1;
-            if (from >= 0)
-                layout->moveColumnAtIndex(from, index);
-            else
-                m_columnMap->makeTableColumnFromItemTreeColumn(itemTreeColumnForColumn(column), layout, index, *this);
-            changed = true;
-        }
-        ++index;
-    }
-    m_columnMap->createHeadingTableColumnIfNeededForLayout(layout, this);
-    if (!statusSeen)
-        m_columnMap->removeStatusColumnFromLayout(layout);
+    changed |= synchronizeLayoutColumns(
+        layout, [&](TLColumn* column) { return !state->editorStateForColumn(column)->hidden(); },
+        [&](TLColumn* column, int position) {
+            m_columnMap->makeTableColumnFromItemTreeColumn(itemTreeColumnForColumn(column), layout, position, *this);
+        });
     TLTableColumn* inlineNote = layout->inlineNoteTextColumn();
     if (!state->notesDisplayedInline()) {
         if (inlineNote)

@@ -185,3 +185,37 @@ TEST_F(FontInspectorTest, FamilyAndTextColourAreWrittenToTheTargetStyles) {
               swatch->representedObject().value<QColor>());
     EXPECT_EQ(undo.undoActionName(), QStringLiteral("Change Text Color"));
 }
+
+namespace {
+class FontInspectorWindowTest : public DocumentWindowTest {};
+} // namespace
+
+TEST_F(FontInspectorWindowTest, TheSelectedRowTurnsBoldFromTheWindowsInspectorAsOneUndoStep) {
+    TLController application;
+    auto document = makeDocument({QStringLiteral("One"), QStringLiteral("Two")});
+    TLWindowController* window = document->windowController();
+    window->window()->show();
+    settle();
+    TLFontInspector* inspector = nullptr;
+    for (VIInspector* candidate : window->inspectorRegistry()->controllers().front()->inspectors())
+        if (auto* font = dynamic_cast<TLFontInspector*>(candidate))
+            inspector = font;
+    ASSERT_NE(inspector, nullptr);
+    TLOutlineView* view = window->tlContentViewController()->outlineView();
+    {
+        kit::EventDispatchScope event;
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(int(view->rectOfRow(1).left()) + 40, int(view->rectOfRow(1).center().y())));
+    }
+    settle();
+    ASSERT_EQ(inspector->itemStyles().size(), 1);
+    {
+        kit::EventDispatchScope event;
+        inspector->outlets().fontTraitsSegmentedControl->clickSegment(0);
+    }
+    EXPECT_TRUE(TLFontInspector::isBold(*row(*document, 1)->style()));
+    EXPECT_FALSE(TLFontInspector::isBold(*row(*document, 0)->style()));
+    EXPECT_EQ(document->undoManager()->undoActionName(), QStringLiteral("Change Bold Setting"));
+    document->undoManager()->undo();
+    EXPECT_FALSE(TLFontInspector::isBold(*row(*document, 1)->style()));
+}

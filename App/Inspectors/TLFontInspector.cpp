@@ -340,8 +340,13 @@ void TLFontInspector::redisplay() {
     kit::MenuItem* first = families->itemAtIndex(0);
     first->setTitle(current.size() > 1 ? multipleText() : kit::localized(QStringLiteral("Default")));
     families->selectItemAtIndex(0);
-    if (current.size() == 1)
-        families->selectItemWithTitle(current.first().toString());
+    if (current.size() == 1) {
+        // A family the document names but this machine lacks still shows as the rows' family.
+        const QString family = current.first().toString();
+        if (!families->itemTitles().contains(family))
+            families->addItemWithTitle(family)->setRepresentedObject(family);
+        families->selectItemWithTitle(family);
+    }
 
     const bool enabled = canEdit();
     for (QWidget* control : {static_cast<QWidget*>(o.fontFamilyPopUpButton.data()),

@@ -172,6 +172,13 @@ TEST_F(FontInspectorTest, FamilyAndTextColourAreWrittenToTheTargetStyles) {
     EXPECT_EQ(undo.undoActionName(), QStringLiteral("Change Font Family"));
     EXPECT_EQ(families->titleOfSelectedItem(), family->title());
     step([&] { families->chooseItem(families->itemAtIndex(0)); }); // "Default" removes the own family
+    EXPECT_FALSE(style(0).hasLocalValueForAttribute(VSStyleAttribute::fontFamilyName()));
+    style(0).setValue(QStringLiteral("No Such Family Here"), VSStyleAttribute::fontFamilyName(), false);
+    inspector->redisplay();
+    EXPECT_EQ(families->titleOfSelectedItem(), TLStyleInspector::multipleText()); // row 2 inherits another
+    inspect({0});
+    EXPECT_EQ(families->titleOfSelectedItem(), QStringLiteral("No Such Family Here"));
+    inspect({0, 2});
     EXPECT_FALSE(style(2).hasLocalValueForAttribute(VSStyleAttribute::fontFamilyName()));
 
     VUIColorWellPopUpButton* colors = inspector->outlets().textColorPopUpButton;

@@ -1,10 +1,12 @@
 #include "App/Inspectors/TLInspectorClasses.h"
 
+#include "App/Inspectors/TLFontInspector.h"
 #include "App/Inspectors/TLRowInspector.h"
 
 void TLRegisterInspectorClasses() {
     static const bool registered = [] {
         TLRowInspector::registerClass();
+        TLFontInspector::registerClass();
         return true;
     }();
     (void)registered;

@@ -9,6 +9,7 @@
 #include "App/Filters/FilterSheetController.h"
 #include "App/Filters/LiveSearchViewController.h"
 #include "App/Filters/SidebarFiltersViewController.h"
+#include "App/Window/SidebarRoundedButton.h"
 #include "App/Filters/TLWindowFilterController.h"
 #include "Frameworks/TLModel/TLOutlineSupportedFeatures.h"
 #include "Platform/Foundation/NotificationCenter.h"
@@ -202,7 +203,7 @@ TEST_F(FilterChoosersTest, TheTabsRowsMenusAndButtonsReachTheWindow) {
               QStringLiteral("Pears"));
 
     // Without a selection add stays enabled, the gear and the others are not.
-    EXPECT_FALSE(tab.gearPopupButton()->isEnabled());
+    EXPECT_FALSE(tab.gearButton()->isEnabled());
     auto enabled = [&](const QString& action) {
         kit::MenuItem item(QStringLiteral("x"), action);
         return tab.validateUserInterfaceItem(item);
@@ -216,7 +217,7 @@ TEST_F(FilterChoosersTest, TheTabsRowsMenusAndButtonsReachTheWindow) {
     std::unique_ptr<kit::Menu> context(table->menuForEvent(second.center()));
     ASSERT_TRUE(context);
     EXPECT_EQ(filters->currentFilter()->name(), QStringLiteral("Plums"));
-    EXPECT_TRUE(tab.gearPopupButton()->isEnabled());
+    EXPECT_TRUE(tab.gearButton()->isEnabled());
     QStringList titles;
     for (kit::MenuItem* item : context->items())
         titles << item->title();
@@ -248,7 +249,7 @@ TEST_F(FilterChoosersTest, TheTabsRowsMenusAndButtonsReachTheWindow) {
 
     // The gear's delete deletes the selected filter.
     tab.selectRow(1);
-    kit::MenuItem* gearDelete = tab.gearPopupButton()->menu()->itemWithAction(QStringLiteral("delete:"));
+    kit::MenuItem* gearDelete = tab.gearButton()->menu()->itemWithAction(QStringLiteral("delete:"));
     ASSERT_NE(gearDelete, nullptr);
     gearDelete->trigger();
     EXPECT_FALSE(document->outline()->filterForIdentifier(pears->identifier()));

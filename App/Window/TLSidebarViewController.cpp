@@ -4,6 +4,7 @@
 #include "App/Application/TandrelAppearance.h"
 #include "App/Filters/SidebarFiltersViewController.h"
 #include "App/Window/TLSectionsViewController.h"
+#include "App/Window/TLSegmentedControl.h"
 #include "App/Window/TLWindowController.h"
 #include "Frameworks/TLModel/TLEditorState.h"
 #include "Frameworks/TLModel/TLOutline.h"
@@ -53,7 +54,7 @@ void TLSidebarViewController::loadView() {
     auto* layout = new QVBoxLayout(view);
     layout->setContentsMargins(0, 4, 0, 0);
     layout->setSpacing(2);
-    m_segmentedControl = new kit::SegmentedControl(view);
+    m_segmentedControl = new TLSegmentedControl(view);
     m_segmentedControl->setSegmentDistribution(kit::SegmentedControl::Distribution::FillEqually);
     m_tabLabel = new QLabel(view);
     m_tabLabel->setAlignment(Qt::AlignCenter);

@@ -42,6 +42,8 @@ public:
     void setWidth(int width, int segment); // 0: sized to fit
     // The width the segment has on screen, in the control's coordinates.
     int laidOutWidthForSegment(int segment) const;
+    // The button that shows the segment, for controls that handle its mouse events themselves.
+    QToolButton* buttonForSegment(int segment) const { return valid(segment) ? m_segments[segment].button : nullptr; }
     QString toolTipForSegment(int segment) const;
     void setToolTip(const QString& toolTip, int segment);
     Menu* menuForSegment(int segment) const;

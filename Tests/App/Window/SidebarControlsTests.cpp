@@ -1,12 +1,17 @@
 #include "App/Window/SidebarRoundedButton.h"
 #include "App/Window/SidebarRoundedButtonCell.h"
 #include "App/Window/SidebarScrollView.h"
+#include "App/Window/TLNonVibrantButton.h"
+#include "App/Window/TLSegmentedControl.h"
+#include "Platform/Kit/Window.h"
+#include "Platform/Kit/Menu.h"
 #include "Frameworks/VeskAppKit/VABoxSeparator.h"
 #include "Platform/Kit/SegmentedControl.h"
 
 #include <QApplication>
 #include <QPainter>
 #include <QScrollBar>
+#include <QToolButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -220,6 +225,56 @@ TEST(SegmentedControlDistributionTest, FillingSegmentsShareTheWidth) {
     EXPECT_EQ(control.laidOutWidthForSegment(1), 60);
     EXPECT_EQ(control.laidOutWidthForSegment(0), 120);
     EXPECT_EQ(control.laidOutWidthForSegment(2), 120);
+}
+
+TEST(TLSegmentedControlTest, TheCornerOfASegmentOpensItsMenuInsteadOfSelecting) {
+    TLSegmentedControl control;
+    control.setSegmentDistribution(kit::SegmentedControl::Distribution::FillEqually);
+    control.setSegmentCount(3);
+    control.setSelectedSegment(0);
+    auto* menu = new kit::Menu(QStringLiteral("Options"));
+    menu->addItem(QStringLiteral("One"), QString());
+    control.setMenu(menu, 1);
+    control.resize(300, 24);
+    control.show();
+    QApplication::processEvents();
+
+    // Automatically sized segments answer their laid-out width, not 0.
+    ASSERT_EQ(control.widthForSegment(0), 100);
+    const QRectF frame = control.frameOfSegment(1);
+    EXPECT_EQ(frame, QRectF(104, 0, 101, 24));
+    EXPECT_EQ(control.segmentAtPoint(QPointF(150, 5)), 1);
+    EXPECT_EQ(control.segmentAtPoint(QPointF(1, 5)), -1);
+    EXPECT_EQ(control.frameOfClickableAreaForMenuForSegment(1), QRectF(190, 14, 15, 10));
+
+    const auto clickAt = [&](QPoint point) {
+        auto* button = qobject_cast<QToolButton*>(control.childAt(point));
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->mapFrom(&control, point));
+    };
+    clickAt(QPoint(195, 20));
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_EQ(menu->pos(), control.mapToGlobal(QPoint(103, 26)));
+    EXPECT_EQ(control.selectedSegment(), 0);
+    menu->hide();
+
+    clickAt(QPoint(150, 5));
+    EXPECT_FALSE(menu->isVisible());
+    EXPECT_EQ(control.selectedSegment(), 1);
+    // A segment without a menu selects from its corner too.
+    clickAt(QPoint(295, 20));
+    EXPECT_EQ(control.selectedSegment(), 2);
+}
+
+TEST(TLNonVibrantButtonTest, IsLightUnlessItsWindowIsDark) {
+    for (kit::Appearance appearance : {kit::Appearance::Light, kit::Appearance::Dark}) {
+        kit::Window window;
+        window.setAppearance(appearance);
+        auto* button = new TLNonVibrantButton(QStringLiteral("OK"));
+        window.setContentView(button);
+        EXPECT_EQ(button->effectiveAppearance(), appearance);
+        EXPECT_FALSE(button->allowsVibrancy());
+    }
 }
 
 } // namespace

@@ -70,14 +70,17 @@ void TLSidebarViewController::loadView() {
 
 void TLSidebarViewController::viewDidLoad() {
     updateTabLabelColor();
-    connect(&kit::Application::shared(), &kit::Application::effectiveAppearanceChanged, this,
-            [this] { updateTabLabelColor(); });
+    if (kit::Application::exists())
+        connect(&kit::Application::shared(), &kit::Application::effectiveAppearanceChanged, this,
+                [this] { updateTabLabelColor(); });
     m_segmentedControl->setTarget(this);
     m_segmentedControl->setAction(QStringLiteral("selectTab:"));
 }
 
 QColor TLSidebarViewController::tabLabelColor() {
-    return TandrelAppearance::appearance().colorForKeyPath(QStringLiteral("SidebarTabLabelColor"));
+    const kit::Appearance effective =
+        kit::Application::exists() ? kit::Application::shared().effectiveAppearance() : kit::Appearance::Light;
+    return TandrelAppearance::appearance().colorForKeyPath(QStringLiteral("SidebarTabLabelColor"), effective);
 }
 
 void TLSidebarViewController::updateTabLabelColor() {

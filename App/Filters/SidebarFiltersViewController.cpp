@@ -3,6 +3,8 @@
 #include "App/Filters/FilterChooserDelegate.h"
 #include "App/Filters/FilterSymbols.h"
 #include "App/Filters/TLWindowFilterController.h"
+#include "App/Window/SidebarRoundedButton.h"
+#include "App/Window/SidebarScrollView.h"
 #include "App/Window/TLWindowController.h"
 #include "Frameworks/TLModel/TLModelConstants.h"
 #include "Frameworks/TLModel/TLOutline.h"
@@ -12,7 +14,6 @@
 #include "Platform/Kit/Button.h"
 #include "Platform/Kit/Menu.h"
 #include "Platform/Kit/MenuItem.h"
-#include "Platform/Kit/PopUpButton.h"
 
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
@@ -21,6 +22,13 @@
 #include <QVBoxLayout>
 
 // --- The list and its rows
+
+int SidebarFiltersTableView::contentHeight() const {
+    int height = 2 * frameWidth();
+    for (int row = 0; row < count(); ++row)
+        height += std::max(sizeHintForRow(row), item(row)->sizeHint().height());
+    return height;
+}
 
 SidebarFiltersTableView::SidebarFiltersTableView(SidebarFiltersViewController* tab, QWidget* parent)
     : QListWidget(parent)
@@ -122,8 +130,16 @@ void SidebarFiltersViewController::loadView() {
     view->setObjectName(QStringLiteral("SidebarFilters"));
     auto* layout = new QVBoxLayout(view);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_tableView = new SidebarFiltersTableView(this, view);
-    layout->addWidget(m_tableView, 1);
+    // The list grows with its rows; the scroll view around it scrolls them and shows its edge lines.
+    m_scrollView = new SidebarScrollView(view);
+    m_scrollView->setWidgetResizable(true);
+    m_scrollView->setHasHorizontalScroller(false);
+    m_tableView = new SidebarFiltersTableView(this);
+    m_tableView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_tableView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_tableView->setFrameShape(QFrame::NoFrame);
+    m_scrollView->setDocumentView(m_tableView);
+    layout->addWidget(m_scrollView, 1);
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(4, 2, 4, 4);
     auto* add = new kit::Button(QStringLiteral("+"), kit::Button::ButtonType::MomentaryPushIn, view);
@@ -132,19 +148,26 @@ void SidebarFiltersViewController::loadView() {
     add->setTarget(this);
     add->setAction(QStringLiteral("addFilter:"));
     buttons->addWidget(add);
-    m_gearPopupButton = new kit::PopUpButton(true, view);
-    m_gearPopupButton->setObjectName(QStringLiteral("gearPopupButton"));
-    m_gearPopupButton->setToolTip(kit::localized(QStringLiteral("Filter Actions")));
-    // A pull-down's first item is its title.
+    m_gearButton = new SidebarRoundedButton(SidebarRoundedButtonCell::SmallSquare, view);
+    m_gearButton->setObjectName(QStringLiteral("gearButton"));
+    m_gearButton->setToolTip(kit::localized(QStringLiteral("Filter Actions")));
+    m_gearButton->setImage(filterSymbolIcon(QStringLiteral("gearshape")).pixmap(14, 14).toImage());
+    m_gearButton->setImagePosition(kit::Button::ImagePosition::ImageOnly);
     kit::Menu* gearMenu = makeFilterMenu();
-    kit::MenuItem* titleItem = new kit::MenuItem(QStringLiteral("⚙"), QString());
-    gearMenu->insertItem(titleItem, 0);
-    m_gearPopupButton->setMenu(gearMenu);
-    buttons->addWidget(m_gearPopupButton);
+    gearMenu->setParent(m_gearButton, gearMenu->windowFlags());
+    m_gearButton->setMenu(gearMenu);
+    buttons->addWidget(m_gearButton);
     buttons->addStretch(1);
     layout->addLayout(buttons);
     setView(view);
     connect(m_tableView, &QListWidget::itemSelectionChanged, this, [this] { selectionDidChange(); });
+    // The list does not scroll itself: its scroll view brings the current row into sight.
+    connect(m_tableView, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (row < 0 || !m_scrollView)
+            return;
+        const QRect rect = m_tableView->visualItemRect(m_tableView->item(row));
+        m_scrollView->ensureVisible(rect.center().x(), rect.center().y(), 0, rect.height() / 2 + 1);
+    });
     reloadList();
     if (FilterChooserDelegate* delegate = chooserDelegate())
         selectFilter(delegate->currentFilter());
@@ -189,8 +212,8 @@ SidebarFiltersTableCellView* SidebarFiltersViewController::viewForRow(int row) c
 }
 
 void SidebarFiltersViewController::updateGearButton() {
-    if (m_gearPopupButton)
-        m_gearPopupButton->setEnabled(bool(selectedFilter()));
+    if (m_gearButton)
+        m_gearButton->setEnabled(bool(selectedFilter()));
 }
 
 FilterChooserDelegate* SidebarFiltersViewController::chooserDelegate() const {
@@ -226,6 +249,7 @@ void SidebarFiltersViewController::reloadList() {
         m_tableView->setCurrentRow(-1);
         m_tableView->clearSelection();
     }
+    m_tableView->setMinimumHeight(m_tableView->contentHeight());
     updateGearButton();
     if (remembered)
         for (int i = 0; i < m_filters.size(); ++i)

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "App/Window/SidebarRoundedButton.h"
+#include "App/Window/SidebarScrollView.h"
 #include "App/Window/TLSidebarTabController.h"
 #include "Frameworks/TLModel/TLOutlineFilter.h"
 #include "Platform/Foundation/ObserverToken.h"
-#include "Platform/Kit/PopUpButton.h"
 #include "Platform/Kit/ViewController.h"
 
 #include <QListWidget>
@@ -29,6 +30,8 @@ public:
     // The menu for a right click at a point of the viewport: none below the rows; on a row, that row alone is
     // selected first (which applies its filter). The caller owns the menu.
     kit::Menu* menuForEvent(const QPoint& viewportPosition);
+    // The height every row needs; the list is at least this tall so that its scroll view scrolls it.
+    int contentHeight() const;
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -68,7 +71,9 @@ public:
     void setWindowController(TLWindowController* windowController);
     const QList<TLOutlineFilter::Ptr>& filters() const { return m_filters; }
     SidebarFiltersTableView* tableView() const { return m_tableView; }
-    kit::PopUpButton* gearPopupButton() const { return m_gearPopupButton; }
+    // The rounded pull-down button whose menu holds the three commands on the selected filter.
+    SidebarRoundedButton* gearButton() const { return m_gearButton; }
+    SidebarScrollView* scrollView() const { return m_scrollView; }
     // The filter of the selected row; null with none.
     TLOutlineFilter::Ptr selectedFilter() const;
 
@@ -107,7 +112,8 @@ private:
     QPointer<TLWindowController> m_windowController;
     QList<TLOutlineFilter::Ptr> m_filters;
     QPointer<SidebarFiltersTableView> m_tableView;
-    QPointer<kit::PopUpButton> m_gearPopupButton;
+    QPointer<SidebarRoundedButton> m_gearButton;
+    QPointer<SidebarScrollView> m_scrollView;
     QImage m_tabImage;
     std::vector<kit::ObserverToken> m_tokens;
 };

@@ -1,13 +1,16 @@
 #include "App/Window/TLSidebarViewController.h"
 
 #include "App/Filters/BatchFindSlab.h"
+#include "App/Application/TandrelAppearance.h"
 #include "App/Filters/SidebarFiltersViewController.h"
 #include "App/Window/TLSectionsViewController.h"
+#include "App/Window/TLSegmentedControl.h"
 #include "App/Window/TLWindowController.h"
 #include "Frameworks/TLModel/TLEditorState.h"
 #include "Frameworks/TLModel/TLOutline.h"
 #include "Frameworks/TLModel/TLOutlineSupportedFeatures.h"
 #include "Frameworks/VeskBase/VBBacktrace.h"
+#include "Platform/Kit/Application.h"
 #include "Platform/Kit/SceneRegistry.h"
 #include "Platform/Kit/SegmentedControl.h"
 
@@ -51,25 +54,41 @@ void TLSidebarViewController::loadView() {
     auto* layout = new QVBoxLayout(view);
     layout->setContentsMargins(0, 4, 0, 0);
     layout->setSpacing(2);
-    m_segmentedControl = new kit::SegmentedControl(view);
+    m_segmentedControl = new TLSegmentedControl(view);
+    m_segmentedControl->setSegmentDistribution(kit::SegmentedControl::Distribution::FillEqually);
     m_tabLabel = new QLabel(view);
     m_tabLabel->setAlignment(Qt::AlignCenter);
     m_containerView = new QWidget(view);
     m_containerView->setObjectName(QStringLiteral("SidebarContainer"));
     auto* containerLayout = new QVBoxLayout(m_containerView);
     containerLayout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_segmentedControl, 0, Qt::AlignHCenter);
+    layout->addWidget(m_segmentedControl);
     layout->addWidget(m_tabLabel);
     layout->addWidget(m_containerView, 1);
     setView(view);
 }
 
 void TLSidebarViewController::viewDidLoad() {
-    QPalette palette = m_tabLabel->palette();
-    palette.setColor(QPalette::WindowText, palette.color(QPalette::PlaceholderText));
-    m_tabLabel->setPalette(palette);
+    updateTabLabelColor();
+    if (kit::Application::exists())
+        connect(&kit::Application::shared(), &kit::Application::effectiveAppearanceChanged, this,
+                [this] { updateTabLabelColor(); });
     m_segmentedControl->setTarget(this);
     m_segmentedControl->setAction(QStringLiteral("selectTab:"));
+}
+
+QColor TLSidebarViewController::tabLabelColor() {
+    const kit::Appearance effective =
+        kit::Application::exists() ? kit::Application::shared().effectiveAppearance() : kit::Appearance::Light;
+    return TandrelAppearance::appearance().colorForKeyPath(QStringLiteral("SidebarTabLabelColor"), effective);
+}
+
+void TLSidebarViewController::updateTabLabelColor() {
+    if (!m_tabLabel)
+        return;
+    QPalette palette = m_tabLabel->palette();
+    palette.setColor(QPalette::WindowText, tabLabelColor());
+    m_tabLabel->setPalette(palette);
 }
 
 void TLSidebarViewController::setParentWindowController(TLWindowController* windowController) {
@@ -221,6 +240,7 @@ void TLSidebarViewController::selectTab(QObject*) {
         return;
     auto* tabController = dynamic_cast<TLSidebarTabController*>(tab);
     m_tabLabel->setText(tabController ? tabController->title() : tab->title());
+    updateTabLabelColor();
     if (tab == m_batchFind.get())
         if (auto* batchFind = dynamic_cast<TLSidebarBatchFindTab*>(tab))
             batchFind->willBecomeVisible();

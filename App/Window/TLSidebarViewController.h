@@ -58,12 +58,15 @@ public:
     kit::SegmentedControl* segmentedControl() const { return m_segmentedControl; }
     QWidget* containerView() const { return m_containerView; }
     QLabel* tabLabel() const { return m_tabLabel; }
+    // "SidebarTabLabelColor" for the application's effective appearance.
+    static QColor tabLabelColor();
 
 protected:
     void loadView() override;
     void viewDidLoad() override;
 
 private:
+    void updateTabLabelColor();
     void installTabs();
     kit::ViewController* controllerForTag(int tag) const;
     int tagForController(const kit::ViewController* controller) const;

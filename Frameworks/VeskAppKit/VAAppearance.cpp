@@ -12,8 +12,13 @@ VAAppearance::VAAppearance(QVariantMap values)
 
 VAAppearance::~VAAppearance() = default;
 
-QVariantMap VAAppearance::valuesFromResource(const QString& name) {
+QVariantMap VAAppearance::valuesFromResource(const QString& resourceName) {
     auto bundle = kit::Bundle::mainBundle();
+    // The name may carry its extension ("TandrelAppearance.json"); the bundle adds the type itself.
+    QString name = resourceName;
+    for (const QString& extension : {QStringLiteral(".json"), QStringLiteral(".plist")})
+        if (name.endsWith(extension))
+            name.chop(extension.size());
     const QByteArray json = bundle->dataForResource(name, QStringLiteral("json"));
     if (!json.isEmpty())
         return QJsonDocument::fromJson(json).object().toVariantMap();

@@ -50,6 +50,16 @@ void SegmentedControl::setTrackingMode(TrackingMode mode) {
     }
 }
 
+void SegmentedControl::setSegmentDistribution(Distribution distribution) {
+    m_distribution = distribution;
+    for (int i = 0; i < m_segments.size(); ++i)
+        refresh(i);
+}
+
+int SegmentedControl::laidOutWidthForSegment(int segment) const {
+    return valid(segment) ? m_segments[segment].button->width() : 0;
+}
+
 QString SegmentedControl::labelForSegment(int segment) const {
     return valid(segment) ? m_segments[segment].label : QString();
 }
@@ -204,12 +214,16 @@ void SegmentedControl::refresh(int segment) {
                                                      : Qt::ToolButtonTextBesideIcon);
     s.button->setCheckable(m_trackingMode != TrackingMode::Momentary);
     s.button->setChecked(s.selected);
+    const bool fills = s.width == 0 && m_distribution == Distribution::FillEqually;
     if (s.width > 0)
         s.button->setFixedWidth(s.width);
     else {
         s.button->setMinimumWidth(0);
         s.button->setMaximumWidth(QWIDGETSIZE_MAX);
     }
+    // Ignored hints with equal stretch give every filling segment the same share.
+    s.button->setSizePolicy(fills ? QSizePolicy::Ignored : QSizePolicy::Preferred, s.button->sizePolicy().verticalPolicy());
+    static_cast<QHBoxLayout*>(layout())->setStretch(segment, fills ? 1 : 0);
 }
 
 } // namespace kit

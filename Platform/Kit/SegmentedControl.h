@@ -19,6 +19,8 @@ class SegmentedControl : public QWidget, public UserInterfaceItem {
     Q_OBJECT
 public:
     enum class TrackingMode { SelectOne, SelectAny, Momentary };
+    // Fit: automatically sized segments take their natural width; FillEqually: they share the control's width.
+    enum class Distribution { Fit, FillEqually };
 
     explicit SegmentedControl(QWidget* parent = nullptr);
     ~SegmentedControl() override;
@@ -27,6 +29,8 @@ public:
     void setSegmentCount(int count);
     TrackingMode trackingMode() const { return m_trackingMode; }
     void setTrackingMode(TrackingMode mode);
+    Distribution segmentDistribution() const { return m_distribution; }
+    void setSegmentDistribution(Distribution distribution);
 
     QString labelForSegment(int segment) const;
     void setLabel(const QString& label, int segment);
@@ -36,6 +40,10 @@ public:
     void setTagForSegment(int tag, int segment);
     int widthForSegment(int segment) const;
     void setWidth(int width, int segment); // 0: sized to fit
+    // The width the segment has on screen, in the control's coordinates.
+    int laidOutWidthForSegment(int segment) const;
+    // The button that shows the segment, for controls that handle its mouse events themselves.
+    QToolButton* buttonForSegment(int segment) const { return valid(segment) ? m_segments[segment].button : nullptr; }
     QString toolTipForSegment(int segment) const;
     void setToolTip(const QString& toolTip, int segment);
     Menu* menuForSegment(int segment) const;
@@ -80,6 +88,7 @@ private:
     QList<Segment> m_segments;
     TrackingMode m_trackingMode = TrackingMode::SelectOne;
     int m_lastSelected = -1;
+    Distribution m_distribution = Distribution::Fit;
 };
 
 } // namespace kit

@@ -9,6 +9,10 @@
 #include "App/Filters/FilterSheetController.h"
 #include "App/Filters/LiveSearchViewController.h"
 #include "App/Filters/SidebarFiltersViewController.h"
+#include "App/Window/SidebarRoundedButton.h"
+#include "App/Window/TLSidebarViewController.h"
+#include "App/Window/TLWindowController.h"
+#include "Frameworks/VeskAppKit/VABoxSeparator.h"
 #include "App/Filters/TLWindowFilterController.h"
 #include "Frameworks/TLModel/TLOutlineSupportedFeatures.h"
 #include "Platform/Foundation/NotificationCenter.h"
@@ -20,7 +24,11 @@
 #include "Platform/Kit/Sheets.h"
 #include "Platform/Kit/Window.h"
 
+#include <QDir>
+#include <QScrollBar>
 #include <QTest>
+
+#include <iostream>
 
 namespace {
 
@@ -202,7 +210,7 @@ TEST_F(FilterChoosersTest, TheTabsRowsMenusAndButtonsReachTheWindow) {
               QStringLiteral("Pears"));
 
     // Without a selection add stays enabled, the gear and the others are not.
-    EXPECT_FALSE(tab.gearPopupButton()->isEnabled());
+    EXPECT_FALSE(tab.gearButton()->isEnabled());
     auto enabled = [&](const QString& action) {
         kit::MenuItem item(QStringLiteral("x"), action);
         return tab.validateUserInterfaceItem(item);
@@ -216,7 +224,7 @@ TEST_F(FilterChoosersTest, TheTabsRowsMenusAndButtonsReachTheWindow) {
     std::unique_ptr<kit::Menu> context(table->menuForEvent(second.center()));
     ASSERT_TRUE(context);
     EXPECT_EQ(filters->currentFilter()->name(), QStringLiteral("Plums"));
-    EXPECT_TRUE(tab.gearPopupButton()->isEnabled());
+    EXPECT_TRUE(tab.gearButton()->isEnabled());
     QStringList titles;
     for (kit::MenuItem* item : context->items())
         titles << item->title();
@@ -248,7 +256,7 @@ TEST_F(FilterChoosersTest, TheTabsRowsMenusAndButtonsReachTheWindow) {
 
     // The gear's delete deletes the selected filter.
     tab.selectRow(1);
-    kit::MenuItem* gearDelete = tab.gearPopupButton()->menu()->itemWithAction(QStringLiteral("delete:"));
+    kit::MenuItem* gearDelete = tab.gearButton()->menu()->itemWithAction(QStringLiteral("delete:"));
     ASSERT_NE(gearDelete, nullptr);
     gearDelete->trigger();
     EXPECT_FALSE(document->outline()->filterForIdentifier(pears->identifier()));
@@ -274,4 +282,40 @@ TEST_F(FilterChoosersTest, TheTabIgnoresOtherWindowsAndMirrorsItsOwnWithoutLoopi
     addFilter(*other, QStringLiteral("Apples"), QStringLiteral("ap"));
     EXPECT_EQ(tab.selectedFilter(), pears);
     EXPECT_EQ(tab.filters().size(), 1);
+}
+
+TEST_F(FilterChoosersTest, TheFiltersTabScrollsItsRowsBetweenEdgeLines) {
+    for (int i = 0; i < 30; ++i)
+        addFilter(QStringLiteral("Filter %1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("f"));
+    window->window()->resize(900, 420);
+    window->window()->show();
+    TLSidebarViewController* sidebar = window->sidebarViewController();
+    ASSERT_NE(sidebar, nullptr);
+    sidebar->switchToSidebarTab(TLSidebarTabFilters);
+    settle();
+    auto* tab = dynamic_cast<SidebarFiltersViewController*>(sidebar->filtersViewController());
+    ASSERT_NE(tab, nullptr);
+    SidebarScrollView* scroll = tab->scrollView();
+    ASSERT_EQ(scroll->documentView(), tab->tableView());
+    // Every row is laid out in the list; the scroll view scrolls it.
+    EXPECT_GE(tab->tableView()->height(), tab->tableView()->contentHeight());
+    EXPECT_EQ(scroll->topEdge()->alphaValue(), 0.0);
+    EXPECT_EQ(scroll->bottomEdge()->alphaValue(), 1.0);
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum() / 2);
+    EXPECT_EQ(scroll->topEdge()->alphaValue(), 1.0);
+    EXPECT_EQ(scroll->bottomEdge()->alphaValue(), 1.0);
+
+    // Choosing the last row brings it into sight and enables the gear.
+    tab->selectRow(29);
+    settle();
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), scroll->verticalScrollBar()->maximum());
+    EXPECT_EQ(scroll->bottomEdge()->alphaValue(), 0.0);
+    EXPECT_TRUE(tab->gearButton()->isEnabled());
+    EXPECT_EQ(tab->gearButton()->cell().bezelStyle(), SidebarRoundedButtonCell::SmallSquare);
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum() / 2);
+    settle();
+
+    const QString path = QDir::temp().filePath(QStringLiteral("tandrel-sidebar-filters.png"));
+    ASSERT_TRUE(sidebar->view()->grab().save(path));
+    std::cout << "sidebar screenshot: " << path.toStdString() << std::endl;
 }

@@ -22,6 +22,7 @@
 #include "Frameworks/VeskStyle/VSStyleAttribute.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/Kit/Application.h"
 #include "Platform/Kit/Button.h"
 #include "Platform/Kit/DocumentController.h"
 #include "Platform/Kit/Menu.h"
@@ -112,6 +113,15 @@ TEST_F(BarsTest, SidebarTabsFollowTheSupportedFeatures) {
         document->outline()->setSupportedFeatures(features);
         sidebar->updateTabs();
         EXPECT_EQ(segmentTags(*sidebar->segmentedControl()), c.tags) << c.name;
+        // The segments share the sidebar's width.
+        kit::SegmentedControl* control = sidebar->segmentedControl();
+        sidebar->view()->window()->show();
+        sidebar->view()->window()->resize(900, 500);
+        QCoreApplication::processEvents();
+        const int first = control->laidOutWidthForSegment(0);
+        EXPECT_GE(first * control->segmentCount(), control->width() - control->segmentCount()) << c.name;
+        for (int i = 1; i < control->segmentCount(); ++i)
+            EXPECT_NEAR(control->laidOutWidthForSegment(i), first, 1) << c.name;
     }
 }
 
@@ -126,6 +136,13 @@ TEST_F(BarsTest, TheShownTabIsKeptInTheEditorStateAndShownAlone) {
     EXPECT_EQ(sidebar->currentTab(), TLSidebarTabFilters);
     EXPECT_EQ(window->editorState()->selectedSidebarTab(), QStringLiteral("2"));
     EXPECT_EQ(sidebar->tabLabel()->text(), QStringLiteral("Filters"));
+    // The label reads in the sidebar's own colour for the appearance.
+    for (kit::Appearance appearance : {kit::Appearance::Light, kit::Appearance::Dark}) {
+        kit::Application::shared().setAppearance(appearance);
+        EXPECT_EQ(sidebar->tabLabel()->palette().color(QPalette::WindowText),
+                  QColor(appearance == kit::Appearance::Dark ? "#AEAEB2" : "#6E6E73"));
+    }
+    kit::Application::shared().setAppearance(kit::Appearance::System);
     EXPECT_EQ(sidebar->filtersViewController()->view()->parentWidget(), sidebar->containerView());
 
     sidebar->switchToSidebarTab(TLSidebarTabSections);

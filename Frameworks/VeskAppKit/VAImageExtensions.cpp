@@ -1,0 +1,27 @@
+#include "Frameworks/VeskAppKit/VAImageExtensions.h"
+
+#include <QAbstractScrollArea>
+#include <QPainter>
+#include <QScrollBar>
+
+QImage imageByTintingWithColor(const QImage& image, const QColor& color) {
+    if (image.isNull())
+        return image;
+    QImage tinted = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&tinted);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceAtop);
+    painter.fillRect(tinted.rect(), color);
+    return tinted;
+}
+
+void setScrollerBackgroundColor(QAbstractScrollArea* scrollView, const QColor& color) {
+    if (!scrollView)
+        return;
+    for (QScrollBar* bar : {scrollView->horizontalScrollBar(), scrollView->verticalScrollBar()}) {
+        QPalette palette = bar->palette();
+        palette.setColor(QPalette::Window, color);
+        palette.setColor(QPalette::Base, color);
+        bar->setPalette(palette);
+        bar->setAutoFillBackground(color.isValid());
+    }
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+
+class QAbstractScrollArea;
+
+// The image with every painted pixel replaced by the colour, keeping the image's alpha (source-atop).
+QImage imageByTintingWithColor(const QImage& image, const QColor& color);
+
+// Both scroll bars of a scroll view paint their background in the colour.
+void setScrollerBackgroundColor(QAbstractScrollArea* scrollView, const QColor& color);

@@ -324,12 +324,15 @@ void Document::runSaveSequence(const QUrl& url, const QString& type, SaveOperati
     m_saving = true;
     if (canAsynchronouslyWriteToURL(url, type, operation)) {
         auto state = std::make_shared<SaveState>();
-        RunLoop::main().parkMainWhile([this, state, url, type, operation, finish](RunLoop::Park& park) {
-            m_park.store(&park);
-            state->ok = writeSafelyToURL(url, type, operation, &state->error);
-            m_park.store(nullptr);
-            runOnMainAsync([state, finish] { finish(*state); });
-        });
+        // The completion holds the document: it goes to the main thread with the result, so that the last
+        // reference (and the document's windows) is never let go on the saving thread.
+        RunLoop::main().parkMainWhile(
+            [this, state, url, type, operation, finish = std::move(finish)](RunLoop::Park& park) mutable {
+                m_park.store(&park);
+                state->ok = writeSafelyToURL(url, type, operation, &state->error);
+                m_park.store(nullptr);
+                runOnMainAsync([state, finish = std::move(finish)] { finish(*state); });
+            });
     } else {
         SaveState state;
         state.ok = writeSafelyToURL(url, type, operation, &state.error);

@@ -1,0 +1,362 @@
+#include "App/Inspectors/TLColumnTypeInspector.h"
+
+#include "App/Content/ContentTreeController.h"
+#include "App/Content/TLContentViewController.h"
+#include "App/Content/TableColumn.h"
+#include "App/Inspectors/TLInspectorView.h"
+#include "App/Window/TLWindowController.h"
+#include "Frameworks/TLDataTypes/TLSummary.h"
+#include "Frameworks/TLModel/TLColumn.h"
+#include "Frameworks/TLModel/TLColumnType.h"
+#include "Frameworks/TLModel/TLEditorState.h"
+#include "Frameworks/TLModel/TLEnumeration.h"
+#include "Frameworks/TLModel/TLEnumerationMember.h"
+#include "Frameworks/TLModel/TLItem.h"
+#include "Frameworks/TLModel/TLOutline.h"
+#include "Frameworks/TLModel/TLOutlineSupportedFeatures.h"
+#include "Frameworks/TLModel/TLSchema.h"
+#include "Frameworks/TLView/TLOutlineView.h"
+#include "Frameworks/VeskInspector/VIInspectorClassRegistry.h"
+#include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/Error.h"
+#include "Platform/Foundation/UndoManager.h"
+#include "Platform/Kit/Alert.h"
+#include "Platform/Kit/MenuItem.h"
+#include "Platform/Kit/PopUpButton.h"
+#include "Platform/Kit/SceneRegistry.h"
+#include "Platform/Kit/TextField.h"
+#include "Platform/Kit/Window.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+
+namespace {
+TableColumn* tableColumnOf(const std::any& object) {
+    return VIObjectAs<TableColumn, TLTableColumn>(object);
+}
+} // namespace
+
+TLColumnTypeInspector::TLColumnTypeInspector(const QVariantMap& dictionary, VIInspectorRegistry* registry)
+    : VIInspectorSection(dictionary, registry) {
+    addAction(QStringLiteral("changeColumnType:"), [this](QObject* sender) { changeColumnType(sender); });
+    addAction(QStringLiteral("changeSummaryType:"), [this](QObject* sender) { changeSummaryType(sender); });
+}
+
+TLColumnTypeInspector::~TLColumnTypeInspector() = default;
+
+void TLColumnTypeInspector::registerClass() {
+    static const bool registered = [] {
+        VIInspectorClassRegistry::shared().registerClass<TLColumnTypeInspector>(
+            QStringLiteral("TLColumnTypeInspector"));
+        kit::SceneRegistry::shared().registerScene(sceneName(), [](const kit::SceneContext& context) -> std::any {
+            auto* inspector = context.ownerAs<TLColumnTypeInspector>();
+            if (!inspector)
+                return {};
+            Outlets& o = inspector->outlets();
+            auto* view = new TLInspectorView;
+            view->setController(inspector);
+            auto* stack = new QVBoxLayout(view);
+            stack->setContentsMargins(10, 4, 10, 8);
+            auto* form = new QFormLayout;
+            o.columnTypePopup = new kit::PopUpButton(false, view);
+            o.columnTypePopup->setAction(QStringLiteral("changeColumnType:"));
+            o.columnTypePopup->setTarget(inspector);
+            form->addRow(kit::localized(QStringLiteral("Type:")), o.columnTypePopup);
+            o.summaryTypePopup = new kit::PopUpButton(false, view);
+            o.summaryTypePopup->setAction(QStringLiteral("changeSummaryType:"));
+            o.summaryTypePopup->setTarget(inspector);
+            form->addRow(kit::localized(QStringLiteral("Summary:")), o.summaryTypePopup);
+            auto* widthBox = new QWidget(view);
+            auto* widthLine = new QHBoxLayout(widthBox);
+            widthLine->setContentsMargins(0, 0, 0, 0);
+            o.columnWidthTextField = new kit::TextField(QString(), widthBox);
+            o.columnWidthTextField->setFixedWidth(64);
+            o.columnWidthTextField->setAlignment(Qt::AlignRight);
+            o.computeWidthButton = new QPushButton(kit::localized(QStringLiteral("Size to Fit")), widthBox);
+            widthLine->addWidget(o.columnWidthTextField);
+            widthLine->addWidget(o.computeWidthButton);
+            widthLine->addStretch();
+            form->addRow(kit::localized(QStringLiteral("Width:")), widthBox);
+            stack->addLayout(form);
+
+            o.enumerationControls = new QWidget(view);
+            auto* enumStack = new QVBoxLayout(o.enumerationControls);
+            enumStack->setContentsMargins(0, 0, 0, 0);
+            enumStack->addWidget(new QLabel(kit::localized(QStringLiteral("Pop-up list values:")), o.enumerationControls));
+            o.enumerationList = new QListWidget(o.enumerationControls);
+            o.enumerationList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+            o.enumerationList->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+            o.enumerationList->setMinimumHeight(120);
+            enumStack->addWidget(o.enumerationList);
+            auto* buttons = new QHBoxLayout;
+            o.addValueButton = new QPushButton(QStringLiteral("+"), o.enumerationControls);
+            o.removeValueButton = new QPushButton(QStringLiteral("−"), o.enumerationControls);
+            buttons->addWidget(o.addValueButton);
+            buttons->addWidget(o.removeValueButton);
+            buttons->addStretch();
+            enumStack->addLayout(buttons);
+            o.enumerationControls->setVisible(false);
+            stack->addWidget(o.enumerationControls);
+            return static_cast<QWidget*>(view);
+        });
+        return true;
+    }();
+    (void)registered;
+}
+
+void TLColumnTypeInspector::awakeFromNib() {
+    Outlets& o = m_outlets;
+    if (!o.columnTypePopup)
+        return;
+    QList<const TLColumnType*> types = TLColumnType::columnTypes();
+    std::sort(types.begin(), types.end(),
+              [](const TLColumnType* a, const TLColumnType* b) { return a->compareByDisplayName(b) < 0; });
+    for (const TLColumnType* type : types)
+        o.columnTypePopup->addItemWithTitle(type->displayName())
+            ->setRepresentedObject(QVariant::fromValue(type));
+    QObject::connect(o.columnWidthTextField, &QLineEdit::editingFinished, o.columnWidthTextField, [this] {
+        const QString text = m_outlets.columnWidthTextField->text();
+        if (validateColumnWidth(text, nullptr))
+            setColumnWidth(text.toDouble());
+        redisplay();
+    });
+    QObject::connect(o.computeWidthButton, &QPushButton::clicked, o.computeWidthButton, [this] { computeWidthNow(); });
+    QObject::connect(o.addValueButton, &QPushButton::clicked, o.addValueButton, [this] { addEnumerationValue(); });
+    QObject::connect(o.removeValueButton, &QPushButton::clicked, o.removeValueButton,
+                     [this] { deleteSelectedEnumerationValues(); });
+    QObject::connect(o.enumerationList, &QListWidget::itemChanged, o.enumerationList, [this](QListWidgetItem* item) {
+        if (!m_filling)
+            enumerationItemRenamed(m_outlets.enumerationList->row(item), item->text());
+    });
+    redisplay();
+}
+
+// --- Inspection
+
+bool TLColumnTypeInspector::canInspectOutline(const TLOutline* outline,
+                                              const QList<std::any>& interestingObjects) const {
+    const bool hasColumn = std::any_of(interestingObjects.begin(), interestingObjects.end(),
+                                       [](const std::any& object) { return tableColumnOf(object) != nullptr; });
+    return hasColumn && outline && outline->supportedFeatures() &&
+           outline->supportedFeatures()->supportsColumnInspector();
+}
+
+VIObjectPredicate TLColumnTypeInspector::inspectedObjectsPredicate() const {
+    static const VIObjectPredicate predicate =
+        orPredicate({isKindOfClassPredicate<TLOutline>(), isKindOfClassPredicate<TLEditorState>(),
+                     isKindOfClassPredicate<TLWindowController>(), [](const std::any& object) {
+                         TableColumn* column = tableColumnOf(object);
+                         TLColumn* model = column ? column->column() : nullptr;
+                         TLOutline* outline = model && model->schema() ? model->schema()->outline() : nullptr;
+                         return outline && outline->supportedFeatures() &&
+                                outline->supportedFeatures()->supportsColumnInspector();
+                     }});
+    return predicate;
+}
+
+void TLColumnTypeInspector::inspectObjects(const QList<std::any>& objects) {
+    VIInspectorSection::inspectObjects(objects);
+    QList<TableColumn*> columns;
+    m_windowController = nullptr;
+    for (const std::any& object : objects) {
+        if (TableColumn* column = tableColumnOf(object); column && !columns.contains(column))
+            columns.append(column);
+        if (auto* controller = VIObjectAs<TLWindowController>(object))
+            m_windowController = controller;
+    }
+    m_tableColumn = columns.size() == 1 ? columns.first() : nullptr;
+    redisplay();
+}
+
+TLColumn* TLColumnTypeInspector::column() const {
+    return m_tableColumn ? m_tableColumn->column() : nullptr;
+}
+
+bool TLColumnTypeInspector::isEditable() const {
+    TLColumn* model = column();
+    if (!model || model->isNoteColumn())
+        return false;
+    TLOutline* outline = model->schema() ? model->schema()->outline() : nullptr;
+    return outline && outline->isEditable() && outline->supportedFeatures() &&
+           outline->supportedFeatures()->supportsNonRichTextColumns();
+}
+
+// --- Redisplay
+
+void TLColumnTypeInspector::redisplay() {
+    Outlets& o = m_outlets;
+    if (!o.columnTypePopup)
+        return;
+    TLColumn* model = column();
+    const TLColumnType* type = model ? model->type() : nullptr;
+    const bool isEnumeration = type && type->identifier() == TLEnumerationColumnTypeIdentifier;
+    o.enumerationControls->setVisible(isEnumeration);
+    if (isEnumeration)
+        fillEnumerationList();
+    else
+        o.enumerationList->clear();
+
+    o.summaryTypePopup->removeAllItems();
+    o.summaryTypePopup->addItemWithTitle(kit::localized(QStringLiteral("None")));
+    if (type)
+        for (TLSummary::Kind kind : TLSummary::validSummariesForValueClass(type->valueClass()))
+            o.summaryTypePopup->addItemWithTitle(TLSummary::humanReadableName(kind))
+                ->setRepresentedObject(int(kind));
+    const std::shared_ptr<TLSummary> summary = m_tableColumn ? m_tableColumn->summary() : nullptr;
+    o.summaryTypePopup->selectItemAtIndex(0);
+    for (int i = 1; summary && i < o.summaryTypePopup->numberOfItems(); ++i)
+        if (o.summaryTypePopup->itemAtIndex(i)->representedObject().toInt() == int(summary->kind()))
+            o.summaryTypePopup->selectItemAtIndex(i);
+
+    o.columnWidthTextField->setText(m_tableColumn ? QString::number(qRound(m_tableColumn->width())) : QString());
+    for (int i = 0; i < o.columnTypePopup->numberOfItems(); ++i)
+        if (o.columnTypePopup->itemAtIndex(i)->representedObject().value<const TLColumnType*>() == type)
+            o.columnTypePopup->selectItemAtIndex(i);
+    setControlsEnabled(isEditable());
+}
+
+void TLColumnTypeInspector::fillEnumerationList() {
+    m_filling = true;
+    QListWidget* list = m_outlets.enumerationList;
+    list->clear();
+    if (TLEnumeration* enumeration = column() ? column()->enumeration() : nullptr)
+        for (const TLEnumerationMemberPtr& member : enumeration->orderedMembers()) {
+            auto* item = new QListWidgetItem(member->name(), list);
+            item->setFlags(item->flags() | Qt::ItemIsEditable);
+        }
+    m_filling = false;
+}
+
+// --- Actions
+
+void TLColumnTypeInspector::changeColumnType(QObject* sender) {
+    kit::MenuItem* item = qobject_cast<kit::MenuItem*>(sender);
+    if (auto* popUp = qobject_cast<kit::PopUpButton*>(sender))
+        item = popUp->selectedItem();
+    const auto* type = item ? item->representedObject().value<const TLColumnType*>() : nullptr;
+    TLColumn* model = column();
+    if (!type || !model || !m_windowController || !isEditable() || type == model->type())
+        return;
+    if (TLOutlineView* view = m_windowController->outlineView())
+        view->commitEditing();
+    QPointer<TLWindowController> controller = m_windowController;
+    TLTableColumn* viewColumn = m_tableColumn;
+    auto convert = [controller, model, type, viewColumn] {
+        if (!controller || !controller->tlContentViewController())
+            return;
+        controller->tlContentViewController()->changeColumnTypeForModelColumns(type, {model});
+        if (TLOutlineView* view = controller->outlineView())
+            view->selectColumn(viewColumn, false);
+    };
+    TLOutline* outline = model->schema() ? model->schema()->outline() : nullptr;
+    const bool empty = !outline || !outline->rootItem() || outline->rootItem()->recursiveIsEmptyEnoughToDeleteInColumn(model);
+    if (empty || type->valuesInheritFromClass(TLValueClass::TextStorage)) {
+        convert();
+        redisplay();
+        return;
+    }
+    auto alert = kit::Alert::make();
+    alert->setAlertStyle(kit::AlertStyle::Warning);
+    alert->setMessageText(kit::localizedFormat(QStringLiteral("Convert column from %@ to %@?"),
+                                               {model->type() ? model->type()->displayName() : QString(),
+                                                type->displayName()}));
+    alert->setInformativeText(kit::localized(
+        QStringLiteral("Data that cannot be displayed using the new column type may be deleted. Undo can restore the data.")));
+    alert->addButtonWithTitle(kit::localized(QStringLiteral("Convert Column")));
+    alert->addButtonWithTitle(kit::localized(QStringLiteral("Cancel")));
+    alert->beginSheetModalForWindow(m_windowController->window(), [this, alert, convert](int response) {
+        // Only the explicit answer converts: a sheet stopped any other way leaves the column.
+        if (response == kit::ModalResponse::AlertFirstButton)
+            convert();
+        redisplay();
+    });
+}
+
+void TLColumnTypeInspector::changeSummaryType(QObject* sender) {
+    auto* popUp = qobject_cast<kit::PopUpButton*>(sender);
+    kit::MenuItem* item = popUp ? popUp->selectedItem() : qobject_cast<kit::MenuItem*>(sender);
+    TLColumn* model = column();
+    if (!item || !model || !isEditable())
+        return;
+    TLContentViewController::setSummaryClassForTableColumns(item->representedObject(), {m_tableColumn},
+                                                            model->undoManager());
+    redisplay();
+}
+
+bool TLColumnTypeInspector::validateColumnWidth(const QString& text, kit::Error* error) const {
+    bool ok = false;
+    text.trimmed().toDouble(&ok);
+    if (ok)
+        return true;
+    kit::Error::assign(error, kit::Error::make(kit::FoundationErrorDomain, kit::ErrorCode::KeyValueValidation,
+                                               kit::localized(QStringLiteral("Can’t set column width to nothing."))));
+    return false;
+}
+
+void TLColumnTypeInspector::setColumnWidth(double width) {
+    if (!m_tableColumn)
+        return;
+    m_tableColumn->setWidth(width);
+    if (TLColumnEditorState* state = m_tableColumn->editorState())
+        state->setWidth(m_tableColumn->width());
+    if (TLColumn* model = column(); model && model->isOutlineColumn() && m_windowController &&
+                                    m_windowController->editorState())
+        m_windowController->editorState()->setOutlineColumnShouldAutosize(false);
+    if (m_windowController && m_windowController->outlineView())
+        m_windowController->outlineView()->sizeToFit();
+}
+
+void TLColumnTypeInspector::computeWidthNow() {
+    if (!m_tableColumn || !m_windowController || !m_windowController->tlContentViewController())
+        return;
+    if (ContentTreeController* tree = m_windowController->tlContentViewController()->treeController())
+        tree->resizeColumnToFit(m_tableColumn);
+    redisplay();
+}
+
+void TLColumnTypeInspector::addEnumerationValue() {
+    TLEnumeration* enumeration = column() ? column()->enumeration() : nullptr;
+    if (!enumeration || !isEditable())
+        return;
+    enumeration->addMemberWithName(enumeration->copyUntitledNameForNewMember());
+    if (kit::UndoManager* undo = enumeration->undoManager())
+        undo->setActionName(kit::localized(QStringLiteral("New Item")));
+    fillEnumerationList();
+    QListWidget* list = m_outlets.enumerationList;
+    list->setCurrentRow(list->count() - 1);
+    list->editItem(list->currentItem());
+}
+
+void TLColumnTypeInspector::deleteSelectedEnumerationValues() {
+    TLEnumeration* enumeration = column() ? column()->enumeration() : nullptr;
+    if (!enumeration || !isEditable())
+        return;
+    QList<TLEnumerationMemberPtr> members;
+    for (QListWidgetItem* item : m_outlets.enumerationList->selectedItems()) {
+        const int row = m_outlets.enumerationList->row(item);
+        if (row >= 0 && row < enumeration->countOfMembers())
+            members.append(enumeration->orderedMembers().at(row));
+    }
+    if (members.isEmpty())
+        return;
+    enumeration->removeMembers(members);
+    if (kit::UndoManager* undo = enumeration->undoManager())
+        undo->setActionName(kit::localized(QStringLiteral("Delete Item")));
+    fillEnumerationList();
+}
+
+void TLColumnTypeInspector::enumerationItemRenamed(int row, const QString& name) {
+    TLEnumeration* enumeration = column() ? column()->enumeration() : nullptr;
+    if (!enumeration || !isEditable() || row < 0 || row >= enumeration->countOfMembers())
+        return;
+    const TLEnumerationMemberPtr member = enumeration->orderedMembers().at(row);
+    if (member->name() != name)
+        member->setName(name);
+}

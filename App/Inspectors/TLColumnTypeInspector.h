@@ -1,0 +1,77 @@
+#pragma once
+
+#include "App/Inspectors/TLInspectorRegistry.h"
+#include "Frameworks/VeskInspector/VIInspectorSection.h"
+
+#include <QPointer>
+
+#include <functional>
+
+class QListWidget;
+class QPushButton;
+class TLColumn;
+class TLEditorState;
+class TLTableColumn;
+class TLWindowController;
+class TableColumn;
+namespace kit {
+class PopUpButton;
+class TextField;
+} // namespace kit
+
+// The column section of the selection tab: the type, summary and width of the one selected column, and the values
+// of a pop-up list column. Each change goes through the model (or the content pane) and is one undo step.
+class TLColumnTypeInspector : public VIInspectorSection, public TLOutlineObjectsInspectorTest {
+public:
+    TLColumnTypeInspector(const QVariantMap& dictionary, VIInspectorRegistry* registry);
+    ~TLColumnTypeInspector() override;
+
+    static QString sceneName() { return QStringLiteral("ColumnTypeInspector"); }
+    static void registerClass();
+    QString nibName() const override { return sceneName(); }
+
+    bool canInspectOutline(const TLOutline* outline, const QList<std::any>& interestingObjects) const override;
+    VIObjectPredicate inspectedObjectsPredicate() const override;
+    void inspectObjects(const QList<std::any>& objects) override;
+
+    TableColumn* tableColumn() const { return m_tableColumn; }
+    TLColumn* column() const;
+    bool isEditable() const;
+
+    // The type pop-up's action: asks before a conversion that may delete data; only "Convert Column" converts.
+    void changeColumnType(QObject* sender);
+    void changeSummaryType(QObject* sender);
+    // Refuses an empty width ("Can’t set column width to nothing.", validation code).
+    bool validateColumnWidth(const QString& text, kit::Error* error) const;
+    void setColumnWidth(double width);
+    void computeWidthNow();
+
+    // The pop-up list values.
+    void addEnumerationValue();
+    void deleteSelectedEnumerationValues();
+
+    void redisplay();
+
+    struct Outlets {
+        QPointer<kit::PopUpButton> columnTypePopup;
+        QPointer<kit::PopUpButton> summaryTypePopup;
+        QPointer<kit::TextField> columnWidthTextField;
+        QPointer<QPushButton> computeWidthButton;
+        QPointer<QWidget> enumerationControls;
+        QPointer<QListWidget> enumerationList;
+        QPointer<QPushButton> addValueButton;
+        QPointer<QPushButton> removeValueButton;
+    };
+    Outlets& outlets() { return m_outlets; }
+
+protected:
+    void awakeFromNib() override;
+
+private:
+    void fillEnumerationList();
+    void enumerationItemRenamed(int row, const QString& name);
+    Outlets m_outlets;
+    TableColumn* m_tableColumn = nullptr;
+    TLWindowController* m_windowController = nullptr;
+    bool m_filling = false;
+};

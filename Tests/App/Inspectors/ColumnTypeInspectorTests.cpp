@@ -1,0 +1,198 @@
+#include "App/Application/TLController.h"
+#include "App/Content/ColumnMap.h"
+#include "App/Content/ContentTreeController.h"
+#include "App/Content/TLContentViewController.h"
+#include "App/Content/TableColumn.h"
+#include "App/Inspectors/TLColumnTypeInspector.h"
+#include "App/Window/TLWindowController.h"
+#include "Frameworks/TLModel/TLColumn.h"
+#include "Frameworks/TLModel/TLColumnType.h"
+#include "Frameworks/TLModel/TLEnumeration.h"
+#include "Frameworks/TLModel/TLEnumerationMember.h"
+#include "Frameworks/TLModel/TLItem.h"
+#include "Frameworks/TLModel/TLOutline.h"
+#include "Frameworks/TLModel/TLSchema.h"
+#include "Frameworks/TLView/TLOutlineView.h"
+#include "Frameworks/TLView/TLRowLayout.h"
+#include "Frameworks/VeskInspector/VIInspectorController.h"
+#include "Platform/Foundation/Error.h"
+#include "Platform/Foundation/UndoManager.h"
+#include "Platform/Kit/MenuItem.h"
+#include "Platform/Kit/ModalResponse.h"
+#include "Platform/Kit/PopUpButton.h"
+#include "Tests/App/Window/BarsTestSupport.h"
+
+#include <QListWidget>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+class ColumnTypeInspectorTest : public DocumentWindowTest {
+protected:
+    TLColumnTypeInspector* inspectorOf(TLWindowController& window) {
+        for (VIInspector* inspector : window.inspectorRegistry()->controllers().front()->inspectors())
+            if (auto* found = dynamic_cast<TLColumnTypeInspector*>(inspector))
+                return found;
+        return nullptr;
+    }
+    TLColumn* addColumn(TLDocument& document, const TLColumnType* type) {
+        TLSchema* schema = document.outline()->baseSchema();
+        auto column = TLColumn::create(type, schema);
+        column->setTitle(QStringLiteral("Extra"));
+        schema->addColumn(column);
+        return column.get();
+    }
+    TLTableColumn* viewColumnOf(TLWindowController& window, TLColumn* column) {
+        ContentTreeController* tree = window.tlContentViewController()->treeController();
+        return window.outlineView()->defaultRowLayout()->tableColumnWithIdentifier(
+            tree->columnMap()->viewColumnIdentifierForModelColumn(column));
+    }
+    void chooseType(TLColumnTypeInspector& inspector, const TLColumnType* type) {
+        kit::PopUpButton* popUp = inspector.outlets().columnTypePopup;
+        for (int i = 0; i < popUp->numberOfItems(); ++i)
+            if (popUp->itemAtIndex(i)->representedObject().value<const TLColumnType*>() == type) {
+                kit::EventDispatchScope event;
+                popUp->chooseItem(popUp->itemAtIndex(i));
+                return;
+            }
+        FAIL() << "type not offered";
+    }
+    struct Fixture {
+        std::shared_ptr<TLDocument> document;
+        TLWindowController* window = nullptr;
+        TLColumn* column = nullptr;
+        TLColumnTypeInspector* inspector = nullptr;
+    };
+    Fixture open(const TLColumnType* type, const QString& value) {
+        Fixture f;
+        f.document = makeDocument({QStringLiteral("One"), QStringLiteral("Two")});
+        f.column = addColumn(*f.document, type);
+        if (!value.isEmpty())
+            row(*f.document, 0)->setValueFromDisplayString(value, f.column);
+        f.window = f.document->windowController();
+        f.window->window()->show();
+        settle();
+        TLTableColumn* viewColumn = viewColumnOf(*f.window, f.column);
+        EXPECT_NE(viewColumn, nullptr);
+        {
+            kit::EventDispatchScope event;
+            f.window->outlineView()->selectColumn(viewColumn, false);
+        }
+        settle();
+        f.inspector = inspectorOf(*f.window);
+        return f;
+    }
+};
+} // namespace
+
+TEST_F(ColumnTypeInspectorTest, ConversionAsksFirstAndOnlyConvertColumnConverts) {
+    TLController application;
+    struct Case {
+        const char* name;
+        QString value;
+        const TLColumnType* newType;
+        std::optional<kit::TestAnswer> answer;
+        bool converts;
+    };
+    const QList<Case> cases{
+        {"empty column converts at once", {}, TLDateColumnType::shared(), std::nullopt, true},
+        {"rich text never asks", QStringLiteral("12"), TLRichTextColumnType::shared(), std::nullopt, true},
+        {"cancel keeps", QStringLiteral("12"), TLDateColumnType::shared(),
+         kit::TestAnswer::button(QStringLiteral("Cancel")), false},
+        {"stopped sheet keeps", QStringLiteral("12"), TLDateColumnType::shared(),
+         kit::TestAnswer::code(kit::ModalResponse::Stop), false},
+        {"convert converts", QStringLiteral("12"), TLDateColumnType::shared(),
+         kit::TestAnswer::button(QStringLiteral("Convert Column")), true},
+    };
+    for (const Case& c : cases) {
+        responder.clear();
+        Fixture f = open(TLNumberColumnType::shared(), c.value);
+        ASSERT_NE(f.inspector, nullptr) << c.name;
+        ASSERT_EQ(f.inspector->column(), f.column) << c.name;
+        EXPECT_EQ(f.inspector->outlets().columnTypePopup->selectedItem()->title(),
+                  TLNumberColumnType::shared()->displayName());
+        if (c.answer)
+            responder.answer(*c.answer);
+        chooseType(*f.inspector, c.newType);
+        responder.settle();
+        settle();
+        EXPECT_EQ(responder.presentations().size(), c.answer ? 1 : 0) << c.name;
+        if (c.answer)
+            EXPECT_EQ(responder.last().messageText,
+                      QStringLiteral("Convert column from %1 to %2?")
+                          .arg(TLNumberColumnType::shared()->displayName(), c.newType->displayName()));
+        EXPECT_EQ(f.column->type(), c.converts ? c.newType : TLNumberColumnType::shared()) << c.name;
+        f.document->close();
+        settle();
+    }
+}
+
+TEST_F(ColumnTypeInspectorTest, EditabilityAndWidthValidation) {
+    TLController application;
+    Fixture f = open(TLNumberColumnType::shared(), {});
+    ASSERT_NE(f.inspector, nullptr);
+    EXPECT_TRUE(f.inspector->isEditable());
+    EXPECT_TRUE(f.inspector->outlets().columnTypePopup->isEnabled());
+    // The summary pop-up: "None" then the number summaries.
+    EXPECT_EQ(f.inspector->outlets().summaryTypePopup->itemAtIndex(0)->title(), QStringLiteral("None"));
+    EXPECT_GT(f.inspector->outlets().summaryTypePopup->numberOfItems(), 1);
+
+    kit::Error error;
+    EXPECT_FALSE(f.inspector->validateColumnWidth(QString(), &error));
+    EXPECT_EQ(error.code(), kit::ErrorCode::KeyValueValidation);
+    EXPECT_EQ(error.localizedDescription(), QStringLiteral("Can’t set column width to nothing."));
+    EXPECT_TRUE(f.inspector->validateColumnWidth(QStringLiteral("90"), nullptr));
+    f.inspector->setColumnWidth(90);
+    EXPECT_EQ(f.inspector->tableColumn()->width(), 90);
+
+    // The note column cannot be changed here.
+    TLTableColumn* note = viewColumnOf(*f.window, f.document->outline()->baseSchema()->noteColumn());
+    if (note) {
+        f.inspector->inspectObjects({std::any(note), std::any(f.window)});
+        EXPECT_FALSE(f.inspector->isEditable());
+        EXPECT_FALSE(f.inspector->outlets().columnTypePopup->isEnabled());
+    }
+    // Two columns: none inspected.
+    TLTableColumn* outlineColumn = viewColumnOf(*f.window, f.document->outline()->baseSchema()->outlineColumn());
+    f.inspector->inspectObjects({std::any(outlineColumn), std::any(f.inspector->tableColumn() ? static_cast<TLTableColumn*>(f.inspector->tableColumn()) : viewColumnOf(*f.window, f.column))});
+    EXPECT_EQ(f.inspector->tableColumn(), nullptr);
+}
+
+TEST_F(ColumnTypeInspectorTest, PopUpListValuesAreAddedRenamedAndDeletedAsUndoableSteps) {
+    TLController application;
+    Fixture f = open(TLNumberColumnType::shared(), {});
+    ASSERT_NE(f.inspector, nullptr);
+    chooseType(*f.inspector, TLEnumerationColumnType::shared());
+    settle();
+    TLEnumeration* values = f.column->enumeration();
+    ASSERT_NE(values, nullptr);
+    const int examples = values->countOfMembers();
+    ASSERT_GT(examples, 0);
+    QListWidget* list = f.inspector->outlets().enumerationList;
+    EXPECT_FALSE(f.inspector->outlets().enumerationControls->isHidden());
+    EXPECT_EQ(list->count(), examples);
+
+    {
+        kit::EventDispatchScope event;
+        f.inspector->outlets().addValueButton->click();
+    }
+    EXPECT_EQ(values->countOfMembers(), examples + 1);
+    EXPECT_EQ(list->currentRow(), examples);
+    {
+        kit::EventDispatchScope event;
+        list->item(examples)->setText(QStringLiteral("Later"));
+    }
+    EXPECT_EQ(values->orderedMembers().last()->name(), QStringLiteral("Later"));
+
+    {
+        kit::EventDispatchScope event;
+        list->clearSelection();
+        list->item(0)->setSelected(true);
+        f.inspector->outlets().removeValueButton->click();
+    }
+    EXPECT_EQ(values->countOfMembers(), examples);
+    EXPECT_EQ(f.document->undoManager()->undoActionName(), QStringLiteral("Delete Item"));
+    f.document->undoManager()->undo();
+    EXPECT_EQ(values->countOfMembers(), examples + 1);
+}

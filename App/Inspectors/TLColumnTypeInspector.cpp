@@ -5,6 +5,7 @@
 #include "App/Content/TableColumn.h"
 #include "App/Inspectors/TLInspectorView.h"
 #include "App/Window/TLWindowController.h"
+#include "Frameworks/TLDataTypes/TLNumberFormatter.h"
 #include "Frameworks/TLDataTypes/TLSummary.h"
 #include "Frameworks/TLModel/TLColumn.h"
 #include "Frameworks/TLModel/TLColumnType.h"
@@ -47,6 +48,7 @@ TLColumnTypeInspector::TLColumnTypeInspector(const QVariantMap& dictionary, VIIn
     : VIInspectorSection(dictionary, registry) {
     addAction(QStringLiteral("changeColumnType:"), [this](QObject* sender) { changeColumnType(sender); });
     addAction(QStringLiteral("changeSummaryType:"), [this](QObject* sender) { changeSummaryType(sender); });
+    addAction(QStringLiteral("changeNumberFormat:"), [this](QObject* sender) { changeNumberFormat(sender); });
 }
 
 TLColumnTypeInspector::~TLColumnTypeInspector() = default;
@@ -86,6 +88,16 @@ void TLColumnTypeInspector::registerClass() {
             form->addRow(kit::localized(QStringLiteral("Width:")), widthBox);
             stack->addLayout(form);
 
+            o.numberControls = new QWidget(view);
+            auto* numberForm = new QFormLayout(o.numberControls);
+            numberForm->setContentsMargins(0, 0, 0, 0);
+            o.numberPopup = new kit::PopUpButton(false, o.numberControls);
+            o.numberPopup->setAction(QStringLiteral("changeNumberFormat:"));
+            o.numberPopup->setTarget(inspector);
+            numberForm->addRow(kit::localized(QStringLiteral("Format:")), o.numberPopup);
+            o.numberControls->setVisible(false);
+            stack->addWidget(o.numberControls);
+
             o.enumerationControls = new QWidget(view);
             auto* enumStack = new QVBoxLayout(o.enumerationControls);
             enumStack->setContentsMargins(0, 0, 0, 0);
@@ -121,6 +133,7 @@ void TLColumnTypeInspector::awakeFromNib() {
     for (const TLColumnType* type : types)
         o.columnTypePopup->addItemWithTitle(type->displayName())
             ->setRepresentedObject(QVariant::fromValue(type));
+    rebuildNumberFormatPopUp();
     QObject::connect(o.columnWidthTextField, &QLineEdit::editingFinished, o.columnWidthTextField, [this] {
         const QString text = m_outlets.columnWidthTextField->text();
         if (validateColumnWidth(text, nullptr))
@@ -198,6 +211,10 @@ void TLColumnTypeInspector::redisplay() {
     const TLColumnType* type = model ? model->type() : nullptr;
     const bool isEnumeration = type && type->identifier() == TLEnumerationColumnTypeIdentifier;
     o.enumerationControls->setVisible(isEnumeration);
+    const bool isNumber = type && type->identifier() == TLNumberColumnTypeIdentifier;
+    o.numberControls->setVisible(isNumber);
+    if (isNumber)
+        setFormatPopup();
     if (isEnumeration)
         fillEnumerationList();
     else
@@ -220,6 +237,65 @@ void TLColumnTypeInspector::redisplay() {
         if (o.columnTypePopup->itemAtIndex(i)->representedObject().value<const TLColumnType*>() == type)
             o.columnTypePopup->selectItemAtIndex(i);
     setControlsEnabled(isEditable());
+}
+
+void TLColumnTypeInspector::rebuildNumberFormatPopUp() {
+    kit::PopUpButton* popUp = m_outlets.numberPopup;
+    const auto list = TLNumberFormatter::standardNumberFormattersAndExampleNumbers();
+    if (!popUp || !list || list == m_previousFormattersAndExampleNumbers)
+        return;
+    m_previousFormattersAndExampleNumbers = list;
+    popUp->removeAllItems();
+    for (const auto& [formatter, example] : *list)
+        popUp->addItemWithTitle(formatter->stringForObjectValue(example))
+            ->setRepresentedObject(QVariant::fromValue(TLFormatterPtr(formatter)));
+    if (column())
+        setFormatPopup();
+}
+
+void TLColumnTypeInspector::setFormatPopup() {
+    kit::PopUpButton* popUp = m_outlets.numberPopup;
+    TLColumn* model = column();
+    if (!popUp || !model)
+        return;
+    if (const int custom = popUp->menu()->indexOfItemWithTag(-1); custom >= 0) {
+        popUp->menu()->removeItemAtIndex(custom);
+        if (custom < popUp->numberOfItems() && popUp->itemAtIndex(custom)->isSeparatorItem())
+            popUp->menu()->removeItemAtIndex(custom);
+    }
+    for (int i = 0; i < popUp->numberOfItems(); ++i)
+        if (model->isFormatterEquivalentToFormatter(popUp->itemAtIndex(i)->representedObject())) {
+            popUp->selectItemAtIndex(i);
+            return;
+        }
+    const TLFormatterPtr formatter = model->formatterObject();
+    const QString example = model->type() && model->type()->valueClass() == TLValueClass::Number && formatter
+                                ? formatter->stringForObjectValue(1234.56)
+                                : QStringLiteral("???");
+    auto* item = new kit::MenuItem(kit::localizedFormat(QStringLiteral("Custom (%@)"), {example}));
+    item->setTag(-1);
+    item->setRepresentedObject(model->formatter());
+    popUp->menu()->insertItem(item, 0);
+    popUp->menu()->insertItem(kit::MenuItem::separatorItem(), 1);
+    popUp->selectItemAtIndex(0);
+}
+
+void TLColumnTypeInspector::changeNumberFormat(QObject* sender) {
+    auto* popUp = qobject_cast<kit::PopUpButton*>(sender);
+    kit::MenuItem* item = popUp ? popUp->selectedItem() : qobject_cast<kit::MenuItem*>(sender);
+    TLColumn* model = column();
+    if (!item || !model || !isEditable())
+        return;
+    const TLFormatterPtr chosen = item->representedObject().value<TLFormatterPtr>();
+    if (!chosen)
+        return; // the custom entry of a column without a formatter: its editor is not here yet
+    TLFormatterPtr copy = chosen->copy();
+    if (auto* number = dynamic_cast<TLNumberFormatter*>(copy.get()); number && number->standardFormatterTag() == 5)
+        number->setCurrencyCode(QLocale().currencySymbol(QLocale::CurrencyIsoCode));
+    model->setFormatter(QVariant::fromValue(copy));
+    if (kit::UndoManager* undo = model->undoManager())
+        undo->setActionName(kit::localized(QStringLiteral("Column Format Change")));
+    redisplay();
 }
 
 void TLColumnTypeInspector::fillEnumerationList() {

@@ -52,6 +52,12 @@ public:
 
     void redisplay();
 
+    // The number formats: the standard list, refilled only when it is a new list, and the column's own format as
+    // "Custom (…)" above a separator when it matches none of them.
+    void rebuildNumberFormatPopUp();
+    void setFormatPopup();
+    void changeNumberFormat(QObject* sender);
+
     struct Outlets {
         QPointer<kit::PopUpButton> columnTypePopup;
         QPointer<kit::PopUpButton> summaryTypePopup;
@@ -61,6 +67,8 @@ public:
         QPointer<QListWidget> enumerationList;
         QPointer<QPushButton> addValueButton;
         QPointer<QPushButton> removeValueButton;
+        QPointer<QWidget> numberControls;
+        QPointer<kit::PopUpButton> numberPopup;
     };
     Outlets& outlets() { return m_outlets; }
 
@@ -74,4 +82,5 @@ private:
     TableColumn* m_tableColumn = nullptr;
     TLWindowController* m_windowController = nullptr;
     bool m_filling = false;
+    std::shared_ptr<const void> m_previousFormattersAndExampleNumbers;
 };

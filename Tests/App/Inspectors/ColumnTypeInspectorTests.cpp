@@ -5,6 +5,7 @@
 #include "App/Content/TableColumn.h"
 #include "App/Inspectors/TLColumnTypeInspector.h"
 #include "App/Window/TLWindowController.h"
+#include "Frameworks/TLDataTypes/TLNumberFormatter.h"
 #include "Frameworks/TLModel/TLColumn.h"
 #include "Frameworks/TLModel/TLColumnType.h"
 #include "Frameworks/TLModel/TLEnumeration.h"
@@ -195,4 +196,46 @@ TEST_F(ColumnTypeInspectorTest, PopUpListValuesAreAddedRenamedAndDeletedAsUndoab
     EXPECT_EQ(f.document->undoManager()->undoActionName(), QStringLiteral("Delete Item"));
     f.document->undoManager()->undo();
     EXPECT_EQ(values->countOfMembers(), examples + 1);
+}
+
+TEST_F(ColumnTypeInspectorTest, NumberFormatsOfferTheColumnsOwnFormatAndTheLocalesCurrency) {
+    TLController application;
+    Fixture f = open(TLNumberColumnType::shared(), QStringLiteral("3"));
+    ASSERT_NE(f.inspector, nullptr);
+    kit::PopUpButton* popUp = f.inspector->outlets().numberPopup;
+    EXPECT_FALSE(f.inspector->outlets().numberControls->isHidden());
+    const int standard = int(TLNumberFormatter::standardNumberFormattersAndExampleNumbers()->size());
+    ASSERT_GT(standard, 5);
+    kit::MenuItem* firstStandard = popUp->itemAtIndex(popUp->numberOfItems() - standard);
+
+    auto own = std::make_shared<TLNumberFormatter>();
+    ASSERT_TRUE(own->setFormat(QStringLiteral("0.000")));
+    f.column->setFormatter(QVariant::fromValue(TLFormatterPtr(own)));
+    f.inspector->redisplay();
+    f.inspector->redisplay(); // one custom entry, however often it is shown
+    ASSERT_EQ(popUp->numberOfItems(), standard + 2);
+    EXPECT_EQ(popUp->itemAtIndex(0)->title(), QStringLiteral("Custom (1234.560)"));
+    EXPECT_EQ(popUp->itemAtIndex(0)->tag(), -1);
+    EXPECT_TRUE(popUp->itemAtIndex(1)->isSeparatorItem());
+    EXPECT_EQ(popUp->indexOfSelectedItem(), 0);
+
+    // The same standard list is not refilled.
+    f.inspector->rebuildNumberFormatPopUp();
+    EXPECT_EQ(popUp->itemAtIndex(2), firstStandard);
+
+    // The currency format takes the locale's code; the custom entry goes.
+    for (int i = 0; i < popUp->numberOfItems(); ++i)
+        if (auto number = std::dynamic_pointer_cast<TLNumberFormatter>(
+                popUp->itemAtIndex(i)->representedObject().value<TLFormatterPtr>());
+            number && number->standardFormatterTag() == TLNumberFormatter::CurrencyTag) {
+            kit::EventDispatchScope event;
+            popUp->chooseItem(popUp->itemAtIndex(i));
+            break;
+        }
+    auto chosen = std::dynamic_pointer_cast<TLNumberFormatter>(f.column->formatterObject());
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(chosen->standardFormatterTag(), TLNumberFormatter::CurrencyTag);
+    EXPECT_EQ(chosen->currencyCode(), QLocale().currencySymbol(QLocale::CurrencyIsoCode));
+    EXPECT_EQ(popUp->numberOfItems(), standard);
+    EXPECT_EQ(f.document->undoManager()->undoActionName(), QStringLiteral("Column Format Change"));
 }

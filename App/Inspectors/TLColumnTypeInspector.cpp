@@ -7,6 +7,7 @@
 #include "App/Window/TLWindowController.h"
 #include "Frameworks/TLDataTypes/TLNumberFormatter.h"
 #include "Frameworks/TLDataTypes/TLSummary.h"
+#include "Frameworks/TLDataTypes/TLTimeSpanFormatter.h"
 #include "Frameworks/TLModel/TLColumn.h"
 #include "Frameworks/TLModel/TLColumnType.h"
 #include "Frameworks/TLModel/TLEditorState.h"
@@ -28,6 +29,7 @@
 #include "Platform/Kit/TextField.h"
 #include "Platform/Kit/Window.h"
 
+#include <QCheckBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -49,6 +51,7 @@ TLColumnTypeInspector::TLColumnTypeInspector(const QVariantMap& dictionary, VIIn
     addAction(QStringLiteral("changeColumnType:"), [this](QObject* sender) { changeColumnType(sender); });
     addAction(QStringLiteral("changeSummaryType:"), [this](QObject* sender) { changeSummaryType(sender); });
     addAction(QStringLiteral("changeNumberFormat:"), [this](QObject* sender) { changeNumberFormat(sender); });
+    addAction(QStringLiteral("changeDurationType:"), [this](QObject* sender) { changeDurationType(sender); });
 }
 
 TLColumnTypeInspector::~TLColumnTypeInspector() = default;
@@ -98,6 +101,29 @@ void TLColumnTypeInspector::registerClass() {
             o.numberControls->setVisible(false);
             stack->addWidget(o.numberControls);
 
+            o.durationControls = new QWidget(view);
+            auto* durationForm = new QFormLayout(o.durationControls);
+            durationForm->setContentsMargins(0, 0, 0, 0);
+            o.durationPopup = new kit::PopUpButton(false, o.durationControls);
+            o.durationPopup->addItemWithTitle(kit::localized(QStringLiteral("Standard Work Time")))->setTag(0);
+            o.durationPopup->addItemWithTitle(kit::localized(QStringLiteral("Standard Calendar Time")))->setTag(1);
+            o.durationPopup->addItemWithTitle(kit::localized(QStringLiteral("Custom")))->setTag(2);
+            o.durationPopup->setAction(QStringLiteral("changeDurationType:"));
+            o.durationPopup->setTarget(inspector);
+            durationForm->addRow(kit::localized(QStringLiteral("Durations:")), o.durationPopup);
+            for (auto [title, field] : {std::pair{"Hours per day:", &o.hoursPerDayTextField},
+                                        std::pair{"Hours per week:", &o.hoursPerWeekTextField},
+                                        std::pair{"Hours per month:", &o.hoursPerMonthTextField}}) {
+                *field = new kit::TextField(QString(), o.durationControls);
+                (*field)->setFixedWidth(64);
+                (*field)->setAlignment(Qt::AlignRight);
+                durationForm->addRow(kit::localized(QString::fromUtf8(title)), *field);
+            }
+            o.verboseSwitch = new QCheckBox(kit::localized(QStringLiteral("Verbose")), o.durationControls);
+            durationForm->addRow(QString(), o.verboseSwitch);
+            o.durationControls->setVisible(false);
+            stack->addWidget(o.durationControls);
+
             o.enumerationControls = new QWidget(view);
             auto* enumStack = new QVBoxLayout(o.enumerationControls);
             enumStack->setContentsMargins(0, 0, 0, 0);
@@ -140,6 +166,10 @@ void TLColumnTypeInspector::awakeFromNib() {
             setColumnWidth(text.toDouble());
         redisplay();
     });
+    for (kit::TextField* field : {o.hoursPerDayTextField.data(), o.hoursPerWeekTextField.data(),
+                                  o.hoursPerMonthTextField.data()})
+        QObject::connect(field, &QLineEdit::editingFinished, field, [this] { changeDurationFormatter(); });
+    QObject::connect(o.verboseSwitch, &QCheckBox::clicked, o.verboseSwitch, [this] { changeDurationFormatter(); });
     QObject::connect(o.computeWidthButton, &QPushButton::clicked, o.computeWidthButton, [this] { computeWidthNow(); });
     QObject::connect(o.addValueButton, &QPushButton::clicked, o.addValueButton, [this] { addEnumerationValue(); });
     QObject::connect(o.removeValueButton, &QPushButton::clicked, o.removeValueButton,
@@ -215,6 +245,10 @@ void TLColumnTypeInspector::redisplay() {
     o.numberControls->setVisible(isNumber);
     if (isNumber)
         setFormatPopup();
+    const bool isDuration = type && type->identifier() == TLDurationColumnTypeIdentifier;
+    o.durationControls->setVisible(isDuration);
+    if (isDuration)
+        fillDurationControls();
     if (isEnumeration)
         fillEnumerationList();
     else
@@ -292,10 +326,62 @@ void TLColumnTypeInspector::changeNumberFormat(QObject* sender) {
     TLFormatterPtr copy = chosen->copy();
     if (auto* number = dynamic_cast<TLNumberFormatter*>(copy.get()); number && number->standardFormatterTag() == 5)
         number->setCurrencyCode(QLocale().currencySymbol(QLocale::CurrencyIsoCode));
-    model->setFormatter(QVariant::fromValue(copy));
+    setColumnFormatter(copy);
+}
+
+void TLColumnTypeInspector::setColumnFormatter(const TLFormatterPtr& formatter) {
+    TLColumn* model = column();
+    if (!model)
+        return;
+    model->setFormatter(QVariant::fromValue(formatter));
     if (kit::UndoManager* undo = model->undoManager())
         undo->setActionName(kit::localized(QStringLiteral("Column Format Change")));
     redisplay();
+}
+
+void TLColumnTypeInspector::fillDurationControls() {
+    Outlets& o = m_outlets;
+    auto formatter = std::dynamic_pointer_cast<TLTimeSpanFormatter>(column() ? column()->formatterObject() : nullptr);
+    if (!formatter)
+        formatter = std::make_shared<TLTimeSpanFormatter>();
+    // Whole hours: fractions are cut off.
+    o.hoursPerDayTextField->setText(QString::number(int(formatter->hoursPerDay())));
+    o.hoursPerWeekTextField->setText(QString::number(int(formatter->hoursPerWeek())));
+    o.hoursPerMonthTextField->setText(QString::number(int(formatter->hoursPerMonth())));
+    o.verboseSwitch->setChecked(formatter->shouldUseVerboseFormat());
+    o.durationPopup->selectItemAtIndex(formatter->isStandardWorkTime() ? 0 : formatter->isStandardCalendarTime() ? 1 : 2);
+}
+
+void TLColumnTypeInspector::changeDurationType(QObject* sender) {
+    auto* popUp = qobject_cast<kit::PopUpButton*>(sender);
+    kit::MenuItem* item = popUp ? popUp->selectedItem() : qobject_cast<kit::MenuItem*>(sender);
+    TLColumn* model = column();
+    if (!item || !model || !isEditable() || (item->tag() != 0 && item->tag() != 1)) {
+        redisplay();
+        return;
+    }
+    auto current = std::dynamic_pointer_cast<TLTimeSpanFormatter>(model->formatterObject());
+    if (current && (item->tag() == 0 ? current->isStandardWorkTime() : current->isStandardCalendarTime()))
+        return;
+    auto formatter = std::make_shared<TLTimeSpanFormatter>();
+    formatter->setUseVerboseFormat(m_outlets.verboseSwitch->isChecked());
+    if (item->tag() == 0)
+        formatter->setStandardWorkTime();
+    else
+        formatter->setStandardCalendarTime();
+    setColumnFormatter(formatter);
+}
+
+void TLColumnTypeInspector::changeDurationFormatter() {
+    Outlets& o = m_outlets;
+    if (!column() || !isEditable())
+        return;
+    auto formatter = std::make_shared<TLTimeSpanFormatter>();
+    formatter->setUseVerboseFormat(o.verboseSwitch->isChecked());
+    formatter->setHoursPerDay(float(o.hoursPerDayTextField->text().toInt()));
+    formatter->setHoursPerWeek(float(o.hoursPerWeekTextField->text().toInt()));
+    formatter->setHoursPerMonth(float(o.hoursPerMonthTextField->text().toInt()));
+    setColumnFormatter(formatter);
 }
 
 void TLColumnTypeInspector::fillEnumerationList() {

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "App/Inspectors/TLInspectorRegistry.h"
+#include "Frameworks/TLDataTypes/TLFormatter.h"
 #include "Frameworks/VeskInspector/VIInspectorSection.h"
 
 #include <QPointer>
 
 #include <functional>
 
+class QCheckBox;
 class QListWidget;
 class QPushButton;
 class TLColumn;
@@ -58,6 +60,10 @@ public:
     void setFormatPopup();
     void changeNumberFormat(QObject* sender);
 
+    // Durations: standard work time (tag 0), standard calendar time (1), or whole hours per day, week and month.
+    void changeDurationType(QObject* sender);
+    void changeDurationFormatter();
+
     struct Outlets {
         QPointer<kit::PopUpButton> columnTypePopup;
         QPointer<kit::PopUpButton> summaryTypePopup;
@@ -69,6 +75,12 @@ public:
         QPointer<QPushButton> removeValueButton;
         QPointer<QWidget> numberControls;
         QPointer<kit::PopUpButton> numberPopup;
+        QPointer<QWidget> durationControls;
+        QPointer<kit::PopUpButton> durationPopup;
+        QPointer<kit::TextField> hoursPerDayTextField;
+        QPointer<kit::TextField> hoursPerWeekTextField;
+        QPointer<kit::TextField> hoursPerMonthTextField;
+        QPointer<QCheckBox> verboseSwitch;
     };
     Outlets& outlets() { return m_outlets; }
 
@@ -77,6 +89,8 @@ protected:
 
 private:
     void fillEnumerationList();
+    void fillDurationControls();
+    void setColumnFormatter(const TLFormatterPtr& formatter);
     void enumerationItemRenamed(int row, const QString& name);
     Outlets m_outlets;
     TableColumn* m_tableColumn = nullptr;

@@ -6,6 +6,7 @@
 #include "App/Inspectors/TLColumnTypeInspector.h"
 #include "App/Window/TLWindowController.h"
 #include "Frameworks/TLDataTypes/TLNumberFormatter.h"
+#include "Frameworks/TLDataTypes/TLTimeSpanFormatter.h"
 #include "Frameworks/TLModel/TLColumn.h"
 #include "Frameworks/TLModel/TLColumnType.h"
 #include "Frameworks/TLModel/TLEnumeration.h"
@@ -238,4 +239,46 @@ TEST_F(ColumnTypeInspectorTest, NumberFormatsOfferTheColumnsOwnFormatAndTheLocal
     EXPECT_EQ(chosen->currencyCode(), QLocale().currencySymbol(QLocale::CurrencyIsoCode));
     EXPECT_EQ(popUp->numberOfItems(), standard);
     EXPECT_EQ(f.document->undoManager()->undoActionName(), QStringLiteral("Column Format Change"));
+}
+
+TEST_F(ColumnTypeInspectorTest, DurationsShowWholeHoursAndTheirKind) {
+    TLController application;
+    Fixture f = open(TLDurationColumnType::shared(), {});
+    ASSERT_NE(f.inspector, nullptr);
+    auto& o = f.inspector->outlets();
+    EXPECT_FALSE(o.durationControls->isHidden());
+    EXPECT_TRUE(o.numberControls->isHidden());
+
+    auto calendar = std::make_shared<TLTimeSpanFormatter>();
+    calendar->setStandardCalendarTime();
+    auto custom = std::make_shared<TLTimeSpanFormatter>();
+    custom->setHoursPerDay(7.5f);
+    const QList<std::pair<std::shared_ptr<TLTimeSpanFormatter>, int>> kinds{
+        {std::make_shared<TLTimeSpanFormatter>(), 0}, {calendar, 1}, {custom, 2}};
+    for (const auto& [formatter, index] : kinds) {
+        f.column->setFormatter(QVariant::fromValue(TLFormatterPtr(formatter)));
+        f.inspector->redisplay();
+        EXPECT_EQ(o.durationPopup->indexOfSelectedItem(), index);
+    }
+    EXPECT_EQ(o.hoursPerDayTextField->text(), QStringLiteral("7"));
+
+    // Editing a field writes back whole hours as one named step.
+    {
+        kit::EventDispatchScope event;
+        o.hoursPerWeekTextField->setText(QStringLiteral("30"));
+        emit o.hoursPerWeekTextField->editingFinished();
+    }
+    auto written = std::dynamic_pointer_cast<TLTimeSpanFormatter>(f.column->formatterObject());
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written->hoursPerDay(), 7.0f);
+    EXPECT_EQ(written->hoursPerWeek(), 30.0f);
+    EXPECT_EQ(f.document->undoManager()->undoActionName(), QStringLiteral("Column Format Change"));
+
+    {
+        kit::EventDispatchScope event;
+        o.durationPopup->chooseItem(o.durationPopup->itemAtIndex(1));
+    }
+    written = std::dynamic_pointer_cast<TLTimeSpanFormatter>(f.column->formatterObject());
+    ASSERT_TRUE(written);
+    EXPECT_TRUE(written->isStandardCalendarTime());
 }

@@ -89,6 +89,8 @@ void TLColumnTypeInspector::registerClass() {
             widthLine->addWidget(o.computeWidthButton);
             widthLine->addStretch();
             form->addRow(kit::localized(QStringLiteral("Width:")), widthBox);
+            o.autosizeColumnCheckbox = new QCheckBox(kit::localized(QStringLiteral("Size automatically")), view);
+            form->addRow(QString(), o.autosizeColumnCheckbox);
             stack->addLayout(form);
 
             o.numberControls = new QWidget(view);
@@ -170,6 +172,8 @@ void TLColumnTypeInspector::awakeFromNib() {
                                   o.hoursPerMonthTextField.data()})
         QObject::connect(field, &QLineEdit::editingFinished, field, [this] { changeDurationFormatter(); });
     QObject::connect(o.verboseSwitch, &QCheckBox::clicked, o.verboseSwitch, [this] { changeDurationFormatter(); });
+    QObject::connect(o.autosizeColumnCheckbox, &QCheckBox::clicked, o.autosizeColumnCheckbox,
+                     [this](bool checked) { setAutosizingEnabled(checked); });
     QObject::connect(o.computeWidthButton, &QPushButton::clicked, o.computeWidthButton, [this] { computeWidthNow(); });
     QObject::connect(o.addValueButton, &QPushButton::clicked, o.addValueButton, [this] { addEnumerationValue(); });
     QObject::connect(o.removeValueButton, &QPushButton::clicked, o.removeValueButton,
@@ -271,6 +275,27 @@ void TLColumnTypeInspector::redisplay() {
         if (o.columnTypePopup->itemAtIndex(i)->representedObject().value<const TLColumnType*>() == type)
             o.columnTypePopup->selectItemAtIndex(i);
     setControlsEnabled(isEditable());
+    // Linux has no split-view full screen: only plain full screen keeps the outline column's size fixed.
+    const kit::Window* window = m_windowController ? m_windowController->window() : nullptr;
+    const bool fullScreen = window && window->isFullScreen();
+    o.autosizeColumnCheckbox->setEnabled(isEditable() && model && model->isOutlineColumn() && !fullScreen);
+    o.autosizeColumnCheckbox->setChecked(autosizingEnabled());
+}
+
+bool TLColumnTypeInspector::autosizingEnabled() const {
+    return m_windowController && m_windowController->editorState() &&
+           m_windowController->editorState()->outlineColumnShouldAutosize();
+}
+
+void TLColumnTypeInspector::setAutosizingEnabled(bool enabled) {
+    if (!m_windowController || !m_windowController->editorState())
+        return;
+    m_windowController->editorState()->setOutlineColumnShouldAutosize(enabled);
+    // As the Autosize command does: the view fills from the editor state when it sizes itself; spanning the
+    // width directly would report a finished column resize, which turns autosizing off again.
+    if (m_windowController->outlineView())
+        m_windowController->outlineView()->sizeToFit();
+    redisplay();
 }
 
 void TLColumnTypeInspector::rebuildNumberFormatPopUp() {
@@ -468,8 +493,9 @@ void TLColumnTypeInspector::setColumnWidth(double width) {
     m_tableColumn->setWidth(width);
     if (TLColumnEditorState* state = m_tableColumn->editorState())
         state->setWidth(m_tableColumn->width());
+    const kit::Window* window = m_windowController ? m_windowController->window() : nullptr;
     if (TLColumn* model = column(); model && model->isOutlineColumn() && m_windowController &&
-                                    m_windowController->editorState())
+                                    m_windowController->editorState() && !(window && window->isFullScreen()))
         m_windowController->editorState()->setOutlineColumnShouldAutosize(false);
     if (m_windowController && m_windowController->outlineView())
         m_windowController->outlineView()->sizeToFit();

@@ -47,6 +47,9 @@ public:
     bool validateColumnWidth(const QString& text, kit::Error* error) const;
     void setColumnWidth(double width);
     void computeWidthNow();
+    // Automatic sizing of the outline column, kept in the window's editor state.
+    bool autosizingEnabled() const;
+    void setAutosizingEnabled(bool enabled);
 
     // The pop-up list values.
     void addEnumerationValue();
@@ -69,6 +72,7 @@ public:
         QPointer<kit::PopUpButton> summaryTypePopup;
         QPointer<kit::TextField> columnWidthTextField;
         QPointer<QPushButton> computeWidthButton;
+        QPointer<QCheckBox> autosizeColumnCheckbox;
         QPointer<QWidget> enumerationControls;
         QPointer<QListWidget> enumerationList;
         QPointer<QPushButton> addValueButton;

@@ -9,6 +9,7 @@
 #include "Frameworks/TLDataTypes/TLTimeSpanFormatter.h"
 #include "Frameworks/TLModel/TLColumn.h"
 #include "Frameworks/TLModel/TLColumnType.h"
+#include "Frameworks/TLModel/TLEditorState.h"
 #include "Frameworks/TLModel/TLEnumeration.h"
 #include "Frameworks/TLModel/TLEnumerationMember.h"
 #include "Frameworks/TLModel/TLItem.h"
@@ -25,6 +26,7 @@
 #include "Tests/App/Window/BarsTestSupport.h"
 
 #include <QListWidget>
+#include <QCheckBox>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -281,4 +283,32 @@ TEST_F(ColumnTypeInspectorTest, DurationsShowWholeHoursAndTheirKind) {
     written = std::dynamic_pointer_cast<TLTimeSpanFormatter>(f.column->formatterObject());
     ASSERT_TRUE(written);
     EXPECT_TRUE(written->isStandardCalendarTime());
+}
+
+TEST_F(ColumnTypeInspectorTest, AWidthOfTheOutlineColumnTurnsAutosizingOff) {
+    TLController application;
+    Fixture f = open(TLNumberColumnType::shared(), {});
+    ASSERT_NE(f.inspector, nullptr);
+    auto& o = f.inspector->outlets();
+    EXPECT_FALSE(o.autosizeColumnCheckbox->isEnabled()); // not the outline column
+    f.inspector->setColumnWidth(120);
+    EXPECT_TRUE(f.window->editorState()->outlineColumnShouldAutosize());
+
+    TLTableColumn* outlineColumn = viewColumnOf(*f.window, f.document->outline()->baseSchema()->outlineColumn());
+    {
+        kit::EventDispatchScope event;
+        f.window->outlineView()->selectColumn(outlineColumn, false);
+    }
+    settle();
+    ASSERT_EQ(f.inspector->tableColumn(), outlineColumn);
+    ASSERT_TRUE(o.autosizeColumnCheckbox->isEnabled());
+    EXPECT_TRUE(o.autosizeColumnCheckbox->isChecked());
+    f.inspector->setColumnWidth(200);
+    EXPECT_FALSE(f.window->editorState()->outlineColumnShouldAutosize());
+    f.inspector->redisplay();
+    EXPECT_FALSE(o.autosizeColumnCheckbox->isChecked());
+    EXPECT_TRUE(o.autosizeColumnCheckbox->isEnabled());
+    o.autosizeColumnCheckbox->click();
+    EXPECT_TRUE(o.autosizeColumnCheckbox->isChecked());
+    EXPECT_TRUE(f.window->editorState()->outlineColumnShouldAutosize());
 }

@@ -327,8 +327,11 @@ void TLColumnTypeInspector::setFormatPopup() {
             popUp->selectItemAtIndex(i);
             return;
         }
-    const TLFormatterPtr formatter = model->formatterObject();
-    const QString example = model->type() && model->type()->valueClass() == TLValueClass::Number && formatter
+    // A column without a formatter shows numbers in the plain decimal style.
+    TLFormatterPtr formatter = model->formatterObject();
+    if (!formatter)
+        formatter = std::make_shared<TLNumberFormatter>();
+    const QString example = model->type() && model->type()->valueClass() == TLValueClass::Number
                                 ? formatter->stringForObjectValue(1234.56)
                                 : QStringLiteral("???");
     auto* item = new kit::MenuItem(kit::localizedFormat(QStringLiteral("Custom (%@)"), {example}));

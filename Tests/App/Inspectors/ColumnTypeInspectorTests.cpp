@@ -210,6 +210,9 @@ TEST_F(ColumnTypeInspectorTest, NumberFormatsOfferTheColumnsOwnFormatAndTheLocal
     const int standard = int(TLNumberFormatter::standardNumberFormattersAndExampleNumbers()->size());
     ASSERT_GT(standard, 5);
     kit::MenuItem* firstStandard = popUp->itemAtIndex(popUp->numberOfItems() - standard);
+    // No formatter: the plain decimal display, never the marker for values that are not numbers.
+    EXPECT_EQ(popUp->itemAtIndex(0)->title(),
+              QStringLiteral("Custom (%1)").arg(TLNumberFormatter().stringForObjectValue(1234.56)));
 
     auto own = std::make_shared<TLNumberFormatter>();
     ASSERT_TRUE(own->setFormat(QStringLiteral("0.000")));

@@ -1,5 +1,6 @@
 #include "App/Inspectors/TLInspectorClasses.h"
 
+#include "App/Inspectors/TLColumnTypeInspector.h"
 #include "App/Inspectors/TLFontInspector.h"
 #include "App/Inspectors/TLRowInspector.h"
 
@@ -7,6 +8,7 @@ void TLRegisterInspectorClasses() {
     static const bool registered = [] {
         TLRowInspector::registerClass();
         TLFontInspector::registerClass();
+        TLColumnTypeInspector::registerClass();
         return true;
     }();
     (void)registered;

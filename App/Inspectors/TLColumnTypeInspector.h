@@ -1,0 +1,104 @@
+#pragma once
+
+#include "App/Inspectors/TLInspectorRegistry.h"
+#include "Frameworks/TLDataTypes/TLFormatter.h"
+#include "Frameworks/VeskInspector/VIInspectorSection.h"
+
+#include <QPointer>
+
+#include <functional>
+
+class QCheckBox;
+class QListWidget;
+class QPushButton;
+class TLColumn;
+class TLEditorState;
+class TLTableColumn;
+class TLWindowController;
+class TableColumn;
+namespace kit {
+class PopUpButton;
+class TextField;
+} // namespace kit
+
+// The column section of the selection tab: the type, summary and width of the one selected column, and the values
+// of a pop-up list column. Each change goes through the model (or the content pane) and is one undo step.
+class TLColumnTypeInspector : public VIInspectorSection, public TLOutlineObjectsInspectorTest {
+public:
+    TLColumnTypeInspector(const QVariantMap& dictionary, VIInspectorRegistry* registry);
+    ~TLColumnTypeInspector() override;
+
+    static QString sceneName() { return QStringLiteral("ColumnTypeInspector"); }
+    static void registerClass();
+    QString nibName() const override { return sceneName(); }
+
+    bool canInspectOutline(const TLOutline* outline, const QList<std::any>& interestingObjects) const override;
+    VIObjectPredicate inspectedObjectsPredicate() const override;
+    void inspectObjects(const QList<std::any>& objects) override;
+
+    TableColumn* tableColumn() const { return m_tableColumn; }
+    TLColumn* column() const;
+    bool isEditable() const;
+
+    // The type pop-up's action: asks before a conversion that may delete data; only "Convert Column" converts.
+    void changeColumnType(QObject* sender);
+    void changeSummaryType(QObject* sender);
+    // Refuses an empty width ("Can’t set column width to nothing.", validation code).
+    bool validateColumnWidth(const QString& text, kit::Error* error) const;
+    void setColumnWidth(double width);
+    void computeWidthNow();
+    // Automatic sizing of the outline column, kept in the window's editor state.
+    bool autosizingEnabled() const;
+    void setAutosizingEnabled(bool enabled);
+
+    // The pop-up list values.
+    void addEnumerationValue();
+    void deleteSelectedEnumerationValues();
+
+    void redisplay();
+
+    // The number formats: the standard list, refilled only when it is a new list, and the column's own format as
+    // "Custom (…)" above a separator when it matches none of them.
+    void rebuildNumberFormatPopUp();
+    void setFormatPopup();
+    void changeNumberFormat(QObject* sender);
+
+    // Durations: standard work time (tag 0), standard calendar time (1), or whole hours per day, week and month.
+    void changeDurationType(QObject* sender);
+    void changeDurationFormatter();
+
+    struct Outlets {
+        QPointer<kit::PopUpButton> columnTypePopup;
+        QPointer<kit::PopUpButton> summaryTypePopup;
+        QPointer<kit::TextField> columnWidthTextField;
+        QPointer<QPushButton> computeWidthButton;
+        QPointer<QCheckBox> autosizeColumnCheckbox;
+        QPointer<QWidget> enumerationControls;
+        QPointer<QListWidget> enumerationList;
+        QPointer<QPushButton> addValueButton;
+        QPointer<QPushButton> removeValueButton;
+        QPointer<QWidget> numberControls;
+        QPointer<kit::PopUpButton> numberPopup;
+        QPointer<QWidget> durationControls;
+        QPointer<kit::PopUpButton> durationPopup;
+        QPointer<kit::TextField> hoursPerDayTextField;
+        QPointer<kit::TextField> hoursPerWeekTextField;
+        QPointer<kit::TextField> hoursPerMonthTextField;
+        QPointer<QCheckBox> verboseSwitch;
+    };
+    Outlets& outlets() { return m_outlets; }
+
+protected:
+    void awakeFromNib() override;
+
+private:
+    void fillEnumerationList();
+    void fillDurationControls();
+    void setColumnFormatter(const TLFormatterPtr& formatter);
+    void enumerationItemRenamed(int row, const QString& name);
+    Outlets m_outlets;
+    TableColumn* m_tableColumn = nullptr;
+    TLWindowController* m_windowController = nullptr;
+    bool m_filling = false;
+    std::shared_ptr<const void> m_previousFormattersAndExampleNumbers;
+};

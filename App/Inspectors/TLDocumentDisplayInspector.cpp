@@ -90,6 +90,8 @@ void TLDocumentDisplayInspector::registerClass() {
             column->addLayout(grid);
             int row = 0;
             auto add = [&](const char* text, QWidget* control) {
+                if (qobject_cast<VUIColorWellPopUpButton*>(control))
+                    control->setMinimumWidth(170); // room for the colour's name
                 auto* label = new VALabelField(kit::localized(QString::fromUtf8(text)), view);
                 label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
                 grid->addWidget(label, row, 0);

@@ -11,6 +11,7 @@
 #include "Frameworks/VeskStyle/VSStyle.h"
 #include "Frameworks/VeskUI/VUIColorWellPopUpButton.h"
 #include "Frameworks/VeskUI/VUIPopUpButton.h"
+#include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/UndoManager.h"
 #include "Platform/Kit/SegmentedControl.h"
@@ -172,7 +173,23 @@ TEST_F(DocumentDisplayInspectorTest, TheDocumentTabEditsTheDisplayAsNamedStepsTh
     EXPECT_TRUE(window->editorState()->isStatusColumnVisibleInSchema(outline->baseSchema()));
     EXPECT_EQ(inspector->tagForStatusColumnVisible(), 1);
 
+    // The status-column notice acts only for this outline.
+    window->editorState()->setStatusColumnVisible(false, outline->baseSchema());
+    TLOutline other;
+    kit::NotificationCenter::defaultCenter().post(TLOutlineDidChangeNotification, &other,
+                                                  {{TLOutlineChangeOperationKey, TLOutlineChangeStatusColumn}});
+    EXPECT_EQ(inspector->tagForStatusColumnVisible(), 0);
+    kit::NotificationCenter::defaultCenter().post(TLOutlineDidChangeNotification, outline,
+                                                  {{TLOutlineChangeOperationKey, TLOutlineChangeStatusColumn}});
+    EXPECT_EQ(o.statusColumnSegmentedControl->selectedTag(), 0);
+
     QTemporaryDir folder;
+    // A picture of the pane, to look at.
+    QWidget* pane = inspector->view();
+    pane->resize(pane->sizeHint().expandedTo(QSize(280, 0)));
+    EXPECT_TRUE(pane->grab().save(folder.filePath(QStringLiteral("DocumentDisplay.png"))));
+    if (const QByteArray keep = qgetenv("TANDREL_KEEP_SCREENSHOTS"); !keep.isEmpty())
+        pane->grab().save(QString::fromLocal8Bit(keep) + QStringLiteral("/DocumentDisplay.png"));
     const QString file = folder.filePath(QStringLiteral("Display.tloutline"));
     ASSERT_TRUE(saveAsOutline(*document, file).isNull());
     auto reopened = std::make_shared<TLDocument>();

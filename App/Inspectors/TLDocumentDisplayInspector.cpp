@@ -90,12 +90,14 @@ void TLDocumentDisplayInspector::registerClass() {
             column->addLayout(grid);
             int row = 0;
             auto add = [&](const char* text, QWidget* control) {
-                if (qobject_cast<VUIColorWellPopUpButton*>(control))
-                    control->setMinimumWidth(170); // room for the colour's name
                 auto* label = new VALabelField(kit::localized(QString::fromUtf8(text)), view);
                 label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
                 grid->addWidget(label, row, 0);
-                grid->addWidget(control, row++, 1, Qt::AlignLeft);
+                // Colour pop-ups take the column's width, so the colour's name fits as far as the pane allows.
+                if (qobject_cast<VUIColorWellPopUpButton*>(control))
+                    grid->addWidget(control, row++, 1);
+                else
+                    grid->addWidget(control, row++, 1, Qt::AlignLeft);
             };
             auto yesNo = [&](const char* first, int firstTag, const char* second, int secondTag) {
                 auto* control = new kit::SegmentedControl(view);

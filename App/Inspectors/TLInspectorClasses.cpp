@@ -1,6 +1,8 @@
 #include "App/Inspectors/TLInspectorClasses.h"
 
 #include "App/Inspectors/TLColumnTypeInspector.h"
+#include "App/Inspectors/TLDocumentDisplayInspector.h"
+#include "App/Inspectors/TLDocumentMetadataInspector.h"
 #include "App/Inspectors/TLFontInspector.h"
 #include "App/Inspectors/TLRowInspector.h"
 
@@ -9,6 +11,8 @@ void TLRegisterInspectorClasses() {
         TLRowInspector::registerClass();
         TLFontInspector::registerClass();
         TLColumnTypeInspector::registerClass();
+        TLDocumentDisplayInspector::registerClass();
+        TLDocumentMetadataInspector::registerClass();
         return true;
     }();
     (void)registered;

@@ -1,0 +1,406 @@
+#include "App/Inspectors/TLDocumentDisplayInspector.h"
+
+#include "App/Inspectors/ColorTLExtensions.h"
+#include "App/Inspectors/TLInspectorView.h"
+#include "Frameworks/TLModel/TLBook.h"
+#include "Frameworks/TLModel/TLColumnEditorState.h"
+#include "Frameworks/TLModel/TLEditorState.h"
+#include "Frameworks/TLModel/TLModelConstants.h"
+#include "Frameworks/TLModel/TLOutline.h"
+#include "Frameworks/TLModel/TLSchema.h"
+#include "Frameworks/TLViewTypes/TLLayoutStyles.h"
+#include "Frameworks/VeskAppKit/VALabelField.h"
+#include "Frameworks/VeskFoundation/VFNumberFormatter.h"
+#include "Frameworks/VeskFoundation/VFUndoManagerExtras.h"
+#include "Frameworks/VeskInspector/VIInspectorClassRegistry.h"
+#include "Frameworks/VeskStyle/VSStyle.h"
+#include "Frameworks/VeskUI/VUIColorWellPopUpButton.h"
+#include "Frameworks/VeskUI/VUIPopUpButton.h"
+#include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/Foundation/Observable.h"
+#include "Platform/Foundation/UndoManager.h"
+#include "Platform/Kit/MenuItem.h"
+#include "Platform/Kit/SceneRegistry.h"
+#include "Platform/Kit/SegmentedControl.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int AutomaticColumnHeaderMode = 2;
+
+VFNumberFormatter& decimalFormatter() {
+    static VFNumberFormatter* formatter = [] {
+        auto* made = new VFNumberFormatter;
+        made->setAllowsFloats(true);
+        made->setMaximumFractionDigits(2);
+        return made;
+    }();
+    return *formatter;
+}
+
+QVariantList suggested(const char* purpose) {
+    return suggestedColorsForPurpose(QString::fromUtf8(purpose), true).value_or(QVariantList());
+}
+} // namespace
+
+TLDocumentDisplayInspector::TLDocumentDisplayInspector(const QVariantMap& dictionary, VIInspectorRegistry* registry)
+    : TLDocumentInspector(dictionary, registry) {
+    addAction(QStringLiteral("takeColumnHeaderDisplayModeFrom:"),
+              [this](QObject* sender) { takeColumnHeaderDisplayModeFrom(sender); });
+    addAction(QStringLiteral("takeLevelIndentationSpacingFrom:"),
+              [this](QObject* sender) { takeLevelIndentationSpacingFrom(sender); });
+    addAction(QStringLiteral("takeInlineNotesSpanDocumentFrom:"), [this](QObject* sender) {
+        if (auto* control = qobject_cast<kit::SegmentedControl*>(sender))
+            setTagForInlineNotesSpanDocument(control->selectedTag());
+    });
+    addAction(QStringLiteral("takeStatusColumnVisibleFrom:"), [this](QObject* sender) {
+        if (auto* control = qobject_cast<kit::SegmentedControl*>(sender))
+            setTagForStatusColumnVisible(control->selectedTag());
+    });
+    m_outlineChangeObservation = kit::NotificationCenter::defaultCenter().addObserver(
+        TLOutlineDidChangeNotification, nullptr, [this](const kit::Notification& notification) {
+            if (notification.object() && notification.object() == static_cast<const void*>(outline()) &&
+                notification.userInfo().value(TLOutlineChangeOperationKey).toString() == TLOutlineChangeStatusColumn)
+                updateStatusColumnEditorState();
+        });
+}
+
+TLDocumentDisplayInspector::~TLDocumentDisplayInspector() = default;
+
+void TLDocumentDisplayInspector::registerClass() {
+    static const bool registered = [] {
+        VIInspectorClassRegistry::shared().registerClass<TLDocumentDisplayInspector>(
+            QStringLiteral("TLDocumentDisplayInspector"));
+        kit::SceneRegistry::shared().registerScene(sceneName(), [](const kit::SceneContext& context) -> std::any {
+            auto* inspector = context.ownerAs<TLDocumentDisplayInspector>();
+            if (!inspector)
+                return {};
+            Outlets& o = inspector->outlets();
+            auto* view = new TLInspectorView;
+            view->setController(inspector);
+            auto* column = new QVBoxLayout(view);
+            column->setContentsMargins(10, 4, 10, 8);
+            auto* grid = new QGridLayout;
+            grid->setHorizontalSpacing(8);
+            grid->setColumnStretch(1, 1);
+            column->addLayout(grid);
+            int row = 0;
+            auto add = [&](const char* text, QWidget* control) {
+                auto* label = new VALabelField(kit::localized(QString::fromUtf8(text)), view);
+                label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+                grid->addWidget(label, row, 0);
+                // Colour pop-ups take the column's width, so the colour's name fits as far as the pane allows.
+                if (qobject_cast<VUIColorWellPopUpButton*>(control))
+                    grid->addWidget(control, row++, 1);
+                else
+                    grid->addWidget(control, row++, 1, Qt::AlignLeft);
+            };
+            auto yesNo = [&](const char* first, int firstTag, const char* second, int secondTag) {
+                auto* control = new kit::SegmentedControl(view);
+                control->setSegmentCount(2);
+                control->setLabel(kit::localized(QString::fromUtf8(first)), 0);
+                control->setTagForSegment(firstTag, 0);
+                control->setLabel(kit::localized(QString::fromUtf8(second)), 1);
+                control->setTagForSegment(secondTag, 1);
+                return control;
+            };
+            o.alternateColorPopUpButton = new VUIColorWellPopUpButton(view);
+            add("Alternate rows:", o.alternateColorPopUpButton);
+            o.horizontalGridColorPopUpButton = new VUIColorWellPopUpButton(view);
+            add("Horizontal grid:", o.horizontalGridColorPopUpButton);
+            o.verticalGridColorPopUpButton = new VUIColorWellPopUpButton(view);
+            add("Vertical grid:", o.verticalGridColorPopUpButton);
+            o.marginColorPopUpButton = new VUIColorWellPopUpButton(view);
+            add("Margins:", o.marginColorPopUpButton);
+            o.columnHeaderDisplayModePopUpButton = new VUIPopUpButton(false, view);
+            add("Column titles:", o.columnHeaderDisplayModePopUpButton);
+            o.inlineNotesDisplayModeSegmentedCell = yesNo("Column", 0, "Document", 1);
+            add("Notes span:", o.inlineNotesDisplayModeSegmentedCell);
+            o.levelIndentationSpacingComboBox = new QComboBox(view);
+            o.levelIndentationSpacingComboBox->setEditable(true);
+            o.levelIndentationSpacingComboBox->setInsertPolicy(QComboBox::NoInsert);
+            o.levelIndentationSpacingComboBox->setMinimumWidth(72);
+            add("Indentation:", o.levelIndentationSpacingComboBox);
+            o.statusColumnSegmentedControl = yesNo("Show", 1, "Hide", 0);
+            add("Status column:", o.statusColumnSegmentedControl);
+            column->addStretch();
+            return static_cast<QWidget*>(view);
+        });
+        return true;
+    }();
+    (void)registered;
+}
+
+const QStringList& TLDocumentDisplayInspector::levelIndentationChoices() {
+    static const QStringList choices = {QStringLiteral("0"), QStringLiteral("8"), QStringLiteral("16"),
+                                        QStringLiteral("24")};
+    return choices;
+}
+const QVariantList& TLDocumentDisplayInspector::suggestedAlternateRowColorsAndNames() {
+    static const QVariantList colors = suggested("AlternateRows");
+    return colors;
+}
+const QVariantList& TLDocumentDisplayInspector::suggestedMarginColorsAndNames() {
+    static const QVariantList colors = suggested("Margin");
+    return colors;
+}
+const QVariantList& TLDocumentDisplayInspector::suggestedGridColorsAndNames() {
+    static const QVariantList colors = suggested("Grid");
+    return colors;
+}
+
+QString TLDocumentDisplayInspector::toolTipForColumnHeaderDisplayMode(int mode) {
+    if (mode == AutomaticColumnHeaderMode)
+        return kit::localized(QStringLiteral("In automatic mode, if there is only one column then its header is hidden"));
+    return {};
+}
+
+void TLDocumentDisplayInspector::awakeFromNib() {
+    Outlets& o = m_outlets;
+    if (!o.alternateColorPopUpButton)
+        return;
+    using Setter = void (TLOutline::*)(const QColor&);
+    struct ColorSpec {
+        VUIColorWellPopUpButton* popUp;
+        const QVariantList& colors;
+        Setter setter;
+        const char* toolTip;
+    };
+    const ColorSpec colors[] = {
+        {o.alternateColorPopUpButton, suggestedAlternateRowColorsAndNames(), &TLOutline::setAlternateColor,
+         "Alternate row color"},
+        {o.horizontalGridColorPopUpButton, suggestedGridColorsAndNames(), &TLOutline::setHorizontalGridColor,
+         "Horizontal grid color"},
+        {o.verticalGridColorPopUpButton, suggestedGridColorsAndNames(), &TLOutline::setVerticalGridColor,
+         "Vertical grid color"},
+        {o.marginColorPopUpButton, suggestedMarginColorsAndNames(), &TLOutline::setMarginColor, "Margin color"},
+    };
+    for (const ColorSpec& spec : colors) {
+        spec.popUp->setAvailableColorsAndNames(spec.colors);
+        spec.popUp->setToolTip(kit::localized(QString::fromUtf8(spec.toolTip)));
+        const Setter setter = spec.setter;
+        spec.popUp->setColorsChosenHandler([this, setter](const QList<QColor>& chosen) {
+            if (!canEdit() || chosen.isEmpty())
+                return;
+            (outline()->*setter)(chosen.last());
+            if (kit::UndoManager* manager = outline()->undoManager())
+                setActionNameIfGrouped(*manager, kit::localized(QStringLiteral("Change Color")));
+            redisplay();
+        });
+    }
+
+    QComboBox* box = o.levelIndentationSpacingComboBox;
+    box->addItems(levelIndentationChoices());
+    QObject::connect(box, qOverload<int>(&QComboBox::activated), box,
+                     [this](int) { takeLevelIndentationSpacingFrom(m_outlets.levelIndentationSpacingComboBox); });
+    QObject::connect(box->lineEdit(), &QLineEdit::editingFinished, box, [this] {
+        if (m_outlets.levelIndentationSpacingComboBox->lineEdit()->isModified())
+            takeLevelIndentationSpacingFrom(m_outlets.levelIndentationSpacingComboBox);
+    });
+
+    VUIPopUpButton* header = o.columnHeaderDisplayModePopUpButton;
+    header->removeAllItems();
+    header->addItemWithTitle(kit::localized(QStringLiteral("Show")))->setTag(0);
+    header->addItemWithTitle(kit::localized(QStringLiteral("Hide")))->setTag(1);
+    header->addItemWithTitle(kit::localized(QStringLiteral("Automatic")))->setTag(AutomaticColumnHeaderMode);
+    header->setTarget(this);
+    header->setAction(QStringLiteral("takeColumnHeaderDisplayModeFrom:"));
+
+    o.inlineNotesDisplayModeSegmentedCell->setToolTip(kit::localized(QStringLiteral("Inline notes wrap with the outline column")), 0);
+    o.inlineNotesDisplayModeSegmentedCell->setToolTip(kit::localized(QStringLiteral("Inline notes span the width of the document")), 1);
+    o.inlineNotesDisplayModeSegmentedCell->setTarget(this);
+    o.inlineNotesDisplayModeSegmentedCell->setAction(QStringLiteral("takeInlineNotesSpanDocumentFrom:"));
+    o.statusColumnSegmentedControl->QWidget::setToolTip(kit::localized(QStringLiteral("Show the status column?")));
+    o.statusColumnSegmentedControl->setTarget(this);
+    o.statusColumnSegmentedControl->setAction(QStringLiteral("takeStatusColumnVisibleFrom:"));
+    redisplay();
+}
+
+// --- Properties
+
+int TLDocumentDisplayInspector::columnHeaderDisplayMode() const {
+    return editorState() ? editorState()->columnHeaderDisplayMode() : -1;
+}
+
+void TLDocumentDisplayInspector::registerEditorStateUndo(const QString& actionName, std::function<void()> undo) {
+    kit::UndoManager* manager = editorState() ? editorState()->undoManager() : nullptr;
+    if (!manager)
+        return;
+    manager->registerUndo(editorState(), std::move(undo));
+    setActionNameIfGrouped(*manager, kit::localized(actionName));
+}
+
+void TLDocumentDisplayInspector::setColumnHeaderDisplayMode(int mode) {
+    TLEditorState* state = editorState();
+    if (!state || state->columnHeaderDisplayMode() == mode)
+        return;
+    const int old = state->columnHeaderDisplayMode();
+    state->setColumnHeaderDisplayMode(mode);
+    registerEditorStateUndo(QStringLiteral("Change Column Header Display Mode"),
+                            [this, old] { setColumnHeaderDisplayMode(old); });
+    redisplay();
+}
+
+bool TLDocumentDisplayInspector::inlineNotesSpanDocument() const {
+    return editorState() && editorState()->inlineNotesSpanDocument();
+}
+
+void TLDocumentDisplayInspector::setInlineNotesSpanDocument(bool spans) {
+    TLEditorState* state = editorState();
+    if (!state || state->inlineNotesSpanDocument() == spans)
+        return;
+    state->setInlineNotesSpanDocument(spans);
+    registerEditorStateUndo(QStringLiteral("Change Note Wrapping Mode"),
+                            [this, spans] { setInlineNotesSpanDocument(!spans); });
+    redisplay();
+}
+
+int TLDocumentDisplayInspector::tagForInlineNotesSpanDocument() const {
+    return book() ? (inlineNotesSpanDocument() ? 1 : 0) : -1;
+}
+
+void TLDocumentDisplayInspector::setTagForInlineNotesSpanDocument(int tag) {
+    if (tag >= 0 || tag < -1)
+        setInlineNotesSpanDocument(tag != 0);
+}
+
+QVariant TLDocumentDisplayInspector::levelIndentationSpacing() const {
+    if (!outline() || !outline()->baseStyle())
+        return {};
+    return outline()->baseStyle()->valueForAttribute(TLLayoutStyles::itemChildIndentation());
+}
+
+void TLDocumentDisplayInspector::setLevelIndentationSpacing(const QVariant& spacing) {
+    if (!canEdit() || !outline()->baseStyle())
+        return;
+    outline()->baseStyle()->setValue(spacing, TLLayoutStyles::itemChildIndentation(), true);
+}
+
+bool TLDocumentDisplayInspector::statusColumnVisible() const {
+    if (m_statusColumnEditorState && m_statusColumnEditorState->hidden())
+        return false;
+    return editorState() && outline() && editorState()->isStatusColumnVisibleInSchema(outline()->baseSchema());
+}
+
+void TLDocumentDisplayInspector::setStatusColumnVisible(bool visible) {
+    if (!editorState() || !outline())
+        return;
+    editorState()->setStatusColumnVisible(visible, outline()->baseSchema());
+    redisplay();
+}
+
+int TLDocumentDisplayInspector::tagForStatusColumnVisible() const {
+    return book() ? (statusColumnVisible() ? 1 : 0) : -1;
+}
+
+void TLDocumentDisplayInspector::setTagForStatusColumnVisible(int tag) {
+    if (tag != -1)
+        setStatusColumnVisible(tag != 0);
+}
+
+// --- Actions
+
+void TLDocumentDisplayInspector::takeColumnHeaderDisplayModeFrom(QObject* sender) {
+    if (auto* popUp = qobject_cast<kit::PopUpButton*>(sender)) {
+        if (kit::MenuItem* item = popUp->selectedItem())
+            setColumnHeaderDisplayMode(item->tag());
+    } else if (sender) {
+        setColumnHeaderDisplayMode(sender->property("tag").toInt());
+    }
+}
+
+void TLDocumentDisplayInspector::takeLevelIndentationSpacingFrom(QObject* sender) {
+    auto* box = qobject_cast<QComboBox*>(sender);
+    if (!box)
+        return;
+    const QString text = box->currentText();
+    if (text.trimmed().isEmpty()) {
+        setLevelIndentationSpacing({});
+    } else {
+        if (const std::optional<double> number = decimalFormatter().numberForString(text))
+            setLevelIndentationSpacing(*number);
+    }
+    redisplay();
+}
+
+// --- Following the document
+
+void TLDocumentDisplayInspector::didChangeBook() {
+    observeModel();
+}
+
+void TLDocumentDisplayInspector::didChangeOutline() {
+    updateStatusColumnEditorState();
+    observeModel();
+}
+
+void TLDocumentDisplayInspector::didChangeEditorState() {
+    updateStatusColumnEditorState();
+    observeModel();
+}
+
+void TLDocumentDisplayInspector::updateStatusColumnEditorState() {
+    if (!outline() || !editorState()) {
+        m_statusColumnEditorState = nullptr;
+    } else {
+        TLColumnEditorState* state = editorState()->editorStateForColumn(outline()->baseSchema()->statusColumn());
+        if (state != m_statusColumnEditorState)
+            m_statusColumnEditorState = state;
+    }
+    redisplay();
+}
+
+// Changes made elsewhere (undo included) show at once.
+void TLDocumentDisplayInspector::observeModel() {
+    m_observations.clear();
+    auto refresh = [this](const kit::KeyValueChange&) { redisplay(); };
+    if (TLEditorState* state = editorState())
+        for (const char* key : {"columnHeaderDisplayMode", "inlineNotesSpanDocument", "statusColumnVisible"})
+            m_observations.push_back(kit::observe(state, QString::fromUtf8(key), {}, refresh));
+    if (TLOutline* current = outline())
+        for (const char* key : {"alternateColor", "horizontalGridColor", "verticalGridColor", "marginColor",
+                                "isEditable"})
+            m_observations.push_back(kit::observe(current, QString::fromUtf8(key), {}, refresh));
+}
+
+void TLDocumentDisplayInspector::redisplay() {
+    Outlets& o = m_outlets;
+    if (m_redisplaying || !o.alternateColorPopUpButton)
+        return;
+    m_redisplaying = true;
+    const bool editable = canEdit();
+    TLOutline* current = outline();
+    o.alternateColorPopUpButton->setSelectedColor(current ? current->alternateColor() : QColor());
+    o.horizontalGridColorPopUpButton->setSelectedColor(current ? current->horizontalGridColor() : QColor());
+    o.verticalGridColorPopUpButton->setSelectedColor(current ? current->verticalGridColor() : QColor());
+    o.marginColorPopUpButton->setSelectedColor(current ? current->marginColor() : QColor());
+    for (QWidget* control : {static_cast<QWidget*>(o.alternateColorPopUpButton.data()),
+                             static_cast<QWidget*>(o.horizontalGridColorPopUpButton.data()),
+                             static_cast<QWidget*>(o.verticalGridColorPopUpButton.data()),
+                             static_cast<QWidget*>(o.marginColorPopUpButton.data()),
+                             static_cast<QWidget*>(o.levelIndentationSpacingComboBox.data()),
+                             static_cast<QWidget*>(o.columnHeaderDisplayModePopUpButton.data()),
+                             static_cast<QWidget*>(o.inlineNotesDisplayModeSegmentedCell.data()),
+                             static_cast<QWidget*>(o.statusColumnSegmentedControl.data())})
+        control->setEnabled(editable);
+
+    const int mode = columnHeaderDisplayMode();
+    if (!o.columnHeaderDisplayModePopUpButton->selectItemWithTag(mode))
+        o.columnHeaderDisplayModePopUpButton->setText(QString());
+    o.columnHeaderDisplayModePopUpButton->setToolTip(toolTipForColumnHeaderDisplayMode(mode));
+
+    if (!o.inlineNotesDisplayModeSegmentedCell->selectSegmentWithTag(tagForInlineNotesSpanDocument()))
+        o.inlineNotesDisplayModeSegmentedCell->setSelectedSegment(-1);
+    if (!o.statusColumnSegmentedControl->selectSegmentWithTag(tagForStatusColumnVisible()))
+        o.statusColumnSegmentedControl->setSelectedSegment(-1);
+
+    const QVariant spacing = levelIndentationSpacing();
+    o.levelIndentationSpacingComboBox->setEditText(spacing.isValid() ? decimalFormatter().stringForNumber(spacing.toDouble())
+                                                                     : QString());
+    o.levelIndentationSpacingComboBox->lineEdit()->setModified(false);
+    m_redisplaying = false;
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "App/Inspectors/TLDocumentInspector.h"
+
+#include <QPointer>
+#include <QStringList>
+#include <QVariant>
+
+#include <vector>
+
+class QComboBox;
+class QWidget;
+class TLColumnEditorState;
+class VFNumberFormatter;
+class VUIColorWellPopUpButton;
+class VUIPopUpButton;
+namespace kit {
+class SegmentedControl;
+} // namespace kit
+
+// The document's display settings: row, grid and margin colours, the column header mode, the wrapping of inline
+// notes, the indentation per level and the status column. Each change is one undo step.
+class TLDocumentDisplayInspector : public TLDocumentInspector {
+public:
+    TLDocumentDisplayInspector(const QVariantMap& dictionary, VIInspectorRegistry* registry);
+    ~TLDocumentDisplayInspector() override;
+
+    static QString sceneName() { return QStringLiteral("TLDocumentDisplayInspector"); }
+    static void registerClass();
+    QString nibName() const override { return sceneName(); }
+
+    // -1 without an editor state.
+    int columnHeaderDisplayMode() const;
+    void setColumnHeaderDisplayMode(int mode);
+    bool inlineNotesSpanDocument() const;
+    void setInlineNotesSpanDocument(bool spans);
+    // -1 without a book, else 1 or 0; any non-zero tag turns the setting on.
+    int tagForInlineNotesSpanDocument() const;
+    void setTagForInlineNotesSpanDocument(int tag);
+    // The base style's indentation per level; null when unset.
+    QVariant levelIndentationSpacing() const;
+    void setLevelIndentationSpacing(const QVariant& spacing);
+    bool statusColumnVisible() const;
+    void setStatusColumnVisible(bool visible);
+    int tagForStatusColumnVisible() const;
+    void setTagForStatusColumnVisible(int tag);
+    TLColumnEditorState* statusColumnEditorState() const { return m_statusColumnEditorState; }
+
+    static const QStringList& levelIndentationChoices();
+    static const QVariantList& suggestedAlternateRowColorsAndNames();
+    static const QVariantList& suggestedMarginColorsAndNames();
+    static const QVariantList& suggestedGridColorsAndNames();
+    static QString toolTipForColumnHeaderDisplayMode(int mode);
+
+    void takeColumnHeaderDisplayModeFrom(QObject* sender);
+    void takeLevelIndentationSpacingFrom(QObject* sender);
+    void updateStatusColumnEditorState();
+    void redisplay() override;
+
+    struct Outlets {
+        QPointer<VUIColorWellPopUpButton> alternateColorPopUpButton;
+        QPointer<VUIColorWellPopUpButton> horizontalGridColorPopUpButton;
+        QPointer<VUIColorWellPopUpButton> verticalGridColorPopUpButton;
+        QPointer<VUIColorWellPopUpButton> marginColorPopUpButton;
+        QPointer<VUIPopUpButton> columnHeaderDisplayModePopUpButton;
+        QPointer<kit::SegmentedControl> inlineNotesDisplayModeSegmentedCell;
+        QPointer<QComboBox> levelIndentationSpacingComboBox;
+        QPointer<kit::SegmentedControl> statusColumnSegmentedControl;
+    };
+    Outlets& outlets() { return m_outlets; }
+
+protected:
+    void awakeFromNib() override;
+    void didChangeBook() override;
+    void didChangeOutline() override;
+    void didChangeEditorState() override;
+
+private:
+    void observeModel();
+    void registerEditorStateUndo(const QString& actionName, std::function<void()> undo);
+
+    Outlets m_outlets;
+    TLColumnEditorState* m_statusColumnEditorState = nullptr;
+    std::vector<kit::ObserverToken> m_observations;
+    kit::ObserverToken m_outlineChangeObservation;
+    bool m_redisplaying = false;
+};

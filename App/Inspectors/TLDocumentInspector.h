@@ -1,0 +1,47 @@
+#pragma once
+
+#include "App/Inspectors/TLInspectorRegistry.h"
+#include "Frameworks/VeskInspector/VIInspectorSection.h"
+#include "Platform/Foundation/ObserverToken.h"
+
+class TLBook;
+class TLEditorState;
+class TLOutline;
+
+// Base of the inspectors that edit the whole document: follows the inspected book, its outline and the window's
+// editor state. The editor state is cleared before the book changes, so a new book is never paired with the
+// previous window's state.
+class TLDocumentInspector : public VIInspectorSection, public TLOutlineInspectorTest {
+public:
+    TLDocumentInspector(const QVariantMap& dictionary, VIInspectorRegistry* registry);
+    ~TLDocumentInspector() override;
+
+    TLBook* book() const { return m_book; }
+    void setBook(TLBook* book);
+    TLOutline* outline() const { return m_outline; }
+    void setOutline(TLOutline* outline);
+    TLEditorState* editorState() const { return m_editorState; }
+    void setEditorState(TLEditorState* editorState);
+
+    bool canInspectOutline(const TLOutline* outline) const override;
+    bool canEdit() const;
+    VIObjectPredicate inspectedObjectsPredicate() const override;
+    void inspectObjects(const QList<std::any>& objects) override;
+
+    virtual void redisplay() {}
+
+protected:
+    virtual void willChangeBook() {}
+    virtual void didChangeBook() {}
+    virtual void willChangeOutline() {}
+    virtual void didChangeOutline() {}
+    virtual void willChangeEditorState() {}
+    virtual void didChangeEditorState() {}
+
+private:
+    TLBook* m_book = nullptr;
+    TLOutline* m_outline = nullptr;
+    TLEditorState* m_editorState = nullptr;
+    kit::ObserverToken m_bookOutlineObservation;
+    kit::ObserverToken m_bookDestruction;
+};

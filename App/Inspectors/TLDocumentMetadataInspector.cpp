@@ -1,0 +1,321 @@
+#include "App/Inspectors/TLDocumentMetadataInspector.h"
+
+#include "App/Inspectors/TLInspectorView.h"
+#include "Frameworks/TLModel/TLBook.h"
+#include "Frameworks/TLModel/TLOutline.h"
+#include "Frameworks/TLModel/TLOutlineSupportedFeatures.h"
+#include "Frameworks/VeskAppKit/VALabelField.h"
+#include "Frameworks/VeskFoundation/VFUndoManagerExtras.h"
+#include "Frameworks/VeskInspector/VIInspectorClassRegistry.h"
+#include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/Foundation/UndoManager.h"
+#include "Platform/Kit/MenuItem.h"
+#include "Platform/Kit/PopUpButton.h"
+#include "Platform/Kit/SceneRegistry.h"
+#include "Platform/Kit/TextField.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+bool isNoValue(const QVariant& value) {
+    return !value.isValid() || value.isNull();
+}
+
+// Undo and redo go to the book itself, which outlives any inspector showing it.
+void registerMetadataUndo(TLBook* book, const QVariant& previous, const QVariant& next, const QString& key) {
+    kit::UndoManager* manager = book->undoManager();
+    if (!manager)
+        return;
+    manager->registerUndo(book, [book, previous, next, key] {
+        book->setMetadataValue(previous, key);
+        registerMetadataUndo(book, next, previous, key);
+    });
+    setActionNameIfGrouped(*manager, kit::localized(QStringLiteral("Change Document Info")));
+}
+} // namespace
+
+TLDocumentMetadataInspector::TLDocumentMetadataInspector(const QVariantMap& dictionary, VIInspectorRegistry* registry)
+    : TLDocumentInspector(dictionary, registry) {
+    m_stringListKey = TLBookMetadataAuthorsKey;
+}
+
+TLDocumentMetadataInspector::~TLDocumentMetadataInspector() = default;
+
+void TLDocumentMetadataInspector::registerClass() {
+    static const bool registered = [] {
+        VIInspectorClassRegistry::shared().registerClass<TLDocumentMetadataInspector>(
+            QStringLiteral("TLDocumentMetadataInspector"));
+        kit::SceneRegistry::shared().registerScene(sceneName(), [](const kit::SceneContext& context) -> std::any {
+            auto* inspector = context.ownerAs<TLDocumentMetadataInspector>();
+            if (!inspector)
+                return {};
+            Outlets& o = inspector->outlets();
+            auto* view = new TLInspectorView;
+            view->setController(inspector);
+            auto* column = new QVBoxLayout(view);
+            column->setContentsMargins(10, 4, 10, 8);
+            auto* grid = new QGridLayout;
+            grid->setHorizontalSpacing(8);
+            grid->setColumnStretch(1, 1);
+            column->addLayout(grid);
+            int row = 0;
+            auto field = [&](const char* text, QPointer<kit::TextField>& outlet) {
+                auto* label = new VALabelField(kit::localized(QString::fromUtf8(text)), view);
+                label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+                grid->addWidget(label, row, 0);
+                outlet = new kit::TextField(QString(), view);
+                grid->addWidget(outlet, row++, 1);
+            };
+            field("Title:", o.titleTextField);
+            field("Comment:", o.commentTextField);
+            field("Copyright:", o.copyrightTextField);
+            o.stringListPopUpButton = new kit::PopUpButton(false, view);
+            grid->addWidget(o.stringListPopUpButton, row++, 0, 1, 2, Qt::AlignLeft);
+            o.stringListTableView = new QListWidget(view);
+            o.stringListTableView->setSelectionMode(QAbstractItemView::ExtendedSelection);
+            o.stringListTableView->setMinimumHeight(90);
+            grid->addWidget(o.stringListTableView, row++, 0, 1, 2);
+            auto* buttons = new QHBoxLayout;
+            o.addButton = new QPushButton(QStringLiteral("+"), view);
+            o.deleteButton = new QPushButton(QStringLiteral("\u2212"), view);
+            for (QPushButton* button : {o.addButton.data(), o.deleteButton.data()}) {
+                button->setFixedWidth(32);
+                buttons->addWidget(button);
+            }
+            buttons->addStretch();
+            grid->addLayout(buttons, row++, 0, 1, 2);
+            o.compressOnDiskButton = new QCheckBox(kit::localized(QStringLiteral("Compress on disk")), view);
+            grid->addWidget(o.compressOnDiskButton, row++, 0, 1, 2);
+            column->addStretch();
+            return static_cast<QWidget*>(view);
+        });
+        return true;
+    }();
+    (void)registered;
+}
+
+const QList<std::pair<QString, QString>>& TLDocumentMetadataInspector::stringLists() {
+    static const QList<std::pair<QString, QString>> lists = {
+        {TLBookMetadataAuthorsKey, QStringLiteral("Authors")},
+        {TLBookMetadataOrganizationsKey, QStringLiteral("Organizations")},
+        {TLBookMetadataLanguagesKey, QStringLiteral("Languages")},
+        {TLBookMetadataKeywordsKey, QStringLiteral("Keywords")},
+        {TLBookMetadataProjectsKey, QStringLiteral("Projects")},
+    };
+    return lists;
+}
+
+bool TLDocumentMetadataInspector::canInspectOutline(const TLOutline* outline) const {
+    return outline && outline->supportedFeatures() &&
+           outline->supportedFeatures()->supportsDocumentMetaDataInspector();
+}
+
+bool TLDocumentMetadataInspector::canEdit() const {
+    TLOutline* current = outline();
+    return current && current->isEditable() && current->supportedFeatures() &&
+           current->supportedFeatures()->supportsDocumentMetaData() && current->isValid();
+}
+
+bool TLDocumentMetadataInspector::canDeleteStringListEntry() const {
+    return m_outlets.stringListTableView && !m_outlets.stringListTableView->selectedItems().isEmpty();
+}
+
+// --- Metadata
+
+QVariant TLDocumentMetadataInspector::metadataValue(const QString& key) const {
+    return book() ? book()->metadataValueForKey(key) : QVariant();
+}
+
+void TLDocumentMetadataInspector::setMetadataValue(const QVariant& value, const QString& key) {
+    if (!book())
+        return;
+    QVariant stored = value;
+    if (stored.metaType().id() == QMetaType::QString && stored.toString().isEmpty())
+        stored = QVariant();
+    else if ((stored.metaType().id() == QMetaType::QStringList || stored.metaType().id() == QMetaType::QVariantList) &&
+             stored.toList().isEmpty())
+        stored = QVariant();
+    const QVariant current = book()->metadataValueForKey(key);
+    if ((isNoValue(current) && isNoValue(stored)) || current == stored)
+        return;
+    storeMetadataValue(stored, key);
+    registerMetadataUndo(book(), current, stored, key);
+}
+
+void TLDocumentMetadataInspector::storeMetadataValue(const QVariant& value, const QString& key) {
+    // The inspector's own write does not redisplay it; the flag is cleared also when the store throws.
+    struct Flag {
+        bool& flag;
+        explicit Flag(bool& f) : flag(f) { flag = true; }
+        ~Flag() { flag = false; }
+    } changing(m_changingMetadata);
+    book()->setMetadataValue(value, key);
+}
+
+void TLDocumentMetadataInspector::willChangeBook() {
+    m_metadataObservation = {};
+}
+
+void TLDocumentMetadataInspector::didChangeBook() {
+    if (TLBook* current = book())
+        m_metadataObservation = kit::NotificationCenter::defaultCenter().addObserver(
+            TLBookMetadataChangedNotification, current, [this](const kit::Notification&) {
+                if (!m_changingMetadata)
+                    redisplay();
+            });
+}
+
+// --- String lists
+
+void TLDocumentMetadataInspector::setStringListKey(const QString& key) {
+    if (key == m_stringListKey)
+        return;
+    m_stringListKey = key;
+    redisplay();
+}
+
+void TLDocumentMetadataInspector::rebuildStringList() {
+    QStringList strings;
+    const QVariant stored = metadataValue(m_stringListKey);
+    const bool isList =
+        stored.metaType().id() == QMetaType::QStringList || stored.metaType().id() == QMetaType::QVariantList;
+    bool dropped = false;
+    if (isList)
+        for (const QVariant& entry : stored.toList()) {
+            if (entry.metaType().id() == QMetaType::QString)
+                strings.append(entry.toString());
+            else
+                dropped = true;
+        }
+    m_stringList = strings;
+    if (dropped && canEdit())
+        setMetadataValue(strings, m_stringListKey); // what is no string is written away
+}
+
+void TLDocumentMetadataInspector::setStringList(const QStringList& list) {
+    if (list == m_stringList)
+        return;
+    m_stringList = list;
+    QStringList kept;
+    for (const QString& entry : list)
+        if (!entry.isEmpty())
+            kept.append(entry);
+    setMetadataValue(kept, m_stringListKey);
+}
+
+void TLDocumentMetadataInspector::addStringListItem() {
+    QListWidget* table = m_outlets.stringListTableView;
+    if (!table || !canEdit())
+        return;
+    m_stringList.append(QString());
+    auto* item = new QListWidgetItem(QString(), table);
+    item->setFlags(item->flags() | Qt::ItemIsEditable);
+    table->setCurrentItem(item);
+    table->editItem(item);
+}
+
+void TLDocumentMetadataInspector::deleteSelectedStringListEntries() {
+    QListWidget* table = m_outlets.stringListTableView;
+    if (!table || !canEdit())
+        return;
+    QStringList remaining;
+    for (int i = 0; i < table->count(); ++i)
+        if (!table->item(i)->isSelected())
+            remaining.append(table->item(i)->text());
+    setStringList(remaining);
+    redisplay();
+}
+
+void TLDocumentMetadataInspector::takeStringListFromTable() {
+    if (m_redisplaying)
+        return;
+    QStringList strings;
+    for (int i = 0; i < m_outlets.stringListTableView->count(); ++i)
+        strings.append(m_outlets.stringListTableView->item(i)->text());
+    setStringList(strings);
+}
+
+// --- Interface
+
+void TLDocumentMetadataInspector::awakeFromNib() {
+    Outlets& o = m_outlets;
+    if (!o.stringListPopUpButton)
+        return;
+    o.stringListPopUpButton->removeAllItems();
+    for (const auto& [key, title] : stringLists())
+        o.stringListPopUpButton->addItemWithTitle(kit::localized(key, QStringLiteral("Localizable")) == key
+                                                      ? kit::localized(title)
+                                                      : kit::localized(key, QStringLiteral("Localizable")))
+            ->setRepresentedObject(key);
+    o.stringListPopUpButton->setTarget(this);
+    o.stringListPopUpButton->setAction(QStringLiteral("selectStringList:"));
+    addAction(QStringLiteral("selectStringList:"), [this](QObject*) {
+        if (kit::MenuItem* item = m_outlets.stringListPopUpButton->selectedItem())
+            setStringListKey(item->representedObject().toString());
+    });
+    const std::pair<kit::TextField*, QString> fields[] = {{o.titleTextField, TLBookMetadataTitleKey},
+                                                          {o.commentTextField, TLBookMetadataCommentKey},
+                                                          {o.copyrightTextField, TLBookMetadataCopyrightKey}};
+    for (const auto& [textField, key] : fields) {
+        const QString metadataKey = key;
+        kit::TextField* fieldPointer = textField;
+        QObject::connect(textField, &QLineEdit::editingFinished, textField, [this, fieldPointer, metadataKey] {
+            if (fieldPointer->isModified())
+                setMetadataValue(fieldPointer->text(), metadataKey);
+            fieldPointer->setModified(false);
+        });
+    }
+    QObject::connect(o.stringListTableView, &QListWidget::itemChanged, o.stringListTableView,
+                     [this](QListWidgetItem*) { takeStringListFromTable(); });
+    QObject::connect(o.stringListTableView, &QListWidget::itemSelectionChanged, o.stringListTableView, [this] {
+        m_outlets.deleteButton->setEnabled(canEdit() && canDeleteStringListEntry());
+    });
+    QObject::connect(o.addButton, &QPushButton::clicked, o.addButton, [this] { addStringListItem(); });
+    QObject::connect(o.deleteButton, &QPushButton::clicked, o.deleteButton,
+                     [this] { deleteSelectedStringListEntries(); });
+    o.addButton->setToolTip(kit::localized(QStringLiteral("Add an entry")));
+    o.deleteButton->setToolTip(kit::localized(QStringLiteral("Delete the selected entries")));
+    QObject::connect(o.compressOnDiskButton, &QCheckBox::clicked, o.compressOnDiskButton, [this](bool on) {
+        if (book() && canEdit())
+            book()->setShouldStoreCompressed(on);
+    });
+    redisplay();
+}
+
+void TLDocumentMetadataInspector::redisplay() {
+    Outlets& o = m_outlets;
+    ++m_redisplayCount;
+    if (m_redisplaying || !o.stringListTableView)
+        return;
+    m_redisplaying = true;
+    const bool editable = canEdit();
+    const std::pair<kit::TextField*, QString> fields[] = {{o.titleTextField, TLBookMetadataTitleKey},
+                                                          {o.commentTextField, TLBookMetadataCommentKey},
+                                                          {o.copyrightTextField, TLBookMetadataCopyrightKey}};
+    for (const auto& [textField, key] : fields) {
+        textField->setText(metadataValue(key).toString());
+        textField->setModified(false);
+        textField->setEnabled(editable);
+    }
+    for (int i = 0; i < o.stringListPopUpButton->numberOfItems(); ++i)
+        if (o.stringListPopUpButton->itemAtIndex(i)->representedObject().toString() == m_stringListKey)
+            o.stringListPopUpButton->selectItemWithTitle(o.stringListPopUpButton->itemAtIndex(i)->title());
+    rebuildStringList();
+    o.stringListTableView->clear();
+    for (const QString& entry : std::as_const(m_stringList)) {
+        auto* item = new QListWidgetItem(entry, o.stringListTableView);
+        item->setFlags(item->flags() | Qt::ItemIsEditable);
+    }
+    o.stringListTableView->setEnabled(editable);
+    o.addButton->setEnabled(editable && outline());
+    o.deleteButton->setEnabled(editable && canDeleteStringListEntry());
+    o.compressOnDiskButton->setChecked(book() && book()->shouldStoreCompressed());
+    o.compressOnDiskButton->setEnabled(editable && book() && TLBook::canStoreCompressed(book()->fileType()));
+    m_redisplaying = false;
+}

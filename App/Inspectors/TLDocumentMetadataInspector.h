@@ -1,0 +1,79 @@
+#pragma once
+
+#include "App/Inspectors/TLDocumentInspector.h"
+
+#include <QPointer>
+#include <QStringList>
+#include <QVariant>
+
+class QCheckBox;
+class QListWidget;
+class QPushButton;
+namespace kit {
+class PopUpButton;
+class TextField;
+} // namespace kit
+
+// The document's descriptive metadata: text fields, the five string lists and compression on disk. Each change
+// is one undo step of the document.
+class TLDocumentMetadataInspector : public TLDocumentInspector {
+public:
+    TLDocumentMetadataInspector(const QVariantMap& dictionary, VIInspectorRegistry* registry);
+    ~TLDocumentMetadataInspector() override;
+
+    static QString sceneName() { return QStringLiteral("TLDocumentMetadataInspector"); }
+    static void registerClass();
+    QString nibName() const override { return sceneName(); }
+
+    bool canInspectOutline(const TLOutline* outline) const override;
+    bool canEdit() const;
+    bool canDeleteStringListEntry() const;
+
+    // The book's metadata by key. Writing stores "" and [] as no value and leaves an equal value (or none against
+    // none) unwritten.
+    QVariant metadataValue(const QString& key) const;
+    void setMetadataValue(const QVariant& value, const QString& key);
+    bool isChangingMetadata() const { return m_changingMetadata; }
+
+    // The list being edited: its key and its strings (entries that are no strings are left out).
+    static const QList<std::pair<QString, QString>>& stringLists(); // key, English title
+    const QString& stringListKey() const { return m_stringListKey; }
+    void setStringListKey(const QString& key);
+    const QStringList& stringList() const { return m_stringList; }
+    void setStringList(const QStringList& list);
+    void addStringListItem();
+    void deleteSelectedStringListEntries();
+
+    void redisplay() override;
+    int redisplayCount() const { return m_redisplayCount; }
+
+    struct Outlets {
+        QPointer<kit::TextField> titleTextField;
+        QPointer<kit::TextField> commentTextField;
+        QPointer<kit::TextField> copyrightTextField;
+        QPointer<kit::PopUpButton> stringListPopUpButton;
+        QPointer<QListWidget> stringListTableView;
+        QPointer<QPushButton> addButton;
+        QPointer<QPushButton> deleteButton;
+        QPointer<QCheckBox> compressOnDiskButton;
+    };
+    Outlets& outlets() { return m_outlets; }
+
+protected:
+    void awakeFromNib() override;
+    void willChangeBook() override;
+    void didChangeBook() override;
+
+private:
+    void storeMetadataValue(const QVariant& value, const QString& key);
+    void rebuildStringList();
+    void takeStringListFromTable();
+
+    Outlets m_outlets;
+    QString m_stringListKey;
+    QStringList m_stringList;
+    bool m_changingMetadata = false;
+    bool m_redisplaying = false;
+    int m_redisplayCount = 0;
+    kit::ObserverToken m_metadataObservation;
+};

@@ -347,7 +347,6 @@ private:
     bool m_shouldSaveAsTemplate = false;
     std::unique_ptr<QWidget> m_printWindow;
     bool m_savingAsTemplate = false;
-    QString m_templateSaveFolder; // where the template save panel starts, while it runs
     bool m_savingAsClippingFile = false;
     bool m_normalSaveOperation = false;
     QString m_fileTypeFromLastRunSavePanel;

@@ -40,6 +40,9 @@ VFPreference& saveDirectoryPreference() {
     return *preference;
 }
 
+// Where the template save panel starts, while it runs (main thread only).
+QString templateSaveFolder;
+
 } // namespace
 
 // --- Default save directory ---
@@ -82,9 +85,9 @@ void TLDocument::saveDocumentAsTemplate(QObject*) {
         return;
     }
     m_savingAsTemplate = true;
-    m_templateSaveFolder = templatesFolder;
+    templateSaveFolder = templatesFolder;
     runModalSavePanel(kit::SaveOperation::SaveTo, {});
-    m_templateSaveFolder.clear();
+    templateSaveFolder.clear();
 }
 
 bool MissingTemplateFolderErrorRecoveryAttempter::attemptRecoveryFromError(const kit::Error&, int optionIndex) {
@@ -158,8 +161,8 @@ bool TLDocument::prepareSavePanel(kit::SavePanel& panel) {
         panel.setAccessoryView(accessory);
         selected = accessory->selectedFileType();
     }
-    if (!m_templateSaveFolder.isEmpty()) {
-        panel.setDirectoryURL(QUrl::fromLocalFile(m_templateSaveFolder));
+    if (!templateSaveFolder.isEmpty()) {
+        panel.setDirectoryURL(QUrl::fromLocalFile(templateSaveFolder));
     } else if (fileURL().isEmpty()) {
         // A document without a file starts in the default save folder.
         const QString folder = defaultSaveDirectory();

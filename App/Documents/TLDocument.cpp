@@ -126,6 +126,7 @@ TLDocument::TLDocument() {
     addAction(QStringLiteral("showScriptConsole:"), [this](QObject* sender) { showScriptConsole(sender); });
     addAction(QStringLiteral("runPageLayout:"), [this](QObject* sender) { runPageLayout(sender); });
     addAction(QStringLiteral("printDocument:"), [this](QObject* sender) { printDocument(sender); });
+    addAction(QStringLiteral("saveDocumentAsTemplate:"), [this](QObject* sender) { saveDocumentAsTemplate(sender); });
     // Save is validated with the document's own rules.
     addValidator(QStringLiteral("validateSaveDocumentMenuItem:"),
                  [this](kit::UserInterfaceItem& item) { return validateUserInterfaceItem(item); });

@@ -28,6 +28,12 @@ class TLPrintingOutlineView;
 class TLItem;
 class TLOutline;
 class TLWindowController;
+
+// Recovers from the missing-templates-folder error: option 0 ("Connect Folder…") opens the connected-folders window
+// proposing the templates use, later on the main thread; the save itself is not resumed. Answers true for every option.
+struct MissingTemplateFolderErrorRecoveryAttempter {
+    static bool attemptRecoveryFromError(const kit::Error& error, int optionIndex);
+};
 namespace kit {
 class DocumentController;
 class FileWrapper;
@@ -78,6 +84,12 @@ public:
     // documents folder, made when missing, else the home folder's "Documents".
     static QString defaultSaveDirectory();
     static void setDefaultSaveDirectory(const QString& path);
+    // The error a template save raises when no connected folder serves templates; its first recovery option opens
+    // the connected-folders window. Made anew on each call.
+    static kit::Error missingTemplateFolderError();
+    // File > Save as Template…: without a connected templates folder shows the error above and writes nothing;
+    // otherwise runs the save panel for a template, starting in the first templates folder.
+    void saveDocumentAsTemplate(QObject* sender);
 
     // --- Making ---
     bool initWithType(const QString& type, kit::Error* error = nullptr) override;

@@ -1,15 +1,22 @@
 #include "App/Documents/TLDocument.h"
 
+#include "App/Application/TLController.h"
 #include "App/Documents/TLDocumentController.h"
 #include "App/Documents/TLSavePanelAccessoryView.h"
 #include "Frameworks/TLModel/TLRTFExportStyle.h"
 #include "Frameworks/TLModel/TLUTI.h"
 #include "Frameworks/TLModel/TLXSLPlugin.h"
+#include "Frameworks/VeskAppKit/VAOK.h"
 #include "Frameworks/VeskFoundation/VFPreference.h"
+#include "Frameworks/VeskUI/VUIConnectedFolderRegistry.h"
+#include "Frameworks/VeskUI/VUIErrorReporting.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/FileSystem.h"
 #include "Platform/Foundation/Paths.h"
+#include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/TypeIdentifierRegistry.h"
+#include "Platform/Kit/ErrorRecovery.h"
+#include "Platform/Kit/Menu.h"
 #include "Platform/Kit/SavePanel.h"
 
 #include <QDir>
@@ -33,6 +40,9 @@ VFPreference& saveDirectoryPreference() {
     return *preference;
 }
 
+// Where the template save panel starts, while it runs (main thread only).
+QString templateSaveFolder;
+
 } // namespace
 
 // --- Default save directory ---
@@ -46,6 +56,45 @@ void TLDocument::setDefaultSaveDirectory(const QString& path) {
         saveDirectoryPreference().restoreDefaultValue();
     else
         saveDirectoryPreference().setStringValue(path);
+}
+
+// --- Missing templates folder ---
+
+kit::Error TLDocument::missingTemplateFolderError() {
+    static const QStringList options = {kit::localized(QStringLiteral("Connect Folder…")), VACancel()};
+    kit::Error error(QStringLiteral("com.veskgroup.framework.Tandrel.TLDocument"), 1);
+    error.setLocalizedDescription(kit::localized(QStringLiteral("No templates folder.")));
+    error.setLocalizedRecoverySuggestion(kit::localized(QStringLiteral(
+        "To save your custom template, you need to designate a Connected Folder to use for templates.")));
+    error.setUserInfoValue(kit::LocalizedRecoveryOptionsKey, options);
+    error.setUserInfoValue(VUIShouldOfferToReportErrorUserInfoKey, false);
+    kit::setRecoveryAttempter(error, &MissingTemplateFolderErrorRecoveryAttempter::attemptRecoveryFromError);
+    return error;
+}
+
+void TLDocument::saveDocumentAsTemplate(QObject*) {
+    QString templatesFolder;
+    for (const VUIConnectedFolder& folder : TLController::folderRegistry().folders()) {
+        if (folder.uses.contains(VUIConnectedFolderUse::Templates) && QFileInfo(folder.path).isDir()) {
+            templatesFolder = folder.path;
+            break;
+        }
+    }
+    if (templatesFolder.isEmpty()) {
+        presentError(missingTemplateFolderError(), {});
+        return;
+    }
+    m_savingAsTemplate = true;
+    templateSaveFolder = templatesFolder;
+    runModalSavePanel(kit::SaveOperation::SaveTo, {});
+    templateSaveFolder.clear();
+}
+
+bool MissingTemplateFolderErrorRecoveryAttempter::attemptRecoveryFromError(const kit::Error&, int optionIndex) {
+    // Later, so the error sheet is gone before the window comes up.
+    if (optionIndex == 0)
+        kit::runOnMainAsync([] { TLController::openConnectedFoldersWindow(VUIConnectedFolderUse::Templates); });
+    return true;
 }
 
 // --- Running the panel ---
@@ -112,8 +161,10 @@ bool TLDocument::prepareSavePanel(kit::SavePanel& panel) {
         panel.setAccessoryView(accessory);
         selected = accessory->selectedFileType();
     }
-    // Where the Part leaves it open: a document without a file starts in the default save folder.
-    if (fileURL().isEmpty()) {
+    if (!templateSaveFolder.isEmpty()) {
+        panel.setDirectoryURL(QUrl::fromLocalFile(templateSaveFolder));
+    } else if (fileURL().isEmpty()) {
+        // A document without a file starts in the default save folder.
         const QString folder = defaultSaveDirectory();
         if (!folder.isEmpty() && QFileInfo(folder).isDir())
             panel.setDirectoryURL(QUrl::fromLocalFile(folder));

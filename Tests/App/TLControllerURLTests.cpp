@@ -8,16 +8,20 @@
 #include "Frameworks/VeskJS/VJSVeskLinkSupport.h"
 #include "Frameworks/VeskUI/VUIConnectedFolderRegistry.h"
 #include "Frameworks/VeskUI/VUIConnectedFolderRegistryView.h"
+#include "Frameworks/VeskUI/VUIErrorReporting.h"
+#include "Platform/Kit/ErrorRecovery.h"
 #include "Platform/Foundation/TemporaryDirectory.h"
 #include "Platform/Foundation/UserDefaults.h"
 #include "Platform/Kit/Alert.h"
 #include "Platform/Kit/Application.h"
 #include "Platform/Kit/Menu.h"
 #include "Platform/Kit/MenuItem.h"
+#include "Platform/Kit/ModalResponse.h"
 #include "Platform/Kit/Window.h"
 #include "Tests/App/SaveDocument.h"
 #include "Tests/App/Window/BarsTestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -356,6 +360,56 @@ TEST_F(TLControllerURLTest, LaunchSetsUpTheRegistryForScriptLinksAndTheMenuOpens
     EXPECT_EQ(VUIConnectedFolderRegistryView::current()->proposedUse(), VUIConnectedFolderUse::Documents);
     EXPECT_TRUE(VUIConnectedFolderRegistryView::current()->window()->isVisible());
     VUIConnectedFolderRegistryView::closeWindow();
+}
+
+TEST_F(TLControllerURLTest, TheMissingTemplatesFolderErrorOffersToConnectAFolderForTemplates) {
+    const kit::Error error = TLDocument::missingTemplateFolderError();
+    EXPECT_EQ(error.domain(), QStringLiteral("com.veskgroup.framework.Tandrel.TLDocument"));
+    EXPECT_EQ(error.code(), 1);
+    EXPECT_EQ(error.localizedDescription(), QStringLiteral("No templates folder."));
+    EXPECT_EQ(error.userInfo().value(kit::LocalizedRecoveryOptionsKey).toStringList(),
+              (QStringList{QStringLiteral("Connect Folder…"), QStringLiteral("Cancel")}));
+    EXPECT_FALSE(error.userInfo().value(VUIShouldOfferToReportErrorUserInfoKey).toBool());
+    EXPECT_TRUE(error.userInfo().contains(VUIShouldOfferToReportErrorUserInfoKey));
+    const kit::RecoveryAttempter attempter = kit::recoveryAttempter(error);
+    ASSERT_TRUE(attempter);
+
+    // Cancel opens nothing; "Connect Folder…" opens the window afterwards, proposing the templates use.
+    EXPECT_TRUE(attempter(error, 1));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(VUIConnectedFolderRegistryView::current());
+    EXPECT_TRUE(attempter(error, 0));
+    EXPECT_FALSE(VUIConnectedFolderRegistryView::current());
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(VUIConnectedFolderRegistryView::current());
+    EXPECT_EQ(VUIConnectedFolderRegistryView::current()->proposedUse(), VUIConnectedFolderUse::Templates);
+    VUIConnectedFolderRegistryView::closeWindow();
+}
+
+TEST_F(TLControllerURLTest, SaveAsTemplateNeedsATemplatesFolderAndStartsInIt) {
+    auto document = makeDocument({QStringLiteral("One")});
+    responder.answer(kit::TestAnswer::button(QStringLiteral("Cancel")));
+    document->saveDocumentAsTemplate(nullptr);
+    settle();
+    ASSERT_EQ(responder.presentations().size(), 1);
+    EXPECT_EQ(responder.last().messageText, QStringLiteral("No templates folder."));
+    EXPECT_EQ(responder.last().buttons, (QStringList{QStringLiteral("Connect Folder…"), QStringLiteral("Cancel")}));
+    EXPECT_FALSE(VUIConnectedFolderRegistryView::current());
+    responder.clear();
+
+    // A documents-only folder does not serve templates; the templates folder is where the panel starts.
+    ASSERT_TRUE(TLController::folderRegistry().addFolder(folderPath(QStringLiteral("Docs")),
+                                                         {VUIConnectedFolderUse::Documents}));
+    const QString templates = folderPath(QStringLiteral("Templates"));
+    ASSERT_TRUE(TLController::folderRegistry().addFolder(templates, {VUIConnectedFolderUse::Templates}));
+    responder.answer(kit::TestAnswer::code(kit::ModalResponse::Cancel));
+    document->saveDocumentAsTemplate(nullptr);
+    settle();
+    ASSERT_EQ(responder.presentations().size(), 1);
+    EXPECT_EQ(responder.last().kind, kit::Presentation::Kind::SavePanel);
+    EXPECT_EQ(responder.last().directory, QUrl::fromLocalFile(templates));
+    EXPECT_TRUE(QDir(templates).isEmpty());
+    EXPECT_TRUE(document->fileURL().isEmpty());
 }
 
 } // namespace

@@ -316,6 +316,8 @@ private:
     void registerRowNumberingCommands();
     QList<TLItemTreeNode*> selectedNodesForNotes() const;
     void registerColumnActions();
+    void columnVisibilityDidChange(kit::UndoManager* undo, void (TLContentViewController::*command)(const QList<TLColumn*>&),
+                                   const QList<TLColumn*>& columns, const QString& actionName);
     void registerSortingActions();
     // The model columns of the outline view's selected view columns.
     QList<TLColumn*> selectedModelColumns() const;

@@ -255,15 +255,23 @@ void TLContentViewController::_showAllColumns(const QList<TLColumn*>& columns) {
     const bool hide = undo && undo->isUndoing();
     for (TLColumn* column : columns)
         m_editorState->editorStateForColumn(column)->setHidden(hide);
+    columnVisibilityDidChange(undo, &TLContentViewController::_showAllColumns, columns,
+                              QStringLiteral("Show All Columns"));
+}
+
+// Column editor states register no undo: the way back is the same command, which undoing turns around.
+void TLContentViewController::columnVisibilityDidChange(kit::UndoManager* undo,
+                                                         void (TLContentViewController::*command)(const QList<TLColumn*>&),
+                                                         const QList<TLColumn*>& columns, const QString& actionName) {
     invalidateShowHideColumnsMenu();
     if (!undo)
         return;
     std::weak_ptr<int> alive = m_alive;
-    undo->registerUndo(this, [this, alive, columns] {
+    undo->registerUndo(this, [this, alive, command, columns] {
         if (!alive.expired())
-            _showAllColumns(columns);
+            (this->*command)(columns);
     });
-    undo->setActionName(kit::localized(QStringLiteral("Show All Columns")));
+    undo->setActionName(kit::localized(actionName));
 }
 
 bool TLContentViewController::validateShowAllColumnsMenuItem(kit::MenuItem&) {
@@ -304,15 +312,7 @@ void TLContentViewController::_hideColumns(const QList<TLColumn*>& columns) {
             if (column && !column->isOutlineColumn())
                 m_editorState->editorStateForColumn(column)->setHidden(hide);
     });
-    invalidateShowHideColumnsMenu();
-    if (!undo)
-        return;
-    std::weak_ptr<int> alive = m_alive;
-    undo->registerUndo(this, [this, alive, columns] {
-        if (!alive.expired())
-            _hideColumns(columns);
-    });
-    undo->setActionName(kit::localized(QStringLiteral("Hide Columns")));
+    columnVisibilityDidChange(undo, &TLContentViewController::_hideColumns, columns, QStringLiteral("Hide Columns"));
 }
 
 bool TLContentViewController::validateHideColumns(kit::UserInterfaceItem& item) {

@@ -123,7 +123,7 @@ int TLContentViewController::allNotesActionForStatus(quint64 status) {
 
 quint64 TLContentViewController::_baselineSelectedNodesNotesStatus() const {
     if (!m_editorState || m_editorState->notesDisplayedInline() || !notePaneIsShown())
-        return m_outlineView && m_outlineView->isEditingNote() ? EditingNote : 0;
+        return m_outlineView && m_outlineView->isEditingNote() ? quint64(EditingNote) : 0;
     quint64 status = InPane;
     if (m_splitView && m_noteTextScrollView && m_splitView->isSubviewCollapsed(m_noteTextScrollView))
         status |= PaneCollapsed;
@@ -337,24 +337,29 @@ VSStyleList TLContentViewController::effectiveSelectedStyles() const {
 void TLContentViewController::registerRowNumberingCommands() {
     using Kind = kit::UserInterfaceItem::Kind;
     const auto menuItem = [](kit::UserInterfaceItem& item) { return dynamic_cast<kit::MenuItem*>(&item); };
-    addAction(QStringLiteral("takeHeadingFrom:"), [this](QObject* sender) {
-        if (m_treeController)
-            m_treeController->takeHeadingFrom(sender);
-    });
-    addValidator(derivedValidatorName(QStringLiteral("takeHeadingFrom:"), Kind::MenuItem),
-                 [this, menuItem](kit::UserInterfaceItem& item) {
-                     kit::MenuItem* menu = menuItem(item);
-                     return m_treeController && menu && m_treeController->validateTakeHeadingFromMenuItem(*menu);
-                 });
-    addAction(QStringLiteral("takePrefixAndSuffixFrom:"), [this](QObject* sender) {
-        if (m_treeController)
-            m_treeController->takePrefixAndSuffixFrom(sender);
-    });
-    addValidator(derivedValidatorName(QStringLiteral("takePrefixAndSuffixFrom:"), Kind::MenuItem),
-                 [this, menuItem](kit::UserInterfaceItem& item) {
-                     kit::MenuItem* menu = menuItem(item);
-                     return m_treeController && menu && m_treeController->validateTakePrefixAndSuffixFromMenuItem(*menu);
-                 });
+    struct Command {
+        const char* action;
+        void (ContentTreeController::*perform)(QObject*);
+        bool (ContentTreeController::*validate)(kit::MenuItem&) const;
+    };
+    const Command commands[] = {
+        {"takeHeadingFrom:", &ContentTreeController::takeHeadingFrom,
+         &ContentTreeController::validateTakeHeadingFromMenuItem},
+        {"takePrefixAndSuffixFrom:", &ContentTreeController::takePrefixAndSuffixFrom,
+         &ContentTreeController::validateTakePrefixAndSuffixFromMenuItem},
+    };
+    for (const Command& command : commands) {
+        const QString name = QString::fromLatin1(command.action);
+        addAction(name, [this, perform = command.perform](QObject* sender) {
+            if (m_treeController)
+                (m_treeController.get()->*perform)(sender);
+        });
+        addValidator(derivedValidatorName(name, Kind::MenuItem),
+                     [this, menuItem, validate = command.validate](kit::UserInterfaceItem& item) {
+                         kit::MenuItem* menu = menuItem(item);
+                         return m_treeController && menu && (m_treeController.get()->*validate)(*menu);
+                     });
+    }
     const std::pair<const char*, const VSStyleAttribute*> toggles[] = {
         {"toggleContinuesAcrossParentsHeading:", TLHeading::continuesAcrossParentsStyleAttribute()},
         {"toggleSkipsNonmatchingHeading:", TLHeading::skipsNonMatchingTypeStyleAttribute()},

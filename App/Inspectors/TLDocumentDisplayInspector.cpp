@@ -80,19 +80,12 @@ void TLDocumentDisplayInspector::registerClass() {
             if (!inspector)
                 return {};
             Outlets& o = inspector->outlets();
-            auto* view = new TLInspectorView;
-            view->setController(inspector);
-            auto* column = new QVBoxLayout(view);
-            column->setContentsMargins(10, 4, 10, 8);
-            auto* grid = new QGridLayout;
-            grid->setHorizontalSpacing(8);
-            grid->setColumnStretch(1, 1);
-            column->addLayout(grid);
-            int row = 0;
+            TLInspectorForm form(inspector);
+            TLInspectorView* view = form.view;
+            QGridLayout* grid = form.grid;
+            int& row = form.row;
             auto add = [&](const char* text, QWidget* control) {
-                auto* label = new VALabelField(kit::localized(QString::fromUtf8(text)), view);
-                label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-                grid->addWidget(label, row, 0);
+                form.addLabel(text);
                 // Colour pop-ups take the column's width, so the colour's name fits as far as the pane allows.
                 if (qobject_cast<VUIColorWellPopUpButton*>(control))
                     grid->addWidget(control, row++, 1);
@@ -127,7 +120,7 @@ void TLDocumentDisplayInspector::registerClass() {
             add("Indentation:", o.levelIndentationSpacingComboBox);
             o.statusColumnSegmentedControl = yesNo("Show", 1, "Hide", 0);
             add("Status column:", o.statusColumnSegmentedControl);
-            column->addStretch();
+            form.column->addStretch();
             return static_cast<QWidget*>(view);
         });
         return true;
@@ -164,13 +157,13 @@ void TLDocumentDisplayInspector::awakeFromNib() {
     if (!o.alternateColorPopUpButton)
         return;
     using Setter = void (TLOutline::*)(const QColor&);
-    struct ColorSpec {
+    struct ColorRow {
         VUIColorWellPopUpButton* popUp;
         const QVariantList& colors;
         Setter setter;
         const char* toolTip;
     };
-    const ColorSpec colors[] = {
+    const ColorRow colors[] = {
         {o.alternateColorPopUpButton, suggestedAlternateRowColorsAndNames(), &TLOutline::setAlternateColor,
          "Alternate row color"},
         {o.horizontalGridColorPopUpButton, suggestedGridColorsAndNames(), &TLOutline::setHorizontalGridColor,
@@ -179,11 +172,11 @@ void TLDocumentDisplayInspector::awakeFromNib() {
          "Vertical grid color"},
         {o.marginColorPopUpButton, suggestedMarginColorsAndNames(), &TLOutline::setMarginColor, "Margin color"},
     };
-    for (const ColorSpec& spec : colors) {
-        spec.popUp->setAvailableColorsAndNames(spec.colors);
-        spec.popUp->setToolTip(kit::localized(QString::fromUtf8(spec.toolTip)));
-        const Setter setter = spec.setter;
-        spec.popUp->setColorsChosenHandler([this, setter](const QList<QColor>& chosen) {
+    for (const ColorRow& color : colors) {
+        color.popUp->setAvailableColorsAndNames(color.colors);
+        color.popUp->setToolTip(kit::localized(QString::fromUtf8(color.toolTip)));
+        const Setter setter = color.setter;
+        color.popUp->setColorsChosenHandler([this, setter](const QList<QColor>& chosen) {
             if (!canEdit() || chosen.isEmpty())
                 return;
             (outline()->*setter)(chosen.last());

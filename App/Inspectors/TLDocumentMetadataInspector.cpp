@@ -56,19 +56,12 @@ void TLDocumentMetadataInspector::registerClass() {
             if (!inspector)
                 return {};
             Outlets& o = inspector->outlets();
-            auto* view = new TLInspectorView;
-            view->setController(inspector);
-            auto* column = new QVBoxLayout(view);
-            column->setContentsMargins(10, 4, 10, 8);
-            auto* grid = new QGridLayout;
-            grid->setHorizontalSpacing(8);
-            grid->setColumnStretch(1, 1);
-            column->addLayout(grid);
-            int row = 0;
+            TLInspectorForm form(inspector);
+            TLInspectorView* view = form.view;
+            QGridLayout* grid = form.grid;
+            int& row = form.row;
             auto field = [&](const char* text, QPointer<kit::TextField>& outlet) {
-                auto* label = new VALabelField(kit::localized(QString::fromUtf8(text)), view);
-                label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-                grid->addWidget(label, row, 0);
+                form.addLabel(text);
                 outlet = new kit::TextField(QString(), view);
                 grid->addWidget(outlet, row++, 1);
             };
@@ -92,7 +85,7 @@ void TLDocumentMetadataInspector::registerClass() {
             grid->addLayout(buttons, row++, 0, 1, 2);
             o.compressOnDiskButton = new QCheckBox(kit::localized(QStringLiteral("Compress on disk")), view);
             grid->addWidget(o.compressOnDiskButton, row++, 0, 1, 2);
-            column->addStretch();
+            form.column->addStretch();
             return static_cast<QWidget*>(view);
         });
         return true;

@@ -1,5 +1,11 @@
 #include "App/Inspectors/TLInspectorView.h"
 
+#include "Frameworks/VeskAppKit/VALabelField.h"
+#include "Platform/Foundation/Bundle.h"
+
+#include <QGridLayout>
+#include <QVBoxLayout>
+
 TLInspectorView::TLInspectorView(QWidget* parent)
     : kit::View(parent) {}
 
@@ -32,4 +38,30 @@ void TLInspectorView::setNextResponder(kit::Responder* next) {
     // Never make the controller its own next responder.
     if (next != controller)
         controller->setNextResponder(next);
+}
+
+TLInspectorForm::TLInspectorForm(kit::Responder* controller, bool gridWidget) {
+    view = new TLInspectorView;
+    view->setController(controller);
+    column = new QVBoxLayout(view);
+    column->setContentsMargins(10, 4, 10, 8);
+    if (gridWidget) {
+        gridParent = new QWidget(view);
+        column->addWidget(gridParent);
+        grid = new QGridLayout(gridParent);
+        grid->setContentsMargins(0, 0, 0, 0);
+    } else {
+        gridParent = view;
+        grid = new QGridLayout;
+        column->addLayout(grid);
+    }
+    grid->setHorizontalSpacing(8);
+    grid->setColumnStretch(1, 1);
+}
+
+VALabelField* TLInspectorForm::addLabel(const char* text) {
+    auto* label = new VALabelField(kit::localized(QString::fromUtf8(text)), gridParent);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    grid->addWidget(label, row, 0);
+    return label;
 }

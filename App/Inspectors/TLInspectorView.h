@@ -22,3 +22,23 @@ public:
 private:
     kit::ResponderRef m_controller;
 };
+
+class QGridLayout;
+class QVBoxLayout;
+class VALabelField;
+
+// The form most sections lay out: their root view (the inspector as its controller) with a column in the pane's
+// margins, and in it a grid of right-aligned labels and their controls, row by row. With `gridWidget` the grid sits
+// in a widget of its own (to be hidden or disabled as one), else directly in the column.
+struct TLInspectorForm {
+    TLInspectorForm(kit::Responder* controller, bool gridWidget = false);
+
+    // A label for the current row, in the first column of the grid; the caller places the row's control.
+    VALabelField* addLabel(const char* text);
+
+    TLInspectorView* view = nullptr;
+    QVBoxLayout* column = nullptr;
+    QWidget* gridParent = nullptr; // the grid's own widget, or the view
+    QGridLayout* grid = nullptr;
+    int row = 0;
+};

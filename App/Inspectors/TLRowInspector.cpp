@@ -100,24 +100,13 @@ void TLRowInspector::registerClass() {
             if (!inspector)
                 return {};
             Outlets& o = inspector->outlets();
-            auto* view = new TLInspectorView;
-            view->setController(inspector);
-            auto* column = new QVBoxLayout(view);
-            column->setContentsMargins(10, 4, 10, 8);
-            auto* controls = new QWidget(view);
+            TLInspectorForm form(inspector, true);
+            TLInspectorView* view = form.view;
+            QWidget* controls = form.gridParent;
             o.controlsView = controls;
-            column->addWidget(controls);
-            auto* grid = new QGridLayout(controls);
-            grid->setContentsMargins(0, 0, 0, 0);
-            grid->setHorizontalSpacing(8);
-            grid->setColumnStretch(1, 1);
-            int row = 0;
-            auto label = [&](const char* text) {
-                auto* field = new VALabelField(kit::localized(QString::fromUtf8(text)), controls);
-                field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-                o.labels.append(field);
-                grid->addWidget(field, row, 0);
-            };
+            QGridLayout* grid = form.grid;
+            int& row = form.row;
+            auto label = [&](const char* text) { o.labels.append(form.addLabel(text)); };
             auto numeric = [&](const char* text, QPointer<kit::TextField>& field, QPointer<kit::Stepper>& stepper) {
                 label(text);
                 auto* box = new QWidget(controls);
@@ -214,7 +203,7 @@ void TLRowInspector::awakeFromNib() {
     handles->setTarget(this);
     handles->setAction(QStringLiteral("takeHandleDrawingModeFrom:"));
 
-    struct FieldSpec {
+    struct FieldDefinition {
         const VSStyleAttribute* attribute;
         kit::TextField* field;
         kit::Stepper* stepper;
@@ -223,7 +212,7 @@ void TLRowInspector::awakeFromNib() {
         std::function<QVariantList()> get;
         std::function<void(const QVariantList&)> set;
     };
-    const FieldSpec specs[] = {
+    const FieldDefinition definitions[] = {
         {TLLayoutStyles::rowPadding(), o.rowPaddingField, o.rowPaddingStepper,
          "Amount of space to leave between a row and its siblings", false, [this] { return rowPaddings(); },
          [this](const QVariantList& v) { setRowPaddings(v); }},
@@ -237,32 +226,32 @@ void TLRowInspector::awakeFromNib() {
          o.childPostAdjustmentStepper, "Amount of space to leave after the last child row", true,
          [this] { return childPostAdjustments(); }, [this](const QVariantList& v) { setChildPostAdjustments(v); }},
     };
-    for (const FieldSpec& spec : specs) {
+    for (const FieldDefinition& entry : definitions) {
         auto numeric = std::make_unique<NumericField>();
-        numeric->attribute = spec.attribute;
-        numeric->field = spec.field;
-        numeric->stepper = spec.stepper;
-        numeric->formatter = numberFormatterForAttribute(spec.attribute);
-        numeric->get = spec.get;
-        numeric->set = spec.set;
-        const QString toolTip = kit::localized(QString::fromUtf8(spec.toolTip));
-        spec.field->setToolTip(toolTip);
-        spec.stepper->setToolTip(toolTip);
-        const VSStyleAttribute::Extent extent = spec.attribute->valueExtent();
+        numeric->attribute = entry.attribute;
+        numeric->field = entry.field;
+        numeric->stepper = entry.stepper;
+        numeric->formatter = numberFormatterForAttribute(entry.attribute);
+        numeric->get = entry.get;
+        numeric->set = entry.set;
+        const QString toolTip = kit::localized(QString::fromUtf8(entry.toolTip));
+        entry.field->setToolTip(toolTip);
+        entry.stepper->setToolTip(toolTip);
+        const VSStyleAttribute::Extent extent = entry.attribute->valueExtent();
         if (extent.length > 0) {
-            spec.stepper->setMinValue(extent.start);
-            spec.stepper->setMaxValue(extent.start + extent.length);
+            entry.stepper->setMinValue(extent.start);
+            entry.stepper->setMaxValue(extent.start + extent.length);
         }
         NumericField* raw = numeric.get();
-        QObject::connect(spec.field, &QLineEdit::editingFinished, spec.field, [this, raw] {
+        QObject::connect(entry.field, &QLineEdit::editingFinished, entry.field, [this, raw] {
             if (raw->field && raw->field->isModified())
                 takeNumberFrom(*raw);
         });
-        spec.stepper->setValueChangedHandler([this, raw](double value) {
+        entry.stepper->setValueChangedHandler([this, raw](double value) {
             raw->set(floats(value));
             redisplay();
         });
-        (void)spec.childSpacing;
+        (void)entry.childSpacing;
         m_numericFields.push_back(std::move(numeric));
     }
 

@@ -180,8 +180,9 @@ TEST_F(ContextMenusTest, SortOnceSubmenuListsStatusFirstThenColumnsThenTheNote) 
                                          schema()->noteColumn()}));
     expectWellSeparated(titles(sortOnce), "sort once");
     for (kit::MenuItem* item : sortOnce->items())
-        if (!item->isSeparatorItem())
+        if (!item->isSeparatorItem()) {
             EXPECT_EQ(item->action(), QStringLiteral("sortSelectionByColumn:"));
+        }
 }
 
 // --- Header and sort-indicator menus

@@ -277,8 +277,9 @@ TEST_F(BatchFindTest, ActingOnAMatchOpensItsNoteOrEditsItsCell) {
         EXPECT_EQ(window->treeController()->selectedItems(), QList<TLItem*>({matched})) << c.name;
         const bool note = c.scope == 4;
         EXPECT_EQ(outlineView->autoExpandedNoteRow() == rowView, note && !c.edit && c.inlineNotes) << c.name;
-        if (note && !c.edit && !c.inlineNotes)
+        if (note && !c.edit && !c.inlineNotes) {
             EXPECT_TRUE(rowView->isNoteExpanded()) << c.name;
+        }
         EXPECT_EQ(outlineView->isEditing() && !outlineView->isEditingNote(), !note && c.edit) << c.name;
         if (outlineView->isEditing())
             outlineView->discardEditing();

@@ -122,10 +122,11 @@ TEST_F(ColumnTypeInspectorTest, ConversionAsksFirstAndOnlyConvertColumnConverts)
         responder.settle();
         settle();
         EXPECT_EQ(responder.presentations().size(), c.answer ? 1 : 0) << c.name;
-        if (c.answer)
+        if (c.answer) {
             EXPECT_EQ(responder.last().messageText,
                       QStringLiteral("Convert column from %1 to %2?")
                           .arg(TLNumberColumnType::shared()->displayName(), c.newType->displayName()));
+        }
         EXPECT_EQ(f.column->type(), c.converts ? c.newType : TLNumberColumnType::shared()) << c.name;
         f.document->close();
         settle();

@@ -56,4 +56,12 @@ bool TextField::validateUserInterfaceItem(UserInterfaceItem& item) {
     return true;
 }
 
+bool TextField::respondsToAction(const QString& action) const {
+    if (action == QLatin1String("undo:"))
+        return isUndoAvailable();
+    if (action == QLatin1String("redo:"))
+        return isRedoAvailable();
+    return Responder::respondsToAction(action);
+}
+
 } // namespace kit

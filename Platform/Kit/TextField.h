@@ -34,6 +34,8 @@ public:
     void setTag(int tag) { m_control.setTag(tag); }
     bool sendAction() { return m_control.send(this); }
 
+    // Without typing to take back, Undo and Redo are not the field's: the chain goes on to the window's document.
+    bool respondsToAction(const QString& action) const override;
     bool validateUserInterfaceItem(UserInterfaceItem& item) override;
     bool acceptsFirstResponder() const override { return isEnabled(); }
     QString responderName() const override;

@@ -172,7 +172,16 @@ TEST_F(ControlTest, ATextFieldValidatesTheEditingActionsByWhatItCanDo) {
     field.setEditable(false);
     EXPECT_FALSE(field.validateItem(paste));
 
-    TextField secret(QStringLiteral("passphrase"));
+    // Undo is the field's only while it has typing to take back; before that the chain goes on to the document.
+    TextField typed;
+    EXPECT_FALSE(typed.respondsToAction(QStringLiteral("undo:")));
+    typed.insert(QStringLiteral("ab"));
+    EXPECT_TRUE(typed.respondsToAction(QStringLiteral("undo:")));
+    EXPECT_FALSE(typed.respondsToAction(QStringLiteral("redo:")));
+    typed.undo();
+    EXPECT_TRUE(typed.respondsToAction(QStringLiteral("redo:")));
+
+        TextField secret(QStringLiteral("passphrase"));
     secret.setEchoMode(QLineEdit::Password);
     secret.selectAll();
     EXPECT_FALSE(secret.validateItem(copy)) << "a secret is never copied";

@@ -348,7 +348,7 @@ void ContentTreeController::synchronizeViewColumns() {
     bool changed = std::exchange(m_hasPerformedColumnRemoval, false);
     changed |= synchronizeLayoutColumns(
         layout, [&](TLColumn* column) { return isColumnShownInView(column, state, true, true); },
-        [&](TLColumn* column, int position) { insertColumn(column, position); });
+        [&](TLColumn* column, int position) { insertColumn(column, position); }, true);
     updateInlineNoteColumnForRowLayout(layout);
     if (changed) {
         if (TLTableColumn* outlineColumn = layout->outlineColumn())

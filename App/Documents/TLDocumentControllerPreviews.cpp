@@ -130,17 +130,21 @@ QImage TLDocumentController::fullSizeDocumentPreviewForResource(const QUrl& url,
         return {};
     loadPlugInClassesOnce();
     const QString type = VFUTIForFileURLPreferringNative(url);
-    // Its objects belong to the main thread, where the window is made and the document closed; it reads here.
-    std::shared_ptr<TLDocument> document;
-    kit::RunLoop::runOnMainSync([&] { document = std::make_shared<TLDocument>(); });
-    if (!document->initWithContentsOfURLForPreviewGeneration(url, type, true, nullptr)) {
-        kit::runOnMainAsync([document] { document->close(); });
-        return {};
-    }
+    // The hidden document is read, drawn and closed in one main-queue block: reading posts the model's
+    // notifications, whose observers (windows, inspectors) live on the main thread.
     auto rendered = std::make_shared<std::promise<QImage>>();
     std::future<QImage> result = rendered->get_future();
-    kit::runOnMainAsync([document, appearance, rendered] { rendered->set_value(renderPreview(*document, appearance)); },
-                        kit::MainQueuePriority::VeryLow);
+    kit::runOnMainAsync(
+        [url, type, appearance, rendered] {
+            auto document = std::make_shared<TLDocument>();
+            if (!document->initWithContentsOfURLForPreviewGeneration(url, type, true, nullptr)) {
+                document->close();
+                rendered->set_value({});
+                return;
+            }
+            rendered->set_value(renderPreview(*document, appearance));
+        },
+        kit::MainQueuePriority::VeryLow);
     return result.get();
 }
 

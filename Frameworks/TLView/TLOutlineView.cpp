@@ -16,6 +16,7 @@
 #include "Frameworks/TLView/TLOutlineViewDelegate.h"
 #include "Frameworks/VeskFoundation/VFPreference.h"
 #include "Frameworks/VeskStyle/VSStyle.h"
+#include "Frameworks/VeskStyle/VSStyleAttribute.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/Observable.h"
@@ -1016,7 +1017,10 @@ TLCellContext TLOutlineView::cellContext(TLItemTreeNode* node, const TLTableColu
     if (style) {
         const kit::TextAttributes attributes = style->textAttributes();
         context.font = fontFromAttributes(attributes, context.font);
-        if (QColor color = attributes.value(kit::TextAttribute::ForegroundColor).value<QColor>(); color.isValid())
+        // The styles' default text colour is the light appearance's; a dark view keeps its own light one.
+        static const QColor defaultColor = VSStyleAttribute::fontFillColor()->defaultValue().value<QColor>();
+        if (QColor color = attributes.value(kit::TextAttribute::ForegroundColor).value<QColor>();
+            color.isValid() && !(kit::isDarkAppearance(m_appearance) && color == defaultColor))
             context.textColor = color;
     }
     if (column && column->isNoteTextColumn())

@@ -40,6 +40,15 @@ VUIPickerColorScheme effectiveScheme(const std::optional<VUIPickerColorScheme>& 
     return VUIPickerColorScheme::Light;
 }
 
+// A picture of a page with its edge drawn, so a white page stands out on a white grid.
+QImage framed(const QImage& picture) {
+    QImage image = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    painter.setPen(QPen(QColor(160, 160, 160), 1));
+    painter.drawRect(QRectF(0.5, 0.5, image.width() - 1, image.height() - 1));
+    return image;
+}
+
 class ResourcePickerWindow : public kit::Window {
 public:
     ResourcePickerWindow(VUIConnectedFolderResourcePickerDelegate* delegate, bool forSheet)
@@ -163,6 +172,9 @@ public:
         }
     }
 
+    // A chooser of its own, not a document window: no main menu.
+    bool showsMainMenu() const override { return false; }
+
 protected:
     void showEvent(QShowEvent* event) override {
         // Templates saved since the last showing appear.
@@ -242,7 +254,7 @@ private:
                     if (!model || generation != m_generation || !image || image->isNull())
                         return;
                     if (QStandardItem* entry = model->item(i); entry && entry->data(UrlRole).toUrl() == url)
-                        entry->setIcon(QIcon(QPixmap::fromImage(*image)));
+                        entry->setIcon(QIcon(QPixmap::fromImage(framed(*image))));
                 });
         }
     }

@@ -187,6 +187,15 @@ TEST_F(Previews, RequestsAreServedInTurnAndFailuresAreTold) {
     EXPECT_TRUE(fallback.error.isNull());
     ASSERT_TRUE(fallback.image);
     EXPECT_EQ(fallback.image->size(), QSize(64, 64)) << "the fallback of the picker's size";
+
+    // An encrypted file is never opened for its picture: no password is asked for.
+    const QString secret = folder->filePath(QStringLiteral("Secret.tltemplate"));
+    ASSERT_TRUE(writeFile(secret, QByteArray("TandrelEncrypted") + QByteArray(64, '\x01')));
+    const Result encrypted = preview(secret);
+    EXPECT_TRUE(encrypted.error.isNull());
+    ASSERT_TRUE(encrypted.image);
+    EXPECT_EQ(encrypted.image->size(), QSize(64, 64));
+    EXPECT_TRUE(responder.presentations().isEmpty());
 }
 
 TEST_F(Previews, TheSquarePreviewRefusesTheMainThread) {

@@ -42,6 +42,22 @@ TEST_F(Outline, ColoursPostTheirNotificationAndUndo) {
     }
 }
 
+TEST_F(Outline, AFixedAppearanceIsPostedAndUndoneAsOneChange) {
+    EXPECT_TRUE(outline.isAutothemingEnabled()) << "outlines follow the application unless told";
+    EXPECT_EQ(posted(TLOutlineAutothemingDidChangeNotification, [&] {
+                  step([&] { outline.setAutothemingEnabled(false, true); });
+              }).size(),
+              1);
+    EXPECT_FALSE(outline.isAutothemingEnabled());
+    EXPECT_TRUE(outline.autothemingInDarkMode());
+    EXPECT_TRUE(posted(TLOutlineAutothemingDidChangeNotification, [&] {
+                    outline.setAutothemingEnabled(false, true);
+                }).isEmpty()) << "setting what it holds is no change";
+    undo.undo();
+    EXPECT_TRUE(outline.isAutothemingEnabled());
+    EXPECT_FALSE(outline.autothemingInDarkMode());
+}
+
 TEST_F(Outline, EditabilityIsObservableAndPosted) {
     int notices = 0;
     auto observation =

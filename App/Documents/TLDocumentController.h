@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Frameworks/VeskAV/VAVAudioController.h"
 #include "Frameworks/VeskUI/VUIDocumentController.h"
 
 #include <QPointer>
@@ -9,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+class TLDocument;
 class TLOutlineDocument;
 
 namespace kit {
@@ -25,7 +27,7 @@ class VUIConnectedFolderRegistry;
 //
 // Documents are made by the factories registered for class names in the Info table ("TLDocument"). Main thread
 // only.
-class TLDocumentController : public VUIDocumentController {
+class TLDocumentController : public VUIDocumentController, public VAVAudioControllerDelegate {
 public:
     static inline const QString DocumentDidAddNotification = QStringLiteral("TLDocumentDidAddNotification");
     static inline const QString DocumentDidRemoveNotification = QStringLiteral("TLDocumentDidRemoveNotification");
@@ -121,13 +123,37 @@ public:
     // runs once, after any question was answered; every failure is presented.
     void copyXSLPluginToPluginsDirectory(const QUrl& url, std::function<void(bool installed)> completion = {});
 
-    // --- Audio recording ---
-    // The document audio is being recorded into; null while nothing records (one recording at a time).
+    // --- Audio recording: one recording in the whole application, into the row being edited ---
+    // The document audio is being recorded into; null while nothing records.
     std::shared_ptr<TLOutlineDocument> recordingDocument() const { return m_recordingDocument.lock(); }
     virtual bool isRecordingDeviceAvailable() const;
-    // Ends the running recording; `completion` runs once the audio is in its document, at once when nothing
-    // records. A later request replaces the stored completion.
+    // Starts recording into the document, or, while another recording runs, says so in a sheet on its window.
+    void startRecordingInDocument(TLDocument* document);
+    void _reallyStartRecordingInDocument(TLDocument* document);
+    void toggleRecordPause();
+    // Ends the running recording; `completion` runs once, after the audio was handed to its document (or the
+    // recording ended without audio), at once when nothing records. A later request replaces a stored one.
     void stopRecordingWithCompletionBlock(std::function<void()> completion);
+    void stopRecording() { stopRecordingWithCompletionBlock({}); }
+    // <caches>/<bundle identifier>/AudioRecordings; with `create` made when missing. Failures are presented and
+    // give an empty path.
+    QString temporaryAudioRecordingPathCreateIfNecessary(bool create);
+    QString temporaryAudioRecordingPath() { return temporaryAudioRecordingPathCreateIfNecessary(false); }
+    // Made on the first recording and kept.
+    VAVAudioController* audioController() const { return m_audioController.get(); }
+    static QVariantMap audioExportSettings();
+
+    // VAVAudioControllerDelegate
+    void audioControllerDidBeginRecording(VAVAudioController* controller) override;
+    void audioControllerDidBeginRecordingFailed(VAVAudioController* controller, const kit::Error& error) override;
+    void audioControllerDidReturnToIdleState(VAVAudioController* controller, int reason,
+                                             const kit::Error& error) override;
+    QString audioControllerTemporaryRecordingPath(VAVAudioController* controller) override;
+    QVariantMap audioControllerExportSettings(VAVAudioController* controller) override;
+    void audioControllerSaveAudioFileWrapper(VAVAudioController* controller,
+                                             std::shared_ptr<kit::FileWrapper> fileWrapper,
+                                             const QString& attachmentName,
+                                             std::function<void(bool success)> completion) override;
 
     // --- LinkBack review at quit ---
     QList<std::shared_ptr<TLOutlineDocument>> documentsWithOpenLinkBacks() const;
@@ -143,6 +169,8 @@ private:
     QList<kit::OpenPanel*> m_openPanels; // running, innermost last
     kit::OpenPanel* m_untitledUnlessOpened = nullptr;
     QUrl m_defaultDocumentTemplateURL;
+    std::unique_ptr<VAVAudioController> m_audioController;
     std::weak_ptr<TLOutlineDocument> m_recordingDocument;
     std::function<void()> m_stopRecordingCompletionBlock;
+    std::shared_ptr<kit::Alert> m_recordingAlert;
 };

@@ -30,9 +30,12 @@ QColor appearanceColor(bool dark, const char* key) {
 void setTextColor(QLabel* label, const QColor& color) {
     if (!label)
         return;
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
+    // A style sheet: the bar sits in a tool bar whose style would otherwise choose the text colour.
+    label->setStyleSheet(QStringLiteral("QLabel { color: rgba(%1, %2, %3, %4); }")
+                             .arg(color.red())
+                             .arg(color.green())
+                             .arg(color.blue())
+                             .arg(color.alpha()));
 }
 
 kit::Button* makeImageButton(const QString& action, const QString& toolTip, QWidget* parent) {

@@ -1,4 +1,5 @@
 #include "App/Application/TLMainMenu.h"
+#include "App/Application/TandrelAppearance.h"
 #include "App/Content/ContentTreeController.h"
 #include "App/Documents/TLDocument.h"
 #include "App/Documents/TLDocumentController.h"
@@ -247,6 +248,29 @@ TEST_F(AudioRecording, ToolbarRecordingEndsAsAnAttachmentOfTheEditedRowThatIsSav
     const kit::TextAttachment read = attachmentOfTopic(row(*reread, 0), *reread->outline());
     EXPECT_EQ(read.contents(), audio.contents());
     EXPECT_EQ(read.name(), audio.name());
+}
+
+TEST_F(AudioRecording, TheBarRecoloursOnItsNextPaintAfterAnAppearanceChange) {
+    kit::Application::shared().setAppearance(kit::Appearance::Light);
+    auto document = shownDocument({QStringLiteral("a")});
+    document->startStopAudioRecording();
+    RecordingBar* bar = barOf(*document);
+    ASSERT_TRUE(bar);
+    bar->grab();
+    EXPECT_FALSE(bar->hasDarkAppearance());
+    const QImage lightPause = bar->pauseImage();
+    kit::Application::shared().setAppearance(kit::Appearance::Dark);
+    const QImage painted = bar->grab().toImage();
+    EXPECT_TRUE(bar->hasDarkAppearance());
+    EXPECT_NE(bar->pauseImage(), lightPause) << "the images are tinted for the dark look";
+    // The top of the bar is (near) the dark gradient's top colour.
+    const QColor top = painted.pixelColor(1, 1);
+    const QColor wanted = TandrelAppearance::appearance().colorForKeyPath(QStringLiteral("TLDarkRecordingBarTopColor"));
+    EXPECT_LE(std::abs(top.red() - wanted.red()) + std::abs(top.green() - wanted.green()) +
+                  std::abs(top.blue() - wanted.blue()),
+              12)
+        << top.name().toStdString() << " " << wanted.name().toStdString();
+    kit::Application::shared().setAppearance(kit::Appearance::System);
 }
 
 TEST_F(AudioRecording, CommandsFollowEditabilityFeatureAndDevice) {

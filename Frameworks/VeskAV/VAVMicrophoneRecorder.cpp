@@ -1,6 +1,8 @@
 #include "Frameworks/VeskAV/VAVRecorder.h"
 
 #include <QAudioDevice>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QAudioInput>
 #include <QFileInfo>
 #include <QMediaCaptureSession>
@@ -8,6 +10,8 @@
 #include <QMediaFormat>
 #include <QMediaRecorder>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace {
 
@@ -18,9 +22,12 @@ public:
         m_session.setRecorder(&m_recorder);
         QObject::connect(&m_recorder, &QMediaRecorder::recorderStateChanged, &m_recorder,
                          [this](QMediaRecorder::RecorderState state) { stateChanged(state); });
-        QObject::connect(&m_recorder, &QMediaRecorder::durationChanged, &m_recorder, [this](qint64 milliseconds) {
-            if (events().durationChanged)
-                events().durationChanged(milliseconds / 1000.0);
+        // Some backends report no duration while recording: the time shown is the longer of theirs and our own
+        // clock of the time spent recording.
+        m_tick.setInterval(250);
+        QObject::connect(&m_tick, &QTimer::timeout, &m_recorder, [this] { reportDuration(); });
+        QObject::connect(&m_recorder, &QMediaRecorder::durationChanged, &m_recorder, [this](qint64) {
+            reportDuration();
         });
         QObject::connect(&m_recorder, &QMediaRecorder::errorOccurred, &m_recorder,
                          [this](QMediaRecorder::Error, const QString& text) { fail(text); });
@@ -51,7 +58,26 @@ public:
     }
 
 private:
+    double recordedSeconds() const {
+        const qint64 own = m_recordedBefore + (m_clock.isValid() ? m_clock.elapsed() : 0);
+        return std::max(m_recorder.duration(), own) / 1000.0;
+    }
+
+    void reportDuration() {
+        if (events().durationChanged)
+            events().durationChanged(recordedSeconds());
+    }
+
     void stateChanged(QMediaRecorder::RecorderState state) {
+        if (state != QMediaRecorder::RecordingState && m_clock.isValid()) {
+            m_recordedBefore += m_clock.elapsed();
+            m_clock.invalidate();
+            m_tick.stop();
+        }
+        if (state == QMediaRecorder::RecordingState) {
+            m_clock.start();
+            m_tick.start();
+        }
         switch (state) {
         case QMediaRecorder::RecordingState:
             if (!m_started) {
@@ -102,6 +128,9 @@ private:
     QAudioInput m_input;
     QMediaRecorder m_recorder;
     QString m_outputPath;
+    QTimer m_tick;
+    QElapsedTimer m_clock;
+    qint64 m_recordedBefore = 0;
     bool m_started = false;
     bool m_ended = false;
 };

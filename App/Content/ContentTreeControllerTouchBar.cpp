@@ -80,8 +80,8 @@ QStringList ContentTreeController::_removeUnsupportedTouchBarItems(const QString
 }
 
 QStringList ContentTreeController::customizationAllowedItemIdentifiersForOutlineView(TLOutlineView*,
-                                                                                    const QString& touchBarIdentifier,
-                                                                                    const QStringList& identifiers) {
+                                                                                     const QString& touchBarIdentifier,
+                                                                                     const QStringList& identifiers) {
     QStringList allowed = identifiers;
     allowed << ApplyTheme << Print << ToggleInspectors << ToggleSidebar;
     if (touchBarIdentifier == OutlineViewEditingTouchBarItemIdentifier ||
@@ -93,8 +93,8 @@ QStringList ContentTreeController::customizationAllowedItemIdentifiersForOutline
 }
 
 QStringList ContentTreeController::defaultItemIdentifiersForOutlineView(TLOutlineView*,
-                                                                       const QString& touchBarIdentifier,
-                                                                       const QStringList& identifiers) {
+                                                                        const QString& touchBarIdentifier,
+                                                                        const QStringList& identifiers) {
     QStringList shown = identifiers;
     if (touchBarIdentifier == OutlineViewEditingTouchBarItemIdentifier) {
         shown << RecordAudio;
@@ -109,8 +109,8 @@ QStringList ContentTreeController::defaultItemIdentifiersForOutlineView(TLOutlin
 }
 
 std::shared_ptr<kit::TouchBarItem> ContentTreeController::outlineViewMakeTouchBarItem(TLOutlineView* outlineView,
-                                                                                     kit::TouchBar&,
-                                                                                     const QString& identifier) {
+                                                                                      kit::TouchBar&,
+                                                                                      const QString& identifier) {
     const TLOutlineSupportedFeatures* features = outline() ? outline()->supportedFeatures().get() : nullptr;
     auto supports = [features](bool (TLOutlineSupportedFeatures::*feature)() const) {
         return features && (features->*feature)();
@@ -147,14 +147,16 @@ std::shared_ptr<kit::TouchBarItem> ContentTreeController::outlineViewMakeTouchBa
         item->setImage(image);
         item->setTarget(this);
         item->setAction(QStringLiteral("startAudioRecordingAction:"));
-        item->setCustomizationLabel(touchBarLabel(QStringLiteral("touchBar.RecordAudio"), QStringLiteral("Record Audio")));
+        item->setCustomizationLabel(
+            touchBarLabel(QStringLiteral("touchBar.RecordAudio"), QStringLiteral("Record Audio")));
         auto popover = std::make_unique<kit::TouchBar>(identifier);
         popover->setDefaultItemIdentifiers({kit::TouchBarItemIdentifierFlexibleSpace, PauseRecording, StopRecording,
                                             kit::TouchBarItemIdentifierFlexibleSpace});
         QPointer<TLOutlineView> view(outlineView);
-        popover->setItemMaker([this, view](kit::TouchBar& bar, const QString& made) -> std::shared_ptr<kit::TouchBarItem> {
-            return view ? outlineViewMakeTouchBarItem(view, bar, made) : nullptr;
-        });
+        popover->setItemMaker(
+            [this, view](kit::TouchBar& bar, const QString& made) -> std::shared_ptr<kit::TouchBarItem> {
+                return view ? outlineViewMakeTouchBarItem(view, bar, made) : nullptr;
+            });
         item->setPopoverTouchBar(std::move(popover));
         item->setShowsCloseButton(false);
         setRecordAudioItem(item);
@@ -163,9 +165,9 @@ std::shared_ptr<kit::TouchBarItem> ContentTreeController::outlineViewMakeTouchBa
         return item;
     }
     if (identifier == PauseRecording) {
-        auto item = makeButton(identifier, pauseResumeAudioRecordingImageName(), QStringLiteral("touchBar.PauseRecording"),
-                               QStringLiteral("Pause Recording"), this,
-                               QStringLiteral("pauseResumeAudioRecordingAction:"));
+        auto item =
+            makeButton(identifier, pauseResumeAudioRecordingImageName(), QStringLiteral("touchBar.PauseRecording"),
+                       QStringLiteral("Pause Recording"), this, QStringLiteral("pauseResumeAudioRecordingAction:"));
         return item;
     }
     if (identifier == StopRecording)
@@ -173,19 +175,23 @@ std::shared_ptr<kit::TouchBarItem> ContentTreeController::outlineViewMakeTouchBa
                           QStringLiteral("touchBar.StopRecording"), QStringLiteral("Stop Recording"), this,
                           QStringLiteral("stopAudioRecordingAction:"));
     if (identifier == ApplyTheme)
-        return makeButton(identifier, QStringLiteral("ApplyTheme-TouchBarTemplate"), QStringLiteral("touchBar.ApplyTheme"),
-                          QStringLiteral("Apply Theme"), m_document, QStringLiteral("chooseTemplateThemeForDocument:"));
+        return makeButton(identifier, QStringLiteral("ApplyTheme-TouchBarTemplate"),
+                          QStringLiteral("touchBar.ApplyTheme"), QStringLiteral("Apply Theme"), m_document,
+                          QStringLiteral("chooseTemplateThemeForDocument:"));
     if (identifier == Print)
         return makeButton(identifier, QStringLiteral("Print-TouchBarTemplate"), QStringLiteral("touchBar.Print"),
                           QStringLiteral("Print"), m_document, QStringLiteral("printDocument:"));
     if (identifier == ToggleEditingNote)
-        return makeButton(identifier, QStringLiteral("CreateNote-TouchBarTemplate"), QStringLiteral("touchBar.EditNote"),
-                          QStringLiteral("Edit Note"), nullptr, QStringLiteral("toggleEditingNote:"));
+        return makeButton(identifier, QStringLiteral("CreateNote-TouchBarTemplate"),
+                          QStringLiteral("touchBar.EditNote"), QStringLiteral("Edit Note"), nullptr,
+                          QStringLiteral("toggleEditingNote:"));
     if (identifier == ShowNote) {
         TLWindowController* window = windowController();
         TLContentViewController* content = window ? window->tlContentViewController() : nullptr;
         const bool hides = content && content->noteVisibilityToggleAction() == 1;
-        return makeButton(identifier, hides ? QStringLiteral("HideNote-TouchBarTemplate") : QStringLiteral("ShowNote-TouchBarTemplate"),
+        return makeButton(identifier,
+                          hides ? QStringLiteral("HideNote-TouchBarTemplate")
+                                : QStringLiteral("ShowNote-TouchBarTemplate"),
                           QStringLiteral("touchBar.ToggleNote"), QStringLiteral("Toggle Note"), nullptr,
                           QStringLiteral("toggleNoteVisibility:"));
     }

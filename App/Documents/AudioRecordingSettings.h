@@ -8,7 +8,8 @@
 namespace AudioRecordingSettings {
 
 // YES: the encoder favours quality; NO (the default): a smaller file.
-inline const QString CompressionOptimizedForQualityKey = QStringLiteral("TLAudioRecordingCompressionOptimizedForQuality");
+inline const QString CompressionOptimizedForQualityKey =
+    QStringLiteral("TLAudioRecordingCompressionOptimizedForQuality");
 inline constexpr bool CompressionOptimizedForQualityDefault = false;
 
 inline bool compressionOptimizedForQuality() {

@@ -63,8 +63,7 @@ void TLDocumentController::toggleRecordPause() {
 
 void TLDocumentController::stopRecordingWithCompletionBlock(std::function<void()> completion) {
     m_stopRecordingCompletionBlock = std::move(completion);
-    if (recordingDocument() && m_audioController &&
-        m_audioController->state() != VAVAudioController::State::Idle) {
+    if (recordingDocument() && m_audioController && m_audioController->state() != VAVAudioController::State::Idle) {
         // The block runs once the audio controller is idle again (Stopping and Saving are on their way there).
         m_audioController->stopAndCloseRecorder();
         return;
@@ -88,11 +87,10 @@ QString TLDocumentController::temporaryAudioRecordingPathCreateIfNecessary(bool 
     if (!create || QFileInfo::exists(path))
         return path;
     if (!QDir().mkpath(path)) {
-        presentError(kit::Error::make(
-            kit::FoundationErrorDomain, kit::ErrorCode::FileWriteUnknown,
-            kit::localizedFormat(QStringLiteral("The folder “%@” could not be created."),
-                                 {QDir::toNativeSeparators(path)}),
-            kit::localized(QStringLiteral("Audio is recorded there while it is made."))));
+        presentError(kit::Error::make(kit::FoundationErrorDomain, kit::ErrorCode::FileWriteUnknown,
+                                      kit::localizedFormat(QStringLiteral("The folder “%@” could not be created."),
+                                                           {QDir::toNativeSeparators(path)}),
+                                      kit::localized(QStringLiteral("Audio is recorded there while it is made."))));
         return {};
     }
     return path;

@@ -47,7 +47,8 @@ void TLDocument::stopRecording(QObject*) {
 void TLDocument::setUpRecordingToolbarItem(kit::ToolbarItem* item, bool isRecording) {
     if (!item)
         return;
-    const QString label = kit::localized(isRecording ? QStringLiteral("End Recording") : QStringLiteral("Start Recording"));
+    const QString label =
+        kit::localized(isRecording ? QStringLiteral("End Recording") : QStringLiteral("Start Recording"));
     if (item->label() == label)
         return;
     item->setLabel(label);

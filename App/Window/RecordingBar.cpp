@@ -23,8 +23,8 @@ namespace {
 
 QColor appearanceColor(bool dark, const char* key) {
     return TandrelAppearance::appearance().colorForKeyPath(
-        QStringLiteral("TL%1RecordingBar%2").arg(dark ? QStringLiteral("Dark") : QStringLiteral("Light"),
-                                                 QLatin1String(key)));
+        QStringLiteral("TL%1RecordingBar%2")
+            .arg(dark ? QStringLiteral("Dark") : QStringLiteral("Light"), QLatin1String(key)));
 }
 
 void setTextColor(QLabel* label, const QColor& color) {

@@ -56,9 +56,9 @@ bool TLOutlineView::insertAttachmentWithFileWrapper(const kit::FileWrapper& file
         const auto current = item->valueForColumn(column).value<TLTextStoragePtr>();
         kit::AttributedString edited = current ? current->attributedString() : kit::AttributedString();
         edited.append(text);
-        item->setValue(QVariant::fromValue(std::make_shared<TLTextStorage>(edited, current ? current->baseStyle()
-                                                                                           : nullptr)),
-                       column);
+        item->setValue(
+            QVariant::fromValue(std::make_shared<TLTextStorage>(edited, current ? current->baseStyle() : nullptr)),
+            column);
     }
     if (undo) {
         undo->setActionName(kit::localized(QStringLiteral("Add Attachment")));

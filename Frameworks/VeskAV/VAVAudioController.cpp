@@ -1,7 +1,7 @@
 #include "Frameworks/VeskAV/VAVAudioController.h"
 
-#include "Platform/Foundation/FileWrapper.h"
 #include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/FileWrapper.h"
 #include "Platform/Foundation/RunLoop.h"
 
 #include <QAudioDevice>
@@ -55,7 +55,8 @@ void VAVAudioController::setRecorderFactory(RecorderFactory factory) {
 }
 
 QString VAVAudioController::attachmentNameForDate(const QDateTime& date, const QString& extension) {
-    const QString stem = kit::localizedFormat(QStringLiteral("Recording %@"), {date.toString(QStringLiteral("yyyy-MM-dd HH.mm.ss"))});
+    const QString stem =
+        kit::localizedFormat(QStringLiteral("Recording %@"), {date.toString(QStringLiteral("yyyy-MM-dd HH.mm.ss"))});
     return extension.isEmpty() ? stem : stem + QLatin1Char('.') + extension;
 }
 
@@ -150,7 +151,8 @@ void VAVAudioController::recorderFailed(const kit::Error& error) {
         return;
     }
     returnToIdle(VAVIdleReasonCaptureFailed,
-                 error ? error : controllerError(1, kit::localized(QStringLiteral("The audio could not be recorded."))));
+                 error ? error
+                       : controllerError(1, kit::localized(QStringLiteral("The audio could not be recorded."))));
 }
 
 void VAVAudioController::toggleRecordPause() {
@@ -177,9 +179,9 @@ void VAVAudioController::recorderFinished() {
     const QString path = m_recordingPath;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        returnToIdle(VAVIdleReasonCaptureFailed,
-                     controllerError(4, kit::localized(QStringLiteral("The recording could not be read.")),
-                                     file.errorString()));
+        returnToIdle(
+            VAVIdleReasonCaptureFailed,
+            controllerError(4, kit::localized(QStringLiteral("The recording could not be read.")), file.errorString()));
         return;
     }
     const QByteArray contents = file.readAll();
@@ -211,9 +213,10 @@ void VAVAudioController::saveDidComplete(bool success, const QString& path) {
         returnToIdle(VAVIdleReasonStopped, kit::Error());
         return;
     }
-    returnToIdle(VAVIdleReasonSaveFailed,
-                 controllerError(5, kit::localized(QStringLiteral("The recording could not be added to the document.")),
-                                 kit::localizedFormat(QStringLiteral("It is kept in “%@”."), {QDir::toNativeSeparators(path)})));
+    returnToIdle(
+        VAVIdleReasonSaveFailed,
+        controllerError(5, kit::localized(QStringLiteral("The recording could not be added to the document.")),
+                        kit::localizedFormat(QStringLiteral("It is kept in “%@”."), {QDir::toNativeSeparators(path)})));
 }
 
 void VAVAudioController::returnToIdle(int reason, const kit::Error& error) {

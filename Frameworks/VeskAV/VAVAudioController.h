@@ -58,8 +58,8 @@ public:
     virtual ~VAVAudioControllerViewDelegate() = default;
     virtual void audioControllerDidEnterRecordingState(VAVAudioController*) {}
     virtual void audioControllerDidEnterRecordingPausedState(VAVAudioController*) {}
-    virtual void audioControllerCurrentRecordingTimeDidChange(VAVAudioController*, double seconds,
-                                                              float averagePower, float peakPower) {
+    virtual void audioControllerCurrentRecordingTimeDidChange(VAVAudioController*, double seconds, float averagePower,
+                                                              float peakPower) {
         Q_UNUSED(seconds);
         Q_UNUSED(averagePower);
         Q_UNUSED(peakPower);

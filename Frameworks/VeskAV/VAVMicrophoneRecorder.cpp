@@ -1,14 +1,14 @@
 #include "Frameworks/VeskAV/VAVRecorder.h"
 
 #include <QAudioDevice>
-#include <QElapsedTimer>
-#include <QTimer>
 #include <QAudioInput>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMediaCaptureSession>
 #include <QMediaDevices>
 #include <QMediaFormat>
 #include <QMediaRecorder>
+#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
@@ -26,9 +26,8 @@ public:
         // clock of the time spent recording.
         m_tick.setInterval(250);
         QObject::connect(&m_tick, &QTimer::timeout, &m_recorder, [this] { reportDuration(); });
-        QObject::connect(&m_recorder, &QMediaRecorder::durationChanged, &m_recorder, [this](qint64) {
-            reportDuration();
-        });
+        QObject::connect(&m_recorder, &QMediaRecorder::durationChanged, &m_recorder,
+                         [this](qint64) { reportDuration(); });
         QObject::connect(&m_recorder, &QMediaRecorder::errorOccurred, &m_recorder,
                          [this](QMediaRecorder::Error, const QString& text) { fail(text); });
     }
@@ -118,10 +117,9 @@ private:
             return;
         m_ended = true;
         if (events().failed)
-            events().failed(kit::Error::make(QStringLiteral("VAVAudioControllerErrorDomain"), 1,
-                                             QStringLiteral("The audio could not be recorded."),
-                                             reason.isEmpty() ? QStringLiteral("The recording device stopped.")
-                                                              : reason));
+            events().failed(kit::Error::make(
+                QStringLiteral("VAVAudioControllerErrorDomain"), 1, QStringLiteral("The audio could not be recorded."),
+                reason.isEmpty() ? QStringLiteral("The recording device stopped.") : reason));
     }
 
     QMediaCaptureSession m_session;

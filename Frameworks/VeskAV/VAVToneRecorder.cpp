@@ -66,10 +66,11 @@ double VAVToneRecorder::recordedSeconds() const {
 void VAVToneRecorder::start(const QString& outputPath, bool highQuality) {
     m_sampleRate = highQuality ? 44100 : 22050;
     d->file.setFileName(outputPath);
-    if (!d->file.open(QIODevice::WriteOnly | QIODevice::Truncate) || d->file.write(wavHeader(m_sampleRate, 0)) != HeaderSize) {
-        const kit::Error error = kit::Error::make(kit::FoundationErrorDomain, kit::ErrorCode::FileWriteUnknown,
-                                                  QStringLiteral("The recording could not be written."),
-                                                  d->file.errorString());
+    if (!d->file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        d->file.write(wavHeader(m_sampleRate, 0)) != HeaderSize) {
+        const kit::Error error =
+            kit::Error::make(kit::FoundationErrorDomain, kit::ErrorCode::FileWriteUnknown,
+                             QStringLiteral("The recording could not be written."), d->file.errorString());
         d->ended = true;
         // Like a device, the recorder answers from the loop, never inside start.
         kit::runOnMainAsync([failed = events().failed, error] {
@@ -131,8 +132,8 @@ void VAVToneRecorder::stop() {
     d->recording = false;
     d->ended = true;
     const quint32 dataBytes = quint32(d->samplesWritten * 2);
-    const bool written = d->file.seek(0) && d->file.write(wavHeader(m_sampleRate, dataBytes)) == HeaderSize &&
-                         d->file.flush();
+    const bool written =
+        d->file.seek(0) && d->file.write(wavHeader(m_sampleRate, dataBytes)) == HeaderSize && d->file.flush();
     d->file.close();
     if (!written) {
         if (events().failed)

@@ -8,6 +8,7 @@
 #include "App/Window/TLWindowController.h"
 #include "App/Window/WindowTLExtensions.h"
 #include "Frameworks/TLDataTypes/TLTextStorage.h"
+#include "Frameworks/TLModel/TLEditorState.h"
 #include "Frameworks/TLModel/TLOutlineSupportedFeatures.h"
 #include "Frameworks/TLView/TLOutlineView.h"
 #include "Frameworks/TLView/TLViewConstants.h"
@@ -15,7 +16,6 @@
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/FileSystem.h"
 #include "Platform/Foundation/UserDefaults.h"
-#include "Frameworks/TLModel/TLEditorState.h"
 #include "Platform/Kit/Application.h"
 #include "Platform/Kit/Button.h"
 #include "Platform/Kit/Menu.h"
@@ -67,7 +67,8 @@ public:
 private:
     void fail() {
         if (events().failed)
-            events().failed(kit::Error::make(QStringLiteral("TestAudio"), 7, QStringLiteral("The microphone went away.")));
+            events().failed(
+                kit::Error::make(QStringLiteral("TestAudio"), 7, QStringLiteral("The microphone went away.")));
     }
     When m_when;
 };
@@ -175,8 +176,8 @@ public:
 
 TEST(RecordingBarText, ElapsedTimeReadsAsHoursMinutesSeconds) {
     const QList<std::pair<double, QString>> cases = {
-        {0, "00:00:00"},       {3725.9, "01:02:05"},  {-0.5, "00:00:00"},
-        {-1.5, "-00:00:01"},   {360000, "100:00:00"}, {59.999, "00:00:59"},
+        {0, "00:00:00"},     {3725.9, "01:02:05"},  {-0.5, "00:00:00"},
+        {-1.5, "-00:00:01"}, {360000, "100:00:00"}, {59.999, "00:00:59"},
     };
     for (const auto& [seconds, text] : cases)
         EXPECT_EQ(RecordingBar::_stringForTimeInterval(seconds), text) << seconds;
@@ -280,7 +281,11 @@ TEST_F(AudioRecording, CommandsFollowEditabilityFeatureAndDevice) {
     for (const bool editable : {true, false})
         for (const bool feature : {true, false})
             for (const bool device : {true, false}) {
-                SCOPED_TRACE(QStringLiteral("editable %1 feature %2 device %3").arg(editable).arg(feature).arg(device).toStdString());
+                SCOPED_TRACE(QStringLiteral("editable %1 feature %2 device %3")
+                                 .arg(editable)
+                                 .arg(feature)
+                                 .arg(device)
+                                 .toStdString());
                 auto features = std::make_shared<TLOutlineSupportedFeatures>(*document->outline()->supportedFeatures());
                 features->setSupportsAudioRecording(feature);
                 document->outline()->setSupportedFeatures(features);
@@ -288,7 +293,8 @@ TEST_F(AudioRecording, CommandsFollowEditabilityFeatureAndDevice) {
                 devices->device = device;
                 record->validate();
                 EXPECT_EQ(record->isEnabled(), editable && feature && device);
-                EXPECT_EQ(editItem(QStringLiteral("startStopAudioRecording:"))->isEnabled(), editable && feature && device);
+                EXPECT_EQ(editItem(QStringLiteral("startStopAudioRecording:"))->isEnabled(),
+                          editable && feature && device);
                 EXPECT_FALSE(editItem(QStringLiteral("toggleRecordingPaused:"))->isEnabled());
             }
 }
@@ -346,7 +352,7 @@ TEST_F(AudioRecording, EndingsOfARecording) {
         const char* name;
         bool beforeStart; // arrange before the recording starts, else before it stops
         std::function<void(AudioRecording&, TLDocument&)> arrange;
-        QString presented;                                        // the message shown, empty for none
+        QString presented; // the message shown, empty for none
         bool audioInDocument;
         bool fileKept;
     };
@@ -504,8 +510,11 @@ TEST_F(RecordingTouchBar, IdentifierListsPerBarAndFeatures) {
                                    "touchBar.UnfocusAll", "touchBar.RecordAudio"};
     const QList<Case> all = {
         {editing, common + rowExtras, {"own", "touchBar.RecordAudio"}},
-        {selectedRow, common + rowExtras, {"own", "touchBar.ToggleEditingNote", "touchBar.ShowNote", "touchBar.RecordAudio"}},
-        {general, common + QStringList{"touchBar.RecordAudio"},
+        {selectedRow,
+         common + rowExtras,
+         {"own", "touchBar.ToggleEditingNote", "touchBar.ShowNote", "touchBar.RecordAudio"}},
+        {general,
+         common + QStringList{"touchBar.RecordAudio"},
          {"touchBar.ApplyTheme", "touchBar.ToggleSidebar", "own", "touchBar.ToggleInspectors", "touchBar.RecordAudio"}},
         {column, common, {"own"}},
     };
@@ -522,12 +531,15 @@ TEST_F(RecordingTouchBar, IdentifierListsPerBarAndFeatures) {
         f.setSupportsFocusing(false);
         f.setSupportsMultipleColumns(false);
     });
-    const QStringList columnItems = {OutlineViewAddColumnTouchBarItemIdentifier, OutlineViewRemoveColumnTouchBarItemIdentifier};
+    const QStringList columnItems = {OutlineViewAddColumnTouchBarItemIdentifier,
+                                     OutlineViewRemoveColumnTouchBarItemIdentifier};
     EXPECT_EQ(tree->customizationAllowedItemIdentifiersForOutlineView(view, column, columnItems),
               (QStringList{"touchBar.ApplyTheme", "touchBar.Print"}));
     EXPECT_EQ(tree->customizationAllowedItemIdentifiersForOutlineView(view, selectedRow, own),
-              (QStringList{"own", "touchBar.ApplyTheme", "touchBar.Print", "touchBar.ToggleEditingNote", "touchBar.ShowNote"}));
-    EXPECT_EQ(tree->defaultItemIdentifiersForOutlineView(view, general, own), (QStringList{"touchBar.ApplyTheme", "own"}));
+              (QStringList{"own", "touchBar.ApplyTheme", "touchBar.Print", "touchBar.ToggleEditingNote",
+                           "touchBar.ShowNote"}));
+    EXPECT_EQ(tree->defaultItemIdentifiersForOutlineView(view, general, own),
+              (QStringList{"touchBar.ApplyTheme", "own"}));
     EXPECT_FALSE(tree->recordAudioItem());
     kit::TouchBar bar;
     EXPECT_FALSE(tree->outlineViewMakeTouchBarItem(view, bar, QStringLiteral("touchBar.FocusWindow")));
@@ -545,7 +557,9 @@ TEST_F(RecordingTouchBar, RecordItemFollowsTheRecording) {
     // Made again (a new bar for a new context): the same item.
     kit::TouchBar other;
     EXPECT_EQ(tree->outlineViewMakeTouchBarItem(document->windowController()->outlineView(), other,
-                                                QStringLiteral("touchBar.RecordAudio")).get(), record);
+                                                QStringLiteral("touchBar.RecordAudio"))
+                  .get(),
+              record);
 
     ASSERT_TRUE(record->performAction()); // the collapsed button starts recording
     settle();

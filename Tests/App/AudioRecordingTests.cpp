@@ -1,3 +1,4 @@
+#include "App/Application/TLController.h"
 #include "App/Application/TLMainMenu.h"
 #include "App/Application/TandrelAppearance.h"
 #include "App/Content/ContentTreeController.h"
@@ -442,6 +443,25 @@ TEST_F(AudioRecording, ClosingTheRecordingDocumentPutsTheAudioInFirst) {
         EXPECT_FALSE(controller->recordingDocument());
         EXPECT_EQ(!attachmentOfTopic(row(*document, 0), *document->outline()).isNull(), !stopFails);
     }
+}
+
+TEST_F(AudioRecording, QuittingWhileRecordingPutsTheAudioInFirstThenAsksAgain) {
+    TLController delegate;
+    kit::Application::shared().setDelegate(&delegate);
+    auto document = shownDocument({QStringLiteral("a")});
+    document->windowController()->outlineView()->selectRow(0);
+    document->startStopAudioRecording();
+    ASSERT_TRUE(document->isRecordingDocument());
+    tone->advance(0.5);
+    responder.answer(kit::TestAnswer::button(QStringLiteral("Cancel"))); // the unsaved-changes question
+    kit::Application::shared().terminate();
+    waitUntil([&] { return !controller->recordingDocument(); });
+    settle();
+    EXPECT_FALSE(attachmentOfTopic(row(*document, 0), *document->outline()).isNull());
+    // Asked again once the audio was in: the document with it is reviewed, and Cancel keeps the program running.
+    EXPECT_EQ(responder.pendingAnswerCount(), 0);
+    EXPECT_FALSE(kit::Application::shared().hasTerminated());
+    kit::Application::shared().setDelegate(nullptr);
 }
 
 TEST_F(AudioRecording, TemporaryFolderIsMadeWhenAskedAndFailsClearly) {

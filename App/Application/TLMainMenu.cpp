@@ -69,6 +69,9 @@ TLMainMenu TLMainMenu::make() {
     m.clearStylesMenuItem = edit->addItem(tr("Clear Styles"), QStringLiteral("clearStyles:"));
 
     edit->addItem(tr("Copy Legacy Link"), QStringLiteral("copyAsLegacyLink:"));
+    edit->addSeparatorItem();
+    edit->addItem(tr("Start Audio Recording"), QStringLiteral("startStopAudioRecording:"));
+    edit->addItem(tr("Pause Audio Recording"), QStringLiteral("toggleRecordingPaused:"));
 
     kit::Menu* view = addSubmenu(m.mainMenu, tr("View"));
     m.showColumnsMenu = addSubmenu(view, tr("Columns"));

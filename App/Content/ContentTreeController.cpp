@@ -68,6 +68,11 @@ ContentTreeController::ContentTreeController(TLWindowController* windowControlle
         }));
     addAction(QStringLiteral("_resizeToFit:"), [this](QObject* sender) { _resizeToFit(sender); });
     addAction(QStringLiteral("toggleAutosize:"), [this](QObject*) { toggleAutosize(); });
+    addAction(QStringLiteral("startAudioRecordingAction:"),
+              [this](QObject* sender) { startAudioRecordingAction(sender); });
+    addAction(QStringLiteral("stopAudioRecordingAction:"), [this](QObject* sender) { stopAudioRecordingAction(sender); });
+    addAction(QStringLiteral("pauseResumeAudioRecordingAction:"),
+              [this](QObject* sender) { pauseResumeAudioRecordingAction(sender); });
     addValidator(derivedValidatorName(QStringLiteral("toggleAutosize:"), kit::UserInterfaceItem::Kind::MenuItem),
                  [this](kit::UserInterfaceItem&) { return validateToggleAutosize(); });
     m_initialized = true;
@@ -533,7 +538,7 @@ void ContentTreeController::invalidate() {
     delete m_outlineScrollView.data();
     m_outlineView = nullptr;
     m_outlineScrollView = nullptr;
-    m_recordAudioItem.reset();
+    setRecordAudioItem(nullptr);
     m_rowEditingOnColumnTypeChange = nullptr;
     CommonContentItemTreeController::invalidate();
 }

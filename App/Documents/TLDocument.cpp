@@ -128,6 +128,11 @@ TLDocument::TLDocument() {
     addAction(QStringLiteral("runPageLayout:"), [this](QObject* sender) { runPageLayout(sender); });
     addAction(QStringLiteral("printDocument:"), [this](QObject* sender) { printDocument(sender); });
     addAction(QStringLiteral("saveDocumentAsTemplate:"), [this](QObject* sender) { saveDocumentAsTemplate(sender); });
+    addAction(QStringLiteral("startStopAudioRecording:"), [this](QObject* sender) { startStopAudioRecording(sender); });
+    addAction(QStringLiteral("toggleRecordingPaused:"), [this](QObject* sender) { toggleRecordingPaused(sender); });
+    addAction(QStringLiteral("stopRecording:"), [this](QObject* sender) { stopRecording(sender); });
+    addAction(QStringLiteral("chooseTemplateThemeForDocument:"),
+              [this](QObject* sender) { chooseTemplateThemeForDocument(sender); });
     // Save is validated with the document's own rules.
     addValidator(QStringLiteral("validateSaveDocumentMenuItem:"),
                  [this](kit::UserInterfaceItem& item) { return validateUserInterfaceItem(item); });

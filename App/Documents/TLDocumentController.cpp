@@ -43,7 +43,12 @@ TLDocumentController::TLDocumentController() {
     registerTemplateActions();
 }
 
-TLDocumentController::~TLDocumentController() = default;
+TLDocumentController::~TLDocumentController() {
+    if (m_audioController) {
+        m_audioController->setDelegate(nullptr);
+        m_audioController->setViewDelegate(nullptr);
+    }
+}
 
 TLDocumentController* TLDocumentController::sharedDocumentController() {
     if (!kit::DocumentController::exists())
@@ -437,17 +442,3 @@ void TLDocumentController::_makeDocumentsReviewOpenLinkBacks() {
         document->reviewOpenLinkBackAttachments();
 }
 
-// --- Audio recording ---
-
-bool TLDocumentController::isRecordingDeviceAvailable() const {
-    return VAVAudioController::isRecordingDeviceAvailable();
-}
-
-void TLDocumentController::stopRecordingWithCompletionBlock(std::function<void()> completion) {
-    m_stopRecordingCompletionBlock = std::move(completion);
-    // The recorder hands the audio over and then runs the block; with nothing recording there is nothing to wait for.
-    if (!recordingDocument()) {
-        if (auto block = std::exchange(m_stopRecordingCompletionBlock, {}))
-            block();
-    }
-}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Frameworks/VeskUI/VUIConnectedFolderResourcePicker.h"
+#include "Frameworks/VeskAV/VAVAudioController.h"
 #include "Frameworks/VeskUI/VUIDocumentController.h"
 
 #include "Platform/Kit/Appearance.h"
@@ -13,6 +14,7 @@
 #include <functional>
 #include <memory>
 
+class TLDocument;
 class TLOutlineDocument;
 
 namespace kit {
@@ -37,7 +39,8 @@ class TLGeneralPreferences;
 // its delegate and preview provider) unless the template settings say to use the default template.
 class TLDocumentController : public VUIDocumentController,
                              public VUIConnectedFolderResourcePickerDelegate,
-                             public VUIConnectedFolderResourcePickerPreviewProvider {
+                             public VUIConnectedFolderResourcePickerPreviewProvider,
+                             public VAVAudioControllerDelegate {
 public:
     static inline const QString DocumentDidAddNotification = QStringLiteral("TLDocumentDidAddNotification");
     static inline const QString DocumentDidRemoveNotification = QStringLiteral("TLDocumentDidRemoveNotification");
@@ -185,13 +188,37 @@ public:
     // runs once, after any question was answered; every failure is presented.
     void copyXSLPluginToPluginsDirectory(const QUrl& url, std::function<void(bool installed)> completion = {});
 
-    // --- Audio recording ---
-    // The document audio is being recorded into; null while nothing records (one recording at a time).
+    // --- Audio recording: one recording in the whole application, into the row being edited ---
+    // The document audio is being recorded into; null while nothing records.
     std::shared_ptr<TLOutlineDocument> recordingDocument() const { return m_recordingDocument.lock(); }
     virtual bool isRecordingDeviceAvailable() const;
-    // Ends the running recording; `completion` runs once the audio is in its document, at once when nothing
-    // records. A later request replaces the stored completion.
+    // Starts recording into the document, or, while another recording runs, says so in a sheet on its window.
+    void startRecordingInDocument(TLDocument* document);
+    void _reallyStartRecordingInDocument(TLDocument* document);
+    void toggleRecordPause();
+    // Ends the running recording; `completion` runs once, after the audio was handed to its document (or the
+    // recording ended without audio), at once when nothing records. A later request replaces a stored one.
     void stopRecordingWithCompletionBlock(std::function<void()> completion);
+    void stopRecording() { stopRecordingWithCompletionBlock({}); }
+    // <caches>/<bundle identifier>/AudioRecordings; with `create` made when missing. Failures are presented and
+    // give an empty path.
+    QString temporaryAudioRecordingPathCreateIfNecessary(bool create);
+    QString temporaryAudioRecordingPath() { return temporaryAudioRecordingPathCreateIfNecessary(false); }
+    // Made on the first recording and kept.
+    VAVAudioController* audioController() const { return m_audioController.get(); }
+    static QVariantMap audioExportSettings();
+
+    // VAVAudioControllerDelegate
+    void audioControllerDidBeginRecording(VAVAudioController* controller) override;
+    void audioControllerDidBeginRecordingFailed(VAVAudioController* controller, const kit::Error& error) override;
+    void audioControllerDidReturnToIdleState(VAVAudioController* controller, int reason,
+                                             const kit::Error& error) override;
+    QString audioControllerTemporaryRecordingPath(VAVAudioController* controller) override;
+    QVariantMap audioControllerExportSettings(VAVAudioController* controller) override;
+    void audioControllerSaveAudioFileWrapper(VAVAudioController* controller,
+                                             std::shared_ptr<kit::FileWrapper> fileWrapper,
+                                             const QString& attachmentName,
+                                             std::function<void(bool success)> completion) override;
 
     // --- LinkBack review at quit ---
     QList<std::shared_ptr<TLOutlineDocument>> documentsWithOpenLinkBacks() const;
@@ -207,6 +234,8 @@ private:
     QPointer<kit::Window> m_templatePicker;
     QList<kit::OpenPanel*> m_openPanels; // running, innermost last
     kit::OpenPanel* m_untitledUnlessOpened = nullptr;
+    std::unique_ptr<VAVAudioController> m_audioController;
     std::weak_ptr<TLOutlineDocument> m_recordingDocument;
     std::function<void()> m_stopRecordingCompletionBlock;
+    std::shared_ptr<kit::Alert> m_recordingAlert;
 };

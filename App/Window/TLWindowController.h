@@ -16,6 +16,8 @@
 #include <memory>
 #include <vector>
 
+class RecordingBar;
+class RecordingBarViewController;
 class ContentTreeController;
 class FilterChooserDelegate;
 class TLBook;
@@ -276,6 +278,14 @@ public:
     void toggleSidebarVisibility(QObject* sender = nullptr);
     void toggleInspectorPanel(QObject* sender = nullptr);
 
+    // --- Audio recording ---
+    // The title-bar accessory that shows a recording (made on first use and kept) and its bar.
+    RecordingBarViewController* recordingBarViewController();
+    RecordingBar* recordingBar();
+    // Shows the accessory / removes it.
+    void didBeginRecording();
+    void didEndRecording();
+
     void windowWillClose() override;
 
 protected:
@@ -314,6 +324,7 @@ private:
     QString m_currentToolbarConfigurationName = QStringLiteral("Tandrel");
     QPointer<kit::SegmentedControl> m_styleToolbarSegmentedControl;
     QPointer<kit::PopUpButton> m_scalePopUpButton;
+    QPointer<RecordingBarViewController> m_recordingBarViewController;
     int m_searchScope = 0;
     QString m_searchScopeColumnIdentifier;
 

@@ -24,6 +24,7 @@
 #include "Platform/Foundation/TypeIdentifier.h"
 #include "Platform/Foundation/UndoManager.h"
 #include "Platform/Kit/Menu.h"
+#include "Platform/Kit/SVGIcon.h"
 #include "Platform/Kit/TouchBar.h"
 #include "Platform/Kit/TouchBarItem.h"
 #include "Platform/Text/TextAttributes.h"
@@ -2303,11 +2304,8 @@ TLOutlineView::buttonTouchBarItemWithIdentifier(const QString& identifier, const
     item->setCustomizationLabel(label);
     item->setTitle(label);
     item->setImageName(imageName);
-    if (bundle && !imageName.isEmpty()) {
-        const QString path = bundle->pathForResource(imageName, QStringLiteral("png"));
-        if (!path.isEmpty())
-            item->setImage(QImage(path));
-    }
+    if (bundle)
+        item->setImage(kit::imageNamedInBundle(*bundle, imageName));
     item->setTarget(target);
     item->setAction(action);
     return item;

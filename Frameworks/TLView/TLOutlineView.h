@@ -35,6 +35,7 @@ class VFPreference;
 struct TLCellContext;
 namespace kit {
 class Bundle;
+class FileWrapper;
 class Pasteboard;
 class TouchBar;
 class TouchBarItem;
@@ -301,6 +302,10 @@ public:
     void editSelectedRowAction() { editSelectedRow(); }
     // Writes the text being edited into the model without ending the edit (before a save).
     void pushPartialEditsForSaving();
+    // Puts a file into the outline as an attachment: at the insertion point of the text being edited, else at the
+    // end of the selected row's topic, else in a new last row. False when the outline cannot take it (not editable,
+    // no attachments in its format, not a regular file).
+    bool insertAttachmentWithFileWrapper(const kit::FileWrapper& fileWrapper, const QString& attachmentName);
 
     // --- Highlights
     void addHighlight(const TLOutlineViewHighlight& highlight);

@@ -8,7 +8,9 @@
 #include "Frameworks/TLModel/TLItemTreeController.h"
 #include "Frameworks/TLModel/TLModelConstants.h"
 #include "Frameworks/TLModel/TLOutline.h"
+#include "Frameworks/TLModel/TLOutlineXMLWriter.h"
 #include "Frameworks/TLModel/TLSchema.h"
+#include "Frameworks/TLModel/TLUTI.h"
 #include "Frameworks/TLView/TLCheckboxCell.h"
 #include "Frameworks/TLView/TLFieldEditor.h"
 #include "Frameworks/TLView/TLOutlineHeaderView.h"
@@ -326,6 +328,32 @@ void TLOutlineView::setBackgroundColor(const QColor& color) {
     m_backgroundColor = color;
     viewport()->update();
 }
+
+bool TLOutlineView::drawsTransparentBackgroundColor() const {
+    return m_drawTransparentBackground || (m_delegate && m_delegate->outlineViewWantsClearBackgroundColor(
+                                                             const_cast<TLOutlineView*>(this)));
+}
+
+void TLOutlineView::setDrawTransparentBackgroundColor(bool transparent) {
+    m_drawTransparentBackground = transparent;
+    viewport()->setAutoFillBackground(!transparent);
+    viewport()->update();
+}
+
+void TLOutlineView::setShouldAutomaticallyHideHorizontalScroller(bool hide) {
+    m_autoHideHorizontalScroller = hide;
+    updateScrollBars();
+}
+
+void TLOutlineView::updateVisibleCellsBasedOnVisibleRect() {
+    const QRectF visible = visibleRect();
+    for (int row : rowsIntersectingLayoutRect(visible))
+        if (TLItemTreeNode* node = nodeAtRow(row))
+            m_heightCache.erase(node->directlyRepresentedObject());
+    m_needsMeasure = true;
+    layoutCellsIfNecessary();
+    viewport()->update();
+}
 void TLOutlineView::setAlternateColor(const QColor& color) {
     m_alternateColor = color;
     viewport()->update();
@@ -511,6 +539,8 @@ void TLOutlineView::updateScrollBars() {
     verticalScrollBar()->setRange(0, std::max(0, height - viewport()->height()));
     horizontalScrollBar()->setPageStep(viewport()->width());
     horizontalScrollBar()->setRange(0, std::max(0, width - viewport()->width()));
+    setHorizontalScrollBarPolicy(m_autoHideHorizontalScroller && m_fillWidth ? Qt::ScrollBarAlwaysOff
+                                                                              : Qt::ScrollBarAsNeeded);
     m_updatingScrollBars = false;
 }
 
@@ -707,7 +737,9 @@ TLOutlineRow* TLOutlineView::rowForNode(TLItemTreeNode* node, bool createIfNeces
         return found->second.get();
     if (!createIfNecessary)
         return nullptr;
-    auto row = std::make_unique<TLOutlineRow>(this, const_cast<TLItem*>(item));
+    std::unique_ptr<TLOutlineRow> row(m_delegate ? m_delegate->outlineViewMakeRowForNode(this, node) : nullptr);
+    if (!row)
+        row = std::make_unique<TLOutlineRow>(this, const_cast<TLItem*>(item));
     TLOutlineRow* result = row.get();
     m_rowObjects.emplace(item, std::move(row));
     if (m_delegate)
@@ -1098,6 +1130,8 @@ void TLOutlineView::revealSelectAndScrollNodeToVisible(TLItemTreeNode* node) {
 }
 
 void TLOutlineView::toggleExpansionByUser(TLItemTreeNode* node, bool recursively) {
+    if (m_delegate && !m_delegate->outlineViewCanNodeHaveExpansion(this, node, !isNodeExpanded(node)))
+        return;
     TLOutlineRow* row = rowForNode(node, true);
     if (m_delegate)
         m_delegate->outlineViewUserWillChangeExpansionForRow(this, row);
@@ -1388,7 +1422,7 @@ bool TLOutlineView::editRow(int row, TLTableColumn* column, const QPoint*) {
 
 bool TLOutlineView::editRow(int row, TLTableColumn* column, const std::function<void(QTextEdit*)>& configure) {
     TLItemTreeNode* node = nodeAtRow(row);
-    if (!node || !column || !m_canChangeContent || (outline() && !outline()->isEditable()))
+    if (!node || !column || !m_canChangeContent || !m_canSelectContent || (outline() && !outline()->isEditable()))
         return false;
     TLOutlineViewCell* cell = column->dataCell();
     if (!cell)
@@ -1753,7 +1787,8 @@ bool TLOutlineView::editSelectedRow() {
 TLItemTreeNode* TLOutlineView::insertNewlineWithEvent(const QKeyEvent*) {
     TLOutline* o = outline();
     TLItemTreeNode* anchor = editingNode() ? editingNode() : selectedNode();
-    if (!commitEditing() || !o || !o->isEditable() || !m_canChangeStructure || !m_canChangeContent)
+    // A view that may add rows but not edit them (a navigator) makes the row without editing it.
+    if (!commitEditing() || !o || !o->isEditable() || !m_canChangeStructure)
         return nullptr;
     TLItem* parent = m_treeController->content() ? m_treeController->content() : o->rootItem();
     int index = parent->countOfChildren();
@@ -1767,6 +1802,15 @@ TLItemTreeNode* TLOutlineView::insertNewlineWithEvent(const QKeyEvent*) {
             index = item->indexInParent() + 1;
         }
     }
+    // While sorting waits, the new row's node stays where it was made, in every view of the outline.
+    TLItemTreeNode* parentNode = parent == m_treeController->content() ? m_treeController->rootNode()
+                                                                       : m_treeController->nodeForObject(parent);
+    if (parentNode) {
+        const int viewIndex = index == 0 ? 0
+                              : anchor && anchor->parentNode() == parentNode ? anchor->indexInParent() + 1
+                                                                             : parentNode->countOfChildNodes();
+        m_treeController->setInsertionLocation({parentNode, viewIndex});
+    }
     TLItem* made = nullptr;
     performTreeEdit(QStringLiteral("New Row"), [&] { made = parent->makeChildAtIndex(index); });
     TLItemTreeNode* node = made ? m_treeController->nodeForObject(made) : nullptr;
@@ -1774,7 +1818,7 @@ TLItemTreeNode* TLOutlineView::insertNewlineWithEvent(const QKeyEvent*) {
         return nullptr;
     revealNode(node);
     selectNodes({node});
-    if (TLTableColumn* column = m_layout->outlineColumn())
+    if (TLTableColumn* column = m_layout->outlineColumn(); column && m_canChangeContent)
         editRow(rowForNode(node), column, nullptr);
     if (m_delegate)
         m_delegate->outlineViewDidAddNode(this, node, QStringLiteral("insertNewline:"));
@@ -2193,7 +2237,17 @@ QString TLOutlineView::plainTextOfNodes(const QList<TLItemTreeNode*>& nodes) con
 void TLOutlineView::writeNodesToPasteboard(const QList<TLItemTreeNode*>& nodes, kit::Pasteboard& board) {
     if (m_delegate && m_delegate->outlineViewWriteNodesToPasteboard(this, nodes, board))
         return;
-    board.declareTypes({kit::TypeIdentifiers::UTF8PlainText}, this);
+    // The rows themselves (with every column) for outlines, their topics as indented text for everything else.
+    QList<TLItem*> items;
+    for (TLItemTreeNode* node : nodes)
+        items.append(node->directlyRepresentedObject());
+    TLOutline* o = outline();
+    if (o)
+        board.declareTypes({TLUTI::tlXMLItemPboardType(), kit::TypeIdentifiers::UTF8PlainText}, this);
+    else
+        board.declareTypes({kit::TypeIdentifiers::UTF8PlainText}, this);
+    if (o)
+        board.setData(TLOutlineXMLWriter::itemsData(*o, items), TLUTI::tlXMLItemPboardType());
     board.setString(plainTextOfNodes(nodes), kit::TypeIdentifiers::UTF8PlainText);
 }
 
@@ -2262,7 +2316,8 @@ void TLOutlineView::paste() {
             stack.append({depth, item});
         }
     });
-    m_treeController->setSelectedNodes(m_treeController->nodesForObjects(made));
+    if (m_selectsPastedRows)
+        m_treeController->setSelectedNodes(m_treeController->nodesForObjects(made));
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -2357,7 +2412,8 @@ QImage TLOutlineView::imageForViewportRect(const QRectF& rect) {
 
 void TLOutlineView::drawLayoutRect(QPainter& painter, const QRectF& rect, bool toScreen) {
     ensureVisibleOrder();
-    painter.fillRect(rect, m_drawOtherBackgrounds ? m_backgroundColor : QColor(Qt::white));
+    if (!(toScreen && drawsTransparentBackgroundColor()))
+        painter.fillRect(rect, m_drawOtherBackgrounds ? m_backgroundColor : QColor(Qt::white));
     if (m_drawOtherBackgrounds && m_supportsMargins && m_marginColor.isValid()) {
         painter.fillRect(QRectF(rect.left(), rect.top(), leftMarginWidth() - rect.left(), rect.height()),
                          m_marginColor);
@@ -2390,7 +2446,9 @@ void TLOutlineView::drawRow(QPainter& painter, int row, bool toScreen) {
     const QRectF rowRect = rectOfRow(row);
     const QRectF inner(leftMarginWidth(), rowRect.top(), m_layout->totalWidth(), rowRect.height());
     const bool selected = m_treeController->isNodeSelected(node);
-    if (m_drawAlternate && m_alternateColor.isValid() && row % 2 == 1)
+    const auto rowObject = m_rowObjects.find(node->directlyRepresentedObject());
+    const bool rowBackground = rowObject == m_rowObjects.end() || !rowObject->second->isBackgroundColorDisabled();
+    if (rowBackground && m_drawAlternate && m_alternateColor.isValid() && row % 2 == 1)
         painter.fillRect(inner, m_alternateColor);
     if (selected && !m_drawingPicture && (toScreen || m_isPrinting == false))
         painter.fillRect(inner, hasFocus() || !toScreen ? m_highlightColor : m_highlightColor.lighter(115));
@@ -2562,6 +2620,7 @@ bool TLOutlineView::viewportEvent(QEvent* event) {
 }
 
 void TLOutlineView::mousePressEvent(QMouseEvent* event) {
+    m_pressWasFirstMouse = !hasFocus();
     setFocus();
     const QPointF point = layoutPoint(event->position().toPoint());
     const int row = hitRowForPoint(point);
@@ -2651,7 +2710,7 @@ void TLOutlineView::mouseReleaseEvent(QMouseEvent* event) {
     }
     const bool wasSelected = m_pressWasSelected;
     m_pressRow = -1;
-    if (isEditing())
+    if (isEditing() || (m_allowOnlyDragOnFirstMouse && m_pressWasFirstMouse))
         return;
     // A click on the only selected row edits the cell under it; a first click edits when the view allows it.
     if (!wasSelected && !m_editOnFirstMouse)
@@ -2796,7 +2855,7 @@ void TLOutlineView::contextMenuEvent(QContextMenuEvent* event) {
         return;
     const int row = hitRowForPoint(layoutPoint(event->pos()));
     m_rightClickedItem = row >= 0 ? m_rows.at(row)->directlyRepresentedObject() : nullptr;
-    if (row >= 0 && !m_treeController->isNodeSelected(m_rows.at(row)))
+    if (m_selectsOnRightMouseDown && row >= 0 && !m_treeController->isNodeSelected(m_rows.at(row)))
         selectRow(row);
     if (kit::Menu* menu = m_delegate->outlineViewMenuForRows(this, selectedNodeArray())) {
         menu->exec(event->globalPos());
@@ -2921,6 +2980,7 @@ void TLOutlineView::dropEvent(QDropEvent* event) {
             for (const TextRow& row : rows)
                 made << parent->makeChildAtIndex(index++, TLColumnType::richTextValue(row.text));
         });
+        if (m_selectsPastedRows)
         m_treeController->setSelectedNodes(m_treeController->nodesForObjects(made));
         event->acceptProposedAction();
         return;

@@ -111,6 +111,18 @@ public:
     void setCanResizeColumns(bool can) { m_canResizeColumns = can; }
     bool shouldEditOnFirstMouse() const { return m_editOnFirstMouse; }
     void setShouldEditOnFirstMouse(bool edit) { m_editOnFirstMouse = edit; }
+    // Text in cells may be selected (and so edited when content may change).
+    bool canSelectOutlineContent() const { return m_canSelectContent; }
+    void setCanSelectOutlineContent(bool can) { m_canSelectContent = can; }
+    // A right click selects the row under it before its menu shows.
+    bool selectsOnRightMouseDown() const { return m_selectsOnRightMouseDown; }
+    void setSelectsOnRightMouseDown(bool selects) { m_selectsOnRightMouseDown = selects; }
+    // Rows pasted or dropped become the selection.
+    bool selectsPastedRows() const { return m_selectsPastedRows; }
+    void setSelectsPastedRows(bool selects) { m_selectsPastedRows = selects; }
+    // A press that gives the view the keyboard focus selects and may drag, but never begins an edit.
+    bool allowOnlyDragOnFirstMouse() const { return m_allowOnlyDragOnFirstMouse; }
+    void setAllowOnlyDragOnFirstMouse(bool allow) { m_allowOnlyDragOnFirstMouse = allow; }
     bool isPrinting() const { return m_isPrinting; }
     void setIsPrinting(bool printing) { m_isPrinting = printing; }
     // What the document's format allows in edited text; updateFieldEditor applies it to the editor in use.
@@ -129,6 +141,13 @@ public:
     // --- Appearance
     const QColor& backgroundColor() const { return m_backgroundColor; }
     void setBackgroundColor(const QColor& color);
+    // No background is painted (also when the delegate wants a clear background): what lies behind shows through.
+    bool drawsTransparentBackgroundColor() const;
+    void setDrawTransparentBackgroundColor(bool transparent);
+    // With the outline filling the view's width, the horizontal scroller is hidden; otherwise it shows whenever
+    // the columns are wider than the view.
+    bool shouldAutomaticallyHideHorizontalScroller() const { return m_autoHideHorizontalScroller; }
+    void setShouldAutomaticallyHideHorizontalScroller(bool hide);
     const QColor& alternateColor() const { return m_alternateColor; }
     void setAlternateColor(const QColor& color);
     const QColor& horizontalGridColor() const { return m_horizontalGridColor; }
@@ -179,6 +198,8 @@ public:
     // Measures the visible rows now (normally done before painting).
     void layoutCells();
     void layoutCellsIfNecessary();
+    // Measures the rows in the visible rectangle again and redraws them (after the view comes back on screen).
+    void updateVisibleCellsBasedOnVisibleRect();
     void forceLayout() { layoutCells(); }
     void scheduleTile() { viewport()->update(); }
 
@@ -554,6 +575,13 @@ private:
     bool m_canChangeStyle = true;
     bool m_canResizeColumns = true;
     bool m_editOnFirstMouse = true;
+    bool m_canSelectContent = true;
+    bool m_selectsOnRightMouseDown = true;
+    bool m_selectsPastedRows = true;
+    bool m_allowOnlyDragOnFirstMouse = false;
+    bool m_pressWasFirstMouse = false;
+    bool m_drawTransparentBackground = false;
+    bool m_autoHideHorizontalScroller = false;
     bool m_isPrinting = false;
     bool m_drawingPicture = false; // no selection or highlights
     bool m_isClosing = false;

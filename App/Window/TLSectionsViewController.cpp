@@ -52,6 +52,8 @@ void TLSectionsViewController::viewDidLoad() {
     m_treeController->setWindowController(m_windowController);
     m_outlineView->setDrawTransparentBackgroundColor(true);
     m_outlineView->setShouldAutomaticallyHideHorizontalScroller(false);
+    // Selected sections draw in white: on the desktop's selection colour, not the content pane's pale one.
+    m_outlineView->setHighlightColor(m_outlineView->palette().color(QPalette::Active, QPalette::Highlight));
     setOutline(m_windowController ? m_windowController->outline() : nullptr);
     updateBackgroundColor();
 }

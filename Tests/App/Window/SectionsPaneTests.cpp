@@ -3,7 +3,9 @@
 #include "App/Window/SectionsTreeController.h"
 #include "App/Window/TLSectionsViewController.h"
 #include "App/Window/TLSidebarViewController.h"
+#include "Frameworks/TLDataTypes/TLSummary.h"
 #include "Frameworks/TLModel/TLColumn.h"
+#include "Frameworks/TLModel/TLColumnType.h"
 #include "Frameworks/TLModel/TLColumnEditorState.h"
 #include "Frameworks/TLModel/TLEditorState.h"
 #include "Frameworks/TLModel/TLModelConstants.h"
@@ -22,6 +24,7 @@
 #include "Tests/App/SaveDocument.h"
 #include "Tests/App/Window/BarsTestSupport.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -197,6 +200,61 @@ TEST_F(SectionsPaneTest, CutAndPasteWithTheKeysReordersTheSectionsAndTheFileKeep
     for (const auto& child : reopened->outline()->rootItem()->children())
         saved << child->displayStringForOutlineColumn();
     EXPECT_EQ(saved, (QStringList{"two", "three", "one"}));
+}
+
+TEST_F(SectionsPaneTest, ANewRowTakesTheContentPanesPlaceWhileItsSortingWaits) {
+    // Sorted by topic, the content pane of the key window holding its sorting while a row is edited.
+    window->editorState()->editorStateForColumn(outline()->baseSchema()->outlineColumn())->setSortOrder(-1);
+    ContentTreeController* content = window->treeController();
+    TLOutlineView* contentView = window->outlineView();
+    ASSERT_TRUE(content && contentView);
+    QWidget* top = contentView->window();
+    top->show();
+    top->activateWindow();
+    QApplication::setActiveWindow(top);
+    if (!top->isActiveWindow())
+        GTEST_SKIP() << "no key window on this display";
+    auto shown = [&] {
+        QStringList names;
+        for (TLItemTreeNode* node : tree->rootNode()->childNodes())
+            names << node->transitivelyRepresentedObject()->displayStringForOutlineColumn();
+        return names;
+    };
+    ASSERT_EQ(shown(), (QStringList{"one", "three", "two"}));
+    struct Case {
+        bool delay;
+        int location; // in the content pane; -1 none
+        QStringList expected;
+    };
+    // "a" is made at the model's end: sorted first, or held where the content pane put it (clamped here).
+    for (const Case& c : {Case{false, 1, {"a", "one", "three", "two"}}, Case{true, 1, {"one", "a", "three", "two"}},
+                          Case{true, 9, {"one", "three", "two", "a"}}, Case{true, -1, {"one", "three", "two", "a"}}}) {
+        content->setDelaySorting(c.delay);
+        if (c.location >= 0)
+            content->setInsertionLocation({content->rootNode(), c.location});
+        outline()->rootItem()->makeChildAtIndex(3, TLColumnType::richTextValue(QStringLiteral("a")));
+        EXPECT_EQ(shown(), c.expected) << c.delay << " " << c.location;
+        content->clearDelayedSorting();
+        EXPECT_EQ(shown(), (QStringList{"a", "one", "three", "two"}));
+        row(*document, 3)->deleteFromParent();
+    }
+}
+
+TEST_F(SectionsPaneTest, ASummaryOrTypeChangeOfTheOutlineColumnRemakesOnlyTheSectionsColumn) {
+    TLColumn* outlineColumn = outline()->baseSchema()->outlineColumn();
+    TLTableColumn* viewColumn = view->defaultRowLayout()->tableColumns().first().get();
+    auto creator = viewColumn->cellCreator();
+    // Another column's type: the sort descriptors only.
+    TLColumn* other = outline()->baseSchema()->makeUntitledColumnWithTypeIdentifier(TLNumberColumnTypeIdentifier,
+                                                                                   true, nullptr, nullptr);
+    ASSERT_NE(other, nullptr);
+    other->setType(TLColumnType::columnTypeForIdentifier(TLDateColumnTypeIdentifier));
+    EXPECT_EQ(viewColumn->cellCreator(), creator);
+    // The outline column's summary: the column takes the model column again and its rows are measured anew.
+    window->editorState()->editorStateForColumn(outlineColumn)->setSummary(TLSummary::make(TLSummary::Kind::State));
+    EXPECT_NE(view->defaultRowLayout()->tableColumns().first()->cellCreator(), creator);
+    EXPECT_EQ(tree->columnMap()->modelColumnForViewColumn(view->defaultRowLayout()->tableColumns().first().get()),
+              outlineColumn);
 }
 
 TEST_F(SectionsPaneTest, ColumnSummaryAndEditabilityChangesReachTheSectionsColumn) {

@@ -51,6 +51,7 @@ void SectionsTreeController::setOutlineView(TLOutlineView* outlineView) {
     m_outlineView = outlineView;
     if (!outlineView)
         return;
+    outlineView->setAllowOnlyDragOnFirstMouse(true);
     TLOutline* current = outline();
     kit::NotificationCenter& center =
         current ? current->notificationCenter() : kit::NotificationCenter::defaultCenter();

@@ -31,6 +31,8 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QContextMenuEvent>
 
 #include <gtest/gtest.h>
 
@@ -138,6 +140,20 @@ TEST_F(SectionsPaneTest, OnlyTheStructureCommandsOnSectionsOtherThanTheRootAreVa
     EXPECT_EQ(tree->actionSection(), row(*document, 0));
     tree->setSelectedNodes({first, tree->nodeForObject(row(*document, 1))});
     EXPECT_EQ(tree->actionSection(), nullptr);
+
+    // A right click decides over the selection, and selects nothing itself.
+    view->resize(300, 200);
+    view->layoutCells();
+    const QPoint onThird = view->viewport()->mapTo(view, QPoint(40, int(view->rectOfRow(2).center().y())));
+    QTimer::singleShot(0, [] {
+        if (QWidget* menu = QApplication::activePopupWidget())
+            menu->close();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, view->viewport()->mapFrom(view, onThird),
+                            view->mapToGlobal(onThird));
+    QApplication::sendEvent(view->viewport(), &event);
+    EXPECT_EQ(tree->actionSection(), row(*document, 2));
+    EXPECT_EQ(tree->selectedNodeCount(), 2);
 }
 
 TEST_F(SectionsPaneTest, PastingReadsOnlyRowFormatsAndNamesTheUndoStep) {

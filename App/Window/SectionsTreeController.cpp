@@ -175,10 +175,6 @@ void SectionsTreeController::reloadOutlineViewColumn() {
     m_outlineView->reloadColumn(viewColumn);
 }
 
-void SectionsTreeController::outlineDidChange(const TLOutlineChange& change) {
-    TLItemTreeController::outlineDidChange(change);
-}
-
 void SectionsTreeController::outlineDidChangeNotification(const kit::Notification& notification) {
     const QVariantMap& info = notification.userInfo();
     const QString operation = info.value(TLOutlineChangeOperationKey).toString();

@@ -143,7 +143,6 @@ public:
     void documentWillSave();
 
 protected:
-    void outlineDidChange(const TLOutlineChange& change) override;
     void itemTreeColumnsDidChange() override;
     void itemTreeColumnChangingType(TLItemTreeColumn* column, bool before) override;
     void itemTreeColumnChangingSortOrder(TLItemTreeColumn* column, bool before) override;

@@ -298,7 +298,7 @@ TEST_F(SectionsPaneTest, ColumnSummaryAndEditabilityChangesReachTheSectionsColum
     EXPECT_TRUE(view->canChangeOutlineStructure());
 }
 
-TEST_F(SectionsPaneTest, RowsPaintNoBackgroundAndTheContentPanesNoticesReachOnlyTheirRows) {
+TEST_F(SectionsPaneTest, RowsPaintNoBackgroundAndRowsWithoutChildrenNeverExpand) {
     TLItemTreeNode* first = tree->nodeForObject(row(*document, 0));
     TLOutlineRow* rowObject = view->rowForNode(first, true);
     ASSERT_NE(rowObject, nullptr);
@@ -308,6 +308,22 @@ TEST_F(SectionsPaneTest, RowsPaintNoBackgroundAndTheContentPanesNoticesReachOnly
     // Rows without children never expand here.
     EXPECT_FALSE(tree->outlineViewCanNodeHaveExpansion(view, first, true));
     EXPECT_TRUE(tree->outlineViewCanNodeHaveExpansion(view, first, false));
+}
+
+TEST_F(SectionsPaneTest, TheContentPanesNoticesMeasureAgainOnlyTheRowsTheyName) {
+    view->resize(300, 400);
+    view->show();
+    view->layoutCells();
+    view->resetStatistics();
+    // After an indent under "two", only its row is measured again.
+    sections->contentTreeControllerDidUpdateChildItemsForParent(row(*document, 1));
+    view->layoutCells();
+    EXPECT_EQ(view->statistics().rowsMeasured, 1);
+    // After a drag, every row shown.
+    view->resetStatistics();
+    sections->contentTreeControllerDidPerformDrag();
+    view->layoutCells();
+    EXPECT_EQ(view->statistics().rowsMeasured, 3);
 }
 
 TEST_F(SectionsPaneTest, InvalidateLeavesNoViewColumnMapOrWindowBehind) {

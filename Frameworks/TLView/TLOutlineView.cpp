@@ -539,8 +539,10 @@ void TLOutlineView::updateScrollBars() {
     verticalScrollBar()->setRange(0, std::max(0, height - viewport()->height()));
     horizontalScrollBar()->setPageStep(viewport()->width());
     horizontalScrollBar()->setRange(0, std::max(0, width - viewport()->width()));
-    setHorizontalScrollBarPolicy(m_autoHideHorizontalScroller && m_fillWidth ? Qt::ScrollBarAlwaysOff
-                                                                              : Qt::ScrollBarAsNeeded);
+    const Qt::ScrollBarPolicy horizontal =
+        m_autoHideHorizontalScroller && m_fillWidth ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded;
+    if (horizontalScrollBarPolicy() != horizontal)
+        setHorizontalScrollBarPolicy(horizontal);
     m_updatingScrollBars = false;
 }
 

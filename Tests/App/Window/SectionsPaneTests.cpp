@@ -167,12 +167,19 @@ TEST_F(SectionsPaneTest, PastingReadsOnlyRowFormatsAndNamesTheUndoStep) {
     tree->copy();
     const QByteArray rows = view->pasteboard().dataForType(TLUTI::tlXMLItemPboardType());
     ASSERT_FALSE(rows.isEmpty());
+    // Spreadsheet text comes in through the text importer: one row per line.
     for (const Case& c : {Case{{TLUTI::tlXMLItemPboardType(), kit::TypeIdentifiers::UTF8PlainText}, 1},
-                          Case{{kit::TypeIdentifiers::UTF8PlainText}, 0}}) {
+                          Case{{kit::TypeIdentifiers::UTF8PlainText}, 0},
+                          Case{{VSExcelTabbedText1PboardType, kit::TypeIdentifiers::UTF8PlainText}, 2}}) {
         board->declareTypes(c.types, nullptr);
         if (c.types.contains(TLUTI::tlXMLItemPboardType()))
             board->setData(rows, TLUTI::tlXMLItemPboardType());
-        board->setString(QStringLiteral("plain"), kit::TypeIdentifiers::UTF8PlainText);
+        // A spreadsheet offers its cells as plain text too.
+        const bool sheet = c.types.contains(VSExcelTabbedText1PboardType);
+        const QString text = sheet ? QStringLiteral("three\t1\nfour\t2\n") : QStringLiteral("plain");
+        if (sheet)
+            board->setString(text, VSExcelTabbedText1PboardType);
+        board->setString(text, kit::TypeIdentifiers::UTF8PlainText);
         kit::Error error;
         const int before = outline()->rootItem()->countOfChildren();
         const QList<TLItem*> pasted =

@@ -423,7 +423,8 @@ std::shared_ptr<VSStyle> SectionsTreeController::selectedRowStyle() {
     if (!m_selectedRowStyle)
         if (std::shared_ptr<VSStyle> base = baseStyle(); base && base->context() && !base->context()->isInvalidated()) {
             m_selectedRowStyle = VSStyle::createWithStyle(*base);
-            m_selectedRowStyle->setValue(QColor(Qt::white), VSStyleAttribute::fontFillColor(), true);
+            // Not a user's edit: the pane's own styles would otherwise register undo and mark the document edited.
+            m_selectedRowStyle->setValue(QColor(Qt::white), VSStyleAttribute::fontFillColor(), false);
         }
     return m_selectedRowStyle;
 }
@@ -653,7 +654,7 @@ QColor SectionsTreeController::backgroundColor() const {
 
 void SectionsTreeController::setBackgroundColor(const QColor& color) {
     if (m_baseStyle)
-        m_baseStyle->setValue(color, VSStyleAttribute::backgroundColor(), true);
+        m_baseStyle->setValue(color, VSStyleAttribute::backgroundColor(), false);
 }
 
 bool SectionsTreeController::outlineViewDoCommandBySelector(TLOutlineView* view, const QString& selector) {

@@ -102,7 +102,7 @@ void TLSectionsViewController::invalidate() {
     m_windowController = nullptr;
 }
 
-void TLSectionsViewController::tearDownSectionsTreeController() {
+void TLSectionsViewController::_tearDownSectionsTreeController() {
     if (m_treeController)
         m_treeController->attachOutline(nullptr);
 }

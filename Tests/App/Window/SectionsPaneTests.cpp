@@ -219,6 +219,9 @@ TEST_F(SectionsPaneTest, CutAndPasteWithTheKeysReordersTheSectionsAndTheFileKeep
     ASSERT_FALSE(bool(saveAsOutline(*document, file)));
     EXPECT_EQ(window->editorState()->sectionsScrollPosition(), QPointF(0, view->visibleRect().top()));
     auto reopened = reopen(file);
+    reopened->showWindows();
+    settle();
+    EXPECT_FALSE(reopened->isDocumentEdited());
     QStringList saved;
     for (const auto& child : reopened->outline()->rootItem()->children())
         saved << child->displayStringForOutlineColumn();

@@ -573,7 +573,8 @@ QList<TLItem*> SectionsTreeController::pasteItemsFromPasteboard(const kit::Paste
 }
 
 TLItemTreeInsertionLocation SectionsTreeController::pasteLocation() const {
-    const QList<TLItemTreeNode*> selected = sortedSelectedNodes();
+    // The view's answer: the row a context menu is open over, else the selection.
+    const QList<TLItemTreeNode*> selected = m_outlineView ? m_outlineView->sortedSelectedNodes() : sortedSelectedNodes();
     if (!selected.isEmpty())
         if (TLItemTreeNode* parent = selected.last()->parentNode())
             return {parent, selected.last()->indexInParent() + 1};

@@ -288,6 +288,9 @@ void TLOutlineView::outlineDidChange(const TLOutlineChange& change) {
     if (change.kind == TLOutlineChange::Kind::ItemRemoved && change.item && m_rightClickedItem &&
         (m_rightClickedItem == change.item || m_rightClickedItem->isDescendantOfItem(change.item)))
         m_rightClickedItem = nullptr;
+    if (change.kind == TLOutlineChange::Kind::ItemRemoved && change.item && m_menuTargetItem &&
+        (m_menuTargetItem == change.item || m_menuTargetItem->isDescendantOfItem(change.item)))
+        m_menuTargetItem = nullptr;
     switch (change.kind) {
     case TLOutlineChange::Kind::ItemRemoved:
         if (change.item)
@@ -1155,15 +1158,25 @@ TLItemTreeNode* TLOutlineView::singleSelectedNode() const {
     return nodes.size() == 1 ? nodes.first() : nullptr;
 }
 
+TLItemTreeNode* TLOutlineView::menuTargetNode() const {
+    return m_menuTargetItem && m_treeController ? m_treeController->nodeForObject(m_menuTargetItem) : nullptr;
+}
+
 QList<TLItemTreeNode*> TLOutlineView::selectedNodeArray() const {
+    if (TLItemTreeNode* target = menuTargetNode())
+        return {target};
     return m_treeController ? m_treeController->selectedNodes() : QList<TLItemTreeNode*>();
 }
 
 QList<TLItemTreeNode*> TLOutlineView::sortedSelectedNodes() const {
+    if (TLItemTreeNode* target = menuTargetNode())
+        return {target};
     return m_treeController ? m_treeController->sortedSelectedNodes() : QList<TLItemTreeNode*>();
 }
 
 QList<TLItemTreeNode*> TLOutlineView::topSelectedNodes() const {
+    if (TLItemTreeNode* target = menuTargetNode())
+        return {target};
     return m_treeController ? m_treeController->topSelectedNodes() : QList<TLItemTreeNode*>();
 }
 
@@ -2857,12 +2870,16 @@ void TLOutlineView::contextMenuEvent(QContextMenuEvent* event) {
         return;
     const int row = hitRowForPoint(layoutPoint(event->pos()));
     m_rightClickedItem = row >= 0 ? m_rows.at(row)->directlyRepresentedObject() : nullptr;
-    if (m_selectsOnRightMouseDown && row >= 0 && !m_treeController->isNodeSelected(m_rows.at(row)))
+    const bool unselected = row >= 0 && !m_treeController->isNodeSelected(m_rows.at(row));
+    if (m_selectsOnRightMouseDown && unselected)
         selectRow(row);
+    // Without selecting it, the menu's commands act on the row clicked while the menu is open.
+    m_menuTargetItem = !m_selectsOnRightMouseDown && unselected ? m_rightClickedItem : nullptr;
     if (kit::Menu* menu = m_delegate->outlineViewMenuForRows(this, selectedNodeArray())) {
         menu->exec(event->globalPos());
         delete menu;
     }
+    m_menuTargetItem = nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -246,6 +246,9 @@ public:
     QList<TLItemTreeNode*> topSelectedNodes() const;
     // The row a context menu was last asked for (null when the menu was not over a row).
     TLItemTreeNode* rightClickedNode() const;
+    // While a context menu is open over a row the view did not select, that row's node: the selection getters
+    // below answer it alone, so the menu's commands act on the row clicked.
+    TLItemTreeNode* menuTargetNode() const;
     QSet<int> selectedRowSet() const;
     int selectedRow() const; // the first selected row; -1 when none
     int firstSelectedRow() const { return selectedRow(); }
@@ -592,6 +595,7 @@ private:
     bool m_continuousSpellChecking = true;
     bool m_explicitlyChangingRowOrdering = false;
     TLItem* m_rightClickedItem = nullptr;
+    TLItem* m_menuTargetItem = nullptr; // while a menu is open over a row left unselected
     bool m_notesInline = true;
     QColor m_backgroundColor = Qt::white;
     QColor m_alternateColor;

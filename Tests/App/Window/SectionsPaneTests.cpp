@@ -145,7 +145,10 @@ TEST_F(SectionsPaneTest, OnlyTheStructureCommandsOnSectionsOtherThanTheRootAreVa
     view->resize(300, 200);
     view->layoutCells();
     const QPoint onThird = view->viewport()->mapTo(view, QPoint(40, int(view->rectOfRow(2).center().y())));
-    QTimer::singleShot(0, [] {
+    QStringList targetWhileOpen;
+    QTimer::singleShot(0, [&] {
+        for (TLItemTreeNode* node : view->topSelectedNodes())
+            targetWhileOpen << node->transitivelyRepresentedObject()->displayStringForOutlineColumn();
         if (QWidget* menu = QApplication::activePopupWidget())
             menu->close();
     });
@@ -154,6 +157,9 @@ TEST_F(SectionsPaneTest, OnlyTheStructureCommandsOnSectionsOtherThanTheRootAreVa
     QApplication::sendEvent(view->viewport(), &event);
     EXPECT_EQ(tree->actionSection(), row(*document, 2));
     EXPECT_EQ(tree->selectedNodeCount(), 2);
+    // While the menu was open its commands acted on the row clicked, not on the selection.
+    EXPECT_EQ(targetWhileOpen, QStringList{"three"});
+    EXPECT_EQ(view->topSelectedNodes().size(), 2);
 }
 
 TEST_F(SectionsPaneTest, PastingReadsOnlyRowFormatsAndNamesTheUndoStep) {

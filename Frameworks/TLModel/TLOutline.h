@@ -24,9 +24,13 @@ class TLCell;
 class VSNamedStyle;
 class VSStyle;
 class VSStyleContext;
+class TLEditorState;
 class VFXMLElement;
 namespace kit {
+class DraggingInfo;
+class Error;
 class NotificationCenter;
+class Pasteboard;
 class UndoManager;
 } // namespace kit
 
@@ -156,6 +160,17 @@ public:
     private:
         TLOutline* m_outline;
     };
+
+    // --- Pasting
+    // Reads the pasteboard's data of `type` as new rows under the parent row from the child index (one undo step):
+    // the native item type through the outline's XML reader (fresh identifiers), any other type through the
+    // pasteboard importer registered for it. Answers the rows made at the top; none, and an error, when the type is
+    // empty or unreadable, the data damaged, or the parent not a row of this editable outline (nothing changes).
+    // The operation mask (copy 1, link 2, generic 4) and the dragging info are for file drops.
+    QList<TLItem*> pasteItemsFromPasteboard(const kit::Pasteboard& pasteboard, const kit::DraggingInfo* draggingInfo,
+                                            int filteredOperationMask, const QString& type, TLItem* parentItem,
+                                            int childIndex, TLEditorState* editorState, const void* attachmentOwner,
+                                            int pasteKind, kit::Error* error);
 
     // --- Undo action names
     static QString insertColumnUndoActionName();

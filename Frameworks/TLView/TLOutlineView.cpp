@@ -8,7 +8,9 @@
 #include "Frameworks/TLModel/TLItemTreeController.h"
 #include "Frameworks/TLModel/TLModelConstants.h"
 #include "Frameworks/TLModel/TLOutline.h"
+#include "Frameworks/TLModel/TLOutlineXMLWriter.h"
 #include "Frameworks/TLModel/TLSchema.h"
+#include "Frameworks/TLModel/TLUTI.h"
 #include "Frameworks/TLView/TLCheckboxCell.h"
 #include "Frameworks/TLView/TLFieldEditor.h"
 #include "Frameworks/TLView/TLOutlineHeaderView.h"
@@ -288,6 +290,9 @@ void TLOutlineView::outlineDidChange(const TLOutlineChange& change) {
     if (change.kind == TLOutlineChange::Kind::ItemRemoved && change.item && m_rightClickedItem &&
         (m_rightClickedItem == change.item || m_rightClickedItem->isDescendantOfItem(change.item)))
         m_rightClickedItem = nullptr;
+    if (change.kind == TLOutlineChange::Kind::ItemRemoved && change.item && m_menuTargetItem &&
+        (m_menuTargetItem == change.item || m_menuTargetItem->isDescendantOfItem(change.item)))
+        m_menuTargetItem = nullptr;
     switch (change.kind) {
     case TLOutlineChange::Kind::ItemRemoved:
         if (change.item)
@@ -340,6 +345,32 @@ void TLOutlineView::setAppearance(kit::Appearance appearance) {
     viewport()->update();
 }
 
+
+bool TLOutlineView::drawsTransparentBackgroundColor() const {
+    return m_drawTransparentBackground || (m_delegate && m_delegate->outlineViewWantsClearBackgroundColor(
+                                                             const_cast<TLOutlineView*>(this)));
+}
+
+void TLOutlineView::setDrawTransparentBackgroundColor(bool transparent) {
+    m_drawTransparentBackground = transparent;
+    viewport()->setAutoFillBackground(!transparent);
+    viewport()->update();
+}
+
+void TLOutlineView::setShouldAutomaticallyHideHorizontalScroller(bool hide) {
+    m_autoHideHorizontalScroller = hide;
+    updateScrollBars();
+}
+
+void TLOutlineView::updateVisibleCellsBasedOnVisibleRect() {
+    const QRectF visible = visibleRect();
+    for (int row : rowsIntersectingLayoutRect(visible))
+        if (TLItemTreeNode* node = nodeAtRow(row))
+            m_heightCache.erase(node->directlyRepresentedObject());
+    m_needsMeasure = true;
+    layoutCellsIfNecessary();
+    viewport()->update();
+}
 void TLOutlineView::setAlternateColor(const QColor& color) {
     m_alternateColor = color;
     viewport()->update();
@@ -525,6 +556,10 @@ void TLOutlineView::updateScrollBars() {
     verticalScrollBar()->setRange(0, std::max(0, height - viewport()->height()));
     horizontalScrollBar()->setPageStep(viewport()->width());
     horizontalScrollBar()->setRange(0, std::max(0, width - viewport()->width()));
+    const Qt::ScrollBarPolicy horizontal =
+        m_autoHideHorizontalScroller && m_fillWidth ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded;
+    if (horizontalScrollBarPolicy() != horizontal)
+        setHorizontalScrollBarPolicy(horizontal);
     m_updatingScrollBars = false;
 }
 
@@ -721,7 +756,9 @@ TLOutlineRow* TLOutlineView::rowForNode(TLItemTreeNode* node, bool createIfNeces
         return found->second.get();
     if (!createIfNecessary)
         return nullptr;
-    auto row = std::make_unique<TLOutlineRow>(this, const_cast<TLItem*>(item));
+    std::unique_ptr<TLOutlineRow> row(m_delegate ? m_delegate->outlineViewMakeRowForNode(this, node) : nullptr);
+    if (!row)
+        row = std::make_unique<TLOutlineRow>(this, const_cast<TLItem*>(item));
     TLOutlineRow* result = row.get();
     m_rowObjects.emplace(item, std::move(row));
     if (m_delegate)
@@ -1116,6 +1153,8 @@ void TLOutlineView::revealSelectAndScrollNodeToVisible(TLItemTreeNode* node) {
 }
 
 void TLOutlineView::toggleExpansionByUser(TLItemTreeNode* node, bool recursively) {
+    if (m_delegate && !m_delegate->outlineViewCanNodeHaveExpansion(this, node, !isNodeExpanded(node)))
+        return;
     TLOutlineRow* row = rowForNode(node, true);
     if (m_delegate)
         m_delegate->outlineViewUserWillChangeExpansionForRow(this, row);
@@ -1137,15 +1176,25 @@ TLItemTreeNode* TLOutlineView::singleSelectedNode() const {
     return nodes.size() == 1 ? nodes.first() : nullptr;
 }
 
+TLItemTreeNode* TLOutlineView::menuTargetNode() const {
+    return m_menuTargetItem && m_treeController ? m_treeController->nodeForObject(m_menuTargetItem) : nullptr;
+}
+
 QList<TLItemTreeNode*> TLOutlineView::selectedNodeArray() const {
+    if (TLItemTreeNode* target = menuTargetNode())
+        return {target};
     return m_treeController ? m_treeController->selectedNodes() : QList<TLItemTreeNode*>();
 }
 
 QList<TLItemTreeNode*> TLOutlineView::sortedSelectedNodes() const {
+    if (TLItemTreeNode* target = menuTargetNode())
+        return {target};
     return m_treeController ? m_treeController->sortedSelectedNodes() : QList<TLItemTreeNode*>();
 }
 
 QList<TLItemTreeNode*> TLOutlineView::topSelectedNodes() const {
+    if (TLItemTreeNode* target = menuTargetNode())
+        return {target};
     return m_treeController ? m_treeController->topSelectedNodes() : QList<TLItemTreeNode*>();
 }
 
@@ -1406,7 +1455,7 @@ bool TLOutlineView::editRow(int row, TLTableColumn* column, const QPoint*) {
 
 bool TLOutlineView::editRow(int row, TLTableColumn* column, const std::function<void(QTextEdit*)>& configure) {
     TLItemTreeNode* node = nodeAtRow(row);
-    if (!node || !column || !m_canChangeContent || (outline() && !outline()->isEditable()))
+    if (!node || !column || !m_canChangeContent || !m_canSelectContent || (outline() && !outline()->isEditable()))
         return false;
     TLOutlineViewCell* cell = column->dataCell();
     if (!cell)
@@ -1771,7 +1820,8 @@ bool TLOutlineView::editSelectedRow() {
 TLItemTreeNode* TLOutlineView::insertNewlineWithEvent(const QKeyEvent*) {
     TLOutline* o = outline();
     TLItemTreeNode* anchor = editingNode() ? editingNode() : selectedNode();
-    if (!commitEditing() || !o || !o->isEditable() || !m_canChangeStructure || !m_canChangeContent)
+    // A view that may add rows but not edit them (a navigator) makes the row without editing it.
+    if (!commitEditing() || !o || !o->isEditable() || !m_canChangeStructure)
         return nullptr;
     TLItem* parent = m_treeController->content() ? m_treeController->content() : o->rootItem();
     int index = parent->countOfChildren();
@@ -1785,6 +1835,15 @@ TLItemTreeNode* TLOutlineView::insertNewlineWithEvent(const QKeyEvent*) {
             index = item->indexInParent() + 1;
         }
     }
+    // While sorting waits, the new row's node stays where it was made, in every view of the outline.
+    TLItemTreeNode* parentNode = parent == m_treeController->content() ? m_treeController->rootNode()
+                                                                       : m_treeController->nodeForObject(parent);
+    if (parentNode) {
+        const int viewIndex = index == 0 ? 0
+                              : anchor && anchor->parentNode() == parentNode ? anchor->indexInParent() + 1
+                                                                             : parentNode->countOfChildNodes();
+        m_treeController->setInsertionLocation({parentNode, viewIndex});
+    }
     TLItem* made = nullptr;
     performTreeEdit(QStringLiteral("New Row"), [&] { made = parent->makeChildAtIndex(index); });
     TLItemTreeNode* node = made ? m_treeController->nodeForObject(made) : nullptr;
@@ -1792,7 +1851,7 @@ TLItemTreeNode* TLOutlineView::insertNewlineWithEvent(const QKeyEvent*) {
         return nullptr;
     revealNode(node);
     selectNodes({node});
-    if (TLTableColumn* column = m_layout->outlineColumn())
+    if (TLTableColumn* column = m_layout->outlineColumn(); column && m_canChangeContent)
         editRow(rowForNode(node), column, nullptr);
     if (m_delegate)
         m_delegate->outlineViewDidAddNode(this, node, QStringLiteral("insertNewline:"));
@@ -2211,7 +2270,17 @@ QString TLOutlineView::plainTextOfNodes(const QList<TLItemTreeNode*>& nodes) con
 void TLOutlineView::writeNodesToPasteboard(const QList<TLItemTreeNode*>& nodes, kit::Pasteboard& board) {
     if (m_delegate && m_delegate->outlineViewWriteNodesToPasteboard(this, nodes, board))
         return;
-    board.declareTypes({kit::TypeIdentifiers::UTF8PlainText}, this);
+    // The rows themselves (with every column) for outlines, their topics as indented text for everything else.
+    QList<TLItem*> items;
+    for (TLItemTreeNode* node : nodes)
+        items.append(node->directlyRepresentedObject());
+    TLOutline* o = outline();
+    if (o)
+        board.declareTypes({TLUTI::tlXMLItemPboardType(), kit::TypeIdentifiers::UTF8PlainText}, this);
+    else
+        board.declareTypes({kit::TypeIdentifiers::UTF8PlainText}, this);
+    if (o)
+        board.setData(TLOutlineXMLWriter::itemsData(*o, items), TLUTI::tlXMLItemPboardType());
     board.setString(plainTextOfNodes(nodes), kit::TypeIdentifiers::UTF8PlainText);
 }
 
@@ -2280,7 +2349,8 @@ void TLOutlineView::paste() {
             stack.append({depth, item});
         }
     });
-    m_treeController->setSelectedNodes(m_treeController->nodesForObjects(made));
+    if (m_selectsPastedRows)
+        m_treeController->setSelectedNodes(m_treeController->nodesForObjects(made));
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -2372,7 +2442,8 @@ QImage TLOutlineView::imageForViewportRect(const QRectF& rect) {
 
 void TLOutlineView::drawLayoutRect(QPainter& painter, const QRectF& rect, bool toScreen) {
     ensureVisibleOrder();
-    painter.fillRect(rect, m_drawOtherBackgrounds ? m_backgroundColor : QColor(Qt::white));
+    if (!(toScreen && drawsTransparentBackgroundColor()))
+        painter.fillRect(rect, m_drawOtherBackgrounds ? m_backgroundColor : QColor(Qt::white));
     if (m_drawOtherBackgrounds && m_supportsMargins && m_marginColor.isValid()) {
         painter.fillRect(QRectF(rect.left(), rect.top(), leftMarginWidth() - rect.left(), rect.height()),
                          m_marginColor);
@@ -2405,7 +2476,9 @@ void TLOutlineView::drawRow(QPainter& painter, int row, bool toScreen) {
     const QRectF rowRect = rectOfRow(row);
     const QRectF inner(leftMarginWidth(), rowRect.top(), m_layout->totalWidth(), rowRect.height());
     const bool selected = m_treeController->isNodeSelected(node);
-    if (m_drawAlternate && m_alternateColor.isValid() && row % 2 == 1)
+    const auto rowObject = m_rowObjects.find(node->directlyRepresentedObject());
+    const bool rowBackground = rowObject == m_rowObjects.end() || !rowObject->second->isBackgroundColorDisabled();
+    if (rowBackground && m_drawAlternate && m_alternateColor.isValid() && row % 2 == 1)
         painter.fillRect(inner, m_alternateColor);
     if (selected && !m_drawingPicture && (toScreen || m_isPrinting == false))
         painter.fillRect(inner, hasFocus() || !toScreen ? m_highlightColor : m_highlightColor.lighter(115));
@@ -2577,6 +2650,7 @@ bool TLOutlineView::viewportEvent(QEvent* event) {
 }
 
 void TLOutlineView::mousePressEvent(QMouseEvent* event) {
+    m_pressWasFirstMouse = !hasFocus();
     setFocus();
     const QPointF point = layoutPoint(event->position().toPoint());
     const int row = hitRowForPoint(point);
@@ -2666,7 +2740,7 @@ void TLOutlineView::mouseReleaseEvent(QMouseEvent* event) {
     }
     const bool wasSelected = m_pressWasSelected;
     m_pressRow = -1;
-    if (isEditing())
+    if (isEditing() || (m_allowOnlyDragOnFirstMouse && m_pressWasFirstMouse))
         return;
     // A click on the only selected row edits the cell under it; a first click edits when the view allows it.
     if (!wasSelected && !m_editOnFirstMouse)
@@ -2811,12 +2885,16 @@ void TLOutlineView::contextMenuEvent(QContextMenuEvent* event) {
         return;
     const int row = hitRowForPoint(layoutPoint(event->pos()));
     m_rightClickedItem = row >= 0 ? m_rows.at(row)->directlyRepresentedObject() : nullptr;
-    if (row >= 0 && !m_treeController->isNodeSelected(m_rows.at(row)))
+    const bool unselected = row >= 0 && !m_treeController->isNodeSelected(m_rows.at(row));
+    if (m_selectsOnRightMouseDown && unselected)
         selectRow(row);
+    // Without selecting it, the menu's commands act on the row clicked while the menu is open.
+    m_menuTargetItem = !m_selectsOnRightMouseDown && unselected ? m_rightClickedItem : nullptr;
     if (kit::Menu* menu = m_delegate->outlineViewMenuForRows(this, selectedNodeArray())) {
         menu->exec(event->globalPos());
         delete menu;
     }
+    m_menuTargetItem = nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -2936,6 +3014,7 @@ void TLOutlineView::dropEvent(QDropEvent* event) {
             for (const TextRow& row : rows)
                 made << parent->makeChildAtIndex(index++, TLColumnType::richTextValue(row.text));
         });
+        if (m_selectsPastedRows)
         m_treeController->setSelectedNodes(m_treeController->nodesForObjects(made));
         event->acceptProposedAction();
         return;

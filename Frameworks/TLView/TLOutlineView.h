@@ -113,6 +113,18 @@ public:
     void setCanResizeColumns(bool can) { m_canResizeColumns = can; }
     bool shouldEditOnFirstMouse() const { return m_editOnFirstMouse; }
     void setShouldEditOnFirstMouse(bool edit) { m_editOnFirstMouse = edit; }
+    // Text in cells may be selected (and so edited when content may change).
+    bool canSelectOutlineContent() const { return m_canSelectContent; }
+    void setCanSelectOutlineContent(bool can) { m_canSelectContent = can; }
+    // A right click selects the row under it before its menu shows.
+    bool selectsOnRightMouseDown() const { return m_selectsOnRightMouseDown; }
+    void setSelectsOnRightMouseDown(bool selects) { m_selectsOnRightMouseDown = selects; }
+    // Rows pasted or dropped become the selection.
+    bool selectsPastedRows() const { return m_selectsPastedRows; }
+    void setSelectsPastedRows(bool selects) { m_selectsPastedRows = selects; }
+    // A press that gives the view the keyboard focus selects and may drag, but never begins an edit.
+    bool allowOnlyDragOnFirstMouse() const { return m_allowOnlyDragOnFirstMouse; }
+    void setAllowOnlyDragOnFirstMouse(bool allow) { m_allowOnlyDragOnFirstMouse = allow; }
     bool isPrinting() const { return m_isPrinting; }
     void setIsPrinting(bool printing) { m_isPrinting = printing; }
     // What the document's format allows in edited text; updateFieldEditor applies it to the editor in use.
@@ -131,6 +143,13 @@ public:
     // --- Appearance
     const QColor& backgroundColor() const { return m_backgroundColor; }
     void setBackgroundColor(const QColor& color);
+    // No background is painted (also when the delegate wants a clear background): what lies behind shows through.
+    bool drawsTransparentBackgroundColor() const;
+    void setDrawTransparentBackgroundColor(bool transparent);
+    // With the outline filling the view's width, the horizontal scroller is hidden; otherwise it shows whenever
+    // the columns are wider than the view.
+    bool shouldAutomaticallyHideHorizontalScroller() const { return m_autoHideHorizontalScroller; }
+    void setShouldAutomaticallyHideHorizontalScroller(bool hide);
     const QColor& alternateColor() const { return m_alternateColor; }
     void setAlternateColor(const QColor& color);
     const QColor& horizontalGridColor() const { return m_horizontalGridColor; }
@@ -185,6 +204,8 @@ public:
     // Measures the visible rows now (normally done before painting).
     void layoutCells();
     void layoutCellsIfNecessary();
+    // Measures the rows in the visible rectangle again and redraws them (after the view comes back on screen).
+    void updateVisibleCellsBasedOnVisibleRect();
     void forceLayout() { layoutCells(); }
     void scheduleTile() { viewport()->update(); }
 
@@ -231,6 +252,9 @@ public:
     QList<TLItemTreeNode*> topSelectedNodes() const;
     // The row a context menu was last asked for (null when the menu was not over a row).
     TLItemTreeNode* rightClickedNode() const;
+    // While a context menu is open over a row the view did not select, that row's node: the selection getters
+    // below answer it alone, so the menu's commands act on the row clicked.
+    TLItemTreeNode* menuTargetNode() const;
     QSet<int> selectedRowSet() const;
     int selectedRow() const; // the first selected row; -1 when none
     int firstSelectedRow() const { return selectedRow(); }
@@ -564,6 +588,13 @@ private:
     bool m_canChangeStyle = true;
     bool m_canResizeColumns = true;
     bool m_editOnFirstMouse = true;
+    bool m_canSelectContent = true;
+    bool m_selectsOnRightMouseDown = true;
+    bool m_selectsPastedRows = true;
+    bool m_allowOnlyDragOnFirstMouse = false;
+    bool m_pressWasFirstMouse = false;
+    bool m_drawTransparentBackground = false;
+    bool m_autoHideHorizontalScroller = false;
     bool m_isPrinting = false;
     bool m_drawingPicture = false; // no selection or highlights
     bool m_isClosing = false;
@@ -574,6 +605,7 @@ private:
     bool m_continuousSpellChecking = true;
     bool m_explicitlyChangingRowOrdering = false;
     TLItem* m_rightClickedItem = nullptr;
+    TLItem* m_menuTargetItem = nullptr; // while a menu is open over a row left unselected
     bool m_notesInline = true;
     QColor m_backgroundColor = Qt::white;
     QColor m_alternateColor;

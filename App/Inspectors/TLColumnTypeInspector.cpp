@@ -3,6 +3,8 @@
 #include "App/Content/ContentTreeController.h"
 #include "App/Content/TLContentViewController.h"
 #include "App/Content/TableColumn.h"
+#include "App/Inspectors/TLEnumerationEditor.h"
+#include "App/Inspectors/TLEnumerationOutlineView.h"
 #include "App/Inspectors/TLInspectorView.h"
 #include "App/Window/TLWindowController.h"
 #include "Frameworks/TLDataTypes/TLNumberFormatter.h"
@@ -33,7 +35,6 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -47,14 +48,16 @@ TableColumn* tableColumnOf(const std::any& object) {
 } // namespace
 
 TLColumnTypeInspector::TLColumnTypeInspector(const QVariantMap& dictionary, VIInspectorRegistry* registry)
-    : VIInspectorSection(dictionary, registry) {
+    : VIInspectorSection(dictionary, registry), m_enumerationEditor(std::make_unique<TLEnumerationEditor>()) {
     addAction(QStringLiteral("changeColumnType:"), [this](QObject* sender) { changeColumnType(sender); });
     addAction(QStringLiteral("changeSummaryType:"), [this](QObject* sender) { changeSummaryType(sender); });
     addAction(QStringLiteral("changeNumberFormat:"), [this](QObject* sender) { changeNumberFormat(sender); });
     addAction(QStringLiteral("changeDurationType:"), [this](QObject* sender) { changeDurationType(sender); });
 }
 
-TLColumnTypeInspector::~TLColumnTypeInspector() = default;
+TLColumnTypeInspector::~TLColumnTypeInspector() {
+    m_enumerationEditor->invalidate();
+}
 
 void TLColumnTypeInspector::registerClass() {
     static const bool registered = [] {
@@ -130,9 +133,7 @@ void TLColumnTypeInspector::registerClass() {
             auto* enumStack = new QVBoxLayout(o.enumerationControls);
             enumStack->setContentsMargins(0, 0, 0, 0);
             enumStack->addWidget(new QLabel(kit::localized(QStringLiteral("Pop-up list values:")), o.enumerationControls));
-            o.enumerationList = new QListWidget(o.enumerationControls);
-            o.enumerationList->setSelectionMode(QAbstractItemView::ExtendedSelection);
-            o.enumerationList->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+            o.enumerationList = new TLEnumerationOutlineView(o.enumerationControls);
             o.enumerationList->setMinimumHeight(120);
             enumStack->addWidget(o.enumerationList);
             auto* buttons = new QHBoxLayout;
@@ -178,10 +179,7 @@ void TLColumnTypeInspector::awakeFromNib() {
     QObject::connect(o.addValueButton, &QPushButton::clicked, o.addValueButton, [this] { addEnumerationValue(); });
     QObject::connect(o.removeValueButton, &QPushButton::clicked, o.removeValueButton,
                      [this] { deleteSelectedEnumerationValues(); });
-    QObject::connect(o.enumerationList, &QListWidget::itemChanged, o.enumerationList, [this](QListWidgetItem* item) {
-        if (!m_filling)
-            enumerationItemRenamed(m_outlets.enumerationList->row(item), item->text());
-    });
+    m_enumerationEditor->setOutlineView(o.enumerationList);
     redisplay();
 }
 
@@ -253,10 +251,7 @@ void TLColumnTypeInspector::redisplay() {
     o.durationControls->setVisible(isDuration);
     if (isDuration)
         fillDurationControls();
-    if (isEnumeration)
-        fillEnumerationList();
-    else
-        o.enumerationList->clear();
+    m_enumerationEditor->setEnumeration(isEnumeration && model ? model->enumeration() : nullptr);
 
     o.summaryTypePopup->removeAllItems();
     o.summaryTypePopup->addItemWithTitle(kit::localized(QStringLiteral("None")));
@@ -412,18 +407,6 @@ void TLColumnTypeInspector::changeDurationFormatter() {
     setColumnFormatter(formatter);
 }
 
-void TLColumnTypeInspector::fillEnumerationList() {
-    m_filling = true;
-    QListWidget* list = m_outlets.enumerationList;
-    list->clear();
-    if (TLEnumeration* enumeration = column() ? column()->enumeration() : nullptr)
-        for (const TLEnumerationMemberPtr& member : enumeration->orderedMembers()) {
-            auto* item = new QListWidgetItem(member->name(), list);
-            item->setFlags(item->flags() | Qt::ItemIsEditable);
-        }
-    m_filling = false;
-}
-
 // --- Actions
 
 void TLColumnTypeInspector::changeColumnType(QObject* sender) {
@@ -513,41 +496,11 @@ void TLColumnTypeInspector::computeWidthNow() {
 }
 
 void TLColumnTypeInspector::addEnumerationValue() {
-    TLEnumeration* enumeration = column() ? column()->enumeration() : nullptr;
-    if (!enumeration || !isEditable())
-        return;
-    enumeration->addMemberWithName(enumeration->copyUntitledNameForNewMember());
-    if (kit::UndoManager* undo = enumeration->undoManager())
-        undo->setActionName(kit::localized(QStringLiteral("New Item")));
-    fillEnumerationList();
-    QListWidget* list = m_outlets.enumerationList;
-    list->setCurrentRow(list->count() - 1);
-    list->editItem(list->currentItem());
+    if (isEditable())
+        m_enumerationEditor->addNewValue();
 }
 
 void TLColumnTypeInspector::deleteSelectedEnumerationValues() {
-    TLEnumeration* enumeration = column() ? column()->enumeration() : nullptr;
-    if (!enumeration || !isEditable())
-        return;
-    QList<TLEnumerationMemberPtr> members;
-    for (QListWidgetItem* item : m_outlets.enumerationList->selectedItems()) {
-        const int row = m_outlets.enumerationList->row(item);
-        if (row >= 0 && row < enumeration->countOfMembers())
-            members.append(enumeration->orderedMembers().at(row));
-    }
-    if (members.isEmpty())
-        return;
-    enumeration->removeMembers(members);
-    if (kit::UndoManager* undo = enumeration->undoManager())
-        undo->setActionName(kit::localized(QStringLiteral("Delete Item")));
-    fillEnumerationList();
-}
-
-void TLColumnTypeInspector::enumerationItemRenamed(int row, const QString& name) {
-    TLEnumeration* enumeration = column() ? column()->enumeration() : nullptr;
-    if (!enumeration || !isEditable() || row < 0 || row >= enumeration->countOfMembers())
-        return;
-    const TLEnumerationMemberPtr member = enumeration->orderedMembers().at(row);
-    if (member->name() != name)
-        member->setName(name);
+    if (isEditable() && m_outlets.enumerationList)
+        m_outlets.enumerationList->deleteSelection();
 }

@@ -9,7 +9,8 @@
 #include <functional>
 
 class QCheckBox;
-class QListWidget;
+class TLEnumerationEditor;
+class TLEnumerationOutlineView;
 class QPushButton;
 class TLColumn;
 class TLEditorState;
@@ -52,6 +53,7 @@ public:
     void setAutosizingEnabled(bool enabled);
 
     // The pop-up list values.
+    TLEnumerationEditor* enumerationEditor() const { return m_enumerationEditor.get(); }
     void addEnumerationValue();
     void deleteSelectedEnumerationValues();
 
@@ -74,7 +76,7 @@ public:
         QPointer<QPushButton> computeWidthButton;
         QPointer<QCheckBox> autosizeColumnCheckbox;
         QPointer<QWidget> enumerationControls;
-        QPointer<QListWidget> enumerationList;
+        QPointer<TLEnumerationOutlineView> enumerationList;
         QPointer<QPushButton> addValueButton;
         QPointer<QPushButton> removeValueButton;
         QPointer<QWidget> numberControls;
@@ -92,13 +94,11 @@ protected:
     void awakeFromNib() override;
 
 private:
-    void fillEnumerationList();
     void fillDurationControls();
     void setColumnFormatter(const TLFormatterPtr& formatter);
-    void enumerationItemRenamed(int row, const QString& name);
     Outlets m_outlets;
+    std::unique_ptr<TLEnumerationEditor> m_enumerationEditor;
     TableColumn* m_tableColumn = nullptr;
     TLWindowController* m_windowController = nullptr;
-    bool m_filling = false;
     std::shared_ptr<const void> m_previousFormattersAndExampleNumbers;
 };

@@ -4,6 +4,7 @@
 #include "App/Content/TLContentViewController.h"
 #include "App/Content/TableColumn.h"
 #include "App/Inspectors/TLColumnTypeInspector.h"
+#include "App/Inspectors/TLEnumerationOutlineView.h"
 #include "App/Window/TLWindowController.h"
 #include "Frameworks/TLDataTypes/TLNumberFormatter.h"
 #include "Frameworks/TLDataTypes/TLTimeSpanFormatter.h"
@@ -25,7 +26,8 @@
 #include "Platform/Kit/PopUpButton.h"
 #include "Tests/App/Window/BarsTestSupport.h"
 
-#include <QListWidget>
+#include <QApplication>
+#include <QTest>
 #include <QCheckBox>
 #include <QPushButton>
 
@@ -174,32 +176,40 @@ TEST_F(ColumnTypeInspectorTest, PopUpListValuesAreAddedRenamedAndDeletedAsUndoab
     ASSERT_NE(values, nullptr);
     const int examples = values->countOfMembers();
     ASSERT_GT(examples, 0);
-    QListWidget* list = f.inspector->outlets().enumerationList;
+    TLEnumerationOutlineView* list = f.inspector->outlets().enumerationList;
     EXPECT_FALSE(f.inspector->outlets().enumerationControls->isHidden());
-    EXPECT_EQ(list->count(), examples);
+    EXPECT_EQ(list->model()->rowCount(), examples);
 
     {
         kit::EventDispatchScope event;
         f.inspector->outlets().addValueButton->click();
     }
     EXPECT_EQ(values->countOfMembers(), examples + 1);
-    EXPECT_EQ(list->currentRow(), examples);
+    EXPECT_EQ(list->currentIndex().row(), examples);
+    // The new value's name is being edited: typing and Return rename it.
+    ASSERT_TRUE(list->isEditingName());
+    QWidget* field = QApplication::focusWidget();
+    ASSERT_NE(field, nullptr);
     {
         kit::EventDispatchScope event;
-        list->item(examples)->setText(QStringLiteral("Later"));
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(field, QStringLiteral("Later"));
+        QTest::keyClick(field, Qt::Key_Return);
     }
+    EXPECT_FALSE(list->isEditingName());
     EXPECT_EQ(values->orderedMembers().last()->name(), QStringLiteral("Later"));
 
     {
         kit::EventDispatchScope event;
-        list->clearSelection();
-        list->item(0)->setSelected(true);
-        f.inspector->outlets().removeValueButton->click();
+        list->setCurrentIndex(list->model()->index(0, 0));
+        QTest::keyClick(list, Qt::Key_Delete);
     }
     EXPECT_EQ(values->countOfMembers(), examples);
     EXPECT_EQ(f.document->undoManager()->undoActionName(), QStringLiteral("Delete Item"));
     f.document->undoManager()->undo();
     EXPECT_EQ(values->countOfMembers(), examples + 1);
+    // The list follows the undo.
+    EXPECT_EQ(list->model()->rowCount(), examples + 1);
 }
 
 TEST_F(ColumnTypeInspectorTest, NumberFormatsOfferTheColumnsOwnFormatAndTheLocalesCurrency) {

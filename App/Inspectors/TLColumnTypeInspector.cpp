@@ -3,7 +3,9 @@
 #include "App/Content/ContentTreeController.h"
 #include "App/Content/TLContentViewController.h"
 #include "App/Content/TableColumn.h"
+#include "App/Inspectors/TLDateEditor.h"
 #include "App/Inspectors/TLEnumerationEditor.h"
+#include "App/Inspectors/TLNumberEditor.h"
 #include "App/Inspectors/TLEnumerationOutlineView.h"
 #include "App/Inspectors/TLInspectorView.h"
 #include "App/Window/TLWindowController.h"
@@ -20,6 +22,7 @@
 #include "Frameworks/TLModel/TLOutlineSupportedFeatures.h"
 #include "Frameworks/TLModel/TLSchema.h"
 #include "Frameworks/TLView/TLOutlineView.h"
+#include "Frameworks/VeskFoundation/VFUndoManagerExtras.h"
 #include "Frameworks/VeskInspector/VIInspectorClassRegistry.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/Error.h"
@@ -39,6 +42,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <stdexcept>
 
 
 namespace {
@@ -53,6 +57,11 @@ TLColumnTypeInspector::TLColumnTypeInspector(const QVariantMap& dictionary, VIIn
     addAction(QStringLiteral("changeSummaryType:"), [this](QObject* sender) { changeSummaryType(sender); });
     addAction(QStringLiteral("changeNumberFormat:"), [this](QObject* sender) { changeNumberFormat(sender); });
     addAction(QStringLiteral("changeDurationType:"), [this](QObject* sender) { changeDurationType(sender); });
+    addAction(QStringLiteral("takeDateStyleFrom:"), [this](QObject* sender) { takeDateStyleFrom(sender); });
+    addAction(QStringLiteral("takeTimeStyleFrom:"), [this](QObject* sender) { takeTimeStyleFrom(sender); });
+    addAction(QStringLiteral("takeDateFormatterFrom:"), [this](QObject* sender) { takeDateFormatterFrom(sender); });
+    addAction(QStringLiteral("takeDateLocaleFrom:"), [this](QObject* sender) { takeDateLocaleFrom(sender); });
+    exampleDate(); // made once, when the class is first used
 }
 
 TLColumnTypeInspector::~TLColumnTypeInspector() {
@@ -63,6 +72,8 @@ void TLColumnTypeInspector::registerClass() {
     static const bool registered = [] {
         VIInspectorClassRegistry::shared().registerClass<TLColumnTypeInspector>(
             QStringLiteral("TLColumnTypeInspector"));
+        TLDateEditor::registerScene();
+        TLNumberEditor::registerScene();
         kit::SceneRegistry::shared().registerScene(sceneName(), [](const kit::SceneContext& context) -> std::any {
             auto* inspector = context.ownerAs<TLColumnTypeInspector>();
             if (!inspector)
@@ -105,6 +116,19 @@ void TLColumnTypeInspector::registerClass() {
             numberForm->addRow(kit::localized(QStringLiteral("Format:")), o.numberPopup);
             o.numberControls->setVisible(false);
             stack->addWidget(o.numberControls);
+
+            o.dateControls = new QWidget(view);
+            auto* dateForm = new QFormLayout(o.dateControls);
+            dateForm->setContentsMargins(0, 0, 0, 0);
+            o.datePopup = new kit::PopUpButton(true, o.dateControls);
+            o.datePopup->setTarget(inspector);
+            dateForm->addRow(kit::localized(QStringLiteral("Format:")), o.datePopup);
+            o.dateLocalePopup = new kit::PopUpButton(false, o.dateControls);
+            o.dateLocalePopup->setAction(QStringLiteral("takeDateLocaleFrom:"));
+            o.dateLocalePopup->setTarget(inspector);
+            dateForm->addRow(kit::localized(QStringLiteral("Locale:")), o.dateLocalePopup);
+            o.dateControls->setVisible(false);
+            stack->addWidget(o.dateControls);
 
             o.durationControls = new QWidget(view);
             auto* durationForm = new QFormLayout(o.durationControls);
@@ -247,6 +271,13 @@ void TLColumnTypeInspector::redisplay() {
     o.numberControls->setVisible(isNumber);
     if (isNumber)
         setFormatPopup();
+    const bool isDate = type && type->valueClass() == TLValueClass::Date;
+    o.dateControls->setVisible(isDate);
+    if (isDate) {
+        updateDatePopupTitle();
+        rebuildLocalePopup();
+        rebuildDateFormatPopUp();
+    }
     const bool isDuration = type && type->identifier() == TLDurationColumnTypeIdentifier;
     o.durationControls->setVisible(isDuration);
     if (isDuration)
@@ -344,12 +375,24 @@ void TLColumnTypeInspector::changeNumberFormat(QObject* sender) {
     if (!item || !model || !isEditable())
         return;
     const TLFormatterPtr chosen = item->representedObject().value<TLFormatterPtr>();
-    if (!chosen)
-        return; // the custom entry of a column without a formatter: its editor is not here yet
+    if (!chosen) {
+        // The custom entry of a column without a formatter: a format of the user's own.
+        numberEditor()->displayPanel(this);
+        return;
+    }
     TLFormatterPtr copy = chosen->copy();
     if (auto* number = dynamic_cast<TLNumberFormatter*>(copy.get()); number && number->standardFormatterTag() == 5)
         number->setCurrencyCode(QLocale().currencySymbol(QLocale::CurrencyIsoCode));
     setColumnFormatter(copy);
+}
+
+TLNumberEditor* TLColumnTypeInspector::numberEditor() {
+    if (!m_numberEditor) {
+        m_numberEditor = TLNumberEditor::load();
+        if (!m_numberEditor)
+            throw std::invalid_argument("Could not load TLNumberEditor");
+    }
+    return m_numberEditor.get();
 }
 
 void TLColumnTypeInspector::setColumnFormatter(const TLFormatterPtr& formatter) {
@@ -358,7 +401,7 @@ void TLColumnTypeInspector::setColumnFormatter(const TLFormatterPtr& formatter) 
         return;
     model->setFormatter(QVariant::fromValue(formatter));
     if (kit::UndoManager* undo = model->undoManager())
-        undo->setActionName(kit::localized(QStringLiteral("Column Format Change")));
+        setActionNameIfGrouped(*undo, kit::localized(QStringLiteral("Column Format Change")));
     redisplay();
 }
 

@@ -4,12 +4,18 @@
 #include "Frameworks/TLDataTypes/TLFormatter.h"
 #include "Frameworks/VeskInspector/VIInspectorSection.h"
 
+#include <QDateTime>
+#include <QFont>
 #include <QPointer>
+#include <QStringList>
 
 #include <functional>
 
 class QCheckBox;
+class TLDateEditor;
+class TLDateFormatter;
 class TLEnumerationEditor;
+class TLNumberEditor;
 class TLEnumerationOutlineView;
 class QPushButton;
 class TLColumn;
@@ -18,6 +24,8 @@ class TLTableColumn;
 class TLWindowController;
 class TableColumn;
 namespace kit {
+class AttributedString;
+class MenuItem;
 class PopUpButton;
 class TextField;
 } // namespace kit
@@ -69,6 +77,34 @@ public:
     void changeDurationType(QObject* sender);
     void changeDurationFormatter();
 
+    // --- Date formats and locales (date columns)
+    // The one date every example of the date pull-down shows: the moment the inspector class was first used.
+    static const QDateTime& exampleDate();
+    // The locale identifiers offered, process-wide: built from the first inspected schema's date columns, then
+    // only extended.
+    static const QStringList& localeIdentifiers();
+    QString datePopupTitle() const { return m_datePopupTitle; }
+    void rebuildDateFormatPopUp();
+    void rebuildLocalePopup();
+    void updateDatePopupTitle();
+    void takeDateStyleFrom(QObject* sender);
+    void takeTimeStyleFrom(QObject* sender);
+    void takeDateFormatterFrom(QObject* sender);
+    void takeDateLocaleFrom(QObject* sender);
+    bool validateMenuItem(kit::MenuItem& item) override;
+    // The example, two spaces and the label in light grey; the label alone without an example.
+    static kit::AttributedString attributedTitleForExampleString(const QString& example, const QString& label,
+                                                                 const QFont& baseFont);
+    static QString labelForDateFormatter(const TLDateFormatter& formatter);
+    // The column's date formatter (the type's default when it has none); null for other columns.
+    std::shared_ptr<TLDateFormatter> columnDateFormatter() const;
+    // The date format editor and the number format editor, made on first use.
+    TLDateEditor* dateEditor();
+    TLNumberEditor* numberEditor();
+    // Set by the editors: the column's new formatter, one step named "Column Format Change".
+    void setNumberFormat(const TLFormatterPtr& formatter) { setColumnFormatter(formatter); }
+    void setDateFormat(const std::shared_ptr<TLDateFormatter>& formatter);
+
     struct Outlets {
         QPointer<kit::PopUpButton> columnTypePopup;
         QPointer<kit::PopUpButton> summaryTypePopup;
@@ -87,6 +123,9 @@ public:
         QPointer<kit::TextField> hoursPerWeekTextField;
         QPointer<kit::TextField> hoursPerMonthTextField;
         QPointer<QCheckBox> verboseSwitch;
+        QPointer<QWidget> dateControls;
+        QPointer<kit::PopUpButton> datePopup;
+        QPointer<kit::PopUpButton> dateLocalePopup;
     };
     Outlets& outlets() { return m_outlets; }
 
@@ -96,8 +135,17 @@ protected:
 private:
     void fillDurationControls();
     void setColumnFormatter(const TLFormatterPtr& formatter);
+    void addDateFormatItem(const kit::AttributedString& title, const QString& action, const QVariant& object,
+                           bool indent = true);
+    void addDateFormatItemWithFormatter(const std::shared_ptr<TLDateFormatter>& formatter, const QString& action,
+                                        const QVariant& object);
+    QString localeFromMenuItem(const kit::MenuItem* item) const;
+    QString chosenLocale() const;
     Outlets m_outlets;
     std::unique_ptr<TLEnumerationEditor> m_enumerationEditor;
+    std::unique_ptr<TLDateEditor> m_dateEditor;
+    std::unique_ptr<TLNumberEditor> m_numberEditor;
+    QString m_datePopupTitle;
     TableColumn* m_tableColumn = nullptr;
     TLWindowController* m_windowController = nullptr;
     std::shared_ptr<const void> m_previousFormattersAndExampleNumbers;

@@ -18,6 +18,7 @@
 #include "Frameworks/TLModel/TLEnumeration.h"
 #include "Frameworks/TLModel/TLEnumerationMember.h"
 #include "Frameworks/TLModel/TLItem.h"
+#include "Frameworks/TLModel/TLModelConstants.h"
 #include "Frameworks/TLModel/TLOutline.h"
 #include "Frameworks/TLModel/TLOutlineSupportedFeatures.h"
 #include "Frameworks/TLModel/TLSchema.h"
@@ -65,7 +66,24 @@ TLColumnTypeInspector::TLColumnTypeInspector(const QVariantMap& dictionary, VIIn
 }
 
 TLColumnTypeInspector::~TLColumnTypeInspector() {
+    observeOutline(nullptr);
     m_enumerationEditor->invalidate();
+}
+
+void TLColumnTypeInspector::observeOutline(TLOutline* outline) {
+    if (outline == m_observedOutline)
+        return;
+    if (m_observedOutline)
+        m_observedOutline->removeObserver(this);
+    m_observedOutline = outline;
+    if (m_observedOutline)
+        m_observedOutline->addObserver(this);
+}
+
+void TLColumnTypeInspector::outlineDidChange(const TLOutlineChange& change) {
+    if (change.kind == TLOutlineChange::Kind::ColumnChanging && !change.isBefore && change.column &&
+        change.column == column() && (change.key == TLColumnTypeBinding || change.key == TLColumnFormatterBinding))
+        redisplay();
 }
 
 void TLColumnTypeInspector::registerClass() {
@@ -122,10 +140,13 @@ void TLColumnTypeInspector::registerClass() {
             dateForm->setContentsMargins(0, 0, 0, 0);
             o.datePopup = new kit::PopUpButton(true, o.dateControls);
             o.datePopup->setTarget(inspector);
+            // A long example must not widen the pane.
+            o.datePopup->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
             dateForm->addRow(kit::localized(QStringLiteral("Format:")), o.datePopup);
             o.dateLocalePopup = new kit::PopUpButton(false, o.dateControls);
             o.dateLocalePopup->setAction(QStringLiteral("takeDateLocaleFrom:"));
             o.dateLocalePopup->setTarget(inspector);
+            o.dateLocalePopup->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
             dateForm->addRow(kit::localized(QStringLiteral("Locale:")), o.dateLocalePopup);
             o.dateControls->setVisible(false);
             stack->addWidget(o.dateControls);
@@ -241,6 +262,8 @@ void TLColumnTypeInspector::inspectObjects(const QList<std::any>& objects) {
             m_windowController = controller;
     }
     m_tableColumn = columns.size() == 1 ? columns.first() : nullptr;
+    TLColumn* model = column();
+    observeOutline(model && model->schema() ? model->schema()->outline() : nullptr);
     redisplay();
 }
 

@@ -2,6 +2,7 @@
 
 #include "App/Inspectors/TLInspectorRegistry.h"
 #include "Frameworks/TLDataTypes/TLFormatter.h"
+#include "Frameworks/TLModel/TLOutlineChange.h"
 #include "Frameworks/VeskInspector/VIInspectorSection.h"
 
 #include <QDateTime>
@@ -32,7 +33,9 @@ class TextField;
 
 // The column section of the selection tab: the type, summary and width of the one selected column, and the values
 // of a pop-up list column. Each change goes through the model (or the content pane) and is one undo step.
-class TLColumnTypeInspector : public VIInspectorSection, public TLOutlineObjectsInspectorTest {
+class TLColumnTypeInspector : public VIInspectorSection,
+                              public TLOutlineObjectsInspectorTest,
+                              private TLOutlineObserver {
 public:
     TLColumnTypeInspector(const QVariantMap& dictionary, VIInspectorRegistry* registry);
     ~TLColumnTypeInspector() override;
@@ -133,6 +136,10 @@ protected:
     void awakeFromNib() override;
 
 private:
+    // A change of the column's type or formatter made elsewhere (undo, a script) shows here.
+    void outlineDidChange(const TLOutlineChange& change) override;
+    void outlineWillGoAway() override { m_observedOutline = nullptr; }
+    void observeOutline(TLOutline* outline);
     void fillDurationControls();
     void setColumnFormatter(const TLFormatterPtr& formatter);
     void addDateFormatItem(const kit::AttributedString& title, const QString& action, const QVariant& object,
@@ -146,6 +153,7 @@ private:
     std::unique_ptr<TLDateEditor> m_dateEditor;
     std::unique_ptr<TLNumberEditor> m_numberEditor;
     QString m_datePopupTitle;
+    TLOutline* m_observedOutline = nullptr;
     TableColumn* m_tableColumn = nullptr;
     TLWindowController* m_windowController = nullptr;
     std::shared_ptr<const void> m_previousFormattersAndExampleNumbers;

@@ -207,9 +207,7 @@ void TLDateEditor::runModalForFormat(const QString& format, CompletionHandler ha
     m_completionHandler = std::move(handler);
     m_outlets.tokenField->setObjectValue(objectsForFormat(format));
     updateSaveButton();
-    panel->center();
-    panel->makeKeyAndOrderFront();
-    kit::ModalPresenter::shared().runModalForWindow(*panel);
+    runFormatPanelModally(*panel);
     // Ended some other way (the run aborted): still exactly one answer.
     if (m_completionHandler)
         finish(std::nullopt);

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "Platform/Kit/ModalPresenter.h"
+#include "Platform/Kit/Panel.h"
+
+#include <QApplication>
 #include <QEvent>
 #include <QObject>
 
@@ -23,3 +27,19 @@ protected:
 private:
     std::function<void()> m_onClose;
 };
+
+// Runs a format editor's panel application-modally, kept above the window it was opened from (a click there must
+// not bury it), centred on it; the panel is a window of its own again afterwards.
+inline void runFormatPanelModally(kit::Panel& panel) {
+    QWidget* owner = QApplication::activeWindow();
+    const Qt::WindowFlags flags = panel.windowFlags();
+    if (owner && owner != &panel)
+        panel.setParent(owner, flags | Qt::Dialog);
+    panel.center();
+    panel.makeKeyAndOrderFront();
+    kit::ModalPresenter::shared().runModalForWindow(panel);
+    if (panel.parentWidget()) {
+        panel.hide();
+        panel.setParent(nullptr, flags);
+    }
+}

@@ -165,9 +165,7 @@ void TLNumberEditor::displayPanel(TLColumnTypeInspector* inspector) {
         return;
     m_outlets.errorLabel->hide();
     m_running = true;
-    panel->center();
-    panel->makeKeyAndOrderFront();
-    kit::ModalPresenter::shared().runModalForWindow(*panel);
+    runFormatPanelModally(*panel);
     if (m_running) // the run ended some other way: as a cancel
         cancelSettingCustomFormat();
 }

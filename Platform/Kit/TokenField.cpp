@@ -28,6 +28,7 @@ constexpr qreal ChipPadding = 5;
 
 // Draws a token as a rounded chip (or as plain text for the plain-text style), with a small arrow when it has a menu.
 class TokenObjectRenderer : public QObject, public QTextObjectInterface {
+    Q_OBJECT
     Q_INTERFACES(QTextObjectInterface)
 public:
     explicit TokenObjectRenderer(TokenField* field) : QObject(field), m_field(field) {}
@@ -351,3 +352,5 @@ void TokenField::insertFromMimeData(const QMimeData* source) {
 }
 
 } // namespace kit
+
+#include "TokenField.moc"

@@ -31,6 +31,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QCheckBox>
 #include <QPushButton>
@@ -74,6 +75,16 @@ protected:
         TLColumn* column = nullptr;
         TLColumnTypeInspector* inspector = nullptr;
     };
+    // A picture of the section, to look at (kept in TANDREL_KEEP_SCREENSHOTS when set).
+    void keepScreenshot(TLColumnTypeInspector& inspector, const char* name) {
+        QWidget* pane = inspector.view();
+        ASSERT_NE(pane, nullptr);
+        pane->resize(pane->sizeHint().expandedTo(QSize(280, 0)));
+        QTemporaryDir folder;
+        EXPECT_TRUE(pane->grab().save(folder.filePath(QString::fromUtf8(name))));
+        if (const QByteArray keep = qgetenv("TANDREL_KEEP_SCREENSHOTS"); !keep.isEmpty())
+            pane->grab().save(QString::fromLocal8Bit(keep) + QLatin1Char('/') + QString::fromUtf8(name));
+    }
     Fixture open(const TLColumnType* type, const QString& value) {
         Fixture f;
         f.document = makeDocument({QStringLiteral("One"), QStringLiteral("Two")});
@@ -214,6 +225,7 @@ TEST_F(ColumnTypeInspectorTest, PopUpListValuesAreAddedRenamedAndDeletedAsUndoab
     EXPECT_EQ(values->countOfMembers(), examples + 1);
     // The list follows the undo.
     EXPECT_EQ(list->model()->rowCount(), examples + 1);
+    keepScreenshot(*f.inspector, "ColumnPopUpList.png");
 }
 
 TEST_F(ColumnTypeInspectorTest, NumberFormatsOfferTheColumnsOwnFormatAndTheLocalesCurrency) {
@@ -514,8 +526,13 @@ TEST_F(ColumnTypeInspectorTest, ACustomDateFormatComesFromTheEditorAndCancelChan
     EXPECT_EQ(formatter->dateFormat(), "yyyy' at 'HH");
     EXPECT_EQ(row(*f.document, 0)->displayStringForColumn(f.column), "2024 at 14");
     EXPECT_EQ(f.document->undoManager()->undoActionName(), "Column Format Change");
+    const QString customTitle = f.inspector->datePopupTitle();
     f.document->undoManager()->undo();
     EXPECT_TRUE(f.column->isFormatterEquivalentToFormatter(before));
+    // The section follows the undo.
+    EXPECT_NE(f.inspector->datePopupTitle(), customTitle);
+    EXPECT_EQ(popUp->itemAtIndex(0)->title(), f.inspector->datePopupTitle());
+    keepScreenshot(*f.inspector, "ColumnDate.png");
 }
 
 TEST_F(ColumnTypeInspectorTest, TheNumberEditorSetsAUsablePatternOnlyAndCancelKeepsItsFields) {
@@ -566,4 +583,5 @@ TEST_F(ColumnTypeInspectorTest, TheNumberEditorSetsAUsablePatternOnlyAndCancelKe
     EXPECT_EQ(formatter->format(), "#,##0.00' pcs';;");
     EXPECT_EQ(f.document->undoManager()->undoActionName(), "Column Format Change");
     EXPECT_EQ(row(*f.document, 0)->displayStringForColumn(f.column), formatter->stringForObjectValue(3.0));
+    keepScreenshot(*f.inspector, "ColumnNumber.png");
 }

@@ -8,6 +8,7 @@
 #include "Platform/Kit/MenuItem.h"
 #include "Platform/Kit/TestResponder.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -75,6 +76,8 @@ TEST_F(DateEditorTest, SourceTokensHaveTheirAlternativesAndMenus) {
     EXPECT_EQ(month->menuHeading(), "Month");
     EXPECT_EQ(month->selectedToken(), "MMMM");
     EXPECT_EQ(month->tokenField(), &monthField);
+    // Tokens are drawn by the field's own object handler.
+    EXPECT_NE(monthField.document()->documentLayout()->handlerForObject(kit::TokenField::TokenObjectType), nullptr);
     EXPECT_EQ(editor->displayStringForRepresentedObject(monthField, QVariant::fromValue(month)),
               TLDateEditor::stringFromDateWithFormat(TLDateEditor::sampleDate(), "MMMM"));
     EXPECT_TRUE(editor->hasMenuForRepresentedObject(main, QVariant::fromValue(month)));

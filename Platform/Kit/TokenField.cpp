@@ -171,10 +171,8 @@ QVariantList TokenField::selectedObjects() const {
     return objectsInRange(cursor.selectionStart(), cursor.selectionEnd());
 }
 
-void TokenField::setObjectValue(const QVariantList& objects) {
-    m_settingValue = true;
-    clear();
-    QTextCursor cursor(document());
+// Strings as plain text, anything else as one token character holding the object.
+void TokenField::insertObjectsAt(QTextCursor& cursor, const QVariantList& objects) {
     for (const QVariant& object : objects) {
         if (object.typeId() == QMetaType::QString) {
             cursor.insertText(object.toString(), QTextCharFormat());
@@ -185,6 +183,13 @@ void TokenField::setObjectValue(const QVariantList& objects) {
         format.setProperty(TokenObjectProperty, object);
         cursor.insertText(QString(ObjectCharacter), format);
     }
+}
+
+void TokenField::setObjectValue(const QVariantList& objects) {
+    m_settingValue = true;
+    clear();
+    QTextCursor cursor(document());
+    insertObjectsAt(cursor, objects);
     m_settingValue = false;
     setTextCursor(cursor);
     if (m_delegate)
@@ -196,16 +201,7 @@ void TokenField::insertObjects(const QVariantList& objects) {
     QTextCursor cursor = textCursor();
     cursor.beginEditBlock();
     cursor.removeSelectedText();
-    for (const QVariant& object : objects) {
-        if (object.typeId() == QMetaType::QString) {
-            cursor.insertText(object.toString(), QTextCharFormat());
-            continue;
-        }
-        QTextCharFormat format;
-        format.setObjectType(TokenObjectType);
-        format.setProperty(TokenObjectProperty, object);
-        cursor.insertText(QString(ObjectCharacter), format);
-    }
+    insertObjectsAt(cursor, objects);
     cursor.endEditBlock();
     setTextCursor(cursor);
 }

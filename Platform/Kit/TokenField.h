@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QVariant>
 
@@ -85,6 +86,7 @@ protected:
 private:
     friend class TokenObjectRenderer;
     QVariantList objectsInRange(int start, int end) const;
+    static void insertObjectsAt(QTextCursor& cursor, const QVariantList& objects);
     void tokenizeBeforeCursor();
     TokenFieldDelegate* m_delegate = nullptr;
     QString m_tokenizing;

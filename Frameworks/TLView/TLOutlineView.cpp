@@ -38,6 +38,7 @@
 #include <QMouseEvent>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTextBlock>
@@ -1900,6 +1901,7 @@ void TLOutlineView::registerActions() {
         {QStringLiteral("edit:"), &TLOutlineView::editSelectedRowAction},
     };
     registerCommands(actions, &TLOutlineView::validateAction);
+    registerCellEditingActions();
     registerColumnActions();
     registerStyleActions();
 }
@@ -2856,6 +2858,8 @@ TLOutlineView::DropTarget TLOutlineView::dropTargetAt(const QPointF& point) cons
 }
 
 void TLOutlineView::dragEnterEvent(QDragEnterEvent* event) {
+    if (m_delegate)
+        m_delegate->outlineViewDraggingEntered(this, event);
     if (outline() && outline()->isEditable() && m_canChangeStructure)
         event->acceptProposedAction();
 }
@@ -2872,6 +2876,8 @@ void TLOutlineView::dragMoveEvent(QDragMoveEvent* event) {
 }
 
 void TLOutlineView::dragLeaveEvent(QDragLeaveEvent*) {
+    if (m_delegate)
+        m_delegate->outlineViewDraggingExited(this, nullptr);
     m_dropShown = false;
     viewport()->update();
 }
@@ -2879,6 +2885,11 @@ void TLOutlineView::dragLeaveEvent(QDragLeaveEvent*) {
 void TLOutlineView::dropEvent(QDropEvent* event) {
     m_dropShown = false;
     viewport()->update();
+    // Told after the drop, whichever way it went.
+    const auto performed = qScopeGuard([this, event] {
+        if (m_delegate && event->isAccepted())
+            m_delegate->outlineViewDraggingPerformed(this, event);
+    });
     TLOutline* o = outline();
     if (!o || !o->isEditable() || !m_canChangeStructure) {
         event->ignore();

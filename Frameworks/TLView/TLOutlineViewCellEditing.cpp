@@ -113,7 +113,12 @@ VSStyleList TLOutlineView::editedTextStylesForRange(kit::TextRange range) const 
     }
     const int start = std::clamp(range.location, 0, storage->length());
     const int end = std::clamp(range.end(), start, storage->length());
-    return storage->stylesForRange(kit::TextRange(start, end - start));
+    VSStyleList styles = storage->stylesForRange(kit::TextRange(start, end - start));
+    // Text stored without a base style of its own shows the cell's.
+    if (styles.removeAll(nullptr) > 0 || styles.isEmpty())
+        if (const auto base = editedTextBaseStyle(); base && !styles.contains(base))
+            styles.prepend(base);
+    return styles;
 }
 
 VSStyleList TLOutlineView::effectiveSelectedStyles() const {

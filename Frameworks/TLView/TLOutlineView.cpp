@@ -34,6 +34,7 @@
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPagedPaintDevice>
@@ -1852,6 +1853,18 @@ bool TLOutlineView::eventFilter(QObject* watched, QEvent* event) {
         case Qt::Key_Backtab:
             moveEditingToNextCell(true);
             return true;
+        case Qt::Key_Backspace:
+        case Qt::Key_Delete:
+            // At the start (Backspace) or end (Delete) of a value typed in its own line, as in the field editor.
+            if (auto* line = qobject_cast<QLineEdit*>(watched);
+                line && watched == m_cellEditor && !line->hasSelectedText() &&
+                !(key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))) {
+                const bool backward = key->key() == Qt::Key_Backspace;
+                if ((backward ? line->cursorPosition() == 0 : line->cursorPosition() == line->text().size()) &&
+                    joinOrDeleteEditedRow(backward))
+                    return true;
+            }
+            break;
         default:
             break;
         }

@@ -16,6 +16,8 @@
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/UndoManager.h"
 
+#include <QLineEdit>
+
 #include <algorithm>
 #include <climits>
 
@@ -29,22 +31,36 @@ void TLOutlineView::registerCellEditingActions() {
 
 bool TLOutlineView::joinOrDeleteEditedRow(bool backward) {
     TLOutline* o = outline();
-    if (!m_fieldEditor || m_editingNote || !m_editingColumn || !m_delegate || !m_treeController || !o ||
-        !o->isEditable() || !m_canChangeStructure || !m_canChangeContent)
+    if ((!m_fieldEditor && !m_cellEditor) || m_editingNote || !m_editingColumn || !m_delegate || !m_treeController ||
+        !o || !o->isEditable() || !m_canChangeStructure || !m_canChangeContent)
         return false;
     TLItem* item = m_editingItem;
     TLTableColumn* column = m_editingColumn;
-    // The tests read the model: the typing goes in first (a step of its own, as with any committed edit).
-    pushPartialEditsForSaving();
     TLItemTreeNode* node = editingNode();
     if (!node)
         return false;
-    TLItemTreeNode* other = backward ? m_delegate->outlineViewMergeableNodeBeforeNode(this, node, column)
-                                     : m_delegate->outlineViewMergeableNodeAfterNode(this, node, column);
-    TLItemTreeNode* neighbour = backward ? node->previousVisibleNode() : node->nextVisibleNode();
-    const bool deletes = !other && neighbour && m_delegate->outlineViewIsEmptyEnoughToDeleteInNode(this, node, column);
-    if (!other && !deletes)
+    // The tests read the model: the typing goes in first (a step of its own, as with any committed edit). A cell's
+    // own editor stores its value only as the edit ends; then the edit resumes when there is nothing to join.
+    const bool resumes = !m_fieldEditor;
+    if (m_fieldEditor)
+        pushPartialEditsForSaving();
+    else if (!commitEditing())
         return false;
+    node = m_treeController->nodeForObject(item);
+    TLItemTreeNode* other = !node ? nullptr
+                            : backward ? m_delegate->outlineViewMergeableNodeBeforeNode(this, node, column)
+                                       : m_delegate->outlineViewMergeableNodeAfterNode(this, node, column);
+    TLItemTreeNode* neighbour = !node ? nullptr : backward ? node->previousVisibleNode() : node->nextVisibleNode();
+    const bool deletes = !other && neighbour && m_delegate->outlineViewIsEmptyEnoughToDeleteInNode(this, node, column);
+    if (!other && !deletes) {
+        if (resumes && node) {
+            editNode(node, column->identifier(), backward ? kit::TextRange(0, 0) : kit::TextRange(INT_MAX, 0));
+            // The caret stays where the key found it.
+            if (auto* line = qobject_cast<QLineEdit*>(m_cellEditor.data()))
+                line->setCursorPosition(backward ? 0 : int(line->text().size()));
+        }
+        return resumes;
+    }
     if (!commitEditing())
         return false;
     kit::UndoManager* undo = undoManager();

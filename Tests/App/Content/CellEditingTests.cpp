@@ -268,6 +268,37 @@ TEST_F(CellEditing, BackspaceAtTheStartOfARowJoinsItToTheRowAboveAndCtrlZSplitsT
     EXPECT_EQ(describe(reopen(file)->outline()), (QStringList{"1:AlphaBeta", "2:Child"}));
 }
 
+TEST_F(CellEditing, BackspaceAtTheStartOfANumberJoinsTheRowsAtThatColumn) {
+    setText(s(), topic(), QString());
+    s()->setValue(4.0, effort);
+    p()->setValue(1.0, effort);
+    document->undoManager()->removeAllActions();
+    settle();
+    ASSERT_TRUE(view()->editRow(1, viewColumnOf(effort)));
+    QWidget* editor = view()->cellEditor();
+    ASSERT_TRUE(editor && editor->hasFocus());
+    press(Qt::Key_Home);
+    // P has an effort of its own: no join, and the value and the caret stay.
+    press(Qt::Key_Backspace);
+    EXPECT_EQ(document->outline()->rootItem()->countOfChildren(), 2);
+    ASSERT_TRUE(view()->cellEditor());
+    EXPECT_EQ(view()->editingRow(), 1);
+    press(Qt::Key_Escape);
+
+    p()->setValue({}, effort);
+    document->undoManager()->removeAllActions();
+    ASSERT_TRUE(view()->editRow(1, viewColumnOf(effort)));
+    press(Qt::Key_Home);
+    press(Qt::Key_Backspace);
+    EXPECT_EQ(describe(document->outline()), QStringList{"1:P"});
+    EXPECT_EQ(p()->valueForColumn(effort).toDouble(), 4.0);
+    EXPECT_EQ(view()->editingRow(), 0);
+    press(Qt::Key_Escape);
+    press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(document->outline()->rootItem()->countOfChildren(), 2);
+    EXPECT_FALSE(p()->valueForColumn(effort).isValid());
+}
+
 TEST_F(CellEditing, BackspaceInAnEmptyRowThatCannotJoinRemovesIt) {
     // The row above has an effort right of the topic: no join, but the empty row goes.
     setText(p(), topic(), "Alpha");

@@ -2898,7 +2898,7 @@ void TLOutlineView::dragLeaveEvent(QDragLeaveEvent*) {
 void TLOutlineView::dropEvent(QDropEvent* event) {
     m_dropShown = false;
     viewport()->update();
-    // Told after the drop, whichever way it went.
+    // The delegate hears of every drop the view took, whichever kind it was.
     const auto performed = qScopeGuard([this, event] {
         if (m_delegate && event->isAccepted())
             m_delegate->outlineViewDraggingPerformed(this, event);

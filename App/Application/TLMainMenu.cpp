@@ -36,7 +36,7 @@ TLMainMenu TLMainMenu::make() {
 
     m.fileMenu = addSubmenu(m.mainMenu, tr("File"));
     m.fileMenu->addItem(tr("New"), QStringLiteral("newDocument:"), QStringLiteral("n"));
-    m.fileMenu->addItem(tr("New from Template…"), QStringLiteral("newDocumentFromTemplate:"), QStringLiteral("N"));
+    m.fileMenu->addItem(tr("New from Template…"), QStringLiteral("newResourceBrowser:"), QStringLiteral("N"));
     m.fileMenu->addItem(tr("Open…"), QStringLiteral("openDocument:"), QStringLiteral("o"));
     kit::DocumentController::makeRecentDocumentsMenu(addSubmenu(m.fileMenu, tr("Open Recent")));
     m.fileMenu->addSeparatorItem();

@@ -6,6 +6,7 @@
 #include "Frameworks/VeskStyle/VSStyle.h"
 #include "Platform/Foundation/Error.h"
 #include "Platform/Foundation/ObserverToken.h"
+#include "Platform/Kit/Appearance.h"
 #include "Platform/Kit/MenuItem.h"
 #include "Platform/Kit/Responder.h"
 
@@ -296,6 +297,8 @@ private:
     // After the outline or editor state changed under a loaded view.
     void refreshLoadedView();
     void configureViewWithDocumentProperties();
+    // The outline view's appearance: the application's while the outline follows it, else the one it names.
+    static kit::Appearance outlineViewAppearance(const TLOutline& outline);
     void outlineDidChangeNotification(const kit::Notification& notification);
     void editorStateDidChange(const kit::Notification& notification);
     void colorDidChange(const kit::Notification& notification);

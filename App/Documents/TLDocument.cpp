@@ -36,6 +36,7 @@
 #include "Platform/Kit/DocumentController.h"
 #include "Platform/Kit/ModalResponse.h"
 #include "Platform/Kit/Window.h"
+#include "Platform/Kit/WorkProgress.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -825,6 +826,11 @@ VFDocumentEncryptionSettings::Ptr TLDocument::encryptionSettings() const {
 void TLDocument::setEncryptionSettings(const VFDocumentEncryptionSettings::Ptr& settings) {
     if (m_book)
         m_book->setEncryptionSettings(settings);
+}
+
+// The header may ask for a costly derivation; the main loop keeps painting meanwhile.
+void TLDocument::performKeyDerivation(const std::function<void()>& work) {
+    kit::runWithProgress(kit::localizedFormat(QStringLiteral("Opening \"%@\"…"), {readingDisplayName()}), work);
 }
 
 std::optional<QString> TLDocument::promptForPasswordWithCount(int count, const QString& hint, kit::Error* error) {

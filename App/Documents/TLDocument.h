@@ -235,6 +235,7 @@ public:
 
     // --- Questions of reading (any thread) ---
     std::optional<QString> promptForPasswordWithCount(int count, const QString& hint, kit::Error* error) override;
+    void performKeyDerivation(const std::function<void()>& work) override;
     bool performUpgradeToType(const QString& type, bool* openReadOnly, kit::Error* error) override;
     bool performUpgradeTo(const QString& newPath, const QString& fileType, const QString& backupPath,
                           const QString& currentPath, const QString& displayName, const QString& containingDirectory,

@@ -6,7 +6,6 @@
 #include "Frameworks/TLModel/TLDocumentImporter.h"
 #include "Frameworks/TLModel/TLUTI.h"
 #include "Frameworks/TLModel/TLXSLPlugin.h"
-#include "Frameworks/TLUI/OutlinerResourcePickerSourceProvider.h"
 #include "Frameworks/VeskAV/VAVAudioController.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/FileSystem.h"
@@ -41,6 +40,7 @@ kit::Error notAnOutlineDocumentError() {
 
 TLDocumentController::TLDocumentController() {
     TLXSLPlugin::setPluginsFolder(pluginsFolderPath());
+    registerTemplateActions();
 }
 
 TLDocumentController::~TLDocumentController() = default;
@@ -450,10 +450,4 @@ void TLDocumentController::stopRecordingWithCompletionBlock(std::function<void()
         if (auto block = std::exchange(m_stopRecordingCompletionBlock, {}))
             block();
     }
-}
-
-// --- Themes ---
-
-QUrl TLDocumentController::defaultOPMLThemeURL() const {
-    return OutlinerResourcePickerSourceProvider::shared().defaultOPMLThemeURL();
 }

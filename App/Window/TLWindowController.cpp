@@ -92,6 +92,8 @@ TLWindowController::TLWindowController(kit::Window* window, QObject* parent)
                               [this](QObject* sender) { toggleSidebarVisibility(sender); });
     kit::Responder::addAction(QStringLiteral("toggleInspectorPanel:"),
                               [this](QObject* sender) { toggleInspectorPanel(sender); });
+    kit::Responder::addAction(QStringLiteral("chooseTemplateThemeForDocument:"),
+                              [this](QObject* sender) { chooseTemplateThemeForDocument(sender); });
     kit::Responder::addAction(QStringLiteral("performActionFromDocumentInfoBar"),
                               [this](QObject*) { performActionFromDocumentInfoBar(); });
     kit::Responder::addAction(QStringLiteral("dismissDocumentInfoBar"), [this](QObject*) { dismissDocumentInfoBar(); });

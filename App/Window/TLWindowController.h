@@ -2,6 +2,7 @@
 
 #include "Frameworks/VeskAppKit/VAToolbarWindowController.h"
 #include "Frameworks/VeskInspector/VIInspectionSet.h"
+#include "Frameworks/VeskUI/VUIConnectedFolderResourcePicker.h"
 #include "Platform/Foundation/Error.h"
 #include "Platform/Foundation/ObserverToken.h"
 
@@ -74,7 +75,9 @@ inline const QString TLJavaScriptInspectorTabIdentifier =
 // scene's caller owns the controller. The editor state is shared with the document while a save writes it. The book
 // belongs to the document. Every observation is an ObserverToken: starting one that runs, or stopping one that does
 // not, does nothing.
-class TLWindowController : public VAToolbarWindowController, public VIInspectionSetProvider {
+class TLWindowController : public VAToolbarWindowController,
+                           public VIInspectionSetProvider,
+                           public VUIConnectedFolderResourcePickerDelegate {
     Q_OBJECT
 public:
     explicit TLWindowController(kit::Window* window = nullptr, QObject* parent = nullptr);
@@ -108,6 +111,15 @@ public:
     kit::SplitViewController* mainSplitViewController() const;
     QSplitter* mainSplitView() const;
     TLContentViewController* tlContentViewController() const;
+
+    // --- Theme picker: a sheet of templates whose styles the chosen one gives the document ---
+    void chooseTemplateThemeForDocument(QObject* sender);
+    VUIConnectedFolderResourcePickerSourceProvider& pickerSourceProvider() override;
+    VUIConnectedFolderResourcePickerPreviewProvider& pickerPreviewProvider() override;
+    QString pickerTitle() const override;
+    void choose(const QUrl& url, const VUIConnectedFolderResourcePickerUserSettings& settings) override;
+    void openConnectedFolders() override;
+    void dismiss() override;
     ContentTreeController* treeController() const;
     // Fills the application's Keep Sorted or Sort Once submenu through the content tree controller.
     void updateSortingMenu(kit::Menu* menu);

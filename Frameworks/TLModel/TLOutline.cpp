@@ -295,6 +295,17 @@ void TLOutline::setBackgroundColor(const QColor& color) {
     setColor(m_backgroundColor, color, QStringLiteral("backgroundColor"), {}, &TLOutline::setBackgroundColor);
 }
 
+void TLOutline::setAutothemingEnabled(bool enabled, bool inDarkMode) {
+    if (enabled == m_autothemingEnabled && inDarkMode == m_autothemingInDarkMode)
+        return;
+    const bool oldEnabled = m_autothemingEnabled;
+    const bool oldDark = m_autothemingInDarkMode;
+    m_autothemingInDarkMode = inDarkMode;
+    setAndAnnounce(QStringLiteral("isAutothemingEnabled"), m_autothemingEnabled, enabled);
+    registerUndo(this, [this, oldEnabled, oldDark] { setAutothemingEnabled(oldEnabled, oldDark); });
+    notificationCenter().post(TLOutlineAutothemingDidChangeNotification, this);
+}
+
 // --- Filters
 
 void TLOutline::addFilter(const TLOutlineFilter::Ptr& filter) {

@@ -111,6 +111,13 @@ public:
     const QColor& backgroundColor() const { return m_backgroundColor; }
     void setBackgroundColor(const QColor& color);
 
+    // --- Theming: automatic follows the application's appearance; otherwise the outline is shown light or dark
+    // whatever the application is. Undoable; posts TLOutlineAutothemingDidChangeNotification. Saved with the outline.
+    bool isAutothemingEnabled() const { return m_autothemingEnabled; }
+    // Meaningful only while automatic theming is off.
+    bool autothemingInDarkMode() const { return m_autothemingInDarkMode; }
+    void setAutothemingEnabled(bool enabled, bool inDarkMode);
+
     // --- Filters, by identifier. No undo registered (callers register theirs); posts
     // TLOutlineFiltersDidChangeNotification.
     const QMap<QString, TLOutlineFilter::Ptr>& filters() const { return m_filters; }
@@ -209,6 +216,8 @@ private:
     QColor m_verticalGridColor;
     QColor m_marginColor;
     QColor m_backgroundColor;
+    bool m_autothemingEnabled = true;
+    bool m_autothemingInDarkMode = false;
     QMap<QString, TLOutlineFilter::Ptr> m_filters;
     std::shared_ptr<VFXMLElement> m_printInfoElement;
     QVariant m_pageAdornment;

@@ -16,6 +16,7 @@
 #include "Frameworks/TLView/TLOutlineViewDelegate.h"
 #include "Frameworks/VeskFoundation/VFPreference.h"
 #include "Frameworks/VeskStyle/VSStyle.h"
+#include "Frameworks/VeskStyle/VSStyleAttribute.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/Observable.h"
@@ -328,6 +329,18 @@ void TLOutlineView::setBackgroundColor(const QColor& color) {
     m_backgroundColor = color;
     viewport()->update();
 }
+void TLOutlineView::setAppearance(kit::Appearance appearance) {
+    if (appearance == m_appearance)
+        return;
+    m_appearance = appearance;
+    const bool dark = kit::isDarkAppearance(appearance);
+    m_backgroundColor = dark ? QColor(30, 30, 30) : QColor(Qt::white);
+    m_textColor = dark ? QColor(230, 230, 230) : QColor(Qt::black);
+    m_noteTextColor = dark ? QColor(170, 170, 170) : QColor(90, 90, 90);
+    m_highlightColor = dark ? QColor(38, 79, 120) : QColor(181, 213, 255);
+    viewport()->update();
+}
+
 void TLOutlineView::setAlternateColor(const QColor& color) {
     m_alternateColor = color;
     viewport()->update();
@@ -991,6 +1004,7 @@ TLCellContext TLOutlineView::cellContext(TLItemTreeNode* node, const TLTableColu
     context.printing = m_isPrinting;
     context.selected = node && m_treeController && m_treeController->isNodeSelected(node);
     context.font = font();
+    context.textColor = m_textColor;
     std::shared_ptr<VSStyle> style;
     if (m_delegate && node)
         style = m_delegate->outlineViewStyleForNode(const_cast<TLOutlineView*>(this), node);
@@ -1005,11 +1019,14 @@ TLCellContext TLOutlineView::cellContext(TLItemTreeNode* node, const TLTableColu
     if (style) {
         const kit::TextAttributes attributes = style->textAttributes();
         context.font = fontFromAttributes(attributes, context.font);
-        if (QColor color = attributes.value(kit::TextAttribute::ForegroundColor).value<QColor>(); color.isValid())
+        // The styles' default text colour is the light appearance's; a dark view keeps its own light one.
+        static const QColor defaultColor = VSStyleAttribute::fontFillColor()->defaultValue().value<QColor>();
+        if (QColor color = attributes.value(kit::TextAttribute::ForegroundColor).value<QColor>();
+            color.isValid() && !(kit::isDarkAppearance(m_appearance) && color == defaultColor))
             context.textColor = color;
     }
     if (column && column->isNoteTextColumn())
-        context.textColor = QColor(90, 90, 90);
+        context.textColor = m_noteTextColor;
     // Layout points are the screen's pixels: on a printer a point size would be scaled by its resolution again.
     if (m_isPrinting && context.font.pixelSize() <= 0)
         context.font.setPixelSize(std::max(1, QFontInfo(context.font).pixelSize()));

@@ -7,6 +7,7 @@
 #include "Frameworks/TLView/TLRowLayout.h"
 #include "Frameworks/TLView/TLViewConstants.h"
 #include "Platform/Foundation/ObserverToken.h"
+#include "Platform/Kit/Appearance.h"
 #include "Platform/Kit/Responder.h"
 #include "Platform/Text/TextRange.h"
 
@@ -151,6 +152,10 @@ public:
     const QColor& highlightColor() const { return m_highlightColor; }
     void setHighlightColor(const QColor& color);
     bool backgroundColorIsDark() const { return m_backgroundColor.lightnessF() < 0.5; }
+    // Light or Dark fix the view's own colours (background, unstyled text, selection) whatever the application
+    // shows; System keeps the light ones the view starts with.
+    kit::Appearance appearance() const { return m_appearance; }
+    void setAppearance(kit::Appearance appearance);
     bool shouldDrawAlternateRowColors() const { return m_drawAlternate; }
     void setShouldDrawAlternateRowColors(bool draw);
     // Folded rows show the first line of their text only (the edited row shows all of it).
@@ -609,6 +614,9 @@ private:
     QColor m_verticalGridColor;
     QColor m_marginColor;
     QColor m_highlightColor = QColor(181, 213, 255);
+    kit::Appearance m_appearance = kit::Appearance::System;
+    QColor m_textColor = Qt::black;
+    QColor m_noteTextColor = QColor(90, 90, 90);
     bool m_drawAlternate = false;
     bool m_drawOtherBackgrounds = true;
     mutable QList<PageRow> m_pageRows;

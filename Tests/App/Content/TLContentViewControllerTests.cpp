@@ -856,8 +856,8 @@ TEST_F(TLContentViewControllerTest, FindStartsInTheEditedCellTheTypedNoteOrTheSe
     tree->setSelectedNodes({tree->nodeForObject(row(*document, 1))});
     ASSERT_TRUE(pane->editNoteAndSelectRange(kit::TextRange(0, 0)));
     settle();
-    if (pane->noteTextView()->isOrContainsFirstResponder())
-        check("typing a note", Expected{row(*document, 1), schema->noteColumn()->identifier(), true});
+    ASSERT_TRUE(pane->noteTextView()->isOrContainsFirstResponder());
+    check("typing a note", Expected{row(*document, 1), schema->noteColumn()->identifier(), true});
 }
 
 TEST_F(TLContentViewControllerTest, FocusWaitsForAnAttachmentThatCannotEndItsEdit) {

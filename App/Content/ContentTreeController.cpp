@@ -68,6 +68,7 @@ ContentTreeController::ContentTreeController(TLWindowController* windowControlle
         }));
     addAction(QStringLiteral("_resizeToFit:"), [this](QObject* sender) { _resizeToFit(sender); });
     addAction(QStringLiteral("toggleAutosize:"), [this](QObject*) { toggleAutosize(); });
+    addAction(QStringLiteral("placeAttachment:"), [this](QObject* sender) { placeAttachment(sender); });
     addValidator(derivedValidatorName(QStringLiteral("toggleAutosize:"), kit::UserInterfaceItem::Kind::MenuItem),
                  [this](kit::UserInterfaceItem&) { return validateToggleAutosize(); });
     m_initialized = true;

@@ -172,6 +172,13 @@ public:
     // error, when a node is already at the top of the tree shown.
     bool outdentNodes(const QList<TLItemTreeNode*>& nodes, QObject* editor = nullptr, kit::Error* error = nullptr);
 
+    // --- Paste and drop (TLItemTreeControllerPaste.cpp)
+    // The pasteboard types rows can be pasted from at the location, in order of preference: the native item
+    // types, those of the registered pasteboard importers, then the links and, where the outline supports
+    // attachments, file URLs, images and PDF. None without an outline or a parent row.
+    QStringList acceptedPasteboardTypesForTreeNodeInsertionLocation(
+        const struct TLItemTreeNodeInsertionLocation& location) const;
+
     // --- Find
     // The text Find searches in a node's column: the plain text of a text column, else the value's display string.
     QString findStringForColumnInNode(const TLColumn* column, const TLItemTreeNode* node) const;

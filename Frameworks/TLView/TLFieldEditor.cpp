@@ -1,12 +1,17 @@
 #include "Frameworks/TLView/TLFieldEditor.h"
 
 #include "Frameworks/TLView/TLOutlineView.h"
+#include "Frameworks/VeskStyle/VSTextAttachment.h"
+#include "Platform/Text/TextAttachment.h"
+#include "Platform/Text/TextAttachmentRenderer.h"
 #include "Platform/Foundation/UndoManager.h"
 #include "Platform/Kit/MenuItem.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTextCursor>
 #include <QMimeData>
 
 #include <cmath>
@@ -25,6 +30,7 @@ TLFieldEditor::TLFieldEditor(TLOutlineView* view, QWidget* parent)
     setLineWrapMode(QTextEdit::WidgetWidth);
     setTabChangesFocus(false);
     document()->setDocumentMargin(0);
+    kit::TextAttachmentRenderer::installOn(document());
     setObjectName(QStringLiteral("TLFieldEditor"));
     attachToWidget(this);
     Responder::addAction(QStringLiteral("cut:"), [this](QObject*) { cut(); });
@@ -115,4 +121,25 @@ void TLFieldEditor::keyPressEvent(QKeyEvent* event) {
         break;
     }
     QTextEdit::keyPressEvent(event);
+}
+
+void TLFieldEditor::insertFromMimeData(const QMimeData* source) {
+    if (m_view && m_view->pasteStructureFromFieldEditor(source))
+        return;
+    QTextEdit::insertFromMimeData(source);
+}
+
+void TLFieldEditor::mouseDoubleClickEvent(QMouseEvent* event) {
+    QTextCursor cursor = cursorForPosition(event->position().toPoint());
+    // The attachment character lies before or after the point, whichever half was hit.
+    for (int position : {cursor.position(), cursor.position() + 1}) {
+        QTextCursor probe(document());
+        probe.setPosition(std::clamp(position, 0, document()->characterCount() - 1));
+        const kit::TextAttachment attachment = kit::textAttachmentOfFormat(probe.charFormat());
+        if (!attachment.isNull()) {
+            VSTextAttachment::open(attachment, m_view ? m_view->attachmentOwner() : nullptr);
+            return;
+        }
+    }
+    QTextEdit::mouseDoubleClickEvent(event);
 }

@@ -21,6 +21,7 @@
 #include <memory>
 #include <unordered_map>
 
+class QMimeData;
 class QPagedPaintDevice;
 class QTextEdit;
 class TLFieldEditor;
@@ -336,6 +337,13 @@ public:
     bool defaultValidateAction(const QString& action, const QList<TLItemTreeNode*>& nodes) const;
     bool validateAction(const QString& action) const;
     kit::Pasteboard& pasteboard() const;
+    // Content of the delegate's structure types pasted or dropped into the field editor: the edit ends and the
+    // rows are pasted (on the next turn of the event loop). False when the data holds none of those types.
+    bool pasteStructureFromFieldEditor(const QMimeData* source);
+    // Who keeps the attachments of the edited or selected row (the delegate's reading owner); null without one.
+    const void* attachmentOwner() const;
+    // The rows' outline text as tab-indented lines (what other programs get of copied rows).
+    QString plainTextOfNodes(const QList<TLItemTreeNode*>& nodes) const;
     void setPasteboard(std::shared_ptr<kit::Pasteboard> pasteboard) { m_pasteboard = std::move(pasteboard); }
 
     // --- Touch bar: one bar per context (editing, selected rows, selected columns, otherwise general).
@@ -427,6 +435,8 @@ protected:
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    // A drag of rows from a view of this outline (a move).
+    bool isOwnRowDrag(const QDropEvent& event) const;
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     // Tab and Shift-Tab indent and outdent rather than move the focus.
@@ -500,7 +510,6 @@ private:
     void writeNodesToPasteboard(const QList<TLItemTreeNode*>& nodes, kit::Pasteboard& pasteboard);
     DropTarget dropTargetAt(const QPointF& layoutPoint) const;
     void startRowDrag();
-    QString plainTextOfNodes(const QList<TLItemTreeNode*>& nodes) const;
     void performTreeEdit(const QString& actionName, const std::function<void()>& edit);
 
     TLItemTreeController* m_treeController = nullptr;

@@ -2896,8 +2896,11 @@ TLOutlineView::DropTarget TLOutlineView::dropTargetAt(const QPointF& point) cons
 }
 
 bool TLOutlineView::isOwnRowDrag(const QDropEvent& event) const {
+    // A drag from another window of this program names its source; rows from elsewhere resolve only when their
+    // identifiers name rows here.
     const auto* source = qobject_cast<const TLOutlineView*>(event.source());
-    return source && source->outline() == outline() && event.mimeData()->hasFormat(TLOutlineViewRowsMimeType);
+    return (!event.source() || (source && source->outline() == outline())) &&
+           event.mimeData()->hasFormat(TLOutlineViewRowsMimeType);
 }
 
 void TLOutlineView::dragEnterEvent(QDragEnterEvent* event) {

@@ -260,6 +260,12 @@ TEST_F(PasteAndDrop, TextFromAnotherProgramPastesAsRows) {
     EXPECT_EQ(describe(document->outline()), (QStringList{"1:first", "1:Groceries", "2:Milk", "2:Bread", "1:Chores"}));
     press(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(describe(document->outline()), (QStringList{"1:first"}));
+
+    // A spreadsheet's cells, as tabbed text alone: a row per line.
+    auto board = memoryPasteboard({{VSExcelTabbedText1PboardType, "north\t1\nsouth\t2"}});
+    kit::Error error;
+    EXPECT_EQ(treeOf(*document)->pasteItemsFromPasteboard(*board, nullptr, endOf(*document), 1, &error).size(), 2);
+    EXPECT_EQ(describe(document->outline()), (QStringList{"1:first", "1:north", "1:south"}));
 }
 
 TEST_F(PasteAndDrop, ABrowserLinkPastesAsALinkWithItsTitle) {

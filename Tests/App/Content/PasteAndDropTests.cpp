@@ -33,6 +33,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QMimeData>
 #include <QTemporaryDir>
@@ -440,6 +441,27 @@ TEST_F(PasteAndDrop, AttachFileAddsARowHoldingTheChosenFile) {
     ASSERT_EQ(document->outline()->rootItem()->countOfChildren(), 2);
     EXPECT_EQ(attachmentOf(row(*document, 1)).contents(), QByteArray("chosen contents"));
     EXPECT_EQ(document->outline()->cellContainingAttachment(attachmentOf(row(*document, 1))).item(), row(*document, 1));
+}
+
+TEST_F(PasteAndDrop, AnOpenedAttachmentTakesTheContentsARevertReads) {
+    auto document = makeDocument({"first"});
+    const kit::TextAttachment old("memo.txt", "old text");
+    const QString path = VSTextAttachment::presentedFilePath(old, document->book());
+    ASSERT_FALSE(path.isEmpty());
+    EXPECT_EQ(QFileInfo(path).fileName(), "memo.txt");
+    // The name cannot lead out of the cache folder.
+    const QString escaped = VSTextAttachment::presentedFilePath(kit::TextAttachment("../../evil", "x"), document->book());
+    EXPECT_EQ(QFileInfo(escaped).fileName(), "evil");
+    EXPECT_TRUE(escaped.contains("/Attachments/"));
+
+    row(*document, 0)->setValue(QVariant::fromValue(std::make_shared<TLTextStorage>(
+                                    kit::AttributedString::fromAttachment(kit::TextAttachment("memo.txt", "new text")),
+                                    nullptr)),
+                                document->outline()->baseSchema()->outlineColumn());
+    document->book()->updatePresentedAttachmentsForDocumentRevert();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("new text"));
 }
 
 TEST_F(PasteAndDrop, AttachmentCellsAreToldOfLayoutAndOfRemoval) {

@@ -34,6 +34,7 @@ class TLOutlineViewDelegate;
 class VFPreference;
 struct TLCellContext;
 namespace kit {
+class FileWrapper;
 class Bundle;
 class Pasteboard;
 class TouchBar;
@@ -340,6 +341,9 @@ public:
     // Content of the delegate's structure types pasted or dropped into the field editor: the edit ends and the
     // rows are pasted (on the next turn of the event loop). False when the data holds none of those types.
     bool pasteStructureFromFieldEditor(const QMimeData* source);
+    // The file as an attachment named attachmentName (its own name when empty): into the edited cell at the
+    // insertion point, else at the end of the selected row's outline cell (one undo step). Answers whether it went in.
+    bool insertAttachmentWithFileWrapper(const kit::FileWrapper& wrapper, const QString& attachmentName);
     // Who keeps the attachments of the edited or selected row (the delegate's reading owner); null without one.
     const void* attachmentOwner() const;
     // The rows' outline text as tab-indented lines (what other programs get of copied rows).

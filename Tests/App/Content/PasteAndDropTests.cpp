@@ -14,6 +14,7 @@
 #include "Frameworks/VeskStyle/VSTextAttachment.h"
 #include "Frameworks/VeskStyle/VSTextAttachmentCell.h"
 #include "Frameworks/VeskUI/VUIPasteSettingViewProvider.h"
+#include "Platform/Foundation/FileWrapper.h"
 #include "Platform/Foundation/Pasteboard.h"
 #include "Platform/Foundation/PasteboardItem.h"
 #include "Platform/Foundation/PasteboardMemoryBackend.h"
@@ -441,6 +442,26 @@ TEST_F(PasteAndDrop, AttachFileAddsARowHoldingTheChosenFile) {
     ASSERT_EQ(document->outline()->rootItem()->countOfChildren(), 2);
     EXPECT_EQ(attachmentOf(row(*document, 1)).contents(), QByteArray("chosen contents"));
     EXPECT_EQ(document->outline()->cellContainingAttachment(attachmentOf(row(*document, 1))).item(), row(*document, 1));
+}
+
+TEST_F(PasteAndDrop, AnAttachmentGoesIntoTheEditedCellElseTheSelectedRow) {
+    auto document = makeDocument({"first", "second"});
+    activate(*document);
+    TLOutlineView* view = viewOf(*document);
+    const auto wrapper = kit::FileWrapper::regularFileWithContents("data", "a.bin");
+    selectRow(*document, 1);
+    ASSERT_TRUE(view->insertAttachmentWithFileWrapper(*wrapper, "Shown Name"));
+    EXPECT_EQ(attachmentOf(row(*document, 1)).name(), "Shown Name");
+    EXPECT_TRUE(row(*document, 1)->displayStringForOutlineColumn().startsWith("second"));
+    document->undoManager()->undo();
+    EXPECT_TRUE(attachmentOf(row(*document, 1)).isNull());
+
+    view->selectRow(0);
+    ASSERT_TRUE(view->editSelectedRow());
+    ASSERT_TRUE(view->insertAttachmentWithFileWrapper(*wrapper, {}));
+    press(Qt::Key_Escape);
+    EXPECT_EQ(attachmentOf(row(*document, 0)).contents(), QByteArray("data"));
+    EXPECT_FALSE(view->insertAttachmentWithFileWrapper(*kit::FileWrapper::symbolicLinkWithDestination("/x"), {}));
 }
 
 TEST_F(PasteAndDrop, AnOpenedAttachmentTakesTheContentsARevertReads) {

@@ -73,9 +73,14 @@ void TLContentViewController::_editorStateDidChange(const kit::Notification& not
         return;
     const QString operation = notification.userInfo().value(TLEditorChangeOperationKey).toString();
     if (operation == TLEditorNotesDisplayedInline) {
+        // The pane's attachment cells go before the pane does; they come back once the pane shows its note.
+        if (m_editorState->notesDisplayedInline())
+            notifyNoteAttachmentCellsOfRemoval();
         documentSettingsDidChange();
-        if (!m_editorState->notesDisplayedInline())
+        if (!m_editorState->notesDisplayedInline()) {
             _updateNoteView();
+            notifyNoteAttachmentCellsOfLayout();
+        }
     } else if (operation == TLEditorFoldedEditingEnabled) {
         if (m_outlineView)
             m_outlineView->setShouldDrawFolded(m_editorState->foldedEditingEnabled());

@@ -146,9 +146,11 @@ QHash<QString, QString> webLinkTitles(const kit::Pasteboard& pasteboard) {
     return titles;
 }
 
-// Only addresses a user can follow become links.
+// Only addresses a user means to follow become links: a pasted script address is not run by a click.
 bool isLinkableURL(const QUrl& url) {
-    return url.isValid() && !url.scheme().isEmpty() && !url.isRelative();
+    static const QStringList schemes{QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("ftp"),
+                                     QStringLiteral("mailto"), QStringLiteral("file"), QStringLiteral("tandrel")};
+    return url.isValid() && schemes.contains(url.scheme().toLower());
 }
 
 } // namespace

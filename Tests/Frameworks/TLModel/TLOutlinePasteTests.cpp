@@ -188,7 +188,7 @@ TEST_F(OutlinePaste, APictureBecomesAnAttachmentAndLinksKeepTheirTitles) {
                                               QVariantList{"Example", "bad"}},
                                  kit::PropertyList::Format::XML));
     const QList<TLItem*> rows = paste(*links, kit::PasteboardType::WebURLsWithTitles);
-    ASSERT_GE(rows.size(), 1);
+    ASSERT_EQ(rows.size(), 1); // the script address is no link
     EXPECT_EQ(rows.first()->displayStringForOutlineColumn(), "Example");
     const auto text = rows.first()->valueForColumn(outline()->baseSchema()->outlineColumn()).value<TLTextStoragePtr>();
     EXPECT_EQ(text->attributedString().attribute(kit::TextAttribute::Link, 0).toUrl(), QUrl("https://example.org/a"));

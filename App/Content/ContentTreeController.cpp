@@ -73,6 +73,7 @@ ContentTreeController::ContentTreeController(TLWindowController* windowControlle
     addAction(QStringLiteral("stopAudioRecordingAction:"), [this](QObject* sender) { stopAudioRecordingAction(sender); });
     addAction(QStringLiteral("pauseResumeAudioRecordingAction:"),
               [this](QObject* sender) { pauseResumeAudioRecordingAction(sender); });
+    addAction(QStringLiteral("placeAttachment:"), [this](QObject* sender) { placeAttachment(sender); });
     addValidator(derivedValidatorName(QStringLiteral("toggleAutosize:"), kit::UserInterfaceItem::Kind::MenuItem),
                  [this](kit::UserInterfaceItem&) { return validateToggleAutosize(); });
     m_initialized = true;

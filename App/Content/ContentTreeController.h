@@ -2,6 +2,9 @@
 
 #include "App/Content/ColumnMap.h"
 #include "App/Content/CommonContentItemTreeController.h"
+#include "Frameworks/TLModel/TLDragOperation.h"
+#include "Frameworks/TLModel/TLItemTreeNodeInsertionLocation.h"
+#include "Frameworks/VeskStyle/Panels/VSAttachmentCreationController.h"
 #include "Frameworks/TLView/TLOutlineViewDelegate.h"
 #include "Frameworks/VeskStyle/VSStyle.h"
 #include "Platform/Foundation/Error.h"
@@ -36,6 +39,7 @@ class TLTableColumn;
 class TLWindowController;
 class VSStyledTextStorage;
 namespace kit {
+class DraggingInfo;
 class Menu;
 class Notification;
 class TouchBar;
@@ -68,6 +72,7 @@ class VSStyleAttribute;
 
 class ContentTreeController : public CommonContentItemTreeController,
                               public TLOutlineViewDelegate,
+                              public VSAttachmentCreationDelegate,
                               public kit::Responder {
 public:
     // The narrowest the outline column gets when it fills the view (points).
@@ -242,6 +247,44 @@ public:
     // The preference "TLPrintShouldExpandAllRows": printouts show every row and note expanded.
     static bool printShouldExpandAllRows();
 
+    // --- Paste and drop (ContentTreeControllerPaste.cpp)
+    // Pastes rows at the location (a menu paste without dragging info), with the undo name "Paste Items"; answers
+    // them, or none when nothing was pasted or the user cancelled the folder question (no error then).
+    QList<TLItem*> pasteItemsFromPasteboard(const kit::Pasteboard& pasteboard, const kit::DraggingInfo* draggingInfo,
+                                            const TLItemTreeNodeInsertionLocation& location, int pasteKind,
+                                            kit::Error* error);
+    // What a drag may do over the location: nothing for files dropped on an outline without attachments or for
+    // the document's own file; the operations offered otherwise.
+    TLDragOperationMask allowedDragOperationsForInfo(const kit::DraggingInfo& info, TLDragOperationMask fromOperations,
+                                                     const TLItemTreeNodeInsertionLocation& location);
+    // The pasteboard type a paste of that kind reads at the location; empty when none is accepted.
+    QString _availableTypeFromPasteboard(const kit::Pasteboard& pasteboard,
+                                         const TLItemTreeNodeInsertionLocation& location, int pasteKind) const;
+    // The first of RTFD, RTF and text RTF the pasteboard has; empty for none.
+    static QString _availableRTFType(const kit::Pasteboard& pasteboard);
+    // The paste kind the model is given for the type: styled text of our own keeps its styles where the outline
+    // has styles; the default kind is the user's paste setting.
+    int effectivePasteKind(const QString& type, int pasteKind) const;
+    // Whether any of the files is a folder (then the user chooses between copying and linking).
+    static bool _shouldOfferToLinkFileURLs(const QList<QUrl>& urls);
+    // Where a menu paste puts rows: after the last selected row, as its sibling; else after the content's rows.
+    TLItemTreeNodeInsertionLocation insertionLocationForPaste() const;
+
+    bool outlineViewWriteNodesToPasteboard(TLOutlineView* view, const QList<TLItemTreeNode*>& nodes,
+                                           kit::Pasteboard& pasteboard) override;
+    bool outlineViewReadFromPasteboard(TLOutlineView* view, kit::Pasteboard& pasteboard) override;
+    bool outlineViewAcceptDrop(TLOutlineView* view, const kit::DraggingInfo& info, TLItemTreeNode* parent,
+                               int childIndex) override;
+    Qt::DropActions outlineViewValidateDrop(TLOutlineView* view, const kit::DraggingInfo& info,
+                                            Qt::DropActions proposed, TLItemTreeNode* parent, int childIndex) override;
+    // Item rows (both forms) and tabbed text pasted into a cell become rows.
+    QStringList outlineViewStructurePasteboardTypesForFieldEditor(TLOutlineView* view) override;
+
+    // Attach File: a file chosen in the open panel goes into a new row's text.
+    void placeAttachment(QObject* sender);
+    bool isPlainText() const override;
+    QTextEdit* textViewForAttachmentCreation() override;
+
     // Drops the view, the observations and the window; a second call only stops notifications.
     void invalidate();
 
@@ -315,6 +358,8 @@ protected:
 
 private:
     void outlineViewDidLoad();
+    // Selects the pasted rows and shows the paste's error.
+    void showPastedRows(TLOutlineView* view, const QList<TLItem*>& rows, const kit::Error& error);
     // After the outline or editor state changed under a loaded view.
     void refreshLoadedView();
     void configureViewWithDocumentProperties();

@@ -195,6 +195,10 @@ bool ContentTreeController::outlineViewTextViewDoCommandBySelector(TLOutlineView
 }
 
 bool ContentTreeController::outlineViewDoCommandBySelector(TLOutlineView*, const QString& selector) {
+    if (selector == QLatin1String("placeAttachment:")) {
+        placeAttachment(nullptr);
+        return true;
+    }
     if (selector == QLatin1String("checkSpelling:")) {
         if (TLWindowController* controller = windowController())
             controller->tryToPerform(selector, nullptr);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "App/Inspectors/TLEffectiveStyleSelection.h"
+#include "App/Content/InlineNotesAttachmentCellHost.h"
 #include "App/Content/TLContentView.h"
 #include "App/Content/TLContentViewControllerPaneViews.h"
 #include "Frameworks/TLDataTypes/TLTextStorage.h"
@@ -313,6 +314,11 @@ public:
     void _updateNoteViewScale();
     void _updateNoteViewBackgroundColor();
     TLTextStoragePtr _blankNoteTextStorage();
+    // The host the note pane gives its attachment cells, made on first use and kept.
+    InlineNotesAttachmentCellHost* _attachmentCellHostForNoteView();
+    // The note pane's attachment cells told of a layout in the pane's visible rect, or of their removal.
+    void notifyNoteAttachmentCellsOfLayout();
+    void notifyNoteAttachmentCellsOfRemoval();
     void _expandNotePane();
     void _collapseNotePane();
 
@@ -389,6 +395,7 @@ private:
 
     TLItem* m_noteItem = nullptr;
     TLTextStoragePtr m_blankNoteTextStorage;
+    std::unique_ptr<InlineNotesAttachmentCellHost> m_noteAttachmentCellHost;
     bool m_updatingNoteView = false;
     QList<QPointer<kit::MenuItem>> m_cachedShowHideColumnsMenuArray;
     bool m_cachedShowHideColumnsMenuArrayHasChanged = false;

@@ -28,11 +28,13 @@
 #include "Frameworks/VeskStyle/VSFilteredStyle.h"
 #include "Frameworks/VeskStyle/VSTextSelectionStyle.h"
 #include "Platform/Foundation/Bundle.h"
+#include "Frameworks/VeskStyle/VSTextAttachmentCell.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/Observable.h"
 #include "Platform/Kit/MenuItem.h"
 #include "Platform/Kit/Window.h"
 
+#include <QScrollBar>
 #include <QSet>
 
 #include <cmath>
@@ -79,9 +81,14 @@ void TLContentViewController::_editorStateDidChange(const kit::Notification& not
         return;
     const QString operation = notification.userInfo().value(TLEditorChangeOperationKey).toString();
     if (operation == TLEditorNotesDisplayedInline) {
+        // The pane's attachment cells go before the pane does; they come back once the pane shows its note.
+        if (m_editorState->notesDisplayedInline())
+            notifyNoteAttachmentCellsOfRemoval();
         documentSettingsDidChange();
-        if (!m_editorState->notesDisplayedInline())
+        if (!m_editorState->notesDisplayedInline()) {
             _updateNoteView();
+            notifyNoteAttachmentCellsOfLayout();
+        }
     } else if (operation == TLEditorFoldedEditingEnabled) {
         if (m_outlineView)
             m_outlineView->setShouldDrawFolded(m_editorState->foldedEditingEnabled());
@@ -205,7 +212,9 @@ void TLContentViewController::_updateNoteView() {
         const TLTextStoragePtr note = m_noteItem->valueForColumn(noteColumn, true).value<TLTextStoragePtr>();
         noteView->replaceTextStorage(note);
         noteView->setSelectedRange(kit::TextRange(note ? int(note->attributedString().string().size()) : 0, 0));
+        notifyNoteAttachmentCellsOfLayout();
     } else {
+        notifyNoteAttachmentCellsOfRemoval();
         noteView->replaceTextStorage(_blankNoteTextStorage());
         noteView->setEditable(false);
         noteView->setSelectedRange(kit::TextRange(0, 0));
@@ -221,6 +230,7 @@ void TLContentViewController::_expandNotePane() {
     const double height = std::max(double(m_editorState->noteHeight()), MinimumNotePaneHeight);
     m_splitView->setPositionOfDividerAtIndex(m_splitView->maxPossiblePositionOfDividerAtIndex(0) - height, 0);
     _updateNoteViewScale();
+    notifyNoteAttachmentCellsOfLayout();
 }
 
 void TLContentViewController::_collapseNotePane() {
@@ -230,6 +240,26 @@ void TLContentViewController::_collapseNotePane() {
     m_splitView->setPositionOfDividerAtIndex(m_splitView->maxPossiblePositionOfDividerAtIndex(0), 0);
     if (m_noteTextView && m_noteTextView->isOrContainsFirstResponder())
         makeOutlineViewFirstResponder();
+    notifyNoteAttachmentCellsOfRemoval();
+}
+
+InlineNotesAttachmentCellHost* TLContentViewController::_attachmentCellHostForNoteView() {
+    if (!m_noteAttachmentCellHost)
+        m_noteAttachmentCellHost = std::make_unique<InlineNotesAttachmentCellHost>(m_outlineView, m_noteTextView);
+    return m_noteAttachmentCellHost.get();
+}
+
+void TLContentViewController::notifyNoteAttachmentCellsOfLayout() {
+    if (TLContentNoteTextView* noteView = m_noteTextView.data()) {
+        const QPointF offset(noteView->horizontalScrollBar()->value(), noteView->verticalScrollBar()->value());
+        VSTextAttachmentCell::notifyCellsOfLayoutInRect(
+            noteView->document(), QRectF(offset, QSizeF(noteView->viewport()->size())), _attachmentCellHostForNoteView());
+    }
+}
+
+void TLContentViewController::notifyNoteAttachmentCellsOfRemoval() {
+    if (m_noteTextView)
+        VSTextAttachmentCell::notifyCellsOfRemoval(m_noteTextView->document());
 }
 
 void TLContentViewController::noteTextDidChange() {

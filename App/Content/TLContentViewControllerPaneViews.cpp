@@ -2,6 +2,7 @@
 
 #include "App/Content/TLContentViewController.h"
 #include "Frameworks/TLView/TLOutlineView.h"
+#include "Platform/Text/TextAttachmentRenderer.h"
 
 #include <QAbstractScrollArea>
 #include <QFocusEvent>
@@ -174,6 +175,7 @@ TLContentNoteTextView::TLContentNoteTextView(QWidget* parent)
     : QTextEdit(parent) {
     setAcceptRichText(true);
     setUndoRedoEnabled(false); // edits reach the row, whose undo manager records them
+    kit::TextAttachmentRenderer::installOn(document());
     connect(document(), &QTextDocument::contentsChanged, this, [this] {
         if (!m_replacing)
             emit textDidChange();

@@ -1,6 +1,7 @@
 // Reverting the document while its windows keep their places, answering close requests and closing.
 
 #include "App/Documents/TLDocument.h"
+#include "Frameworks/TLModel/TLBook.h"
 
 #include "App/Documents/TLDocumentController.h"
 #include "App/Window/TLWindowController.h"
@@ -42,6 +43,8 @@ bool TLDocument::revertToContentsOfURL(const QUrl& url, const QString& type, kit
     m_consoleWindowController.reset();
 
     const bool reverted = TLOutlineDocument::revertToContentsOfURL(url, type, error);
+    if (reverted && book())
+        book()->updatePresentedAttachmentsForDocumentRevert();
     // The new windows are made on the next turn, from whatever editor states the read left.
     std::weak_ptr<int> alive = m_alive;
     kit::runOnMainAsync([this, alive, wasClosing, previousWindows] {

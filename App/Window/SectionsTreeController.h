@@ -72,8 +72,7 @@ public:
     TLItem* actionSection() const;
 
     // --- Pasting: rows in the item formats and spreadsheet text, nothing else.
-    QStringList acceptedPasteboardTypesForTreeNodeInsertionLocation(
-        const TLItemTreeInsertionLocation& location) const override;
+    QStringList acceptedPasteboardTypesForTreeNodeInsertionLocation(const TLItemTreeInsertionLocation& location) const;
     Qt::DropActions allowedDragOperationsForInfo(const kit::DraggingInfo&, Qt::DropActions operations,
                                                  const TLItemTreeInsertionLocation&) const {
         return operations;

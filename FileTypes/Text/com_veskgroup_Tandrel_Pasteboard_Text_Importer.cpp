@@ -74,7 +74,11 @@ bool com_veskgroup_Tandrel_Pasteboard_Text_Importer::importFromPasteboard(const 
     importer.setShouldAddColumns(target->supportedFeatures() && target->supportedFeatures()->supportsMultipleColumns());
 
     if (isPlain) {
-        importer.appendItemsFromString(pasteboard.stringForType(kit::PasteboardType::String));
+        // Tabbed text may come without a plain-text twin.
+        QString text = pasteboard.stringForType(pasteType);
+        if (text.isNull())
+            text = pasteboard.stringForType(kit::PasteboardType::String);
+        importer.appendItemsFromString(text);
         return true;
     }
     if (isStyled) {

@@ -2,7 +2,7 @@
 
 #include "Frameworks/TLModel/TLItemPasteboardImporter.h"
 
-// Another program's name for RTF on the pasteboard; read as RTF.
+// Another program's name for RTF on the pasteboard (kit::PasteboardType::TextRTF); read as RTF.
 inline const QString TextRTFPboardType = QStringLiteral("org.tandrel.text-rtf");
 
 // Pastes plain, tabbed, HTML, RTF, RTFD or styled text as rows.

@@ -16,6 +16,7 @@
 #include "Frameworks/VeskStyle/VSNamedStyle.h"
 #include "Frameworks/VeskStyle/VSNamedStyleList.h"
 #include "Frameworks/VeskStyle/VSStyleContext.h"
+#include "Frameworks/VeskStyle/VSTextAttachment.h"
 #include "Frameworks/VeskUnzip/VUUnzipArchive.h"
 #include "Platform/Foundation/FileSystem.h"
 #include "Platform/Foundation/FileWrapper.h"
@@ -857,4 +858,8 @@ QByteArray TLBook::pasteboardDataForItems(const QList<TLItem*>& items, kit::Erro
 
 QList<std::shared_ptr<TLItem>> TLBook::itemsFromPasteboardData(const QByteArray& data, kit::Error* error) const {
     return TLOutlineXMLReader::readItems(data, *m_outline, error);
+}
+
+void TLBook::updatePresentedAttachmentsForDocumentRevert() {
+    VSTextAttachment::updatePresentedFiles(this, m_outline ? m_outline->allAttachments() : QList<kit::TextAttachment>());
 }

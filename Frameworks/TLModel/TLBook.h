@@ -159,6 +159,8 @@ public:
     // not inserted.
     QByteArray pasteboardDataForItems(const QList<class TLItem*>& items, kit::Error* error = nullptr) const;
     QList<std::shared_ptr<TLItem>> itemsFromPasteboardData(const QByteArray& data, kit::Error* error = nullptr) const;
+    // After a revert read the file again: attachments opened from the old contents take the re-read ones.
+    void updatePresentedAttachmentsForDocumentRevert();
 
     // --- File
     const QUrl& fileURL() const { return m_fileURL; }

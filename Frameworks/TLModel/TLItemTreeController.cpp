@@ -694,16 +694,6 @@ int TLItemTreeController::initialIndexForChildNode(const TLItemTreeNode* child, 
     return std::clamp(item ? item->indexInParent() : 0, 0, parent->countOfChildNodes());
 }
 
-QStringList
-TLItemTreeController::acceptedPasteboardTypesForTreeNodeInsertionLocation(const TLItemTreeInsertionLocation&) const {
-    QStringList types{TLUTI::tlXMLItemPboardType(), TLUTI::tlXMLItemArchiveFilePboardType(),
-                      TLUTI::tl3XMLItemPboardType()};
-    for (const QString& type : TLItemPasteboardImporter::importableTypes())
-        if (!types.contains(type))
-            types.append(type);
-    return types;
-}
-
 void TLItemTreeController::clearDelayedSorting() {
     m_insertionParent = nullptr;
     const QSet<TLItem*> parents = std::exchange(m_delayedParents, {});

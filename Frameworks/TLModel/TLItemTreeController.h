@@ -167,11 +167,6 @@ public:
     // parent's sorting waits: the insertion location's index when it is under that parent, else the row's index.
     virtual int initialIndexForChildNode(const TLItemTreeNode* child, const TLItemTreeNode* parent) const;
 
-    // --- Pasting
-    // The pasteboard types a paste or drop at the location reads, best first: the native item types, then those
-    // of the registered pasteboard importers.
-    virtual QStringList acceptedPasteboardTypesForTreeNodeInsertionLocation(
-        const TLItemTreeInsertionLocation& location) const;
     bool hasDelayedSorting() const { return !m_delayedParents.isEmpty(); }
 
     // --- Arranging
@@ -199,6 +194,13 @@ public:
     // Outdents the rows of the nodes: each goes right after its parent row. Fails with nothing changed, and an
     // error, when a node is already at the top of the tree shown.
     bool outdentNodes(const QList<TLItemTreeNode*>& nodes, QObject* editor = nullptr, kit::Error* error = nullptr);
+
+    // --- Paste and drop (TLItemTreeControllerPaste.cpp)
+    // The pasteboard types rows can be pasted from at the location, in order of preference: the native item
+    // types, those of the registered pasteboard importers, then the links and, where the outline supports
+    // attachments, file URLs, images and PDF. None without an outline or a parent row.
+    QStringList acceptedPasteboardTypesForTreeNodeInsertionLocation(
+        const struct TLItemTreeNodeInsertionLocation& location) const;
 
     // --- Find
     // The text Find searches in a node's column: the plain text of a text column, else the value's display string.

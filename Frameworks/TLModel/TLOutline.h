@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Frameworks/TLModel/TLCell.h"
+#include "Frameworks/TLModel/TLDragOperation.h"
 #include "Frameworks/TLModel/TLFindPattern.h"
 #include "Frameworks/TLModel/TLItem.h"
 #include "Frameworks/TLModel/TLOutlineChange.h"
@@ -21,6 +23,7 @@
 #include <memory>
 
 class TLCell;
+class TLEditorState;
 class VSNamedStyle;
 class VSStyle;
 class VSStyleAttribute;
@@ -28,8 +31,8 @@ class VSStyleContext;
 class TLEditorState;
 class VFXMLElement;
 namespace kit {
-class DraggingInfo;
 class Error;
+class TextAttachment;
 class NotificationCenter;
 class Pasteboard;
 class UndoManager;
@@ -135,6 +138,30 @@ public:
     int replaceAllOfPattern(const TLFindPattern& pattern, const QList<TLItem*>& items, const QList<TLColumn*>& columns,
                             const std::pair<TLItem*, const TLColumn*>& ignoreCell = {});
 
+    // --- Paste and drop (TLOutlinePaste.cpp). Pasteboard data is outside input: damaged or over-large data gives
+    // an error and changes nothing.
+    // The pasteboard's data of type as new rows under parentItem from childIndex on (-1: at the end), in one
+    // change batch whose undo the outline registers: rows of the native item types (with fresh identifiers), rows
+    // of the registered pasteboard importers, links with their titles, and, where the outline supports
+    // attachments, one row per file or image holding it as an attachment: copied in when the mask allows copy
+    // (or is generic; a folder becomes a row per entry), a link to the file by path when it allows link only.
+    // Answers the new top rows; none (and no error) when the pasteboard has nothing of the type.
+    // The dragging info and attachment owner are the caller's, passed on to the importers (opaque here).
+    QList<TLItem*> pasteItemsFromPasteboard(const kit::Pasteboard& pasteboard, const void* draggingInfo,
+                                            TLDragOperationMask filteredOperationMask, const QString& type,
+                                            TLItem* parentItem, int childIndex, TLEditorState* editorState,
+                                            const void* attachmentOwner, int pasteKind, kit::Error* error);
+    // The cell whose rich text holds the attachment (the first, in outline order and the schema's column order,
+    // note last); a cell of no row when none does.
+    TLCell cellContainingAttachment(const kit::TextAttachment& attachment) const;
+    // Every attachment in the rows' rich text and notes.
+    QList<kit::TextAttachment> allAttachments() const;
+    // The types that paste reads itself besides the native item types and the importers' (link types; with
+    // attachments also file URLs, images and PDF).
+    static QStringList modelPastedTypes(bool withAttachments);
+    // The most one pasted payload (or the files one drop copies in) may hold.
+    static constexpr qsizetype maximumPastedDataSize = qsizetype(64) * 1024 * 1024;
+
     // --- Slots kept for other layers; opaque here. The print-info element is stored in the document as it stands
     // (a "print-info" element; anything else is not written). Setting registers no undo.
     const std::shared_ptr<VFXMLElement>& printInfoElement() const { return m_printInfoElement; }
@@ -170,17 +197,6 @@ public:
     private:
         TLOutline* m_outline;
     };
-
-    // --- Pasting
-    // Reads the pasteboard's data of `type` as new rows under the parent row from the child index (one undo step):
-    // the native item type through the outline's XML reader (fresh identifiers), any other type through the
-    // pasteboard importer registered for it. Answers the rows made at the top; none, and an error, when the type is
-    // empty or unreadable, the data damaged, or the parent not a row of this editable outline (nothing changes).
-    // The operation mask (copy 1, link 2, generic 4) and the dragging info are for file drops.
-    QList<TLItem*> pasteItemsFromPasteboard(const kit::Pasteboard& pasteboard, const kit::DraggingInfo* draggingInfo,
-                                            int filteredOperationMask, const QString& type, TLItem* parentItem,
-                                            int childIndex, TLEditorState* editorState, const void* attachmentOwner,
-                                            int pasteKind, kit::Error* error);
 
     // --- Undo action names
     static QString insertColumnUndoActionName();

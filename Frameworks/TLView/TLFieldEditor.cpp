@@ -2,6 +2,9 @@
 
 #include "Frameworks/TLView/TLOutlineView.h"
 #include "Frameworks/VeskStyle/VSStyledTextStorage.h"
+#include "Frameworks/VeskStyle/VSTextAttachment.h"
+#include "Platform/Text/TextAttachment.h"
+#include "Platform/Text/TextAttachmentRenderer.h"
 #include "Platform/Foundation/UndoManager.h"
 #include "Platform/Kit/MenuItem.h"
 #include "Platform/Text/AttributedString.h"
@@ -11,6 +14,8 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLocale>
+#include <QMouseEvent>
+#include <QTextCursor>
 #include <QMimeData>
 #include <QTextDocumentFragment>
 
@@ -30,6 +35,7 @@ TLFieldEditor::TLFieldEditor(TLOutlineView* view, QWidget* parent)
     setLineWrapMode(QTextEdit::WidgetWidth);
     setTabChangesFocus(false);
     document()->setDocumentMargin(0);
+    kit::TextAttachmentRenderer::installOn(document());
     setObjectName(QStringLiteral("TLFieldEditor"));
     attachToWidget(this);
     Responder::addAction(QStringLiteral("cut:"), [this](QObject*) { cut(); });
@@ -81,6 +87,9 @@ VSStyleList TLFieldEditor::effectiveSelectedStyles() const {
 }
 
 void TLFieldEditor::insertFromMimeData(const QMimeData* source) {
+    // Rows pasted or dropped into the editor go to the view, which pastes them as rows.
+    if (m_view && m_view->pasteStructureFromFieldEditor(source))
+        return;
     if (!source || !acceptRichText() || !source->hasHtml()) {
         QTextEdit::insertFromMimeData(source);
         return;
@@ -181,4 +190,19 @@ void TLFieldEditor::keyPressEvent(QKeyEvent* event) {
         break;
     }
     QTextEdit::keyPressEvent(event);
+}
+
+void TLFieldEditor::mouseDoubleClickEvent(QMouseEvent* event) {
+    QTextCursor cursor = cursorForPosition(event->position().toPoint());
+    // The attachment character lies before or after the point, whichever half was hit.
+    for (int position : {cursor.position(), cursor.position() + 1}) {
+        QTextCursor probe(document());
+        probe.setPosition(std::clamp(position, 0, document()->characterCount() - 1));
+        const kit::TextAttachment attachment = kit::textAttachmentOfFormat(probe.charFormat());
+        if (!attachment.isNull()) {
+            VSTextAttachment::open(attachment, m_view ? m_view->attachmentOwner() : nullptr);
+            return;
+        }
+    }
+    QTextEdit::mouseDoubleClickEvent(event);
 }

@@ -48,7 +48,10 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // Rows pasted or dropped into the editor go to the view, which pastes them as rows.
     void insertFromMimeData(const QMimeData* source) override;
+    // A double click on an attachment opens its file.
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     TLOutlineView* m_view;

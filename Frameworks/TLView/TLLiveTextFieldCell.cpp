@@ -5,6 +5,7 @@
 #include "Frameworks/TLModel/TLColumn.h"
 #include "Frameworks/TLModel/TLColumnType.h"
 #include "Frameworks/TLView/TLTableColumn.h"
+#include "Platform/Text/TextAttachmentRenderer.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QLineEdit>
@@ -32,6 +33,7 @@ std::unique_ptr<QTextDocument> documentForValue(const QVariant& value, double wi
     document->setDefaultFont(context.font);
     document->setDocumentMargin(0);
     document->setTextWidth(std::max(1.0, width));
+    kit::TextAttachmentRenderer::installOn(document.get());
     return document;
 }
 
@@ -92,6 +94,21 @@ void TLLiveTextFieldCell::elideDocumentToHeight(QTextDocument& document, double 
             return;
         tail.deletePreviousChar();
     }
+}
+
+kit::TextAttachment TLLiveTextFieldCell::attachmentAtPoint(const QVariant& value, const QRectF& frame,
+                                                           const QPointF& point, const TLCellContext& context) {
+    if (!frame.contains(point) || !isRichText(value, context))
+        return {};
+    auto document = documentForValue(value, frame.width(), context);
+    const int position = document->documentLayout()->hitTest(point - frame.topLeft(), Qt::ExactHit);
+    if (position < 0)
+        return {};
+    QTextCursor cursor(document.get());
+    cursor.setPosition(position);
+    cursor.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+    // The format after the cursor: the hit character's own.
+    return kit::textAttachmentOfFormat(cursor.charFormat());
 }
 
 TLLiveTextFieldCell::TLLiveTextFieldCell(const QVariant& formatter)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Frameworks/TLView/TLOutlineViewCell.h"
+#include "Platform/Text/TextAttachment.h"
 
 // Text cells: wrapped rich text for rich-text columns, and single-line formatted text for numbers and durations
 // (through the column's formatter when it has one). Rich text edits in the view's field editor, the others in a
@@ -29,6 +30,9 @@ public:
     // Cuts a laid-out text after the lines that fit the height and ends the last one with an ellipsis, so a folded
     // or squeezed row shows that it goes on (a text that fits is left alone).
     static void elideDocumentToHeight(QTextDocument& document, double height);
+    // The attachment drawn at the point (view coordinates) of a rich-text cell drawn in frame; null for none.
+    static kit::TextAttachment attachmentAtPoint(const QVariant& value, const QRectF& frame, const QPointF& point,
+                                                 const TLCellContext& context);
 
 private:
     static bool isRichText(const QVariant& value, const TLCellContext& context);

@@ -13,20 +13,26 @@
 #include "Frameworks/TLModel/TLUTI.h"
 #include "Frameworks/TLView/TLCheckboxCell.h"
 #include "Frameworks/TLView/TLFieldEditor.h"
+#include "Frameworks/TLView/TLLiveTextFieldCell.h"
 #include "Frameworks/TLView/TLOutlineHeaderView.h"
 #include "Frameworks/TLView/TLOutlineViewCell.h"
 #include "Frameworks/TLView/TLOutlineViewDelegate.h"
 #include "Frameworks/VeskFoundation/VFPreference.h"
 #include "Frameworks/VeskStyle/VSStyle.h"
 #include "Frameworks/VeskStyle/VSStyleAttribute.h"
+#include "Frameworks/VeskStyle/VSTextAttachment.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/Observable.h"
+#include "Platform/Foundation/FileWrapper.h"
 #include "Platform/Foundation/Pasteboard.h"
+#include "Platform/Foundation/PasteboardMemoryBackend.h"
 #include "Platform/Foundation/TypeIdentifier.h"
 #include "Platform/Foundation/UndoManager.h"
+#include "Platform/Kit/DraggingInfo.h"
 #include "Platform/Kit/Menu.h"
 #include "Platform/Kit/SVGIcon.h"
+#include "Platform/Kit/PasteboardMimeMapping.h"
 #include "Platform/Kit/TouchBar.h"
 #include "Platform/Kit/TouchBarItem.h"
 #include "Platform/Text/TextAttributes.h"
@@ -49,6 +55,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocumentFragment>
+#include <QTimer>
 
 #include <algorithm>
 #include <climits>
@@ -2039,10 +2046,7 @@ bool TLOutlineView::defaultValidateAction(const QString& action, const QList<TLI
                std::any_of(m_selectedColumns.begin(), m_selectedColumns.end(),
                            [](TLTableColumn* column) { return column->canBeRemoved(); });
     if (action == QLatin1String("paste:"))
-        return structure && (isEditing() || pasteboard()
-                                                    .availableTypeFromArray({kit::TypeIdentifiers::UTF8PlainText,
-                                                                             TLOutlineViewRowsMimeType})
-                                                    .size() > 0);
+        return structure && (isEditing() || !pasteboard().types().isEmpty());
     if (action == QLatin1String("indent:")) {
         for (TLItemTreeNode* node : nodes)
             if (TLItem* item = node->directlyRepresentedObject(); item && item->indexInParent() > 0)
@@ -2366,6 +2370,56 @@ void TLOutlineView::paste() {
     });
     if (m_selectsPastedRows)
         m_treeController->setSelectedNodes(m_treeController->nodesForObjects(made));
+}
+
+bool TLOutlineView::pasteStructureFromFieldEditor(const QMimeData* source) {
+    if (!m_delegate || !source || !isEditing())
+        return false;
+    const QStringList structureTypes = m_delegate->outlineViewStructurePasteboardTypesForFieldEditor(this);
+    if (structureTypes.isEmpty())
+        return false;
+    auto board = std::make_shared<kit::Pasteboard>(kit::PasteboardName::Drag,
+                                                   std::make_shared<kit::PasteboardMemoryBackend>());
+    board->writeObjects(kit::PasteboardMimeMapping::itemsFromMimeData(source));
+    if (board->availableTypeFromArray(structureTypes).isEmpty())
+        return false;
+    // The rows go in once the edit has ended; the editor is still inside its paste now.
+    QTimer::singleShot(0, this, [this, board] {
+        if (commitEditing() && m_delegate)
+            m_delegate->outlineViewReadFromPasteboard(this, *board);
+    });
+    return true;
+}
+
+bool TLOutlineView::insertAttachmentWithFileWrapper(const kit::FileWrapper& wrapper, const QString& attachmentName) {
+    kit::TextAttachment attachment = VSTextAttachment::attachmentWithFileWrapper(wrapper);
+    if (attachment.isNull() || !m_canChangeContent)
+        return false;
+    if (!attachmentName.isEmpty())
+        attachment.setName(attachmentName);
+    const kit::AttributedString text = VSTextAttachment::attributedStringWithAttachment(attachment);
+    if (m_fieldEditor) {
+        QTextCursor cursor = m_fieldEditor->textCursor();
+        text.insertAtTextCursor(cursor);
+        m_fieldEditor->setTextCursor(cursor);
+        return true;
+    }
+    TLItemTreeNode* node = selectedNode();
+    TLTableColumn* column = m_layout->outlineColumn();
+    if (!node || !column || column->valueClass() != TLTableColumnValueClass::TextStorage)
+        return false;
+    const auto current = objectValue(node, column).value<TLTextStoragePtr>();
+    auto updated = current ? current->copy() : std::make_shared<TLTextStorage>(QString(), nullptr);
+    kit::AttributedString string = updated->attributedString();
+    string.append(text);
+    updated->setAttributedString(string);
+    return setObjectValue(QVariant::fromValue(updated), node, column);
+}
+
+const void* TLOutlineView::attachmentOwner() const {
+    TLItemTreeNode* node = editingNode() ? editingNode() : selectedNode();
+    return m_delegate ? m_delegate->outlineViewAttachmentReadingOwnerForRow(const_cast<TLOutlineView*>(this), node, {})
+                      : nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -2781,6 +2835,14 @@ void TLOutlineView::mouseDoubleClickEvent(QMouseEvent* event) {
     if (row < 0 || isEditing())
         return;
     TLTableColumn* column = columnAtX(point.x(), row);
+    if (column && column->valueClass() == TLTableColumnValueClass::TextStorage) {
+        const QRectF frame = frameOfCellAtColumn(column, row);
+        const TLCellContext context = cellContext(m_rows.at(row), column);
+        const kit::TextAttachment attachment =
+            TLLiveTextFieldCell::attachmentAtPoint(objectValue(m_rows.at(row), column), frame, point, context);
+        if (!attachment.isNull() && VSTextAttachment::open(attachment, attachmentOwner()))
+            return;
+    }
     if (!column)
         column = firstEditableColumnInRow(row);
     editRow(row, column, nullptr);
@@ -2922,9 +2984,13 @@ void TLOutlineView::startRowDrag() {
     QStringList identifiers;
     for (TLItemTreeNode* node : nodes)
         identifiers << node->directlyRepresentedObject()->identifier();
-    auto* mime = new QMimeData;
+    // What a copy writes, so that another window (or program) takes the rows as a paste would.
+    kit::Pasteboard board(kit::PasteboardName::Drag, std::make_shared<kit::PasteboardMemoryBackend>());
+    writeNodesToPasteboard(nodes, board);
+    QMimeData* mime = kit::PasteboardMimeMapping::mimeDataForItems(board.pasteboardItems());
     mime->setData(TLOutlineViewRowsMimeType, identifiers.join(u'\n').toUtf8());
-    mime->setText(plainTextOfNodes(nodes));
+    if (!mime->hasText())
+        mime->setText(plainTextOfNodes(nodes));
     auto* drag = new QDrag(this);
     drag->setMimeData(mime);
     drag->exec(Qt::MoveAction | Qt::CopyAction, Qt::MoveAction);
@@ -2963,6 +3029,14 @@ TLOutlineView::DropTarget TLOutlineView::dropTargetAt(const QPointF& point) cons
     return target;
 }
 
+bool TLOutlineView::isOwnRowDrag(const QDropEvent& event) const {
+    // A drag from another window of this program names its source; rows from elsewhere resolve only when their
+    // identifiers name rows here.
+    const auto* source = qobject_cast<const TLOutlineView*>(event.source());
+    return (!event.source() || (source && source->outline() == outline())) &&
+           event.mimeData()->hasFormat(TLOutlineViewRowsMimeType);
+}
+
 void TLOutlineView::dragEnterEvent(QDragEnterEvent* event) {
     if (m_delegate)
         m_delegate->outlineViewDraggingEntered(this, event);
@@ -2978,6 +3052,26 @@ void TLOutlineView::dragMoveEvent(QDragMoveEvent* event) {
     m_dropTarget = dropTargetAt(layoutPoint(event->position().toPoint()));
     m_dropShown = true;
     viewport()->update();
+    if (m_delegate && !isOwnRowDrag(*event)) {
+        TLItem* parent = m_dropTarget.parent ? m_dropTarget.parent->directlyRepresentedObject() : nullptr;
+        const int childIndex = m_dropTarget.childIndex < 0 && parent ? parent->countOfChildren() : m_dropTarget.childIndex;
+        const Qt::DropActions allowed = m_delegate->outlineViewValidateDrop(
+            this, kit::DraggingInfo::fromEvent(*event), event->possibleActions(), m_dropTarget.parent, childIndex);
+        if (!allowed) {
+            m_dropShown = false;
+            event->ignore();
+            return;
+        }
+        if (!(allowed & event->proposedAction())) {
+            for (Qt::DropAction action : {Qt::CopyAction, Qt::LinkAction, Qt::MoveAction})
+                if (allowed & action) {
+                    event->setDropAction(action);
+                    break;
+                }
+            event->accept();
+            return;
+        }
+    }
     event->acceptProposedAction();
 }
 
@@ -3007,7 +3101,7 @@ void TLOutlineView::dropEvent(QDropEvent* event) {
     const int childIndex = target.childIndex < 0 ? parent->countOfChildren() : target.childIndex;
     const QMimeData* mime = event->mimeData();
     // Rows dragged from a view of this outline: their identifiers name rows here.
-    if (mime->hasFormat(TLOutlineViewRowsMimeType)) {
+    if (isOwnRowDrag(*event)) {
         const QStringList identifiers = QString::fromUtf8(mime->data(TLOutlineViewRowsMimeType)).split(u'\n');
         QList<TLItem*> items = o->itemsForIdentifiers(identifiers);
         // A row cannot go inside itself.
@@ -3026,9 +3120,21 @@ void TLOutlineView::dropEvent(QDropEvent* event) {
             return;
         }
     }
-    if (m_delegate && m_delegate->outlineViewAcceptDrop(this, mime, target.parent, childIndex)) {
-        event->acceptProposedAction();
-        return;
+    if (m_delegate) {
+        const kit::DraggingInfo info = kit::DraggingInfo::fromEvent(*event);
+        const Qt::DropActions allowed =
+            m_delegate->outlineViewValidateDrop(this, info, event->possibleActions(), target.parent, childIndex);
+        if (!allowed) {
+            event->ignore();
+            return;
+        }
+        if (m_delegate->outlineViewAcceptDrop(this, info, target.parent, childIndex)) {
+            // A move from another program must not delete what was only copied in.
+            event->setDropAction(allowed & Qt::CopyAction ? Qt::CopyAction
+                                                          : (allowed & Qt::LinkAction ? Qt::LinkAction : Qt::CopyAction));
+            event->accept();
+            return;
+        }
     }
     if (mime->hasText()) {
         const QList<TextRow> rows = parseIndentedText(mime->text());

@@ -22,6 +22,7 @@
 #include <memory>
 #include <unordered_map>
 
+class QMimeData;
 class QPagedPaintDevice;
 class QTextEdit;
 class TLFieldEditor;
@@ -37,6 +38,7 @@ class VSStyledTextStorage;
 using VSStyleList = QList<std::shared_ptr<VSStyle>>;
 struct TLCellContext;
 namespace kit {
+class FileWrapper;
 class Bundle;
 class FileWrapper;
 class Pasteboard;
@@ -406,6 +408,16 @@ public:
     bool defaultValidateAction(const QString& action, const QList<TLItemTreeNode*>& nodes) const;
     bool validateAction(const QString& action) const;
     kit::Pasteboard& pasteboard() const;
+    // Content of the delegate's structure types pasted or dropped into the field editor: the edit ends and the
+    // rows are pasted (on the next turn of the event loop). False when the data holds none of those types.
+    bool pasteStructureFromFieldEditor(const QMimeData* source);
+    // The file as an attachment named attachmentName (its own name when empty): into the edited cell at the
+    // insertion point, else at the end of the selected row's outline cell (one undo step). Answers whether it went in.
+    bool insertAttachmentWithFileWrapper(const kit::FileWrapper& wrapper, const QString& attachmentName);
+    // Who keeps the attachments of the edited or selected row (the delegate's reading owner); null without one.
+    const void* attachmentOwner() const;
+    // The rows' outline text as tab-indented lines (what other programs get of copied rows).
+    QString plainTextOfNodes(const QList<TLItemTreeNode*>& nodes) const;
     void setPasteboard(std::shared_ptr<kit::Pasteboard> pasteboard) { m_pasteboard = std::move(pasteboard); }
 
     // --- Touch bar: one bar per context (editing, selected rows, selected columns, otherwise general).
@@ -497,6 +509,8 @@ protected:
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    // A drag of rows from a view of this outline (a move).
+    bool isOwnRowDrag(const QDropEvent& event) const;
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     // Tab and Shift-Tab indent and outdent rather than move the focus.
@@ -571,7 +585,6 @@ private:
     void writeNodesToPasteboard(const QList<TLItemTreeNode*>& nodes, kit::Pasteboard& pasteboard);
     DropTarget dropTargetAt(const QPointF& layoutPoint) const;
     void startRowDrag();
-    QString plainTextOfNodes(const QList<TLItemTreeNode*>& nodes) const;
     void performTreeEdit(const QString& actionName, const std::function<void()>& edit);
 
     TLItemTreeController* m_treeController = nullptr;

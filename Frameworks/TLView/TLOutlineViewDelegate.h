@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QStringList>
 #include <QString>
 #include <QVariant>
 
@@ -23,6 +24,7 @@ class VSStyle;
 class VSStyleContext;
 namespace kit {
 class Document;
+class DraggingInfo;
 class Menu;
 class Pasteboard;
 class TouchBar;
@@ -168,9 +170,18 @@ public:
         return false;
     }
     virtual bool outlineViewReadFromPasteboard(TLOutlineView*, kit::Pasteboard&) { return false; }
-    // A drop of data from outside the view, above or into the target (null parent: the content's top level).
-    virtual bool outlineViewAcceptDrop(TLOutlineView*, const QMimeData*, TLItemTreeNode* /*parent*/,
+    // A drop of data from outside the view (or rows of another outline), above or into the target (null parent:
+    // the content's top level; -1: after the last child). The view's own row moves come first.
+    virtual bool outlineViewAcceptDrop(TLOutlineView*, const kit::DraggingInfo&, TLItemTreeNode* /*parent*/,
                                        int /*childIndex*/) {
         return false;
     }
+    // The operations a drag over the target may use; the source's proposal by default.
+    virtual Qt::DropActions outlineViewValidateDrop(TLOutlineView*, const kit::DraggingInfo&, Qt::DropActions proposed,
+                                                    TLItemTreeNode* /*parent*/, int /*childIndex*/) {
+        return proposed;
+    }
+    // Pasteboard types that, pasted into the field editor, become rows (read through outlineViewReadFromPasteboard
+    // once the edit ended) rather than text. None by default.
+    virtual QStringList outlineViewStructurePasteboardTypesForFieldEditor(TLOutlineView*) { return {}; }
 };

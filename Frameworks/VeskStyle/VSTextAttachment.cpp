@@ -8,6 +8,13 @@
 #include "Platform/Foundation/TypeIdentifier.h"
 
 #include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QUrl>
+#include <QUuid>
 
 kit::TextAttachment VSTextAttachment::attachmentWithFileWrapper(const kit::FileWrapper& wrapper, kit::Error* error) {
     if (!wrapper.isRegularFile()) {
@@ -28,6 +35,81 @@ std::shared_ptr<kit::FileWrapper> VSTextAttachment::fileWrapper(const kit::TextA
     if (attachment.isNull())
         return nullptr;
     return kit::FileWrapper::regularFileWithContents(attachment.contents(), attachment.fileName());
+}
+
+kit::TextAttachment VSTextAttachment::attachmentLinkingToFile(const QString& path) {
+    kit::TextAttachment attachment(QFileInfo(path).fileName(), QByteArray());
+    attachment.setProperty(LinkedFilePathKey, QFileInfo(path).absoluteFilePath());
+    return attachment;
+}
+
+QString VSTextAttachment::linkedFilePath(const kit::TextAttachment& attachment) {
+    return attachment.properties().value(LinkedFilePathKey).toString();
+}
+
+namespace {
+
+struct PresentedFile {
+    const void* owner;
+    QString name;
+    QString path;
+};
+
+QList<PresentedFile>& presentedFiles() {
+    static QList<PresentedFile> files;
+    return files;
+}
+
+// The attachment's name as one file name: no folders, nothing hidden, never empty.
+QString safeFileName(const kit::TextAttachment& attachment) {
+    QString name = QFileInfo(attachment.fileName().isEmpty() ? attachment.name() : attachment.fileName()).fileName();
+    name.replace(QLatin1Char('/'), QLatin1Char('_'));
+    while (name.startsWith(QLatin1Char('.')))
+        name.remove(0, 1);
+    return name.isEmpty() ? QStringLiteral("Attachment") : name;
+}
+
+bool writeFile(const QString& path, const QByteArray& contents) {
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size() && file.commit();
+}
+
+} // namespace
+
+QString VSTextAttachment::presentedFilePath(const kit::TextAttachment& attachment, const void* owner) {
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    if (base.isEmpty())
+        return {};
+    const QString folder = base + QStringLiteral("/Attachments/") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    if (!QDir().mkpath(folder))
+        return {};
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString path = folder + QLatin1Char('/') + safeFileName(attachment);
+    if (!writeFile(path, attachment.contents()))
+        return {};
+    presentedFiles().append({owner, attachment.fileName(), path});
+    return path;
+}
+
+bool VSTextAttachment::open(const kit::TextAttachment& attachment, const void* owner) {
+    if (attachment.isNull())
+        return false;
+    if (const QString linked = linkedFilePath(attachment); !linked.isEmpty())
+        return QFileInfo::exists(linked) && QDesktopServices::openUrl(QUrl::fromLocalFile(linked));
+    const QString path = presentedFilePath(attachment, owner);
+    return !path.isEmpty() && QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+void VSTextAttachment::updatePresentedFiles(const void* owner, const QList<kit::TextAttachment>& attachments) {
+    for (const PresentedFile& file : presentedFiles()) {
+        if (file.owner != owner)
+            continue;
+        for (const kit::TextAttachment& attachment : attachments)
+            if (attachment.fileName() == file.name && linkedFilePath(attachment).isEmpty()) {
+                writeFile(file.path, attachment.contents());
+                break;
+            }
+    }
 }
 
 kit::AttributedString VSTextAttachment::attributedStringWithAttachment(const kit::TextAttachment& attachment,

@@ -34,6 +34,21 @@ public:
     // attached: a null attachment and an error.
     static kit::TextAttachment attachmentWithFileWrapper(const kit::FileWrapper& wrapper, kit::Error* error = nullptr);
     static std::shared_ptr<kit::FileWrapper> fileWrapper(const kit::TextAttachment& attachment);
+    // A link to a file by its absolute path: no contents, the file's name as its name. Opening it opens the file.
+    static kit::TextAttachment attachmentLinkingToFile(const QString& path);
+    // The linked file's path; empty for an attachment that holds its file.
+    static QString linkedFilePath(const kit::TextAttachment& attachment);
+    static inline const QString LinkedFilePathKey = kit::TextAttachmentLinkedFilePathProperty;
+
+    // Opens the attachment's file in the program the desktop chooses: a linked file where it is, a held file as a
+    // copy in the cache folder (recorded for the owner, see updatePresentedFiles). Answers whether it was handed
+    // on; a linked file that is gone answers false.
+    static bool open(const kit::TextAttachment& attachment, const void* owner = nullptr);
+    // The file open() writes for a held attachment (under its own name, in a folder of its own); empty on failure.
+    static QString presentedFilePath(const kit::TextAttachment& attachment, const void* owner = nullptr);
+    // After the owner's text was read again: each file presented for it whose attachment (by name) is among the
+    // attachments takes the new contents.
+    static void updatePresentedFiles(const void* owner, const QList<kit::TextAttachment>& attachments);
     // One attachment character carrying the attachment, with the attributes.
     static kit::AttributedString attributedStringWithAttachment(const kit::TextAttachment& attachment,
                                                                 const kit::TextAttributes& attributes = {});

@@ -16,6 +16,8 @@ const QString TabularText = TypeIdentifiers::TabSeparatedText;
 const QString PNG = TypeIdentifiers::PNG;
 const QString TIFF = TypeIdentifiers::TIFF;
 const QString PDF = TypeIdentifiers::PDF;
+const QString TextRTF = QStringLiteral("org.tandrel.text-rtf");
+const QString WebURLsWithTitles = QStringLiteral("WebURLsWithTitlesPboardType");
 } // namespace PasteboardType
 
 PasteboardItem PasteboardItem::fromObject(const QVariant& object) {

@@ -21,6 +21,10 @@ extern const QString TabularText;
 extern const QString PNG;
 extern const QString TIFF;
 extern const QString PDF;
+// Another program's name for RTF (read as RTF).
+extern const QString TextRTF;
+// Web links with their titles: a property list of two arrays, the addresses and the titles (same order).
+extern const QString WebURLsWithTitles;
 } // namespace PasteboardType
 
 // One item on a pasteboard: an ordered list of types, each with its bytes (or none yet, when only declared).

@@ -1,5 +1,6 @@
 #include "Platform/Kit/PasteboardMimeMapping.h"
 
+#include "Platform/Foundation/PropertyList.h"
 #include "Platform/Foundation/TypeIdentifierRegistry.h"
 
 #include <QBuffer>
@@ -58,9 +59,42 @@ QByteArray mozURLData(const QByteArray& encodedURL) {
     return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
 }
 
+QString mozURLText(const QByteArray& data) {
+    return QString::fromUtf16(reinterpret_cast<const char16_t*>(data.constData()), data.size() / 2);
+}
+
 QByteArray urlFromMozURLData(const QByteArray& data) {
-    const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(data.constData()), data.size() / 2);
-    return text.section(QLatin1Char('\n'), 0, 0).trimmed().toUtf8();
+    return mozURLText(data).section(QLatin1Char('\n'), 0, 0).trimmed().toUtf8();
+}
+
+// text/x-moz-url holds lines in pairs, an address and its title; the web-links type keeps them as two arrays.
+QByteArray webURLsWithTitlesFromMozURLData(const QByteArray& data) {
+    const QStringList lines = mozURLText(data).split(QLatin1Char('\n'));
+    QVariantList urls;
+    QVariantList titles;
+    for (qsizetype i = 0; i < lines.size(); i += 2) {
+        const QString url = lines.at(i).trimmed();
+        if (url.isEmpty())
+            continue;
+        urls << url;
+        titles << (i + 1 < lines.size() ? lines.at(i + 1).trimmed() : QString());
+    }
+    if (urls.isEmpty())
+        return {};
+    return PropertyList::write(QVariantList{urls, titles}, PropertyList::Format::XML);
+}
+
+QByteArray mozURLDataFromWebURLsWithTitles(const QByteArray& propertyList) {
+    const QVariantList lists = PropertyList::read(propertyList).toList();
+    if (lists.size() != 2)
+        return {};
+    const QVariantList urls = lists.at(0).toList();
+    const QVariantList titles = lists.at(1).toList();
+    QStringList lines;
+    for (qsizetype i = 0; i < urls.size(); ++i)
+        lines << urls.at(i).toString() << (i < titles.size() ? titles.at(i).toString() : QString());
+    const QString text = lines.join(QLatin1Char('\n'));
+    return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
 }
 
 QList<QUrl> urlsOfItems(const QList<PasteboardItem>& items) {
@@ -156,7 +190,8 @@ QMimeData* PasteboardMimeMapping::mimeDataForItems(const QList<PasteboardItem>& 
         const QByteArray data = first.dataForType(type);
         if (data.isNull())
             continue;
-        if (type == PasteboardType::FileURL || type == PasteboardType::URL)
+        if (type == PasteboardType::FileURL || type == PasteboardType::URL ||
+            type == PasteboardType::WebURLsWithTitles)
             continue; // written below, for every item
         mime->setData(mimeTypeForType(type), data);
     }
@@ -171,6 +206,9 @@ QMimeData* PasteboardMimeMapping::mimeDataForItems(const QList<PasteboardItem>& 
         if (!url.isNull())
             mime->setData(MozURL, mozURLData(url));
     }
+    if (const QByteArray links = mozURLDataFromWebURLsWithTitles(first.dataForType(PasteboardType::WebURLsWithTitles));
+        !links.isEmpty())
+        mime->setData(MozURL, links);
     mime->setData(ItemListMIMEType, encodeItems(items));
     return mime;
 }
@@ -198,6 +236,8 @@ QList<PasteboardItem> PasteboardMimeMapping::itemsFromMimeData(const QMimeData* 
         if (type.isEmpty() || rest.hasType(type))
             continue;
         if (format == MozURL) {
+            if (const QByteArray links = webURLsWithTitlesFromMozURLData(mime->data(format)); !links.isEmpty())
+                rest.setData(links, PasteboardType::WebURLsWithTitles);
             if (urlItems.isEmpty()) {
                 const QByteArray url = urlFromMozURLData(mime->data(format));
                 if (!url.isEmpty())

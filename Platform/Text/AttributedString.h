@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 
+class QTextCursor;
 class QTextDocument;
 
 namespace kit {
@@ -118,6 +119,8 @@ public:
     void writeToTextDocument(QTextDocument* document) const;
     std::unique_ptr<QTextDocument> toTextDocument() const;
     static AttributedString fromTextDocument(const QTextDocument& document);
+    // Inserts the characters (paragraph styles left out) at the cursor of a document, as writeToTextDocument would.
+    void insertAtTextCursor(QTextCursor& cursor) const;
 
     bool operator==(const AttributedString& other) const;
     bool operator!=(const AttributedString& other) const { return !(*this == other); }

@@ -1,7 +1,10 @@
 #include "Platform/Text/TextAttachment.h"
 
 #include <QBuffer>
+#include <QCache>
+#include <QCryptographicHash>
 #include <QImageReader>
+#include <QMutex>
 
 namespace kit {
 
@@ -30,6 +33,22 @@ bool TextAttachment::isImage() const {
 QImage TextAttachment::image() const {
     if (m_contents.isEmpty())
         return {};
+    // Cells and editors ask for the picture on every layout; decode each one once.
+    static QMutex mutex;
+    static QCache<QByteArray, QImage> decoded(64 * 1024 * 1024);
+    const QByteArray key = QCryptographicHash::hash(m_contents, QCryptographicHash::Sha1);
+    {
+        QMutexLocker lock(&mutex);
+        if (const QImage* image = decoded.object(key))
+            return *image;
+    }
+    QImage image = decodeImage();
+    QMutexLocker lock(&mutex);
+    decoded.insert(key, new QImage(image), std::max<qsizetype>(1, image.sizeInBytes()));
+    return image;
+}
+
+QImage TextAttachment::decodeImage() const {
     QBuffer buffer;
     buffer.setData(m_contents);
     QImageReader reader(&buffer);

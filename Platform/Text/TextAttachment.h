@@ -41,11 +41,20 @@ public:
     bool operator==(const TextAttachment&) const = default;
 
 private:
+    QImage decodeImage() const;
+
     QString m_fileName;
     QByteArray m_contents;
     QString m_name;
     QVariantMap m_properties;
 };
+
+// The property of an attachment that stands for a file elsewhere, by its absolute path (no contents kept).
+inline const QString TextAttachmentLinkedFilePathProperty = QStringLiteral("linkedFilePath");
+
+// The attachment a text document built from an attributed string (AttributedString::toTextDocument) holds in a
+// character's format; a null attachment for any other format.
+TextAttachment textAttachmentOfFormat(const class QTextFormat& format);
 
 } // namespace kit
 

@@ -317,6 +317,16 @@ void insertRuns(QTextCursor& cursor, QTextDocument* document, const AttributedSt
 
 } // namespace
 
+void AttributedString::insertAtTextCursor(QTextCursor& cursor) const {
+    // Picture names above those writeToTextDocument gives, so that an inserted one never replaces another.
+    static int insertedAttachments = 1 << 24;
+    insertRuns(cursor, cursor.document(), *this, fullRange(), insertedAttachments);
+}
+
+TextAttachment textAttachmentOfFormat(const QTextFormat& format) {
+    return format.property(AttachmentProperty).value<TextAttachment>();
+}
+
 void AttributedString::writeToTextDocument(QTextDocument* document) const {
     document->clear();
     QTextCursor cursor(document);

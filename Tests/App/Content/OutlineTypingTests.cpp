@@ -102,7 +102,7 @@ TEST_F(OutlineTyping, EveryKindOfEditIsUndoneAndRedoneFromTheKeysAndTheEditMenu)
          [](OutlineTyping& t, TLOutlineView*) { t.press(Qt::Key_Backtab, Qt::ShiftModifier); },
          {"1:One", "1:Two", "1:Three"}},
         {"Delete", {}, [](OutlineTyping& t, TLOutlineView*) { t.press(Qt::Key_Delete); }, {"1:One", "1:Three"}},
-        {"Paste", [](OutlineTyping& t, TLOutlineView*) { t.press(Qt::Key_C, Qt::ControlModifier); },
+        {"Paste Items", [](OutlineTyping& t, TLOutlineView*) { t.press(Qt::Key_C, Qt::ControlModifier); },
          [](OutlineTyping& t, TLOutlineView*) { t.press(Qt::Key_V, Qt::ControlModifier); },
          {"1:One", "1:Two", "1:Two", "1:Three"}},
         {"Group", {},

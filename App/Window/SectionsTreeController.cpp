@@ -592,12 +592,11 @@ bool SectionsTreeController::outlineViewReadFromPasteboard(TLOutlineView* view, 
     return true;
 }
 
-bool SectionsTreeController::outlineViewAcceptDrop(TLOutlineView* view, const QMimeData* mime, TLItemTreeNode* parent,
-                                                   int childIndex) {
+bool SectionsTreeController::outlineViewAcceptDrop(TLOutlineView* view, const kit::DraggingInfo& info,
+                                                   TLItemTreeNode* parent, int childIndex) {
     TLOutline* current = outline();
-    if (!mime || !current)
+    if (!current || !info.draggingPasteboard())
         return false;
-    const kit::DraggingInfo info(mime, {}, Qt::CopyAction, nullptr);
     TLItem* parentItem = parent ? parent->transitivelyRepresentedObject() : content();
     kit::Error error;
     const QList<TLItem*> pasted =

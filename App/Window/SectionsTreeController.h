@@ -103,7 +103,7 @@ public:
     // Return adds a row after the selected one and selects it alone.
     bool outlineViewDoCommandBySelector(TLOutlineView* view, const QString& selector) override;
     bool outlineViewReadFromPasteboard(TLOutlineView* view, kit::Pasteboard& pasteboard) override;
-    bool outlineViewAcceptDrop(TLOutlineView* view, const QMimeData* mime, TLItemTreeNode* parent,
+    bool outlineViewAcceptDrop(TLOutlineView* view, const kit::DraggingInfo& info, TLItemTreeNode* parent,
                                int childIndex) override;
     TLOutlineRow* outlineViewMakeRowForNode(TLOutlineView* view, TLItemTreeNode* node) override;
     // Only rows that have children expand; any row collapses.

@@ -2391,31 +2391,6 @@ bool TLOutlineView::pasteStructureFromFieldEditor(const QMimeData* source) {
     return true;
 }
 
-bool TLOutlineView::insertAttachmentWithFileWrapper(const kit::FileWrapper& wrapper, const QString& attachmentName) {
-    kit::TextAttachment attachment = VSTextAttachment::attachmentWithFileWrapper(wrapper);
-    if (attachment.isNull() || !m_canChangeContent)
-        return false;
-    if (!attachmentName.isEmpty())
-        attachment.setName(attachmentName);
-    const kit::AttributedString text = VSTextAttachment::attributedStringWithAttachment(attachment);
-    if (m_fieldEditor) {
-        QTextCursor cursor = m_fieldEditor->textCursor();
-        text.insertAtTextCursor(cursor);
-        m_fieldEditor->setTextCursor(cursor);
-        return true;
-    }
-    TLItemTreeNode* node = selectedNode();
-    TLTableColumn* column = m_layout->outlineColumn();
-    if (!node || !column || column->valueClass() != TLTableColumnValueClass::TextStorage)
-        return false;
-    const auto current = objectValue(node, column).value<TLTextStoragePtr>();
-    auto updated = current ? current->copy() : std::make_shared<TLTextStorage>(QString(), nullptr);
-    kit::AttributedString string = updated->attributedString();
-    string.append(text);
-    updated->setAttributedString(string);
-    return setObjectValue(QVariant::fromValue(updated), node, column);
-}
-
 const void* TLOutlineView::attachmentOwner() const {
     TLItemTreeNode* node = editingNode() ? editingNode() : selectedNode();
     return m_delegate ? m_delegate->outlineViewAttachmentReadingOwnerForRow(const_cast<TLOutlineView*>(this), node, {})

@@ -339,9 +339,9 @@ public:
     void editSelectedRowAction() { editSelectedRow(); }
     // Writes the text being edited into the model without ending the edit (before a save).
     void pushPartialEditsForSaving();
-    // Puts a file into the outline as an attachment: at the insertion point of the text being edited, else at the
-    // end of the selected row's topic, else in a new last row. False when the outline cannot take it (not editable,
-    // no attachments in its format, not a regular file).
+    // Puts a file into the outline as an attachment named attachmentName (its own name when empty): at the insertion
+    // point of the text being edited, else at the end of the selected row's topic, else in a new last row (one undo
+    // step). False when the outline cannot take it (not editable, no attachments in its format, not a regular file).
     bool insertAttachmentWithFileWrapper(const kit::FileWrapper& fileWrapper, const QString& attachmentName);
 
     // --- Cell editing commands of the field editor
@@ -411,9 +411,6 @@ public:
     // Content of the delegate's structure types pasted or dropped into the field editor: the edit ends and the
     // rows are pasted (on the next turn of the event loop). False when the data holds none of those types.
     bool pasteStructureFromFieldEditor(const QMimeData* source);
-    // The file as an attachment named attachmentName (its own name when empty): into the edited cell at the
-    // insertion point, else at the end of the selected row's outline cell (one undo step). Answers whether it went in.
-    bool insertAttachmentWithFileWrapper(const kit::FileWrapper& wrapper, const QString& attachmentName);
     // Who keeps the attachments of the edited or selected row (the delegate's reading owner); null without one.
     const void* attachmentOwner() const;
     // The rows' outline text as tab-indented lines (what other programs get of copied rows).

@@ -6,6 +6,7 @@
 #include "Frameworks/TLModel/TLOutline.h"
 #include "Frameworks/TLView/TLFieldEditor.h"
 #include "Frameworks/TLView/TLRowLayout.h"
+#include "Frameworks/VeskStyle/VSTextAttachment.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/FileWrapper.h"
 #include "Platform/Foundation/UndoManager.h"
@@ -13,8 +14,6 @@
 #include "Platform/Text/TextAttachment.h"
 
 #include <QTextCursor>
-#include <QTextDocument>
-#include <QTextDocumentFragment>
 
 bool TLOutlineView::insertAttachmentWithFileWrapper(const kit::FileWrapper& fileWrapper,
                                                     const QString& attachmentName) {
@@ -22,16 +21,18 @@ bool TLOutlineView::insertAttachmentWithFileWrapper(const kit::FileWrapper& file
     if (!o || !o->isEditable() || !m_canChangeContent || !m_canPlaceAttachments || !m_treeController ||
         fileWrapper.kind() != kit::FileWrapper::Kind::RegularFile)
         return false;
-    const QString fileName =
-        fileWrapper.preferredFilename().isEmpty() ? attachmentName : fileWrapper.preferredFilename();
-    kit::TextAttachment attachment(fileName, fileWrapper.regularFileContents());
-    attachment.setName(attachmentName);
-    const kit::AttributedString text = kit::AttributedString::fromAttachment(attachment);
+    kit::TextAttachment attachment = VSTextAttachment::attachmentWithFileWrapper(fileWrapper);
+    if (attachment.isNull())
+        return false;
+    if (!attachmentName.isEmpty())
+        attachment.setName(attachmentName);
+    const kit::AttributedString text = VSTextAttachment::attributedStringWithAttachment(attachment);
 
     // Into the text being edited, where the insertion point is.
     if (m_fieldEditor && m_editingItem) {
-        const std::unique_ptr<QTextDocument> document = text.toTextDocument();
-        m_fieldEditor->textCursor().insertFragment(QTextDocumentFragment(document.get()));
+        QTextCursor cursor = m_fieldEditor->textCursor();
+        text.insertAtTextCursor(cursor);
+        m_fieldEditor->setTextCursor(cursor);
         pushPartialEditsForSaving();
         return true;
     }

@@ -2112,8 +2112,8 @@ void TLOutlineView::collapseSelectionCompletely() {
 void TLOutlineView::expandAll() {
     if (!m_treeController)
         return;
-    for (TLItemTreeNode* node : m_treeController->rootNode()->childNodes())
-        m_treeController->setNodeExpanded(node, true, true);
+    const auto& tops = m_treeController->rootNode()->childNodes();
+    m_treeController->setNodesExpanded(QList<TLItemTreeNode*>(tops.begin(), tops.end()), true, true);
     markOrderDirty();
 }
 
@@ -2121,8 +2121,8 @@ void TLOutlineView::collapseAll() {
     if (!m_treeController)
         return;
     commitEditing();
-    for (TLItemTreeNode* node : m_treeController->rootNode()->childNodes())
-        m_treeController->setNodeExpanded(node, false, true);
+    const auto& tops = m_treeController->rootNode()->childNodes();
+    m_treeController->setNodesExpanded(QList<TLItemTreeNode*>(tops.begin(), tops.end()), false, true);
     markOrderDirty();
 }
 

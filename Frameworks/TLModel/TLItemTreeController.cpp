@@ -1102,7 +1102,7 @@ TLItemTreeCounters TLItemTreeController::itemTreeCounters() const {
         if (cached == m_textCounts.cend()) {
             TextCounts counts;
             for (const TLColumn* column : textColumns) {
-                const QString text = TLColumnType::plainString(node->m_item->valueForColumn(column));
+                const QString text = TLColumnType::plainString(node->m_item->valueRefForColumn(column));
                 counts.characters += quint32(text.size());
                 counts.words += quint32(countWords(text));
             }

@@ -663,15 +663,25 @@ void TLOutlineView::ensureVisibleOrder() const {
     const double estimate = estimatedRowHeight();
     std::vector<double> heights(size_t(m_rows.size()), estimate);
     m_measured.assign(size_t(m_rows.size()), false);
-    if (!m_heightCache.empty()) {
+    // A height measured before a width or style change is still the best estimate: the content height and the
+    // scroll position stay put until the row is measured again.
+    const auto reuse = [&](int row, const RowCache& cached) {
+        heights[size_t(row)] = cached.height;
+        m_measured[size_t(row)] = cached.generation == m_measureGeneration;
+    };
+    if (m_heightCache.size() * 4 < size_t(m_rows.size())) {
+        // Fewer rows measured than shown (a long outline): each finds its row by its node's visible index.
+        for (const auto& [item, cached] : m_heightCache) {
+            TLItemTreeNode* node = m_treeController->nodeForObject(item);
+            const int row = node ? m_treeController->visibleIndexOfNode(node) : -1;
+            if (row >= 0 && row < m_rows.size() && m_rows.at(row) == node)
+                reuse(row, cached);
+        }
+    } else {
         for (int i = 0; i < m_rows.size(); ++i) {
             auto found = m_heightCache.find(m_rows.at(i)->directlyRepresentedObject());
-            if (found == m_heightCache.end())
-                continue;
-            // A height measured before a width or style change is still the best estimate: the content height
-            // and the scroll position stay put until the row is measured again.
-            heights[size_t(i)] = found->second.height;
-            m_measured[size_t(i)] = found->second.generation == m_measureGeneration;
+            if (found != m_heightCache.end())
+                reuse(i, found->second);
         }
     }
     m_geometry.reset(std::move(heights));

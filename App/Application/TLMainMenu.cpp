@@ -36,7 +36,7 @@ TLMainMenu TLMainMenu::make() {
 
     m.fileMenu = addSubmenu(m.mainMenu, tr("File"));
     m.fileMenu->addItem(tr("New"), QStringLiteral("newDocument:"), QStringLiteral("n"));
-    m.fileMenu->addItem(tr("New from Template…"), QStringLiteral("newDocumentFromTemplate:"), QStringLiteral("N"));
+    m.fileMenu->addItem(tr("New from Template…"), QStringLiteral("newResourceBrowser:"), QStringLiteral("N"));
     m.fileMenu->addItem(tr("Open…"), QStringLiteral("openDocument:"), QStringLiteral("o"));
     kit::DocumentController::makeRecentDocumentsMenu(addSubmenu(m.fileMenu, tr("Open Recent")));
     m.fileMenu->addSeparatorItem();
@@ -63,12 +63,22 @@ TLMainMenu TLMainMenu::make() {
     edit->addItem(tr("Copy"), QStringLiteral("copy:"), QStringLiteral("c"));
     edit->addItem(tr("Paste"), QStringLiteral("paste:"), QStringLiteral("v"));
     edit->addItem(tr("Select All"), QStringLiteral("selectAll:"), QStringLiteral("a"));
+    // Typed into the cell being edited, in the user's date and time formats.
+    kit::Menu* insert = addSubmenu(edit, tr("Insert"));
+    insert->addItem(tr("Short Date"), QStringLiteral("insertShortDate:"));
+    insert->addItem(tr("Long Date"), QStringLiteral("insertLongDate:"));
+    insert->addItem(tr("Time"), QStringLiteral("insertTime:"));
+    insert->addItem(tr("Short Date and Time"), QStringLiteral("insertShortDateAndTime:"));
+    insert->addItem(tr("Long Date and Time"), QStringLiteral("insertLongDateAndTime:"));
     edit->addSeparatorItem();
     m.linkBackEditMenuItem = edit->addItem(tr("Edit LinkBack Item"), QStringLiteral("linkBackEdit:"));
     m.linkBackBreakMenuItem = edit->addItem(tr("Break LinkBack"), QStringLiteral("linkBackBreak:"));
     m.clearStylesMenuItem = edit->addItem(tr("Clear Styles"), QStringLiteral("clearStyles:"));
 
     edit->addItem(tr("Copy Legacy Link"), QStringLiteral("copyAsLegacyLink:"));
+    edit->addSeparatorItem();
+    edit->addItem(tr("Start Audio Recording"), QStringLiteral("startStopAudioRecording:"));
+    edit->addItem(tr("Pause Audio Recording"), QStringLiteral("toggleRecordingPaused:"));
 
     kit::Menu* view = addSubmenu(m.mainMenu, tr("View"));
     m.showColumnsMenu = addSubmenu(view, tr("Columns"));

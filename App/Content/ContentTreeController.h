@@ -6,6 +6,7 @@
 #include "Frameworks/VeskStyle/VSStyle.h"
 #include "Platform/Foundation/Error.h"
 #include "Platform/Foundation/ObserverToken.h"
+#include "Platform/Kit/Appearance.h"
 #include "Platform/Kit/MenuItem.h"
 #include "Platform/Kit/Responder.h"
 
@@ -17,7 +18,9 @@
 #include <memory>
 #include <vector>
 
+class QDropEvent;
 class QObject;
+class QTextEdit;
 class TLBook;
 class TLColumn;
 class TLDocument;
@@ -31,9 +34,11 @@ class TLOutlineView;
 class TLRowLayout;
 class TLTableColumn;
 class TLWindowController;
+class VSStyledTextStorage;
 namespace kit {
 class Menu;
 class Notification;
+class TouchBar;
 class ScrollView;
 class TouchBarItem;
 class UndoManager;
@@ -189,6 +194,38 @@ public:
     bool actionValidatorValidateAction(TLOutlineView* view, const QString& action,
                                        const QList<TLItemTreeNode*>& nodes) override;
 
+    // --- Outline view delegate: cell editing commands
+    bool outlineViewIsEmptyEnoughToDeleteInNode(TLOutlineView*, TLItemTreeNode* node, TLTableColumn* viewColumn) override;
+    TLItemTreeNode* outlineViewMergeableNodeAfterNode(TLOutlineView*, TLItemTreeNode* node,
+                                                      TLTableColumn* viewColumn) override;
+    TLItemTreeNode* outlineViewMergeableNodeBeforeNode(TLOutlineView*, TLItemTreeNode* node,
+                                                       TLTableColumn* viewColumn) override;
+    std::optional<TLSelection> outlineViewMergeNodeWithNextNode(TLOutlineView*, TLItemTreeNode* node,
+                                                                TLItemTreeNode* next,
+                                                                TLTableColumn* viewColumn) override;
+    std::optional<TLSelection> outlineViewMergeNodeWithPreviousNode(TLOutlineView*, TLItemTreeNode* node,
+                                                                    TLItemTreeNode* previous,
+                                                                    TLTableColumn* viewColumn) override;
+    // The date and time commands run only in text columns; the field editor types them.
+    bool outlineViewValidateAction(TLOutlineView* view, const QString& action) override;
+    bool outlineViewTextViewDoCommandBySelector(TLOutlineView*, QTextEdit*, const QString& selector) override;
+    // checkSpelling: goes to the window controller.
+    bool outlineViewDoCommandBySelector(TLOutlineView*, const QString& selector) override;
+    void outlineViewDraggingEntered(TLOutlineView* view, QDropEvent* info) override;
+    void outlineViewDraggingExited(TLOutlineView* view, QDropEvent* info) override;
+    void outlineViewDraggingPerformed(TLOutlineView* view, QDropEvent* info) override;
+    // Outlines with limited or no styling keep only the outline's limited-styling attributes of pasted runs.
+    void outlineViewWillPasteStyledTextStorage(TLOutlineView*, VSStyledTextStorage& text, QTextEdit*) override;
+    // Rows P (preceding) and S (subsequent) read as one line of cells, P's then S's; each column of the window's
+    // order (no status column) comes with the row whose cell stands there: S left of the merge column, P from it.
+    void _enumerateCellsFromPrecedingItem(TLItem* preceding, TLItem* subsequent, TLColumn* mergeColumn,
+                                          const std::function<void(TLColumn*, TLItem*, bool* stop)>& block) const;
+    // Cells between the junction and S's cell in the merge column are empty; check boxes agree.
+    bool _canMergePrecedingItem(TLItem* preceding, TLItem* subsequent, TLColumn* mergeColumn) const;
+    // Joins S into P: cells, then children; expands P and deletes S. Answers the junction in the merge column's
+    // text (-1 when it is no text column).
+    int _mergeItem(TLItem* subsequent, TLItem* preceding, TLColumn* mergeColumn);
+
     // --- Context menus (built afresh each time; the caller owns them)
     // The selected rows' menu: only the commands whose receiver takes them, separators between the groups.
     kit::Menu* outlineViewMenuForRows(TLOutlineView* view, const QList<TLItemTreeNode*>& nodes) override;
@@ -238,8 +275,28 @@ public:
     void setEditorStateExpansionWasLocked(bool locked) { m_editorStateExpansionWasLocked = locked; }
     // The row whose cell was edited when its column began to change; editing resumes there after the reload.
     TLItem* rowEditingOnColumnTypeChange() const { return m_rowEditingOnColumnTypeChange; }
+    // The window's one record-audio popover item, kept once made; setting another moves the observation of its
+    // "visible" key (a change runs updateRecordingState).
     const std::shared_ptr<kit::TouchBarItem>& recordAudioItem() const { return m_recordAudioItem; }
-    void setRecordAudioItem(std::shared_ptr<kit::TouchBarItem> item) { m_recordAudioItem = std::move(item); }
+    void setRecordAudioItem(std::shared_ptr<kit::TouchBarItem> item);
+
+    // --- Touch bar (ContentTreeControllerTouchBar.cpp)
+    QStringList customizationAllowedItemIdentifiersForOutlineView(TLOutlineView*, const QString& touchBarIdentifier,
+                                                                  const QStringList& identifiers) override;
+    QStringList defaultItemIdentifiersForOutlineView(TLOutlineView*, const QString& touchBarIdentifier,
+                                                     const QStringList& identifiers) override;
+    std::shared_ptr<kit::TouchBarItem> outlineViewMakeTouchBarItem(TLOutlineView* outlineView, kit::TouchBar& touchBar,
+                                                                   const QString& identifier) override;
+    void outlineViewWillValidateTouchBar(TLOutlineView*) override { updateRecordingState(); }
+    // The record-audio popover is open exactly while the document records, its pause button showing the state.
+    void updateRecordingState();
+    void startAudioRecordingAction(QObject* sender);
+    void stopAudioRecordingAction(QObject* sender);
+    void pauseResumeAudioRecordingAction(QObject* sender);
+    QString pauseResumeAudioRecordingImageName() const;
+    void _updatePauseResumeAudioRecordingButtonImage(kit::TouchBarItem* button) const;
+    // The identifiers without those of features the outline lacks (without audio recording the record item goes).
+    QStringList _removeUnsupportedTouchBarItems(const QStringList& identifiers);
 
 protected:
     // Item-tree column hooks (YES before a change, NO after it).
@@ -261,6 +318,8 @@ private:
     // After the outline or editor state changed under a loaded view.
     void refreshLoadedView();
     void configureViewWithDocumentProperties();
+    // The outline view's appearance: the application's while the outline follows it, else the one it names.
+    static kit::Appearance outlineViewAppearance(const TLOutline& outline);
     void outlineDidChangeNotification(const kit::Notification& notification);
     void editorStateDidChange(const kit::Notification& notification);
     void colorDidChange(const kit::Notification& notification);
@@ -288,6 +347,8 @@ private:
     void updateKeepSortedMenu(kit::Menu* menu);
     void updateSortOnceMenu(kit::Menu* menu);
     void addSortingItemsOfAllColumns(kit::Menu* menu, const QString& action);
+    std::optional<TLSelection> mergeIntoPrecedingNode(TLItemTreeNode* preceding, TLItemTreeNode* subsequent,
+                                                      TLTableColumn* viewColumn);
 
     QPointer<TLWindowController> m_windowController;
     std::unique_ptr<ColumnMap> m_columnMap;
@@ -301,6 +362,7 @@ private:
     QPointer<TLOutlineView> m_outlineView;
     QPointer<kit::ScrollView> m_outlineScrollView;
     std::shared_ptr<kit::TouchBarItem> m_recordAudioItem;
+    kit::ObserverToken m_recordAudioItemObservation;
     bool m_editorStateExpansionWasLocked = false;
     TLItem* m_rowEditingOnColumnTypeChange = nullptr;
     bool m_hasPerformedColumnRemoval = false;

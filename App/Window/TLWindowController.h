@@ -2,6 +2,7 @@
 
 #include "Frameworks/VeskAppKit/VAToolbarWindowController.h"
 #include "Frameworks/VeskInspector/VIInspectionSet.h"
+#include "Frameworks/VeskUI/VUIConnectedFolderResourcePicker.h"
 #include "Platform/Foundation/Error.h"
 #include "Platform/Foundation/ObserverToken.h"
 
@@ -15,6 +16,8 @@
 #include <memory>
 #include <vector>
 
+class RecordingBar;
+class RecordingBarViewController;
 class ContentTreeController;
 class FilterChooserDelegate;
 class TLBook;
@@ -32,6 +35,8 @@ class TLOutlineView;
 class TLScriptingItemTreeController;
 class TLSectionsViewController;
 class TLSidebarViewController;
+class TLStylesViewController;
+class QDropEvent;
 class QSplitter;
 class QWidget;
 namespace kit {
@@ -72,7 +77,9 @@ inline const QString TLJavaScriptInspectorTabIdentifier =
 // scene's caller owns the controller. The editor state is shared with the document while a save writes it. The book
 // belongs to the document. Every observation is an ObserverToken: starting one that runs, or stopping one that does
 // not, does nothing.
-class TLWindowController : public VAToolbarWindowController, public VIInspectionSetProvider {
+class TLWindowController : public VAToolbarWindowController,
+                           public VIInspectionSetProvider,
+                           public VUIConnectedFolderResourcePickerDelegate {
     Q_OBJECT
 public:
     explicit TLWindowController(kit::Window* window = nullptr, QObject* parent = nullptr);
@@ -106,6 +113,15 @@ public:
     kit::SplitViewController* mainSplitViewController() const;
     QSplitter* mainSplitView() const;
     TLContentViewController* tlContentViewController() const;
+
+    // --- Theme picker: a sheet of templates whose styles the chosen one gives the document ---
+    void chooseTemplateThemeForDocument(QObject* sender);
+    VUIConnectedFolderResourcePickerSourceProvider& pickerSourceProvider() override;
+    VUIConnectedFolderResourcePickerPreviewProvider& pickerPreviewProvider() override;
+    QString pickerTitle() const override;
+    void choose(const QUrl& url, const VUIConnectedFolderResourcePickerUserSettings& settings) override;
+    void openConnectedFolders() override;
+    void dismiss() override;
     ContentTreeController* treeController() const;
     // Fills the application's Keep Sorted or Sort Once submenu through the content tree controller.
     void updateSortingMenu(kit::Menu* menu);
@@ -114,8 +130,12 @@ public:
     TLSidebarViewController* sidebarViewController();
     TLInspectorContainerViewController* inspectorViewController();
     TLSectionsViewController* sectionsViewController();
-    // The Styles tab's controller.
-    kit::ViewController* stylesViewController();
+    // The Styles tab's controller: the window's one palette of named styles.
+    TLStylesViewController* stylesViewController();
+    // Drags over the content outline: entering and leaving change nothing here; a drop re-lays out the sections.
+    void outlineViewDraggingEntered(TLOutlineView*, QDropEvent*) {}
+    void outlineViewDraggingExited(TLOutlineView*, QDropEvent*) {}
+    void outlineViewDraggingPerformed(TLOutlineView* outlineView, QDropEvent* info);
     // Looked up once and configured (collapse rules, widths); null while the pane is missing.
     kit::SplitViewItem* sidebarSplitViewItem();
     kit::SplitViewItem* contentSplitViewItem();
@@ -242,6 +262,9 @@ public:
     kit::SearchField* searchField() const;
 
     // --- Inspectors ---
+    // The content pane names the inspected styles.
+    QString inspectorSelectionRelativeNameForObject(const std::any& object, const QList<std::any>& objects,
+                                                    const VIInspectionSet& set) const override;
     // Told first on every inspector update: the Style control follows the editability and the styling features.
     void inspectorUpdated();
     // The window's objects for its inspectors: the outline's base style when nothing else is inspected, the book,
@@ -263,6 +286,14 @@ public:
     bool sidebarVisible();
     void toggleSidebarVisibility(QObject* sender = nullptr);
     void toggleInspectorPanel(QObject* sender = nullptr);
+
+    // --- Audio recording ---
+    // The title-bar accessory that shows a recording (made on first use and kept) and its bar.
+    RecordingBarViewController* recordingBarViewController();
+    RecordingBar* recordingBar();
+    // Shows the accessory / removes it.
+    void didBeginRecording();
+    void didEndRecording();
 
     void windowWillClose() override;
 
@@ -302,6 +333,7 @@ private:
     QString m_currentToolbarConfigurationName = QStringLiteral("Tandrel");
     QPointer<kit::SegmentedControl> m_styleToolbarSegmentedControl;
     QPointer<kit::PopUpButton> m_scalePopUpButton;
+    QPointer<RecordingBarViewController> m_recordingBarViewController;
     int m_searchScope = 0;
     QString m_searchScopeColumnIdentifier;
 

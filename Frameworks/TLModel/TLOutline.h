@@ -23,10 +23,15 @@
 class TLCell;
 class VSNamedStyle;
 class VSStyle;
+class VSStyleAttribute;
 class VSStyleContext;
+class TLEditorState;
 class VFXMLElement;
 namespace kit {
+class DraggingInfo;
+class Error;
 class NotificationCenter;
+class Pasteboard;
 class UndoManager;
 } // namespace kit
 
@@ -74,6 +79,9 @@ public:
     const QList<std::shared_ptr<VSStyle>>& allLevelStyles() const { return m_levelStyles; }
     // The depth a level style is for (1 = top rows); 0 for any other style.
     int depthForLevelStyle(const VSStyle* style) const;
+    // What inspectors call one of the outline's own styles: "Whole Document" (the base style), "Level 2 Rows",
+    // "Effort Column"; empty for a style the outline does not name.
+    QString selectionRelativeNameForStyle(const VSStyle* style) const;
     // The named style of the style context with that name; null when there is none.
     std::shared_ptr<VSNamedStyle> basicNamedStyleNamed(const QString& name) const;
 
@@ -85,6 +93,12 @@ public:
     const std::shared_ptr<TLOutlineSupportedFeatures>& supportedFeatures() const { return m_features; }
     void setSupportedFeatures(const std::shared_ptr<TLOutlineSupportedFeatures>& features);
     void updateSupportedFeaturesWithNewFileType(const QString& fileType);
+    // The style attributes that styled text pasted into an outline with limited (or no) styling keeps. The
+    // limited form (OPML) stores text only, so none by default: what a file cannot keep is not shown.
+    const QSet<const VSStyleAttribute*>& limitedStylingAttributes() const { return m_limitedStylingAttributes; }
+    void setLimitedStylingAttributes(const QSet<const VSStyleAttribute*>& attributes) {
+        m_limitedStylingAttributes = attributes;
+    }
 
     const QString& outlineTitle() const { return m_title; }
     void setOutlineTitle(const QString& title);
@@ -100,6 +114,13 @@ public:
     void setMarginColor(const QColor& color);
     const QColor& backgroundColor() const { return m_backgroundColor; }
     void setBackgroundColor(const QColor& color);
+
+    // --- Theming: automatic follows the application's appearance; otherwise the outline is shown light or dark
+    // whatever the application is. Undoable; posts TLOutlineAutothemingDidChangeNotification. Saved with the outline.
+    bool isAutothemingEnabled() const { return m_autothemingEnabled; }
+    // Meaningful only while automatic theming is off.
+    bool autothemingInDarkMode() const { return m_autothemingInDarkMode; }
+    void setAutothemingEnabled(bool enabled, bool inDarkMode);
 
     // --- Filters, by identifier. No undo registered (callers register theirs); posts
     // TLOutlineFiltersDidChangeNotification.
@@ -150,6 +171,17 @@ public:
         TLOutline* m_outline;
     };
 
+    // --- Pasting
+    // Reads the pasteboard's data of `type` as new rows under the parent row from the child index (one undo step):
+    // the native item type through the outline's XML reader (fresh identifiers), any other type through the
+    // pasteboard importer registered for it. Answers the rows made at the top; none, and an error, when the type is
+    // empty or unreadable, the data damaged, or the parent not a row of this editable outline (nothing changes).
+    // The operation mask (copy 1, link 2, generic 4) and the dragging info are for file drops.
+    QList<TLItem*> pasteItemsFromPasteboard(const kit::Pasteboard& pasteboard, const kit::DraggingInfo* draggingInfo,
+                                            int filteredOperationMask, const QString& type, TLItem* parentItem,
+                                            int childIndex, TLEditorState* editorState, const void* attachmentOwner,
+                                            int pasteKind, kit::Error* error);
+
     // --- Undo action names
     static QString insertColumnUndoActionName();
     static QString removeColumnUndoActionName();
@@ -190,6 +222,7 @@ private:
     std::unique_ptr<TLSchema> m_schema;
     TLItem::Ptr m_root;
     std::shared_ptr<TLOutlineSupportedFeatures> m_features;
+    QSet<const VSStyleAttribute*> m_limitedStylingAttributes;
     bool m_isEditable = true;
     bool m_isValid = true;
     QString m_title;
@@ -198,6 +231,8 @@ private:
     QColor m_verticalGridColor;
     QColor m_marginColor;
     QColor m_backgroundColor;
+    bool m_autothemingEnabled = true;
+    bool m_autothemingInDarkMode = false;
     QMap<QString, TLOutlineFilter::Ptr> m_filters;
     std::shared_ptr<VFXMLElement> m_printInfoElement;
     QVariant m_pageAdornment;

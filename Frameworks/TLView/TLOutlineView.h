@@ -7,6 +7,7 @@
 #include "Frameworks/TLView/TLRowLayout.h"
 #include "Frameworks/TLView/TLViewConstants.h"
 #include "Platform/Foundation/ObserverToken.h"
+#include "Platform/Kit/Appearance.h"
 #include "Platform/Kit/Responder.h"
 #include "Platform/Text/TextRange.h"
 
@@ -31,14 +32,26 @@ class TLOutline;
 class TLOutlineHeaderView;
 class TLOutlineViewDelegate;
 class VFPreference;
+class VSStyle;
+class VSStyledTextStorage;
+using VSStyleList = QList<std::shared_ptr<VSStyle>>;
 struct TLCellContext;
 namespace kit {
 class Bundle;
+class FileWrapper;
 class Pasteboard;
 class TouchBar;
 class TouchBarItem;
 class UndoManager;
 } // namespace kit
+
+// An attachment cell that edits in place (the cell clears itself from the view when it goes).
+class TLEditingAttachmentCell {
+public:
+    virtual ~TLEditingAttachmentCell() = default;
+    // Ends the edit, keeping what it made; false when it cannot end now.
+    virtual bool stopEditing() = 0;
+};
 
 // Whether the column header shows: always, never, or only when there is more than one column.
 enum class TLOutlineViewHeaderDisplayMode { Visible = 0, Hidden = 1, Automatic = 2 };
@@ -111,6 +124,18 @@ public:
     void setCanResizeColumns(bool can) { m_canResizeColumns = can; }
     bool shouldEditOnFirstMouse() const { return m_editOnFirstMouse; }
     void setShouldEditOnFirstMouse(bool edit) { m_editOnFirstMouse = edit; }
+    // Text in cells may be selected (and so edited when content may change).
+    bool canSelectOutlineContent() const { return m_canSelectContent; }
+    void setCanSelectOutlineContent(bool can) { m_canSelectContent = can; }
+    // A right click selects the row under it before its menu shows.
+    bool selectsOnRightMouseDown() const { return m_selectsOnRightMouseDown; }
+    void setSelectsOnRightMouseDown(bool selects) { m_selectsOnRightMouseDown = selects; }
+    // Rows pasted or dropped become the selection.
+    bool selectsPastedRows() const { return m_selectsPastedRows; }
+    void setSelectsPastedRows(bool selects) { m_selectsPastedRows = selects; }
+    // A press that gives the view the keyboard focus selects and may drag, but never begins an edit.
+    bool allowOnlyDragOnFirstMouse() const { return m_allowOnlyDragOnFirstMouse; }
+    void setAllowOnlyDragOnFirstMouse(bool allow) { m_allowOnlyDragOnFirstMouse = allow; }
     bool isPrinting() const { return m_isPrinting; }
     void setIsPrinting(bool printing) { m_isPrinting = printing; }
     // What the document's format allows in edited text; updateFieldEditor applies it to the editor in use.
@@ -129,6 +154,13 @@ public:
     // --- Appearance
     const QColor& backgroundColor() const { return m_backgroundColor; }
     void setBackgroundColor(const QColor& color);
+    // No background is painted (also when the delegate wants a clear background): what lies behind shows through.
+    bool drawsTransparentBackgroundColor() const;
+    void setDrawTransparentBackgroundColor(bool transparent);
+    // With the outline filling the view's width, the horizontal scroller is hidden; otherwise it shows whenever
+    // the columns are wider than the view.
+    bool shouldAutomaticallyHideHorizontalScroller() const { return m_autoHideHorizontalScroller; }
+    void setShouldAutomaticallyHideHorizontalScroller(bool hide);
     const QColor& alternateColor() const { return m_alternateColor; }
     void setAlternateColor(const QColor& color);
     const QColor& horizontalGridColor() const { return m_horizontalGridColor; }
@@ -140,6 +172,10 @@ public:
     const QColor& highlightColor() const { return m_highlightColor; }
     void setHighlightColor(const QColor& color);
     bool backgroundColorIsDark() const { return m_backgroundColor.lightnessF() < 0.5; }
+    // Light or Dark fix the view's own colours (background, unstyled text, selection) whatever the application
+    // shows; System keeps the light ones the view starts with.
+    kit::Appearance appearance() const { return m_appearance; }
+    void setAppearance(kit::Appearance appearance);
     bool shouldDrawAlternateRowColors() const { return m_drawAlternate; }
     void setShouldDrawAlternateRowColors(bool draw);
     // Folded rows show the first line of their text only (the edited row shows all of it).
@@ -179,6 +215,8 @@ public:
     // Measures the visible rows now (normally done before painting).
     void layoutCells();
     void layoutCellsIfNecessary();
+    // Measures the rows in the visible rectangle again and redraws them (after the view comes back on screen).
+    void updateVisibleCellsBasedOnVisibleRect();
     void forceLayout() { layoutCells(); }
     void scheduleTile() { viewport()->update(); }
 
@@ -225,6 +263,9 @@ public:
     QList<TLItemTreeNode*> topSelectedNodes() const;
     // The row a context menu was last asked for (null when the menu was not over a row).
     TLItemTreeNode* rightClickedNode() const;
+    // While a context menu is open over a row the view did not select, that row's node: the selection getters
+    // below answer it alone, so the menu's commands act on the row clicked.
+    TLItemTreeNode* menuTargetNode() const;
     QSet<int> selectedRowSet() const;
     int selectedRow() const; // the first selected row; -1 when none
     int firstSelectedRow() const { return selectedRow(); }
@@ -296,6 +337,35 @@ public:
     void editSelectedRowAction() { editSelectedRow(); }
     // Writes the text being edited into the model without ending the edit (before a save).
     void pushPartialEditsForSaving();
+    // Puts a file into the outline as an attachment: at the insertion point of the text being edited, else at the
+    // end of the selected row's topic, else in a new last row. False when the outline cannot take it (not editable,
+    // no attachments in its format, not a regular file).
+    bool insertAttachmentWithFileWrapper(const kit::FileWrapper& fileWrapper, const QString& attachmentName);
+
+    // --- Cell editing commands of the field editor
+    // Backspace at the start (backward) or Delete at the end of the edited cell: joins the row with its neighbour
+    // when the delegate offers one, else removes the row when the delegate finds it empty enough; one undo step
+    // each. Answers whether it did either (else the key does its usual work).
+    bool joinOrDeleteEditedRow(bool backward);
+    // Field editor commands go by the delegate: whether one may run, and whether the delegate performed it.
+    bool validateFieldEditorAction(const QString& action) const;
+    bool fieldEditorDoCommand(QTextEdit* textView, const QString& command);
+    // Styled text about to be pasted into the field editor, for the delegate to clean.
+    void fieldEditorWillPasteStyledText(VSStyledTextStorage& text, QTextEdit* textView);
+    // The style the edited cell's text shows where it has no formatting of its own.
+    std::shared_ptr<VSStyle> editedTextBaseStyle() const;
+    // The styles of the edited cell's stored text over the range (the base style where it has none): styles the
+    // row holds, so inspectors may keep them while the typing is not yet stored.
+    VSStyleList editedTextStylesForRange(kit::TextRange range) const;
+    // The styles the selection's visible formatting comes from: the edited text's while a cell is edited, else
+    // the selected rows' styles.
+    VSStyleList effectiveSelectedStyles() const;
+    bool hasEffectiveStyleSelection() const;
+    // The attachment cell being edited in place, if any; asked to end before the shown rows change. True when
+    // none is (or is any longer) being edited.
+    TLEditingAttachmentCell* editingAttachmentCell() const { return m_editingAttachmentCell; }
+    void setEditingAttachmentCell(TLEditingAttachmentCell* cell) { m_editingAttachmentCell = cell; }
+    bool stopEditingAnyAttachments();
 
     // --- Highlights
     void addHighlight(const TLOutlineViewHighlight& highlight);
@@ -451,6 +521,7 @@ private:
 
     void registerActions();
     void registerColumnActions();
+    void registerCellEditingActions();
     void registerStyleActions();
     // Each action runs its member; its menu and toolbar items are validated by `validate` with the action.
     using Command = std::pair<QString, void (TLOutlineView::*)()>;
@@ -538,6 +609,7 @@ private:
     TLFieldEditor* m_fieldEditor = nullptr;
     QPointer<QWidget> m_cellEditor;
     bool m_endingEdit = false;
+    TLEditingAttachmentCell* m_editingAttachmentCell = nullptr;
 
     // Mouse
     QPoint m_pressPoint;
@@ -554,6 +626,13 @@ private:
     bool m_canChangeStyle = true;
     bool m_canResizeColumns = true;
     bool m_editOnFirstMouse = true;
+    bool m_canSelectContent = true;
+    bool m_selectsOnRightMouseDown = true;
+    bool m_selectsPastedRows = true;
+    bool m_allowOnlyDragOnFirstMouse = false;
+    bool m_pressWasFirstMouse = false;
+    bool m_drawTransparentBackground = false;
+    bool m_autoHideHorizontalScroller = false;
     bool m_isPrinting = false;
     bool m_drawingPicture = false; // no selection or highlights
     bool m_isClosing = false;
@@ -564,6 +643,7 @@ private:
     bool m_continuousSpellChecking = true;
     bool m_explicitlyChangingRowOrdering = false;
     TLItem* m_rightClickedItem = nullptr;
+    TLItem* m_menuTargetItem = nullptr; // while a menu is open over a row left unselected
     bool m_notesInline = true;
     QColor m_backgroundColor = Qt::white;
     QColor m_alternateColor;
@@ -571,6 +651,9 @@ private:
     QColor m_verticalGridColor;
     QColor m_marginColor;
     QColor m_highlightColor = QColor(181, 213, 255);
+    kit::Appearance m_appearance = kit::Appearance::System;
+    QColor m_textColor = Qt::black;
+    QColor m_noteTextColor = QColor(90, 90, 90);
     bool m_drawAlternate = false;
     bool m_drawOtherBackgrounds = true;
     mutable QList<PageRow> m_pageRows;

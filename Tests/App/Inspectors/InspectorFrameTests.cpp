@@ -425,7 +425,8 @@ TEST_F(InspectorPaneTest, TheStyleControlIsBroughtUpToDateBeforeTheInspectorsAre
             : VIInspector(QStringLiteral("recorder")) {}
         void inspectObjects(const QList<std::any>& objects) override {
             VIInspector::inspectObjects(objects);
-            seen.append(control->isEnabled());
+            if (control) // the window empties its inspectors again when it closes, after the control is gone
+                seen.append(control->isEnabled());
         }
     };
     auto* recorder = new Recorder;
@@ -439,4 +440,5 @@ TEST_F(InspectorPaneTest, TheStyleControlIsBroughtUpToDateBeforeTheInspectorsAre
         EXPECT_EQ(recorder->seen.first(), editable);
     }
     window->setStyleToolbarSegmentedControl(nullptr);
+    recorder->control = nullptr;
 }

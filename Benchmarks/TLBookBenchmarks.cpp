@@ -12,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QBuffer>
 #include <QXmlStreamReader>
 
 #include <malloc.h>
@@ -111,5 +112,22 @@ void BM_ParseOnly(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * contents.size());
 }
 BENCHMARK(BM_ParseOnly)->Unit(benchmark::kMillisecond);
+
+// The same tokens read through a device, as the book's reader does: decoded piece by piece, never as one string.
+void BM_ParseOnlyInPieces(benchmark::State& state) {
+    Saved& entry = saved(Package);
+    QByteArray contents = entry.wrapper->fileWrapperForKey(QStringLiteral("contents.xml"))->regularFileContents();
+    for (auto _ : state) {
+        QBuffer buffer(&contents);
+        buffer.open(QIODevice::ReadOnly);
+        QXmlStreamReader xml(&buffer);
+        qint64 tokens = 0;
+        while (!xml.atEnd())
+            tokens += xml.readNext();
+        benchmark::DoNotOptimize(tokens);
+    }
+    state.SetBytesProcessed(state.iterations() * contents.size());
+}
+BENCHMARK(BM_ParseOnlyInPieces)->Unit(benchmark::kMillisecond);
 
 } // namespace

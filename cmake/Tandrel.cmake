@@ -60,11 +60,11 @@ function(tandrel_host_plugins target)
   endforeach()
 endfunction()
 
-# tandrel_add_test(Name SOURCES ... LIBS ... [WIDGETS])
+# tandrel_add_test(Name SOURCES ... LIBS ... [LABELS ...] [WIDGETS])
 # One GoogleTest executable; the shared main makes the Qt application object offscreen
 # and points every XDG folder at a fresh temporary directory.
 function(tandrel_add_test name)
-  cmake_parse_arguments(ARG "WIDGETS" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "WIDGETS" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   if(ARG_WIDGETS)
     target_link_libraries(${name} PRIVATE TestMainWidgets)
@@ -73,9 +73,13 @@ function(tandrel_add_test name)
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock)
   tandrel_apply_options(${name})
+  set(properties ENVIRONMENT "TANDREL_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  if(ARG_LABELS)
+    list(APPEND properties LABELS "${ARG_LABELS}")
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 120
-    PROPERTIES ENVIRONMENT "TANDREL_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+    PROPERTIES ${properties}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()
 

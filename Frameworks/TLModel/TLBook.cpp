@@ -43,7 +43,6 @@ const QString kPreviews = QStringLiteral("previews");
 constexpr int kOlderFormatVersion = 1;
 constexpr int kNativeFormatVersion = 2;
 constexpr int kMaxPasswordAttempts = 20;
-constexpr qint64 kMaxInflatedSize = qint64(512) << 20;
 
 kit::Error readError(int code, const QString& reason) {
     return TLModelErrors::make(code, QStringLiteral("The document could not be opened."), reason);
@@ -141,7 +140,8 @@ std::optional<QByteArray> gunzip(const QByteArray& data, kit::Error* error) {
             return std::nullopt;
         }
         out.append(buffer, qsizetype(sizeof buffer - stream.avail_out));
-        if (out.size() > kMaxInflatedSize) {
+        // The zip reader's rule: the contents the program writes pass it, a bomb does not.
+        if (!VUUnzipLimits().admitsEntry(out.size(), data.size())) {
             inflateEnd(&stream);
             kit::Error::assign(error, readError(TLModelErrorTooLarge, QStringLiteral("The document is too large.")));
             return std::nullopt;

@@ -94,7 +94,7 @@ QString TLColumnType::plainString(const QVariant& value) {
     if (value.metaType() == QMetaType::fromType<QString>())
         return value.toString();
     if (value.metaType() == QMetaType::fromType<TLTextStoragePtr>()) {
-        auto storage = value.value<TLTextStoragePtr>();
+        const auto& storage = *static_cast<const TLTextStoragePtr*>(value.constData()); // no copy of the pointer
         return storage ? storage->string() : QString();
     }
     if (value.metaType() == QMetaType::fromType<kit::AttributedString>())

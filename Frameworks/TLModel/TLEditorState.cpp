@@ -198,6 +198,19 @@ void TLEditorState::setItemWithIDExpanded(const QString& identifier, bool expand
     markDirty();
 }
 
+void TLEditorState::setItemsWithIDsExpanded(const QStringList& identifiers, bool expanded) {
+    if (m_expansionStateLocked)
+        return;
+    const auto differs = [&](const QString& identifier) { return m_expandedItemIDs.contains(identifier) != expanded; };
+    if (std::none_of(identifiers.cbegin(), identifiers.cend(), differs))
+        return;
+    willChange(QStringLiteral("expandedItemIDs"));
+    for (const QString& identifier : identifiers)
+        toggle(m_expandedItemIDs, identifier, expanded);
+    didChange(QStringLiteral("expandedItemIDs"));
+    markDirty();
+}
+
 QStringList TLEditorState::expandedItemIDs() const {
     return sortedList(m_expandedItemIDs);
 }

@@ -52,6 +52,8 @@ public:
     // --- Rows: expansion, by identifier
     bool itemWithIDExpanded(const QString& identifier) const { return m_expandedItemIDs.contains(identifier); }
     void setItemWithIDExpanded(const QString& identifier, bool expanded);
+    // The same for many rows, as one change (expanding a whole outline announces it once).
+    void setItemsWithIDsExpanded(const QStringList& identifiers, bool expanded);
     QStringList expandedItemIDs() const;
     void setExpandedItemIDs(const QStringList& identifiers);
     bool itemNoteWithIDExpanded(const QString& identifier) const { return m_expandedNoteIDs.contains(identifier); }

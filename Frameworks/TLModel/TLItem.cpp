@@ -367,10 +367,13 @@ void TLItem::storeValue(const TLColumn* column, const QVariant& value) {
 }
 
 QVariant TLItem::valueForColumn(const TLColumn* column) const {
-    if (!column)
-        return {};
-    const int slot = column->slot();
-    return slot >= 0 && size_t(slot) < m_values.size() ? m_values[size_t(slot)] : QVariant();
+    return valueRefForColumn(column);
+}
+
+const QVariant& TLItem::valueRefForColumn(const TLColumn* column) const {
+    static const QVariant none;
+    const int slot = column ? column->slot() : -1;
+    return slot >= 0 && size_t(slot) < m_values.size() ? m_values[size_t(slot)] : none;
 }
 
 QVariant TLItem::valueForColumn(const TLColumn* column, bool createIfMissing) {

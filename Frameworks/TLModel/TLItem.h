@@ -96,6 +96,8 @@ public:
 
     // --- Values
     QVariant valueForColumn(const TLColumn* column) const;
+    // The stored value itself (an invalid one when none), for reading many rows without copying their values.
+    const QVariant& valueRefForColumn(const TLColumn* column) const;
     // With createIfMissing, an empty value of the column's type is made and stored (no undo: it is still empty).
     QVariant valueForColumn(const TLColumn* column, bool createIfMissing);
     void setValue(const QVariant& value, const TLColumn* column);

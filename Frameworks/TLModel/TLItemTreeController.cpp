@@ -191,7 +191,6 @@ void TLItemTreeController::clearNodes() {
     m_nodes.clear();
     m_root.reset();
     m_visible.clear();
-    m_visibleIndex.clear();
     m_visibleDirty = true;
     m_selectionDirty = true;
 }
@@ -362,10 +361,25 @@ void TLItemTreeController::rebuildTree() {
         delete unused;
     }
     m_reusableNodes.clear();
+    m_needsArrangement = false;
+    const auto arrangedBy = [](const TLOutlineFilter::Ptr& filter) {
+        return std::pair<const TLOutlineFilter*, quint64>(filter.get(), filter ? filter->revision() : 0);
+    };
+    m_arrangedOutlineFilter = arrangedBy(m_filters.outlineFilter);
+    m_arrangedSearchFilter = arrangedBy(m_filters.searchFilter);
     if (!m_root)
         return;
     m_selectionDirty = true;
     treeDidRearrange();
+}
+
+bool TLItemTreeController::isArrangementCurrent() const {
+    const auto same = [](const TLOutlineFilter::Ptr& filter, const std::pair<const TLOutlineFilter*, quint64>& by) {
+        return filter.get() == by.first && (!filter || filter->revision() == by.second);
+    };
+    return !m_needsArrangement && m_delayedParents.isEmpty() && !m_invalidated &&
+           (m_root != nullptr) == (m_content != nullptr) && same(m_filters.outlineFilter, m_arrangedOutlineFilter) &&
+           same(m_filters.searchFilter, m_arrangedSearchFilter);
 }
 
 void TLItemTreeController::arrangeTree() {
@@ -373,6 +387,8 @@ void TLItemTreeController::arrangeTree() {
         m_queuedRebuild = true;
         return;
     }
+    if (isArrangementCurrent())
+        return;
     rebuildTree();
 }
 
@@ -395,16 +411,19 @@ void TLItemTreeController::flushQueuedChanges() {
 const QList<TLItemTreeNode*>& TLItemTreeController::visibleNodes() const {
     if (!m_visibleDirty)
         return m_visible;
-    m_visible.clear();
-    m_visibleIndex.clear();
+    m_visible = QList<TLItemTreeNode*>(); // a new buffer: views tell a changed order by it
     m_visibleDirty = false;
+    if (++m_visibleGeneration == 0)
+        ++m_visibleGeneration; // 0 is no node's generation
     if (!m_root)
         return m_visible;
+    m_visible.reserve(qsizetype(m_nodes.size()));
     std::vector<TLItemTreeNode*> stack(m_root->m_children.rbegin(), m_root->m_children.rend());
     while (!stack.empty()) {
         TLItemTreeNode* node = stack.back();
         stack.pop_back();
-        m_visibleIndex.insert(node, int(m_visible.size()));
+        node->m_visibleIndex = int(m_visible.size());
+        node->m_visibleGeneration = m_visibleGeneration;
         m_visible << node;
         if (!node->m_children.empty() && isNodeExpanded(node))
             stack.insert(stack.end(), node->m_children.rbegin(), node->m_children.rend());
@@ -414,7 +433,10 @@ const QList<TLItemTreeNode*>& TLItemTreeController::visibleNodes() const {
 
 int TLItemTreeController::visibleIndexOfNode(const TLItemTreeNode* node) const {
     visibleNodes();
-    return m_visibleIndex.value(node, -1);
+    // Asked of live nodes only: a node of another controller, or one not shown now, has no index here.
+    if (!node || node->m_controller != this || node->m_visibleGeneration != m_visibleGeneration)
+        return -1;
+    return node->m_visibleIndex;
 }
 
 TLItemTreeNode* TLItemTreeController::firstSelectableNode() const {
@@ -442,15 +464,41 @@ void TLItemTreeController::setItemExpanded(const TLItem* item, bool expanded) {
         m_editorState->setItemWithIDExpanded(item->identifier(), expanded);
 }
 
+void TLItemTreeController::setItemsExpanded(const QList<const TLItem*>& items, bool expanded) {
+    if (!m_editorState)
+        return;
+    QStringList identifiers;
+    identifiers.reserve(items.size());
+    for (const TLItem* item : items)
+        if (item)
+            identifiers << item->identifier();
+    m_editorState->setItemsWithIDsExpanded(identifiers, expanded);
+}
+
 void TLItemTreeController::setNodeExpanded(TLItemTreeNode* node, bool expanded, bool recursively) {
     if (!node)
         return;
-    QList<TLItemTreeNode*> nodes{node};
-    if (recursively)
-        nodes << node->descendants();
-    for (TLItemTreeNode* n : nodes)
-        if (n != m_root.get())
-            setItemExpanded(n->m_item, expanded);
+    if (!recursively) {
+        if (node != m_root.get())
+            setItemExpanded(node->m_item, expanded);
+        invalidateVisibleOrder();
+        return;
+    }
+    setNodesExpanded({node}, expanded, recursively);
+}
+
+void TLItemTreeController::setNodesExpanded(const QList<TLItemTreeNode*>& nodes, bool expanded, bool recursively) {
+    QList<const TLItem*> items;
+    for (TLItemTreeNode* node : nodes) {
+        if (!node)
+            continue;
+        if (node != m_root.get())
+            items << node->m_item;
+        if (recursively)
+            for (const TLItemTreeNode* descendant : node->descendants())
+                items << descendant->m_item;
+    }
+    setItemsExpanded(items, expanded);
     invalidateVisibleOrder();
 }
 
@@ -492,15 +540,40 @@ void TLItemTreeController::setSelectedNodes(const QList<TLItemTreeNode*>& nodes)
 
 QList<TLItemTreeNode*> TLItemTreeController::sortedSelectedNodes() const {
     QList<TLItemTreeNode*> nodes = selectedNodes();
-    // Tree order: the order of a full pre-order walk of the arranged tree.
-    QHash<const TLItemTreeNode*, int> order;
-    int index = 0;
-    if (m_root)
-        for (TLItemTreeNode* node : m_root->descendants())
-            order.insert(node, index++);
-    std::stable_sort(nodes.begin(), nodes.end(),
-                     [&](auto* a, auto* b) { return order.value(a, INT_MAX) < order.value(b, INT_MAX); });
-    return nodes;
+    if (nodes.size() < 2 || !m_root)
+        return nodes;
+    // A few rows (every key press asks): their index paths, without walking the whole tree.
+    constexpr qsizetype pathSortLimit = 32;
+    if (nodes.size() <= pathSortLimit) {
+        std::vector<std::pair<QList<int>, TLItemTreeNode*>> keyed;
+        keyed.reserve(size_t(nodes.size()));
+        for (TLItemTreeNode* node : nodes)
+            keyed.emplace_back(node->indexPath(), node);
+        std::stable_sort(keyed.begin(), keyed.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (size_t i = 0; i < keyed.size(); ++i)
+            nodes[qsizetype(i)] = keyed[i].second;
+        return nodes;
+    }
+    // Many: one pre-order walk, taking the selected nodes as it meets them.
+    QSet<const TLItemTreeNode*> wanted(nodes.cbegin(), nodes.cend());
+    QList<TLItemTreeNode*> sorted;
+    sorted.reserve(nodes.size());
+    std::vector<TLItemTreeNode*> stack(m_root->m_children.rbegin(), m_root->m_children.rend());
+    while (!stack.empty() && sorted.size() < wanted.size()) {
+        TLItemTreeNode* node = stack.back();
+        stack.pop_back();
+        if (wanted.contains(node))
+            sorted << node;
+        stack.insert(stack.end(), node->m_children.rbegin(), node->m_children.rend());
+    }
+    if (sorted.size() < nodes.size()) { // a node outside the arranged tree goes last, as it came
+        const QSet<const TLItemTreeNode*> found(sorted.cbegin(), sorted.cend());
+        for (TLItemTreeNode* node : nodes)
+            if (!found.contains(node))
+                sorted << node;
+    }
+    return sorted;
 }
 
 QList<TLItemTreeNode*> TLItemTreeController::topSelectedNodes() const {
@@ -602,6 +675,7 @@ bool TLItemTreeController::updateSortDescriptors() {
     if (descriptors == m_sortDescriptors)
         return false;
     m_sortDescriptors = descriptors;
+    m_needsArrangement = true;
     arrangeTree();
     return true;
 }
@@ -732,6 +806,10 @@ void TLItemTreeController::applyChange(const TLOutlineChange& change) {
     if (m_invalidated || !m_outline)
         return;
     using Kind = TLOutlineChange::Kind;
+    // Rows and values are followed below as they change; column and list changes may reorder what is sorted.
+    if (change.kind == Kind::ColumnsChanged || change.kind == Kind::ColumnChanging ||
+        change.kind == Kind::MemberChanging)
+        m_needsArrangement = true;
     if (change.kind == Kind::ValueChanged)
         m_textCounts.remove(change.item);
     else if (change.kind == Kind::ColumnsChanged || change.kind == Kind::ColumnChanging)
@@ -753,13 +831,13 @@ void TLItemTreeController::applyChange(const TLOutlineChange& change) {
         if (int(m_selectedItems.size()) != selectedBefore)
             selectionChanged();
         if (isFiltering())
-            arrangeTree();
+            didChangeArrangementCriteria(); // the change may show or hide rows
         break;
     }
     case Kind::ItemInserted:
     case Kind::ChildrenReordered: {
         if (m_queueDepth > 0 || isFiltering() || (m_focus.isFocused() && m_filters.isFlat())) {
-            arrangeTree();
+            didChangeArrangementCriteria(); // the change may show or hide rows
             break;
         }
         TLItemTreeNode* node = nodeForObject(change.parent);
@@ -805,7 +883,7 @@ void TLItemTreeController::applyChange(const TLOutlineChange& change) {
     }
     case Kind::ValueChanged: {
         if (isFiltering()) {
-            arrangeTree();
+            didChangeArrangementCriteria(); // the change may show or hide rows
             break;
         }
         if (!isSortColumn(change.column) || m_queueDepth > 0) {
@@ -1093,7 +1171,7 @@ TLItemTreeCounters TLItemTreeController::itemTreeCounters() const {
         if (cached == m_textCounts.cend()) {
             TextCounts counts;
             for (const TLColumn* column : textColumns) {
-                const QString text = TLColumnType::plainString(node->m_item->valueForColumn(column));
+                const QString text = TLColumnType::plainString(node->m_item->valueRefForColumn(column));
                 counts.characters += quint32(text.size());
                 counts.words += quint32(countWords(text));
             }

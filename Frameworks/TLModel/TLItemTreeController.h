@@ -109,6 +109,8 @@ public:
     // --- Expansion (kept in the editor state by row identifier)
     bool isNodeExpanded(const TLItemTreeNode* node) const;
     void setNodeExpanded(TLItemTreeNode* node, bool expanded, bool recursively = false);
+    // The same for many nodes as one change of the editor state (Expand All, Collapse All).
+    void setNodesExpanded(const QList<TLItemTreeNode*>& nodes, bool expanded, bool recursively = false);
     // Expands every ancestor so the node is visible.
     void revealNode(TLItemTreeNode* node);
 
@@ -170,11 +172,15 @@ public:
     bool hasDelayedSorting() const { return !m_delayedParents.isEmpty(); }
 
     // --- Arranging
-    // Applies filters and sort order again to the whole tree.
+    // Applies filters and sort order again to the whole tree. The tree follows every outline change as it comes,
+    // so this does nothing when nothing it is arranged by changed since (every selection change asks).
     void arrangeTree();
     // Makes every node anew.
     void rebuildTree();
-    void didChangeArrangementCriteria() { arrangeTree(); }
+    void didChangeArrangementCriteria() {
+        m_needsArrangement = true;
+        arrangeTree();
+    }
     // Outline changes are collected while queuing and applied together on flush.
     void startQueuingChanges();
     void flushQueuedChanges();
@@ -259,6 +265,7 @@ protected:
     // Where expansion is kept: the editor state by default; a tree of its own keeps it elsewhere.
     virtual bool isItemExpanded(const TLItem* item) const;
     virtual void setItemExpanded(const TLItem* item, bool expanded);
+    virtual void setItemsExpanded(const QList<const TLItem*>& items, bool expanded);
     // Whether a row is shown: 0 hidden, 1 matching, 2 shown as the ancestor of a match. Subclasses narrow it.
     virtual int visibilityForItem(const TLItem* item) const;
 
@@ -278,6 +285,7 @@ private:
     void invalidateVisibleOrder() { m_visibleDirty = true; }
     void computeFilterVisibility();
     bool isFiltering() const { return !m_filters.isEmpty(); }
+    bool isArrangementCurrent() const;
     void selectionChanged();
     TLItemTreeColumn* treeColumnForColumn(const TLColumn* column) const;
     bool isSortColumn(const TLColumn* column) const;
@@ -303,7 +311,7 @@ private:
     QHash<const TLItem*, TLItemTreeNode*> m_nodes; // owned; the root node is in m_root
     QHash<const TLItem*, TLItemTreeNode*> m_reusableNodes; // the old tree's nodes while rebuildTree runs
     mutable QList<TLItemTreeNode*> m_visible;
-    mutable QHash<const TLItemTreeNode*, int> m_visibleIndex;
+    mutable quint32 m_visibleGeneration = 0; // stamped on the nodes with their visible index
     mutable bool m_visibleDirty = true;
 
     QList<TLItem*> m_selectedItems;
@@ -319,6 +327,10 @@ private:
     int m_insertionIndex = 0;
     int m_queueDepth = 0;
     bool m_queuedRebuild = false;
+    // Whether the tree may differ from one arranged anew; the filters (and their revisions) it was arranged by.
+    bool m_needsArrangement = true;
+    std::pair<const TLOutlineFilter*, quint64> m_arrangedOutlineFilter{nullptr, 0};
+    std::pair<const TLOutlineFilter*, quint64> m_arrangedSearchFilter{nullptr, 0};
 
     std::vector<std::unique_ptr<TLItemTreeColumn>> m_treeColumns;
     std::vector<kit::ObserverToken> m_columnTokens;

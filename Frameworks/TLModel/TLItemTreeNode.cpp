@@ -56,17 +56,12 @@ QVariant TLItemTreeNode::valueForKey(const QString& valueKey) const {
     return m_controller->valueForKeyInNode(this, valueKey);
 }
 
-namespace {
-
-// The indexes from the root down to the node.
-QList<int> indexPathOfNode(const TLItemTreeNode* node) {
+QList<int> TLItemTreeNode::indexPath() const {
     QList<int> path;
-    for (; node && node->parentNode(); node = node->parentNode())
+    for (const TLItemTreeNode* node = this; node->m_parent; node = node->m_parent)
         path.prepend(node->indexInParent());
     return path;
 }
-
-} // namespace
 
 TLItemTreeNode* TLItemTreeNode::firstNodeFromNodes(const QList<TLItemTreeNode*>& nodes) {
     TLItemTreeNode* first = nullptr;
@@ -74,7 +69,7 @@ TLItemTreeNode* TLItemTreeNode::firstNodeFromNodes(const QList<TLItemTreeNode*>&
     for (TLItemTreeNode* node : nodes) {
         if (!node)
             continue;
-        QList<int> path = indexPathOfNode(node);
+        QList<int> path = node->indexPath();
         // A parent comes before its children: a shorter path that is a prefix sorts first.
         if (!first || std::lexicographical_compare(path.cbegin(), path.cend(), firstPath.cbegin(), firstPath.cend())) {
             first = node;

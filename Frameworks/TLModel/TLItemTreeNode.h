@@ -28,6 +28,8 @@ public:
     bool isLeaf() const { return m_children.empty(); }
     // Depth below the root node (its children are at 1).
     int depth() const;
+    // The index in each parent from the root's child down to this node; the order of paths is tree order.
+    QList<int> indexPath() const;
     // The node is in its controller's arranged tree.
     bool inTree() const { return m_inTree; }
     // Every node below this one, pre-order.
@@ -55,4 +57,7 @@ private:
     bool m_inTree = true;
     bool m_transientlyAdded = false;
     bool m_matches = true;
+    // The node's place in its controller's visible order, valid while the generation is the controller's.
+    mutable int m_visibleIndex = -1;
+    mutable quint32 m_visibleGeneration = 0;
 };

@@ -11,6 +11,7 @@
 #include "Frameworks/TLModel/TLOutlineXMLReader.h"
 #include "Frameworks/TLModel/TLSchema.h"
 
+#include <QBuffer>
 #include <QSet>
 #include <QXmlStreamReader>
 
@@ -36,7 +37,10 @@ void applyExpansion(TLItem& item, const QSet<int>& expanded, int& line, TLEditor
 
 bool TLOPMLReader::read(const QByteArray& data, TLOutline& outline, Result* result, kit::UndoManager* undoManager,
                         kit::NotificationCenter* center, kit::Error* error) {
-    QXmlStreamReader xml(data);
+    QBuffer buffer; // decoded piece by piece, not as one string of the whole file
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    QXmlStreamReader xml(&buffer);
     TLSchema& schema = *outline.baseSchema();
     QHash<QString, TLColumn*> attributeColumns;
     QVariantMap metadata;

@@ -17,6 +17,7 @@ TLOutlineFilter::TLOutlineFilter(const QString& identifier, const QString& name,
 
 void TLOutlineFilter::setPredicate(TLPredicate::Ptr predicate) {
     m_predicate = predicate ? std::move(predicate) : TLPredicate::truePredicate();
+    ++m_revision;
 }
 
 TLOutlineFilter::Ptr TLOutlineFilter::filterWithSearchString(const QString& searchString, int searchScope,

@@ -43,9 +43,17 @@ public:
     const TLPredicate::Ptr& predicate() const { return m_predicate; }
     void setPredicate(TLPredicate::Ptr predicate);
     FilterDisplayStyle displayStyle() const { return m_displayStyle; }
-    void setDisplayStyle(FilterDisplayStyle style) { m_displayStyle = style; }
+    void setDisplayStyle(FilterDisplayStyle style) {
+        m_displayStyle = style;
+        ++m_revision;
+    }
     bool summariesIncludeVisibleNodesOnly() const { return m_summariesIncludeVisibleNodesOnly; }
-    void setSummariesIncludeVisibleNodesOnly(bool value) { m_summariesIncludeVisibleNodesOnly = value; }
+    void setSummariesIncludeVisibleNodesOnly(bool value) {
+        m_summariesIncludeVisibleNodesOnly = value;
+        ++m_revision;
+    }
+    // Counts the changes of what rows it passes and how; a tree arranged by it knows when to arrange again.
+    quint64 revision() const { return m_revision; }
     // The filter editor's rows as text, kept for the editor; the model never reads it.
     const std::optional<QString>& json() const { return m_json; }
     void setJson(const std::optional<QString>& json) { m_json = json; }
@@ -64,4 +72,5 @@ private:
     FilterDisplayStyle m_displayStyle;
     bool m_summariesIncludeVisibleNodesOnly;
     std::optional<QString> m_json;
+    quint64 m_revision = 0;
 };

@@ -19,6 +19,7 @@
 #include "Platform/Foundation/PropertyList.h"
 #include "Platform/Text/TextAttributes.h"
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QLoggingCategory>
 #include <QUrl>
@@ -49,10 +50,15 @@ constexpr int maxKeptDepth = 8;
 class Reader {
 public:
     Reader(const QByteArray& data, TLOutline& outline)
-        : m_xml(data)
-        , m_outline(outline)
-        , m_schema(*outline.baseSchema()) {}
+        : m_outline(outline)
+        , m_schema(*outline.baseSchema()) {
+        // Read through a device, the XML is decoded piece by piece instead of as one string of the whole file.
+        m_data.setData(data);
+        m_data.open(QIODevice::ReadOnly);
+        m_xml.setDevice(&m_data);
+    }
 
+    QBuffer m_data;
     QXmlStreamReader m_xml;
     TLOutline& m_outline;
     TLSchema& m_schema;
@@ -832,7 +838,10 @@ bool TLOutlineXMLReader::readContents(const QByteArray& data, TLOutline& outline
 }
 
 bool TLOutlineXMLReader::peekRoot(const QByteArray& data, QString* rootName, int* version, QString* problem) {
-    QXmlStreamReader xml(data);
+    QBuffer buffer; // the root is read without decoding the whole file
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    QXmlStreamReader xml(&buffer);
     if (!xml.readNextStartElement()) {
         if (problem) {
             *problem = data.trimmed().isEmpty() ? QStringLiteral("The file is empty.")

@@ -1,5 +1,7 @@
 #include "Frameworks/TLModel/TLOutlineXMLWriter.h"
 
+#include <QLocale>
+
 #include "Frameworks/TLDataTypes/TLFormatter.h"
 #include "Frameworks/TLDataTypes/TLPopulation.h"
 #include "Frameworks/TLDataTypes/TLTextStorage.h"
@@ -20,6 +22,7 @@
 #include "Platform/Text/TextAttributes.h"
 
 #include <QDateTime>
+#include <QLocale>
 #include <QUrl>
 #include <QXmlStreamWriter>
 
@@ -27,8 +30,9 @@ using namespace TLOutlineXMLNames;
 
 namespace {
 
+// The shortest text that reads back as the same double ("6.6", not "6.5999999999999996").
 QString number(double value) {
-    return QString::number(value, 'g', 17);
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 QString yesNo(bool value) {
     return value ? QStringLiteral("yes") : QStringLiteral("no");

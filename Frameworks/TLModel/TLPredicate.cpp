@@ -450,16 +450,17 @@ bool TLPredicate::evaluateComparison(const TLItem* item) const {
     case KeyKind::Children:
         return numberTest(item->countOfChildren());
     case KeyKind::Topic:
-        return textTest(m_operator, TLColumnType::plainString(item->valueForColumn(schema->outlineColumn())), m_value,
-                        m_cache.get());
+        return textTest(m_operator, TLColumnType::plainString(item->valueRefForColumn(schema->outlineColumn())),
+                        m_value, m_cache.get());
     case KeyKind::Note:
-        return textTest(m_operator, TLColumnType::plainString(item->valueForNoteColumn()), m_value, m_cache.get());
+        return textTest(m_operator, TLColumnType::plainString(item->valueRefForColumn(schema->noteColumn())), m_value,
+                        m_cache.get());
     case KeyKind::AnyText: {
         const bool negative = m_operator == Operator::NotEqual || m_operator == Operator::IsEmpty;
         for (const auto& column : schema->columns()) {
             if (column->valueClass() != TLValueClass::TextStorage)
                 continue;
-            const bool hit = textTest(m_operator, TLColumnType::plainString(item->valueForColumn(column.get())),
+            const bool hit = textTest(m_operator, TLColumnType::plainString(item->valueRefForColumn(column.get())),
                                       m_value, m_cache.get());
             // "not equal" and "is empty" must hold in every text; the others in any.
             if (negative && !hit)

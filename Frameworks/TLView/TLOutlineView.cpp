@@ -721,15 +721,25 @@ void TLOutlineView::ensureVisibleOrder() const {
     const double estimate = estimatedRowHeight();
     std::vector<double> heights(size_t(m_rows.size()), estimate);
     m_measured.assign(size_t(m_rows.size()), false);
-    if (!m_heightCache.empty()) {
+    // A height measured before a width or style change is still the best estimate: the content height and the
+    // scroll position stay put until the row is measured again.
+    const auto reuse = [&](int row, const RowCache& cached) {
+        heights[size_t(row)] = cached.height;
+        m_measured[size_t(row)] = cached.generation == m_measureGeneration;
+    };
+    if (m_heightCache.size() * 4 < size_t(m_rows.size())) {
+        // Fewer rows measured than shown (a long outline): each finds its row by its node's visible index.
+        for (const auto& [item, cached] : m_heightCache) {
+            TLItemTreeNode* node = m_treeController->nodeForObject(item);
+            const int row = node ? m_treeController->visibleIndexOfNode(node) : -1;
+            if (row >= 0 && row < m_rows.size() && m_rows.at(row) == node)
+                reuse(row, cached);
+        }
+    } else {
         for (int i = 0; i < m_rows.size(); ++i) {
             auto found = m_heightCache.find(m_rows.at(i)->directlyRepresentedObject());
-            if (found == m_heightCache.end())
-                continue;
-            // A height measured before a width or style change is still the best estimate: the content height
-            // and the scroll position stay put until the row is measured again.
-            heights[size_t(i)] = found->second.height;
-            m_measured[size_t(i)] = found->second.generation == m_measureGeneration;
+            if (found != m_heightCache.end())
+                reuse(i, found->second);
         }
     }
     m_geometry.reset(std::move(heights));
@@ -2208,8 +2218,8 @@ void TLOutlineView::collapseSelectionCompletely() {
 void TLOutlineView::expandAll() {
     if (!m_treeController)
         return;
-    for (TLItemTreeNode* node : m_treeController->rootNode()->childNodes())
-        m_treeController->setNodeExpanded(node, true, true);
+    const auto& tops = m_treeController->rootNode()->childNodes();
+    m_treeController->setNodesExpanded(QList<TLItemTreeNode*>(tops.begin(), tops.end()), true, true);
     markOrderDirty();
 }
 
@@ -2217,8 +2227,8 @@ void TLOutlineView::collapseAll() {
     if (!m_treeController)
         return;
     commitEditing();
-    for (TLItemTreeNode* node : m_treeController->rootNode()->childNodes())
-        m_treeController->setNodeExpanded(node, false, true);
+    const auto& tops = m_treeController->rootNode()->childNodes();
+    m_treeController->setNodesExpanded(QList<TLItemTreeNode*>(tops.begin(), tops.end()), false, true);
     markOrderDirty();
 }
 

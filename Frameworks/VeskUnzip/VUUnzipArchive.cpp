@@ -93,11 +93,13 @@ std::unique_ptr<VUUnzipArchive> VUUnzipArchive::initWithPath(const QString& path
         return nullptr;
     }
     const QByteArray header = file.read(4);
+    const qint64 archiveSize = file.size();
     file.close();
 
     std::unique_ptr<VUUnzipArchive> archive(new VUUnzipArchive);
     archive->m_path = path;
     archive->m_limits = limits;
+    archive->m_archiveSize = archiveSize;
     zip_error_t zipError;
     zip_error_init(&zipError);
     // libzip reads the file itself, so a large archive is never loaded whole.
@@ -119,6 +121,7 @@ std::unique_ptr<VUUnzipArchive> VUUnzipArchive::initWithPath(const QString& path
     archive->m_description = description;
     archive->m_limits = limits;
     archive->m_data = data;
+    archive->m_archiveSize = data.size();
 
     zip_error_t zipError;
     zip_error_init(&zipError);
@@ -216,7 +219,9 @@ QByteArray VUUnzipArchive::dataForEntry(const VUUnzipEntry& entry, kit::Error* e
     }
     const VUUnzipEntry& known = m_entries.at(entry.index());
     const qint64 allowedTotal = std::max<qint64>(0, m_limits.maxTotalSize - m_bytesRead);
-    if (known.uncompressedSize() > m_limits.maxEntrySize || known.uncompressedSize() > allowedTotal) {
+    // A declared compressed size is believed only as far as the archive is long.
+    const qint64 compressed = std::min(known.compressedSize(), m_archiveSize);
+    if (!m_limits.admitsEntry(known.uncompressedSize(), compressed) || known.uncompressedSize() > allowedTotal) {
         kit::Error::assign(error, makeError(VUUnzipErrorTooLarge, known.name()));
         return {};
     }

@@ -12,10 +12,20 @@
 #include <optional>
 
 // Caps on what reading an archive may unpack, so that a small hostile archive (a zip bomb) gives an error instead
-// of filling memory. Both the sizes the archive declares and the bytes actually unpacked are held to them.
+// of filling memory. Both the sizes the archive declares and the bytes actually unpacked are held to them. The
+// fixed caps lie beyond any document the program writes (a million rows make a 543 MB entry); what stops a bomb is
+// the compression ratio, which real documents (XML, pictures, sound) keep far below maxCompressionRatio.
 struct VUUnzipLimits {
-    qint64 maxEntrySize = qint64(512) << 20;  // one entry's uncompressed bytes
-    qint64 maxTotalSize = qint64(2048) << 20; // all entries' uncompressed bytes together
+    qint64 maxEntrySize = qint64(4) << 30; // one entry's uncompressed bytes
+    qint64 maxTotalSize = qint64(8) << 30; // all entries' uncompressed bytes together
+    qint64 ratioCheckedAbove = qint64(64) << 20; // smaller entries are not held to the ratio
+    qint64 maxCompressionRatio = 200;
+    // Whether an entry of these sizes may be unpacked.
+    bool admitsEntry(qint64 uncompressedSize, qint64 compressedSize) const {
+        if (uncompressedSize > maxEntrySize)
+            return false;
+        return uncompressedSize <= ratioCheckedAbove || uncompressedSize / maxCompressionRatio < compressedSize;
+    }
 };
 
 struct zip;
@@ -71,5 +81,6 @@ private:
     VUUnzipLimits m_limits;
     QList<VUUnzipEntry> m_entries;
     qint64 m_declaredTotal = 0;
+    qint64 m_archiveSize = 0; // no entry's compressed bytes can be more
     mutable qint64 m_bytesRead = 0;
 };

@@ -98,6 +98,11 @@ void TLPrintingTreeController::setItemExpanded(const TLItem* item, bool expanded
         m_expanded.remove(item);
 }
 
+void TLPrintingTreeController::setItemsExpanded(const QList<const TLItem*>& items, bool expanded) {
+    for (const TLItem* item : items)
+        setItemExpanded(item, expanded);
+}
+
 int TLPrintingTreeController::visibilityForItem(const TLItem* item) const {
     const int base = CommonContentItemTreeController::visibilityForItem(item);
     if (base == 0 || !m_printingOutlineView || !outline())

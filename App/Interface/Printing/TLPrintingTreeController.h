@@ -55,6 +55,7 @@ protected:
     bool writesFocusToEditorState() const override { return false; }
     bool isItemExpanded(const TLItem* item) const override;
     void setItemExpanded(const TLItem* item, bool expanded) override;
+    void setItemsExpanded(const QList<const TLItem*>& items, bool expanded) override;
     // The status filter of the print options narrows the base answer.
     int visibilityForItem(const TLItem* item) const override;
 

@@ -274,7 +274,7 @@ void writeFile(const QString& path, const QByteArray& contents, qint64 size = -1
 TEST(TLBookBadInput, OnlyWhatTheBookReadsComesIntoMemory) {
     QTemporaryDir dir;
     const QByteArray outline = "<outline version=\"2\"><root/></outline>";
-    const qint64 huge = (qint64(512) << 20) + 1;
+    const qint64 huge = VUUnzipLimits().maxEntrySize + 1; // made sparse: refused by its size, never read
 
     const QString withJunk = dir.filePath(QStringLiteral("Junk.tloutline"));
     writeFile(withJunk + QStringLiteral("/contents.xml"), outline);

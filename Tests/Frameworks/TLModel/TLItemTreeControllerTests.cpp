@@ -30,6 +30,10 @@ protected:
         record("memberName", c, before);
     }
     void itemTreeColumnsDidChange() override { calls << "columnsDidChange"; }
+    void treeDidRearrange() override { ++rearrangements; }
+
+public:
+    int rearrangements = 0;
 
 private:
     void record(const char* what, TLItemTreeColumn* c, bool before) {
@@ -105,6 +109,65 @@ TEST_F(TreeController, SelectionDropsRemovedRowsAndKeepsTreeOrder) {
     ASSERT_EQ(controller->selectedNodes().size(), 1);
     EXPECT_EQ(controller->selectedNodes().first()->directlyRepresentedObject(), find("c"));
     EXPECT_EQ(announcements, 2);
+}
+
+// Every selection change asks for an arrangement: without a change since the last one the tree stays as it is,
+// and the tree still follows the edits that came in between.
+TEST_F(TreeController, ArrangingWithoutAChangeLeavesTheTreeAlone) {
+    expand("a");
+    const int before = controller->rearrangements;
+    controller->arrangeTree();
+    EXPECT_EQ(controller->rearrangements, before);
+    step([&] { find("a")->makeChildAtIndex(0, text("new")); });
+    step([&] { find("b1")->setValue(text("b1 renamed"), schema()->outlineColumn()); });
+    controller->arrangeTree();
+    EXPECT_EQ(controller->rearrangements, before);
+    EXPECT_EQ(shown(), "a .new .a1 .a2 b c");
+    state.editorStateForColumn(schema()->outlineColumn())->setSortOrder(1); // a new criterion arranges again
+    EXPECT_GT(controller->rearrangements, before);
+    EXPECT_EQ(shown(), "c b a .new .a2 .a1");
+    const int sorted = controller->rearrangements;
+    controller->arrangeTree();
+    EXPECT_EQ(controller->rearrangements, sorted);
+}
+
+// Tree order for a few selected rows (by their paths) and for many (one walk), whatever order they were chosen in.
+TEST_F(TreeController, SortedSelectionIsInTreeOrderForFewAndManyRows) {
+    for (int i = 0; i < 40; ++i)
+        step([&] { find("c")->makeChildAtIndex(0, text(QStringLiteral("c%1").arg(i))); });
+    for (const int count : {3, 43}) {
+        QList<TLItem*> items{find("c"), find("a2x"), find("a")};
+        for (int i = 0; items.size() < count; ++i)
+            items.prepend(find(QStringLiteral("c%1").arg(i)));
+        controller->setSelectedNodes(controller->nodesForObjects(items));
+        QStringList sorted;
+        for (auto* node : controller->sortedSelectedNodes())
+            sorted << node->directlyRepresentedObject()->displayStringForOutlineColumn();
+        ASSERT_EQ(sorted.size(), count);
+        EXPECT_EQ(sorted.mid(0, 3), QStringList({"a", "a2x", "c"})) << count;
+        if (count > 3)
+            EXPECT_EQ(sorted.mid(3, 2), QStringList({"c39", "c38"})); // the model's order of c's children
+    }
+}
+
+// Expanding a whole subtree changes the editor state once; a node not shown has no visible index.
+TEST_F(TreeController, ExpandingEverythingIsOneChange) {
+    int changes = 0;
+    auto observation =
+        kit::observe(&state, QStringLiteral("expandedItemIDs"), {}, [&](const kit::KeyValueChange&) { ++changes; });
+    QList<TLItemTreeNode*> tops;
+    for (TLItemTreeNode* node : controller->rootNode()->childNodes())
+        tops << node;
+    TLItemTreeNode* a2x = controller->nodeForObject(find("a2x"));
+    EXPECT_EQ(controller->visibleIndexOfNode(a2x), -1);
+    controller->setNodesExpanded(tops, true, true);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(shown(), "a .a1 .a2 ..a2x b .b1 c");
+    EXPECT_EQ(controller->visibleIndexOfNode(a2x), 3);
+    controller->setNodesExpanded(tops, false, true);
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(shown(), "a b c");
+    EXPECT_EQ(controller->visibleIndexOfNode(a2x), -1);
 }
 
 // Whoever writes the window's focus (the sections pane, a document link, a script), the tree narrows to it.

@@ -173,6 +173,38 @@ TEST(VUUnzipArchive, TotalCapCountsEverythingRead) {
     EXPECT_TRUE(error.is(VUUnzipErrorDomain, VUUnzipErrorTooLarge));
 }
 
+// Past the size a real entry reaches uncompressed, what holds a bomb back is its compression ratio.
+TEST(VUUnzipArchive, LargeEntriesAreHeldToTheCompressionRatio) {
+    QByteArray prose;
+    quint32 seed = 1;
+    while (prose.size() < 5000) { // text that compresses about as much as a document's
+        seed = seed * 1103515245u + 12345u;
+        prose += QByteArray("plan write review ship call buy fix draft meet read ").mid(int(seed >> 16) % 40, 7);
+    }
+    const QList<Item> items = {
+        {"zeros.bin", QByteArray(5000, '\0')}, {"prose.txt", prose}, {"small.bin", QByteArray(900, '\0')}};
+    VUUnzipLimits limits{qint64(1) << 20, qint64(1) << 20};
+    limits.ratioCheckedAbove = 1000;
+    limits.maxCompressionRatio = 20;
+    kit::Error error;
+    auto archive = openData(makeZip(items), &error, limits);
+    ASSERT_TRUE(archive);
+    const struct {
+        const char* name;
+        bool admitted;
+    } cases[] = {{"zeros.bin", false}, {"prose.txt", true}, {"small.bin", true}};
+    for (const auto& c : cases) {
+        error = {};
+        const QByteArray data = archive->dataForEntryNamed(QString::fromLatin1(c.name), &error);
+        EXPECT_EQ(!data.isEmpty(), c.admitted) << c.name;
+        EXPECT_EQ(error.is(VUUnzipErrorDomain, VUUnzipErrorTooLarge), !c.admitted) << c.name;
+    }
+    // What the program writes passes the defaults: a 600 MB document compressed tenfold.
+    EXPECT_TRUE(VUUnzipLimits().admitsEntry(qint64(600) << 20, qint64(60) << 20));
+    EXPECT_FALSE(VUUnzipLimits().admitsEntry(qint64(600) << 20, qint64(1) << 20));
+    EXPECT_FALSE(VUUnzipLimits().admitsEntry(qint64(5) << 30, qint64(4) << 30));
+}
+
 // Overwrites every declared uncompressed size of the entry (local header and central directory).
 void patchDeclaredSize(QByteArray& zipData, quint32 size) {
     const auto patch = [&](const QByteArray& signature, int offset) {

@@ -425,7 +425,8 @@ TEST_F(InspectorPaneTest, TheStyleControlIsBroughtUpToDateBeforeTheInspectorsAre
             : VIInspector(QStringLiteral("recorder")) {}
         void inspectObjects(const QList<std::any>& objects) override {
             VIInspector::inspectObjects(objects);
-            seen.append(control->isEnabled());
+            if (control)
+                seen.append(control->isEnabled());
         }
     };
     auto* recorder = new Recorder;
@@ -439,4 +440,6 @@ TEST_F(InspectorPaneTest, TheStyleControlIsBroughtUpToDateBeforeTheInspectorsAre
         EXPECT_EQ(recorder->seen.first(), editable);
     }
     window->setStyleToolbarSegmentedControl(nullptr);
+    // The inspector lives on with the window, the control ends with this test.
+    recorder->control = nullptr;
 }

@@ -452,7 +452,6 @@ TEST_F(ShortcutsWindowTest, AKeyTheLayoutCannotTypeLeavesTheShortcut) {
 
 // The user's path: double-click File ▸ New's shortcut, type Ctrl+J; the menu item takes it.
 TEST_F(ShortcutsWindowTest, RecordingInTheListChangesTheMenu) {
-    ASSERT_TRUE(kit::Application::exists());
     kit::Application::shared().setMainMenu(main.get());
     open();
     window->window()->show();

@@ -17,12 +17,6 @@
 
 namespace {
 
-// The named-style preference is set up before the pane is first used.
-const bool namedStyleKeyBindingReady = [] {
-    VSNamedStyleList::namedStyleKeyBinding();
-    return true;
-}();
-
 QWidget* radioColumn(QButtonGroup* group, const QList<QPair<int, QString>>& cells, const QString& name) {
     auto* column = new QWidget();
     auto* layout = new QVBoxLayout(column);
@@ -46,6 +40,12 @@ void selectTag(QButtonGroup* group, int tag) {
 TLKeyboardPreferences::TLKeyboardPreferences(const QString& title, const QStringList& defaultsArray,
                                              VAPreferenceController* controller)
     : VAPreferenceClient(title, defaultsArray, controller) {
+    // The named-style preference is set up once, before the pane first uses it (not at load time: the user
+    // defaults are not in place then).
+    static const bool namedStyleKeyBindingReady = [] {
+        VSNamedStyleList::namedStyleKeyBinding();
+        return true;
+    }();
     (void)namedStyleKeyBindingReady;
 }
 

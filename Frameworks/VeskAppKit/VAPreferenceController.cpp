@@ -8,7 +8,9 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QHash>
 #include <QJsonArray>
+#include <QLayout>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
@@ -31,9 +33,17 @@ QHash<QString, VAPreferenceController::Factory>& factories() {
 
 QIcon paneIcon(const QString& name) {
     QIcon icon = QIcon::fromTheme(name);
-    if (icon.isNull())
-        icon = QApplication::style()->standardIcon(QStyle::SP_FileDialogDetailedView);
-    return icon;
+    if (!icon.isNull())
+        return icon;
+    // Without an icon theme, the style's own pictures keep the panes apart.
+    static const QHash<QString, QStyle::StandardPixmap> fallbacks = {
+        {QStringLiteral("preferences-system"), QStyle::SP_ComputerIcon},
+        {QStringLiteral("input-keyboard"), QStyle::SP_DesktopIcon},
+        {QStringLiteral("audio-input-microphone"), QStyle::SP_MediaVolume},
+        {QStringLiteral("text-x-generic"), QStyle::SP_FileIcon},
+        {QStringLiteral("x-office-document"), QStyle::SP_FileDialogContentsView},
+    };
+    return QApplication::style()->standardIcon(fallbacks.value(name, QStyle::SP_FileDialogDetailedView));
 }
 
 } // namespace
@@ -119,6 +129,7 @@ kit::Window* VAPreferenceController::loadWindow() {
     m_toolBar->setMovable(false);
     m_toolBar->setFloatable(false);
     m_toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    m_toolBar->setIconSize(QSize(32, 32));
     m_toolBar->setContextMenuPolicy(Qt::PreventContextMenu);
     window->addToolBar(Qt::TopToolBarArea, m_toolBar);
     m_paneActions = new QActionGroup(m_toolBar);
@@ -164,12 +175,11 @@ void VAPreferenceController::setCurrentClient(VAPreferenceClient* client) {
     window()->setTitle(kit::localized(client->title()));
     client->updateUI();
     kit::UserDefaults::standard().setValue(currentPaneKey, client->identifier());
-    // The window takes the pane's size: the stack would otherwise keep the largest pane's.
-    for (int index = 0; index < m_stack->count(); ++index)
-        m_stack->widget(index)->setSizePolicy(m_stack->widget(index) == box ? QSizePolicy::Preferred
-                                                                             : QSizePolicy::Ignored,
-                                              m_stack->widget(index) == box ? QSizePolicy::Preferred
-                                                                             : QSizePolicy::Ignored);
+    // The stack sizes itself by the pane shown only: the others are left out of its size.
+    for (int index = 0; index < m_stack->count(); ++index) {
+        const QSizePolicy::Policy policy = m_stack->widget(index) == box ? QSizePolicy::Preferred : QSizePolicy::Ignored;
+        m_stack->widget(index)->setSizePolicy(policy, policy);
+    }
     box->adjustSize();
     window()->adjustSize();
     if (client->wantsAutosizing())

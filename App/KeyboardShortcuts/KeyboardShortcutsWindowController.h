@@ -87,7 +87,9 @@ public:
 
     kit::UndoManager* undoManager() const override;
     kit::UndoManager* windowWillReturnUndoManager(kit::Window&) override { return undoManager(); }
+    // A rename cut short by another window going key goes on when this one is key again.
     void windowDidResignKey(kit::Window&) override { stopRenamingCustomShortcut(true); }
+    void windowDidBecomeKey(kit::Window&) override { startRenamingCustomShortcut(true); }
 
     KeyboardShortcutsController& controller() const { return *m_controller; }
     QTreeView* shortcutOutlineView() const { return m_shortcutOutlineView; }

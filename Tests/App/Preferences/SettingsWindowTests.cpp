@@ -111,6 +111,21 @@ TEST_F(SettingsTest, TheWindowShowsItsPanesFromTheToolbar) {
     EXPECT_EQ(settings->currentClient()->identifier(), textPane);
 }
 
+TEST_F(SettingsTest, DamagedPaneDeclarationsAreLeftOut) {
+    EXPECT_TRUE(VAPreferenceController::declarationsFromData("not json").empty());
+    EXPECT_TRUE(VAPreferenceController::declarationsFromData(R"({"identifier": "a"})").empty());
+    const auto declarations = VAPreferenceController::declarationsFromData(
+        R"([{"identifier": "a", "class": "TLKeyboardPreferences", "defaults": ["k", 3]}, {"class": "X"}, 7,
+            {"identifier": "b", "class": "NoSuchPane"}])");
+    ASSERT_EQ(declarations.size(), 2u);
+    EXPECT_EQ(declarations[0].defaults, QStringList({"k"}));
+    TLPreferenceController::registerPaneClasses();
+    VAPreferenceController controller(declarations);
+    EXPECT_TRUE(controller.clientWithIdentifier("a"));
+    EXPECT_FALSE(controller.clientWithIdentifier("b"));
+    EXPECT_FALSE(controller.clientWithIdentifier("c"));
+}
+
 TEST_F(SettingsTest, AppearanceIsStoredAndSelectedAgain) {
     for (int kind : {2, 1, 0}) {
         SCOPED_TRACE(kind);

@@ -1,12 +1,15 @@
 // A document of 100,000 rows (the benchmarks' shared outline, its top rows expanded) opening into its window: the
-// window, its panes, the content tree and the outline view's first layout; a status recount over the whole tree; and
-// a Sort Once of every row with its undo. Opening must cost one pass over the rows plus the rows on screen.
+// window, its panes, the content tree and the outline view's first layout; a status recount over the whole tree; a
+// Sort Once of every row with its undo; and a click on a Sections row, focusing the content pane and coming back.
+// Opening must cost one pass over the rows plus the rows on screen.
 
 #include "App/Content/ContentTreeController.h"
 #include "App/Content/TLContentViewController.h"
 #include "App/Documents/TLDocument.h"
 #include "App/Documents/TLDocumentController.h"
 #include "App/Interface/Printing/TLPrintingOutlineView.h"
+#include "App/Window/SectionsTreeController.h"
+#include "App/Window/TLSectionsViewController.h"
 #include "App/Window/TLWindowController.h"
 #include "Benchmarks/BenchmarkDocument.h"
 #include "Frameworks/TLModel/TLColumnType.h"
@@ -62,6 +65,33 @@ void BM_OpenIntoWindow(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_OpenIntoWindow)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A click on a section row: the content pane focuses on it and the focus comes back to select it in the pane.
+void BM_SectionsRowClick(benchmark::State& state) {
+    BenchmarkDocument::Controllers controllers;
+    std::shared_ptr<TLDocument> document = BenchmarkDocument::make(controllers.controller);
+    document->makeWindowControllers();
+    turnMainQueue();
+    TLWindowController* window = document->windowController();
+    TLSectionsViewController* sections = window ? window->sectionsViewController() : nullptr;
+    TLOutlineView* view = sections ? sections->outlineView() : nullptr;
+    if (!view || view->numberOfRows() < 2) {
+        state.SkipWithError("the window opened without a sections pane");
+        return;
+    }
+    int row = 0;
+    for (auto _ : state) {
+        view->selectRow(row);
+        view->layoutCells();
+        benchmark::DoNotOptimize(window->editorState()->focusedItemIDs().size());
+        row = row == 0 ? 1 : 0;
+    }
+    if (sections->sectionsTreeController()->selectedNodeCount() != 1)
+        state.SkipWithError("the click did not come back as the pane's selection");
+    document->close();
+    turnMainQueue();
+}
+BENCHMARK(BM_SectionsRowClick)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void BM_StatusRecount(benchmark::State& state) {
     BenchmarkDocument::Controllers controllers;

@@ -32,6 +32,10 @@ set(TANDREL_PLUGIN_INSTALL_DIR ${CMAKE_INSTALL_LIBDIR}/tandrel/PlugIns)
 # The installed program finds its modules relative to its own folder, so the prefix can move.
 file(RELATIVE_PATH TANDREL_PLUGIN_DIR_FROM_BINDIR
      ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR} ${CMAKE_INSTALL_PREFIX}/${TANDREL_PLUGIN_INSTALL_DIR})
+# The built-in templates likewise: written into <build>/Templates, installed under the data folder.
+set(TANDREL_TEMPLATES_INSTALL_DIR ${CMAKE_INSTALL_DATADIR}/tandrel/Templates)
+file(RELATIVE_PATH TANDREL_TEMPLATES_DIR_FROM_BINDIR
+     ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR} ${CMAKE_INSTALL_PREFIX}/${TANDREL_TEMPLATES_INSTALL_DIR})
 function(tandrel_add_plugin name)
   cmake_parse_arguments(ARG "TEST" "" "SOURCES;LIBS" ${ARGN})
   add_library(${name} MODULE ${ARG_SOURCES})

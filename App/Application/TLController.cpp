@@ -26,6 +26,7 @@
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/Paths.h"
+#include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/TypeIdentifierRegistry.h"
 #include "Platform/Foundation/UserDefaults.h"
 #include "Platform/Kit/Alert.h"
@@ -291,6 +292,13 @@ kit::TerminateReply TLController::applicationShouldTerminate(kit::Application& a
     TLDocumentController* documents = TLDocumentController::sharedDocumentController();
     if (documents && documents->hasOpenLinkBacks() && !documents->reviewOpenLinkBacks())
         return kit::TerminateReply::TerminateCancel;
+    if (documents && documents->recordingDocument()) {
+        // A running recording goes into its document first; then quitting asks again, now about that document.
+        documents->stopRecordingWithCompletionBlock([app = &application] {
+            kit::runOnMainAsync([app] { app->terminate(nullptr); });
+        });
+        return kit::TerminateReply::TerminateCancel;
+    }
     return VUIController::applicationShouldTerminate(application);
 }
 

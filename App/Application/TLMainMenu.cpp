@@ -36,7 +36,7 @@ TLMainMenu TLMainMenu::make() {
 
     m.fileMenu = addSubmenu(m.mainMenu, tr("File"));
     m.fileMenu->addItem(tr("New"), QStringLiteral("newDocument:"), QStringLiteral("n"));
-    m.fileMenu->addItem(tr("New from Template…"), QStringLiteral("newDocumentFromTemplate:"), QStringLiteral("N"));
+    m.fileMenu->addItem(tr("New from Template…"), QStringLiteral("newResourceBrowser:"), QStringLiteral("N"));
     m.fileMenu->addItem(tr("Open…"), QStringLiteral("openDocument:"), QStringLiteral("o"));
     kit::DocumentController::makeRecentDocumentsMenu(addSubmenu(m.fileMenu, tr("Open Recent")));
     m.fileMenu->addSeparatorItem();
@@ -69,6 +69,9 @@ TLMainMenu TLMainMenu::make() {
     m.clearStylesMenuItem = edit->addItem(tr("Clear Styles"), QStringLiteral("clearStyles:"));
 
     edit->addItem(tr("Copy Legacy Link"), QStringLiteral("copyAsLegacyLink:"));
+    edit->addSeparatorItem();
+    edit->addItem(tr("Start Audio Recording"), QStringLiteral("startStopAudioRecording:"));
+    edit->addItem(tr("Pause Audio Recording"), QStringLiteral("toggleRecordingPaused:"));
 
     kit::Menu* view = addSubmenu(m.mainMenu, tr("View"));
     m.showColumnsMenu = addSubmenu(view, tr("Columns"));

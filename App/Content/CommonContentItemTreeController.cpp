@@ -148,7 +148,8 @@ ColumnMap* CommonContentItemTreeController::columnMap() const {
 
 bool CommonContentItemTreeController::synchronizeLayoutColumns(TLRowLayout* layout,
                                                                const std::function<bool(TLColumn*)>& shown,
-                                                               const std::function<void(TLColumn*, int)>& insert) {
+                                                               const std::function<void(TLColumn*, int)>& insert,
+                                                               bool includingNoteColumn) {
     TLOutline* o = outline();
     TLEditorState* state = editorState();
     ColumnMap* map = columnMap();
@@ -156,7 +157,7 @@ bool CommonContentItemTreeController::synchronizeLayoutColumns(TLRowLayout* layo
         return false;
     TLSchema* schema = o->baseSchema();
     QList<TLColumn*> wanted;
-    for (TLColumn* column : schema->columnsSortedByRankInEditorState(state, true))
+    for (TLColumn* column : schema->columnsSortedByRankInEditorState(state, true, includingNoteColumn))
         if (shown(column))
             wanted << column;
     if (wanted.isEmpty())

@@ -48,9 +48,9 @@ public:
     // Brings a layout's view columns in line with the model columns `shown` accepts, in the editor state's rank order
     // (the outline column when none is): the status column first when the schema shows it, the others moved or made
     // with `insert` at their places, the heading column made, a status column no longer shown removed. True when a
-    // column moved or came in.
+    // column moved or came in. The window's outline lists the note column too (its note-icon column).
     bool synchronizeLayoutColumns(TLRowLayout* layout, const std::function<bool(TLColumn*)>& shown,
-                                  const std::function<void(TLColumn*, int)>& insert);
+                                  const std::function<void(TLColumn*, int)>& insert, bool includingNoteColumn = false);
 
     // ColumnMapTreeController: the item-tree column and editor state are the base tree controller's.
     TLItemTreeColumn* itemTreeColumnForColumn(const TLColumn* column) override {

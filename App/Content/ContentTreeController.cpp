@@ -68,6 +68,11 @@ ContentTreeController::ContentTreeController(TLWindowController* windowControlle
         }));
     addAction(QStringLiteral("_resizeToFit:"), [this](QObject* sender) { _resizeToFit(sender); });
     addAction(QStringLiteral("toggleAutosize:"), [this](QObject*) { toggleAutosize(); });
+    addAction(QStringLiteral("startAudioRecordingAction:"),
+              [this](QObject* sender) { startAudioRecordingAction(sender); });
+    addAction(QStringLiteral("stopAudioRecordingAction:"), [this](QObject* sender) { stopAudioRecordingAction(sender); });
+    addAction(QStringLiteral("pauseResumeAudioRecordingAction:"),
+              [this](QObject* sender) { pauseResumeAudioRecordingAction(sender); });
     addValidator(derivedValidatorName(QStringLiteral("toggleAutosize:"), kit::UserInterfaceItem::Kind::MenuItem),
                  [this](kit::UserInterfaceItem&) { return validateToggleAutosize(); });
     m_initialized = true;
@@ -133,7 +138,8 @@ void ContentTreeController::observeOutlineNotifications() {
     kit::NotificationCenter& center = o->notificationCenter();
     for (const QString& name :
          {TLOutlineAlternateColorDidChangeNotification, TLOutlineVerticalGridColorDidChangeNotification,
-          TLOutlineHorizontalGridColorDidChangeNotification, TLOutlineMarginColorDidChangeNotification})
+          TLOutlineHorizontalGridColorDidChangeNotification, TLOutlineMarginColorDidChangeNotification,
+          TLOutlineAutothemingDidChangeNotification})
         m_outlineObservations.push_back(center.addObserver(
             name, nullptr, [this](const kit::Notification& n) { colorDidChange(n); }, this));
     m_outlineObservations.push_back(center.addObserver(
@@ -245,6 +251,12 @@ void ContentTreeController::updateOutlineViewSupportedFeatures() {
     view->updateTouchBarForCurrentState(true);
 }
 
+kit::Appearance ContentTreeController::outlineViewAppearance(const TLOutline& outline) {
+    if (outline.isAutothemingEnabled())
+        return kit::Appearance::System;
+    return outline.autothemingInDarkMode() ? kit::Appearance::Dark : kit::Appearance::Light;
+}
+
 void ContentTreeController::configureViewWithDocumentProperties() {
     TLOutlineView* view = outlineViewIfLoaded();
     TLOutline* o = outline();
@@ -256,6 +268,7 @@ void ContentTreeController::configureViewWithDocumentProperties() {
     view->setHorizontalGridColor(o->horizontalGridColor());
     view->setVerticalGridColor(o->verticalGridColor());
     view->setMarginColor(o->marginColor());
+    view->setAppearance(outlineViewAppearance(*o));
     const int mode = state->columnHeaderDisplayMode();
     view->setHeaderDisplayMode(mode >= 0 && mode <= 2 ? TLOutlineViewHeaderDisplayMode(mode)
                                                       : TLOutlineViewHeaderDisplayMode::Visible);
@@ -295,6 +308,8 @@ void ContentTreeController::colorDidChange(const kit::Notification& notification
         view->headerView()->updateGridColorWithView(view);
     } else if (name == TLOutlineMarginColorDidChangeNotification) {
         view->setMarginColor(o->marginColor());
+    } else if (name == TLOutlineAutothemingDidChangeNotification) {
+        view->setAppearance(outlineViewAppearance(*o));
     }
 }
 
@@ -348,7 +363,7 @@ void ContentTreeController::synchronizeViewColumns() {
     bool changed = std::exchange(m_hasPerformedColumnRemoval, false);
     changed |= synchronizeLayoutColumns(
         layout, [&](TLColumn* column) { return isColumnShownInView(column, state, true, true); },
-        [&](TLColumn* column, int position) { insertColumn(column, position); });
+        [&](TLColumn* column, int position) { insertColumn(column, position); }, true);
     updateInlineNoteColumnForRowLayout(layout);
     if (changed) {
         if (TLTableColumn* outlineColumn = layout->outlineColumn())
@@ -523,7 +538,7 @@ void ContentTreeController::invalidate() {
     delete m_outlineScrollView.data();
     m_outlineView = nullptr;
     m_outlineScrollView = nullptr;
-    m_recordAudioItem.reset();
+    setRecordAudioItem(nullptr);
     m_rowEditingOnColumnTypeChange = nullptr;
     CommonContentItemTreeController::invalidate();
 }

@@ -6,6 +6,7 @@
 #include "Frameworks/VeskStyle/VSStyle.h"
 #include "Platform/Foundation/Error.h"
 #include "Platform/Foundation/ObserverToken.h"
+#include "Platform/Kit/Appearance.h"
 #include "Platform/Kit/MenuItem.h"
 #include "Platform/Kit/Responder.h"
 
@@ -34,6 +35,7 @@ class TLWindowController;
 namespace kit {
 class Menu;
 class Notification;
+class TouchBar;
 class ScrollView;
 class TouchBarItem;
 class UndoManager;
@@ -238,8 +240,28 @@ public:
     void setEditorStateExpansionWasLocked(bool locked) { m_editorStateExpansionWasLocked = locked; }
     // The row whose cell was edited when its column began to change; editing resumes there after the reload.
     TLItem* rowEditingOnColumnTypeChange() const { return m_rowEditingOnColumnTypeChange; }
+    // The window's one record-audio popover item, kept once made; setting another moves the observation of its
+    // "visible" key (a change runs updateRecordingState).
     const std::shared_ptr<kit::TouchBarItem>& recordAudioItem() const { return m_recordAudioItem; }
-    void setRecordAudioItem(std::shared_ptr<kit::TouchBarItem> item) { m_recordAudioItem = std::move(item); }
+    void setRecordAudioItem(std::shared_ptr<kit::TouchBarItem> item);
+
+    // --- Touch bar (ContentTreeControllerTouchBar.cpp)
+    QStringList customizationAllowedItemIdentifiersForOutlineView(TLOutlineView*, const QString& touchBarIdentifier,
+                                                                  const QStringList& identifiers) override;
+    QStringList defaultItemIdentifiersForOutlineView(TLOutlineView*, const QString& touchBarIdentifier,
+                                                     const QStringList& identifiers) override;
+    std::shared_ptr<kit::TouchBarItem> outlineViewMakeTouchBarItem(TLOutlineView* outlineView, kit::TouchBar& touchBar,
+                                                                   const QString& identifier) override;
+    void outlineViewWillValidateTouchBar(TLOutlineView*) override { updateRecordingState(); }
+    // The record-audio popover is open exactly while the document records, its pause button showing the state.
+    void updateRecordingState();
+    void startAudioRecordingAction(QObject* sender);
+    void stopAudioRecordingAction(QObject* sender);
+    void pauseResumeAudioRecordingAction(QObject* sender);
+    QString pauseResumeAudioRecordingImageName() const;
+    void _updatePauseResumeAudioRecordingButtonImage(kit::TouchBarItem* button) const;
+    // The identifiers without those of features the outline lacks (without audio recording the record item goes).
+    QStringList _removeUnsupportedTouchBarItems(const QStringList& identifiers);
 
 protected:
     // Item-tree column hooks (YES before a change, NO after it).
@@ -261,6 +283,8 @@ private:
     // After the outline or editor state changed under a loaded view.
     void refreshLoadedView();
     void configureViewWithDocumentProperties();
+    // The outline view's appearance: the application's while the outline follows it, else the one it names.
+    static kit::Appearance outlineViewAppearance(const TLOutline& outline);
     void outlineDidChangeNotification(const kit::Notification& notification);
     void editorStateDidChange(const kit::Notification& notification);
     void colorDidChange(const kit::Notification& notification);
@@ -301,6 +325,7 @@ private:
     QPointer<TLOutlineView> m_outlineView;
     QPointer<kit::ScrollView> m_outlineScrollView;
     std::shared_ptr<kit::TouchBarItem> m_recordAudioItem;
+    kit::ObserverToken m_recordAudioItemObservation;
     bool m_editorStateExpansionWasLocked = false;
     TLItem* m_rowEditingOnColumnTypeChange = nullptr;
     bool m_hasPerformedColumnRemoval = false;

@@ -138,20 +138,8 @@ QList<kit::MenuItem*> TLContentViewController::showHideColumnsMenuItems() {
     const bool canHide = supportsHidingColumns(outline);
     int untitled = 0;
     // The cell columns in rank order, and the note column where its rank puts it (after them without one).
-    TLSchema* schema = outline->baseSchema();
-    QList<TLColumn*> columns = schema->columnsSortedByRankInEditorState(m_editorState, false);
-    if (TLColumn* note = schema->noteColumn()) {
-        const int rank = m_editorState->editorStateForColumn(note)->rank();
-        qsizetype at = columns.size();
-        for (qsizetype i = 0; rank >= 0 && i < columns.size(); ++i) {
-            const int other = m_editorState->editorStateForColumn(columns[i])->rank();
-            if (other < 0 || other > rank) {
-                at = i;
-                break;
-            }
-        }
-        columns.insert(at, note);
-    }
+    const QList<TLColumn*> columns =
+        outline->baseSchema()->columnsSortedByRankInEditorState(m_editorState, false, true);
     for (TLColumn* column : columns) {
         if (column->isStatusColumn())
             continue;

@@ -36,6 +36,7 @@
 #include "Platform/Kit/DocumentController.h"
 #include "Platform/Kit/ModalResponse.h"
 #include "Platform/Kit/Window.h"
+#include "Platform/Kit/WorkProgress.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -127,6 +128,11 @@ TLDocument::TLDocument() {
     addAction(QStringLiteral("runPageLayout:"), [this](QObject* sender) { runPageLayout(sender); });
     addAction(QStringLiteral("printDocument:"), [this](QObject* sender) { printDocument(sender); });
     addAction(QStringLiteral("saveDocumentAsTemplate:"), [this](QObject* sender) { saveDocumentAsTemplate(sender); });
+    addAction(QStringLiteral("startStopAudioRecording:"), [this](QObject* sender) { startStopAudioRecording(sender); });
+    addAction(QStringLiteral("toggleRecordingPaused:"), [this](QObject* sender) { toggleRecordingPaused(sender); });
+    addAction(QStringLiteral("stopRecording:"), [this](QObject* sender) { stopRecording(sender); });
+    addAction(QStringLiteral("chooseTemplateThemeForDocument:"),
+              [this](QObject* sender) { chooseTemplateThemeForDocument(sender); });
     // Save is validated with the document's own rules.
     addValidator(QStringLiteral("validateSaveDocumentMenuItem:"),
                  [this](kit::UserInterfaceItem& item) { return validateUserInterfaceItem(item); });
@@ -825,6 +831,11 @@ VFDocumentEncryptionSettings::Ptr TLDocument::encryptionSettings() const {
 void TLDocument::setEncryptionSettings(const VFDocumentEncryptionSettings::Ptr& settings) {
     if (m_book)
         m_book->setEncryptionSettings(settings);
+}
+
+// The header may ask for a costly derivation; the main loop keeps painting meanwhile.
+void TLDocument::performKeyDerivation(const std::function<void()>& work) {
+    kit::runWithProgress(kit::localizedFormat(QStringLiteral("Opening \"%@\"…"), {readingDisplayName()}), work);
 }
 
 std::optional<QString> TLDocument::promptForPasswordWithCount(int count, const QString& hint, kit::Error* error) {

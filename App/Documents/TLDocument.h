@@ -40,6 +40,7 @@ class FileWrapper;
 class PrintOperation;
 class ScriptCommand;
 class SavePanel;
+class ToolbarItem;
 } // namespace kit
 
 // Posted (object: the document) in saveToURL once the save check passed and the windows' state was taken, before
@@ -198,6 +199,28 @@ public:
     TLWindowController* consoleToolbarHelperDelegate() const { return windowController(); }
     // This document is the one audio is being recorded into.
     bool isRecordingDocument() const;
+    // Toolbar items of the document's commands (recording, theme) follow its state.
+    bool validateToolbarItem(kit::ToolbarItem& item) override;
+
+    // --- Audio recording (App/Documents/TLDocumentRecording.cpp) ---
+    // Stops this document's recording, or starts one in it.
+    void startStopAudioRecording(QObject* sender = nullptr);
+    void toggleRecordingPaused(QObject* sender = nullptr);
+    void stopRecording(QObject* sender = nullptr);
+    bool isRecordingPaused() const { return m_recordingPaused; }
+    // "End Recording" with the stop image while recording, else "Start Recording" with the microphone; the label
+    // and image change only when the label does.
+    static void setUpRecordingToolbarItem(kit::ToolbarItem* item, bool isRecording);
+    // From the document controller, as the audio controller reports.
+    void didBeginRecording();
+    void beginRecordingFailedWithError(const kit::Error& error);
+    void recordingDidStopWithReason(int reason, const kit::Error& error);
+    // Puts the audio into the front window's outline as an attachment, then autosaves; completion(inserted and
+    // saved).
+    void saveAudioFileWrapper(std::shared_ptr<kit::FileWrapper> fileWrapper, const QString& attachmentName,
+                              std::function<void(bool success)> completion);
+    // Apply Theme aimed at the document goes to its front window, which shows the theme picker.
+    void chooseTemplateThemeForDocument(QObject* sender = nullptr);
 
     // --- ConsoleDocument ---
     ConsoleWindowController* consoleWindowController() const override { return m_consoleWindowController.get(); }
@@ -235,6 +258,7 @@ public:
 
     // --- Questions of reading (any thread) ---
     std::optional<QString> promptForPasswordWithCount(int count, const QString& hint, kit::Error* error) override;
+    void performKeyDerivation(const std::function<void()>& work) override;
     bool performUpgradeToType(const QString& type, bool* openReadOnly, kit::Error* error) override;
     bool performUpgradeTo(const QString& newPath, const QString& fileType, const QString& backupPath,
                           const QString& currentPath, const QString& displayName, const QString& containingDirectory,

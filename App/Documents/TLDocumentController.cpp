@@ -6,7 +6,6 @@
 #include "Frameworks/TLModel/TLDocumentImporter.h"
 #include "Frameworks/TLModel/TLUTI.h"
 #include "Frameworks/TLModel/TLXSLPlugin.h"
-#include "Frameworks/TLUI/OutlinerResourcePickerSourceProvider.h"
 #include "Frameworks/VeskAV/VAVAudioController.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/FileSystem.h"
@@ -41,9 +40,15 @@ kit::Error notAnOutlineDocumentError() {
 
 TLDocumentController::TLDocumentController() {
     TLXSLPlugin::setPluginsFolder(pluginsFolderPath());
+    registerTemplateActions();
 }
 
-TLDocumentController::~TLDocumentController() = default;
+TLDocumentController::~TLDocumentController() {
+    if (m_audioController) {
+        m_audioController->setDelegate(nullptr);
+        m_audioController->setViewDelegate(nullptr);
+    }
+}
 
 TLDocumentController* TLDocumentController::sharedDocumentController() {
     if (!kit::DocumentController::exists())
@@ -437,23 +442,3 @@ void TLDocumentController::_makeDocumentsReviewOpenLinkBacks() {
         document->reviewOpenLinkBackAttachments();
 }
 
-// --- Audio recording ---
-
-bool TLDocumentController::isRecordingDeviceAvailable() const {
-    return VAVAudioController::isRecordingDeviceAvailable();
-}
-
-void TLDocumentController::stopRecordingWithCompletionBlock(std::function<void()> completion) {
-    m_stopRecordingCompletionBlock = std::move(completion);
-    // The recorder hands the audio over and then runs the block; with nothing recording there is nothing to wait for.
-    if (!recordingDocument()) {
-        if (auto block = std::exchange(m_stopRecordingCompletionBlock, {}))
-            block();
-    }
-}
-
-// --- Themes ---
-
-QUrl TLDocumentController::defaultOPMLThemeURL() const {
-    return OutlinerResourcePickerSourceProvider::shared().defaultOPMLThemeURL();
-}

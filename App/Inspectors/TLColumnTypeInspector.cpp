@@ -3,6 +3,10 @@
 #include "App/Content/ContentTreeController.h"
 #include "App/Content/TLContentViewController.h"
 #include "App/Content/TableColumn.h"
+#include "App/Inspectors/TLDateEditor.h"
+#include "App/Inspectors/TLEnumerationEditor.h"
+#include "App/Inspectors/TLNumberEditor.h"
+#include "App/Inspectors/TLEnumerationOutlineView.h"
 #include "App/Inspectors/TLInspectorView.h"
 #include "App/Window/TLWindowController.h"
 #include "Frameworks/TLDataTypes/TLNumberFormatter.h"
@@ -14,10 +18,12 @@
 #include "Frameworks/TLModel/TLEnumeration.h"
 #include "Frameworks/TLModel/TLEnumerationMember.h"
 #include "Frameworks/TLModel/TLItem.h"
+#include "Frameworks/TLModel/TLModelConstants.h"
 #include "Frameworks/TLModel/TLOutline.h"
 #include "Frameworks/TLModel/TLOutlineSupportedFeatures.h"
 #include "Frameworks/TLModel/TLSchema.h"
 #include "Frameworks/TLView/TLOutlineView.h"
+#include "Frameworks/VeskFoundation/VFUndoManagerExtras.h"
 #include "Frameworks/VeskInspector/VIInspectorClassRegistry.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/Error.h"
@@ -33,11 +39,11 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <stdexcept>
 
 
 namespace {
@@ -47,19 +53,45 @@ TableColumn* tableColumnOf(const std::any& object) {
 } // namespace
 
 TLColumnTypeInspector::TLColumnTypeInspector(const QVariantMap& dictionary, VIInspectorRegistry* registry)
-    : VIInspectorSection(dictionary, registry) {
+    : VIInspectorSection(dictionary, registry), m_enumerationEditor(std::make_unique<TLEnumerationEditor>()) {
     addAction(QStringLiteral("changeColumnType:"), [this](QObject* sender) { changeColumnType(sender); });
     addAction(QStringLiteral("changeSummaryType:"), [this](QObject* sender) { changeSummaryType(sender); });
     addAction(QStringLiteral("changeNumberFormat:"), [this](QObject* sender) { changeNumberFormat(sender); });
     addAction(QStringLiteral("changeDurationType:"), [this](QObject* sender) { changeDurationType(sender); });
+    addAction(QStringLiteral("takeDateStyleFrom:"), [this](QObject* sender) { takeDateStyleFrom(sender); });
+    addAction(QStringLiteral("takeTimeStyleFrom:"), [this](QObject* sender) { takeTimeStyleFrom(sender); });
+    addAction(QStringLiteral("takeDateFormatterFrom:"), [this](QObject* sender) { takeDateFormatterFrom(sender); });
+    addAction(QStringLiteral("takeDateLocaleFrom:"), [this](QObject* sender) { takeDateLocaleFrom(sender); });
+    exampleDate(); // made once, when the class is first used
 }
 
-TLColumnTypeInspector::~TLColumnTypeInspector() = default;
+TLColumnTypeInspector::~TLColumnTypeInspector() {
+    observeOutline(nullptr);
+    m_enumerationEditor->invalidate();
+}
+
+void TLColumnTypeInspector::observeOutline(TLOutline* outline) {
+    if (outline == m_observedOutline)
+        return;
+    if (m_observedOutline)
+        m_observedOutline->removeObserver(this);
+    m_observedOutline = outline;
+    if (m_observedOutline)
+        m_observedOutline->addObserver(this);
+}
+
+void TLColumnTypeInspector::outlineDidChange(const TLOutlineChange& change) {
+    if (change.kind == TLOutlineChange::Kind::ColumnChanging && !change.isBefore && change.column &&
+        change.column == column() && (change.key == TLColumnTypeBinding || change.key == TLColumnFormatterBinding))
+        redisplay();
+}
 
 void TLColumnTypeInspector::registerClass() {
     static const bool registered = [] {
         VIInspectorClassRegistry::shared().registerClass<TLColumnTypeInspector>(
             QStringLiteral("TLColumnTypeInspector"));
+        TLDateEditor::registerScene();
+        TLNumberEditor::registerScene();
         kit::SceneRegistry::shared().registerScene(sceneName(), [](const kit::SceneContext& context) -> std::any {
             auto* inspector = context.ownerAs<TLColumnTypeInspector>();
             if (!inspector)
@@ -103,6 +135,22 @@ void TLColumnTypeInspector::registerClass() {
             o.numberControls->setVisible(false);
             stack->addWidget(o.numberControls);
 
+            o.dateControls = new QWidget(view);
+            auto* dateForm = new QFormLayout(o.dateControls);
+            dateForm->setContentsMargins(0, 0, 0, 0);
+            o.datePopup = new kit::PopUpButton(true, o.dateControls);
+            o.datePopup->setTarget(inspector);
+            // A long example must not widen the pane.
+            o.datePopup->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+            dateForm->addRow(kit::localized(QStringLiteral("Format:")), o.datePopup);
+            o.dateLocalePopup = new kit::PopUpButton(false, o.dateControls);
+            o.dateLocalePopup->setAction(QStringLiteral("takeDateLocaleFrom:"));
+            o.dateLocalePopup->setTarget(inspector);
+            o.dateLocalePopup->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+            dateForm->addRow(kit::localized(QStringLiteral("Locale:")), o.dateLocalePopup);
+            o.dateControls->setVisible(false);
+            stack->addWidget(o.dateControls);
+
             o.durationControls = new QWidget(view);
             auto* durationForm = new QFormLayout(o.durationControls);
             durationForm->setContentsMargins(0, 0, 0, 0);
@@ -130,9 +178,7 @@ void TLColumnTypeInspector::registerClass() {
             auto* enumStack = new QVBoxLayout(o.enumerationControls);
             enumStack->setContentsMargins(0, 0, 0, 0);
             enumStack->addWidget(new QLabel(kit::localized(QStringLiteral("Pop-up list values:")), o.enumerationControls));
-            o.enumerationList = new QListWidget(o.enumerationControls);
-            o.enumerationList->setSelectionMode(QAbstractItemView::ExtendedSelection);
-            o.enumerationList->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+            o.enumerationList = new TLEnumerationOutlineView(o.enumerationControls);
             o.enumerationList->setMinimumHeight(120);
             enumStack->addWidget(o.enumerationList);
             auto* buttons = new QHBoxLayout;
@@ -178,10 +224,7 @@ void TLColumnTypeInspector::awakeFromNib() {
     QObject::connect(o.addValueButton, &QPushButton::clicked, o.addValueButton, [this] { addEnumerationValue(); });
     QObject::connect(o.removeValueButton, &QPushButton::clicked, o.removeValueButton,
                      [this] { deleteSelectedEnumerationValues(); });
-    QObject::connect(o.enumerationList, &QListWidget::itemChanged, o.enumerationList, [this](QListWidgetItem* item) {
-        if (!m_filling)
-            enumerationItemRenamed(m_outlets.enumerationList->row(item), item->text());
-    });
+    m_enumerationEditor->setOutlineView(o.enumerationList);
     redisplay();
 }
 
@@ -219,6 +262,8 @@ void TLColumnTypeInspector::inspectObjects(const QList<std::any>& objects) {
             m_windowController = controller;
     }
     m_tableColumn = columns.size() == 1 ? columns.first() : nullptr;
+    TLColumn* model = column();
+    observeOutline(model && model->schema() ? model->schema()->outline() : nullptr);
     redisplay();
 }
 
@@ -249,14 +294,18 @@ void TLColumnTypeInspector::redisplay() {
     o.numberControls->setVisible(isNumber);
     if (isNumber)
         setFormatPopup();
+    const bool isDate = type && type->valueClass() == TLValueClass::Date;
+    o.dateControls->setVisible(isDate);
+    if (isDate) {
+        updateDatePopupTitle();
+        rebuildLocalePopup();
+        rebuildDateFormatPopUp();
+    }
     const bool isDuration = type && type->identifier() == TLDurationColumnTypeIdentifier;
     o.durationControls->setVisible(isDuration);
     if (isDuration)
         fillDurationControls();
-    if (isEnumeration)
-        fillEnumerationList();
-    else
-        o.enumerationList->clear();
+    m_enumerationEditor->setEnumeration(isEnumeration && model ? model->enumeration() : nullptr);
 
     o.summaryTypePopup->removeAllItems();
     o.summaryTypePopup->addItemWithTitle(kit::localized(QStringLiteral("None")));
@@ -349,12 +398,24 @@ void TLColumnTypeInspector::changeNumberFormat(QObject* sender) {
     if (!item || !model || !isEditable())
         return;
     const TLFormatterPtr chosen = item->representedObject().value<TLFormatterPtr>();
-    if (!chosen)
-        return; // the custom entry of a column without a formatter: its editor is not here yet
+    if (!chosen) {
+        // The custom entry of a column without a formatter: a format of the user's own.
+        numberEditor()->displayPanel(this);
+        return;
+    }
     TLFormatterPtr copy = chosen->copy();
     if (auto* number = dynamic_cast<TLNumberFormatter*>(copy.get()); number && number->standardFormatterTag() == 5)
         number->setCurrencyCode(QLocale().currencySymbol(QLocale::CurrencyIsoCode));
     setColumnFormatter(copy);
+}
+
+TLNumberEditor* TLColumnTypeInspector::numberEditor() {
+    if (!m_numberEditor) {
+        m_numberEditor = TLNumberEditor::load();
+        if (!m_numberEditor)
+            throw std::invalid_argument("Could not load TLNumberEditor");
+    }
+    return m_numberEditor.get();
 }
 
 void TLColumnTypeInspector::setColumnFormatter(const TLFormatterPtr& formatter) {
@@ -363,7 +424,7 @@ void TLColumnTypeInspector::setColumnFormatter(const TLFormatterPtr& formatter) 
         return;
     model->setFormatter(QVariant::fromValue(formatter));
     if (kit::UndoManager* undo = model->undoManager())
-        undo->setActionName(kit::localized(QStringLiteral("Column Format Change")));
+        setActionNameIfGrouped(*undo, kit::localized(QStringLiteral("Column Format Change")));
     redisplay();
 }
 
@@ -410,18 +471,6 @@ void TLColumnTypeInspector::changeDurationFormatter() {
     formatter->setHoursPerWeek(float(o.hoursPerWeekTextField->text().toInt()));
     formatter->setHoursPerMonth(float(o.hoursPerMonthTextField->text().toInt()));
     setColumnFormatter(formatter);
-}
-
-void TLColumnTypeInspector::fillEnumerationList() {
-    m_filling = true;
-    QListWidget* list = m_outlets.enumerationList;
-    list->clear();
-    if (TLEnumeration* enumeration = column() ? column()->enumeration() : nullptr)
-        for (const TLEnumerationMemberPtr& member : enumeration->orderedMembers()) {
-            auto* item = new QListWidgetItem(member->name(), list);
-            item->setFlags(item->flags() | Qt::ItemIsEditable);
-        }
-    m_filling = false;
 }
 
 // --- Actions
@@ -513,41 +562,11 @@ void TLColumnTypeInspector::computeWidthNow() {
 }
 
 void TLColumnTypeInspector::addEnumerationValue() {
-    TLEnumeration* enumeration = column() ? column()->enumeration() : nullptr;
-    if (!enumeration || !isEditable())
-        return;
-    enumeration->addMemberWithName(enumeration->copyUntitledNameForNewMember());
-    if (kit::UndoManager* undo = enumeration->undoManager())
-        undo->setActionName(kit::localized(QStringLiteral("New Item")));
-    fillEnumerationList();
-    QListWidget* list = m_outlets.enumerationList;
-    list->setCurrentRow(list->count() - 1);
-    list->editItem(list->currentItem());
+    if (isEditable())
+        m_enumerationEditor->addNewValue();
 }
 
 void TLColumnTypeInspector::deleteSelectedEnumerationValues() {
-    TLEnumeration* enumeration = column() ? column()->enumeration() : nullptr;
-    if (!enumeration || !isEditable())
-        return;
-    QList<TLEnumerationMemberPtr> members;
-    for (QListWidgetItem* item : m_outlets.enumerationList->selectedItems()) {
-        const int row = m_outlets.enumerationList->row(item);
-        if (row >= 0 && row < enumeration->countOfMembers())
-            members.append(enumeration->orderedMembers().at(row));
-    }
-    if (members.isEmpty())
-        return;
-    enumeration->removeMembers(members);
-    if (kit::UndoManager* undo = enumeration->undoManager())
-        undo->setActionName(kit::localized(QStringLiteral("Delete Item")));
-    fillEnumerationList();
-}
-
-void TLColumnTypeInspector::enumerationItemRenamed(int row, const QString& name) {
-    TLEnumeration* enumeration = column() ? column()->enumeration() : nullptr;
-    if (!enumeration || !isEditable() || row < 0 || row >= enumeration->countOfMembers())
-        return;
-    const TLEnumerationMemberPtr member = enumeration->orderedMembers().at(row);
-    if (member->name() != name)
-        member->setName(name);
+    if (isEditable() && m_outlets.enumerationList)
+        m_outlets.enumerationList->deleteSelection();
 }

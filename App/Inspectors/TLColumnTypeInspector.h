@@ -2,14 +2,22 @@
 
 #include "App/Inspectors/TLInspectorRegistry.h"
 #include "Frameworks/TLDataTypes/TLFormatter.h"
+#include "Frameworks/TLModel/TLOutlineChange.h"
 #include "Frameworks/VeskInspector/VIInspectorSection.h"
 
+#include <QDateTime>
+#include <QFont>
 #include <QPointer>
+#include <QStringList>
 
 #include <functional>
 
 class QCheckBox;
-class QListWidget;
+class TLDateEditor;
+class TLDateFormatter;
+class TLEnumerationEditor;
+class TLNumberEditor;
+class TLEnumerationOutlineView;
 class QPushButton;
 class TLColumn;
 class TLEditorState;
@@ -17,13 +25,17 @@ class TLTableColumn;
 class TLWindowController;
 class TableColumn;
 namespace kit {
+class AttributedString;
+class MenuItem;
 class PopUpButton;
 class TextField;
 } // namespace kit
 
 // The column section of the selection tab: the type, summary and width of the one selected column, and the values
 // of a pop-up list column. Each change goes through the model (or the content pane) and is one undo step.
-class TLColumnTypeInspector : public VIInspectorSection, public TLOutlineObjectsInspectorTest {
+class TLColumnTypeInspector : public VIInspectorSection,
+                              public TLOutlineObjectsInspectorTest,
+                              private TLOutlineObserver {
 public:
     TLColumnTypeInspector(const QVariantMap& dictionary, VIInspectorRegistry* registry);
     ~TLColumnTypeInspector() override;
@@ -52,6 +64,7 @@ public:
     void setAutosizingEnabled(bool enabled);
 
     // The pop-up list values.
+    TLEnumerationEditor* enumerationEditor() const { return m_enumerationEditor.get(); }
     void addEnumerationValue();
     void deleteSelectedEnumerationValues();
 
@@ -67,6 +80,34 @@ public:
     void changeDurationType(QObject* sender);
     void changeDurationFormatter();
 
+    // --- Date formats and locales (date columns)
+    // The one date every example of the date pull-down shows: the moment the inspector class was first used.
+    static const QDateTime& exampleDate();
+    // The locale identifiers offered, process-wide: built from the first inspected schema's date columns, then
+    // only extended.
+    static const QStringList& localeIdentifiers();
+    QString datePopupTitle() const { return m_datePopupTitle; }
+    void rebuildDateFormatPopUp();
+    void rebuildLocalePopup();
+    void updateDatePopupTitle();
+    void takeDateStyleFrom(QObject* sender);
+    void takeTimeStyleFrom(QObject* sender);
+    void takeDateFormatterFrom(QObject* sender);
+    void takeDateLocaleFrom(QObject* sender);
+    bool validateMenuItem(kit::MenuItem& item) override;
+    // The example, two spaces and the label in light grey; the label alone without an example.
+    static kit::AttributedString attributedTitleForExampleString(const QString& example, const QString& label,
+                                                                 const QFont& baseFont);
+    static QString labelForDateFormatter(const TLDateFormatter& formatter);
+    // The column's date formatter (the type's default when it has none); null for other columns.
+    std::shared_ptr<TLDateFormatter> columnDateFormatter() const;
+    // The date format editor and the number format editor, made on first use.
+    TLDateEditor* dateEditor();
+    TLNumberEditor* numberEditor();
+    // Set by the editors: the column's new formatter, one step named "Column Format Change".
+    void setNumberFormat(const TLFormatterPtr& formatter) { setColumnFormatter(formatter); }
+    void setDateFormat(const std::shared_ptr<TLDateFormatter>& formatter);
+
     struct Outlets {
         QPointer<kit::PopUpButton> columnTypePopup;
         QPointer<kit::PopUpButton> summaryTypePopup;
@@ -74,7 +115,7 @@ public:
         QPointer<QPushButton> computeWidthButton;
         QPointer<QCheckBox> autosizeColumnCheckbox;
         QPointer<QWidget> enumerationControls;
-        QPointer<QListWidget> enumerationList;
+        QPointer<TLEnumerationOutlineView> enumerationList;
         QPointer<QPushButton> addValueButton;
         QPointer<QPushButton> removeValueButton;
         QPointer<QWidget> numberControls;
@@ -85,6 +126,9 @@ public:
         QPointer<kit::TextField> hoursPerWeekTextField;
         QPointer<kit::TextField> hoursPerMonthTextField;
         QPointer<QCheckBox> verboseSwitch;
+        QPointer<QWidget> dateControls;
+        QPointer<kit::PopUpButton> datePopup;
+        QPointer<kit::PopUpButton> dateLocalePopup;
     };
     Outlets& outlets() { return m_outlets; }
 
@@ -92,13 +136,25 @@ protected:
     void awakeFromNib() override;
 
 private:
-    void fillEnumerationList();
+    // A change of the column's type or formatter made elsewhere (undo, a script) shows here.
+    void outlineDidChange(const TLOutlineChange& change) override;
+    void outlineWillGoAway() override { m_observedOutline = nullptr; }
+    void observeOutline(TLOutline* outline);
     void fillDurationControls();
     void setColumnFormatter(const TLFormatterPtr& formatter);
-    void enumerationItemRenamed(int row, const QString& name);
+    void addDateFormatItem(const kit::AttributedString& title, const QString& action, const QVariant& object,
+                           bool indent = true);
+    void addDateFormatItemWithFormatter(const std::shared_ptr<TLDateFormatter>& formatter, const QString& action,
+                                        const QVariant& object);
+    QString localeFromMenuItem(const kit::MenuItem* item) const;
+    QString chosenLocale() const;
     Outlets m_outlets;
+    std::unique_ptr<TLEnumerationEditor> m_enumerationEditor;
+    std::unique_ptr<TLDateEditor> m_dateEditor;
+    std::unique_ptr<TLNumberEditor> m_numberEditor;
+    QString m_datePopupTitle;
+    TLOutline* m_observedOutline = nullptr;
     TableColumn* m_tableColumn = nullptr;
     TLWindowController* m_windowController = nullptr;
-    bool m_filling = false;
     std::shared_ptr<const void> m_previousFormattersAndExampleNumbers;
 };

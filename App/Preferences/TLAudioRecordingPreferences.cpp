@@ -1,25 +1,22 @@
 #include "App/Preferences/TLAudioRecordingPreferences.h"
 
-#include "App/Preferences/TLAudioRecordingPreferenceKeys.h"
+#include "App/Documents/AudioRecordingSettings.h"
+#include "App/Documents/TLDocumentController.h"
 #include "Frameworks/VeskAppKit/VAOpenSystemPreferencePane.h"
 #include "Platform/Foundation/Bundle.h"
-#include "Platform/Foundation/Error.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/UserDefaults.h"
-#include "Platform/Kit/Application.h"
 #include "Platform/Kit/Window.h"
 
 #include <QAudioDevice>
 #include <QButtonGroup>
 #include <QDesktopServices>
-#include <QDir>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMediaDevices>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStandardPaths>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -36,25 +33,6 @@ std::function<QString()>& inputNameSource() {
 std::function<QString(bool)>& pathSource() {
     static std::function<QString(bool)> source;
     return source;
-}
-
-// Where recordings are kept while they are made: the cache folder of the program.
-QString recordingsFolder(bool createIfNecessary) {
-    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
-    const std::shared_ptr<kit::Bundle> bundle = kit::Bundle::mainBundle();
-    const QString identifier = bundle ? bundle->bundleIdentifier() : QStringLiteral("org.tandrel.Tandrel");
-    const QString path = QDir(base).filePath(identifier + QStringLiteral("/AudioRecordings"));
-    if (!createIfNecessary || QDir().mkpath(path))
-        return path;
-    // Said once per run: the pane asks each time it is shown.
-    static bool reported = false;
-    if (!reported && kit::Application::exists()) {
-        reported = true;
-        kit::Application::shared().presentError(kit::Error::make(
-            QStringLiteral("TLErrorDomain"), kit::ErrorCode::FileWriteUnknown,
-            kit::localizedFormat(QStringLiteral("The folder for audio recordings “%@” could not be made."), {path})));
-    }
-    return {};
 }
 
 } // namespace
@@ -81,7 +59,11 @@ void TLAudioRecordingPreferences::setTemporaryRecordingPathSource(std::function<
 }
 
 QString TLAudioRecordingPreferences::temporaryAudioRecordingPathCreateIfNecessary(bool createIfNecessary) {
-    return pathSource() ? pathSource()(createIfNecessary) : recordingsFolder(createIfNecessary);
+    if (pathSource())
+        return pathSource()(createIfNecessary);
+    // The document controller names the folder and presents a failure to make it.
+    TLDocumentController* documents = TLDocumentController::sharedDocumentController();
+    return documents ? documents->temporaryAudioRecordingPathCreateIfNecessary(createIfNecessary) : QString();
 }
 
 QWidget* TLAudioRecordingPreferences::loadControlBox() {
@@ -161,13 +143,13 @@ void TLAudioRecordingPreferences::_updateTemporaryAudioRecordingPath() {
 
 void TLAudioRecordingPreferences::_updateCompressionMatrix() {
     controlBox();
-    const QVariant stored = defaults().value(TLAudioRecordingCompressionOptimizedForQualityKey);
-    const bool quality = stored.isValid() ? stored.toBool() : TLAudioRecordingCompressionOptimizedForQualityDefault;
+    const QVariant stored = defaults().value(AudioRecordingSettings::CompressionOptimizedForQualityKey);
+    const bool quality = stored.isValid() ? stored.toBool() : AudioRecordingSettings::CompressionOptimizedForQualityDefault;
     m_compressionMatrix->button(quality ? 1 : 0)->setChecked(true);
 }
 
 void TLAudioRecordingPreferences::compressionSettingChanged(QObject*) {
-    defaults().setValue(TLAudioRecordingCompressionOptimizedForQualityKey, m_compressionMatrix->checkedId() == 1);
+    defaults().setValue(AudioRecordingSettings::CompressionOptimizedForQualityKey, m_compressionMatrix->checkedId() == 1);
     valuesHaveChanged();
 }
 

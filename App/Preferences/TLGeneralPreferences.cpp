@@ -1,7 +1,9 @@
 #include "App/Preferences/TLGeneralPreferences.h"
 
+#include "App/Application/TLController.h"
+#include "App/Documents/TLDocumentController.h"
+
 #include "Frameworks/TLModel/TLItem.h"
-#include "Frameworks/TLModel/TLUTI.h"
 #include "Frameworks/TLUI/OutlinerResourcePickerSourceProvider.h"
 #include "Frameworks/VeskFoundation/VFPerform.h"
 #include "Frameworks/VeskFoundation/VFPreferenceWrapper.h"
@@ -10,8 +12,9 @@
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/ObserverToken.h"
 #include "Platform/Foundation/UserDefaults.h"
-#include "Platform/Kit/ModalResponse.h"
-#include "Platform/Kit/SavePanel.h"
+#include "Platform/Foundation/RunLoop.h"
+#include "Platform/Kit/Menu.h"
+#include "Platform/Kit/Sheets.h"
 #include "Platform/Kit/Window.h"
 
 #include <QButtonGroup>
@@ -30,18 +33,9 @@
 
 namespace {
 
-const QString useDefaultTemplateKey = QStringLiteral("TLUseDefaultTemplate");
-const QString defaultTemplateKey = QStringLiteral("TLDefaultTemplate");
-
 // Process-wide state of the template area.
 std::optional<QString> g_cachedUseTemplateTitle;
 std::optional<QString> g_cachedThemeName;
-
-QUrl existingFile(const QString& path) {
-    if (path.isEmpty() || !QFileInfo(path).isAbsolute() || !QFileInfo::exists(path))
-        return {};
-    return QUrl::fromLocalFile(path);
-}
 
 QString nameWithoutExtension(const QUrl& url) {
     return QFileInfo(url.toLocalFile()).completeBaseName();
@@ -56,50 +50,67 @@ int tagOf(QObject* sender) {
 // --- Template source ---
 
 bool TLGeneralPreferencesTemplateSource::useDefaultTemplate() {
-    return kit::UserDefaults::standard().boolValue(useDefaultTemplateKey);
+    return OutlinerResourcePickerSourceProvider::shared().usesDefaultTemplate();
 }
 
 void TLGeneralPreferencesTemplateSource::setUseDefaultTemplate(bool use) {
-    kit::UserDefaults::standard().setValue(useDefaultTemplateKey, use);
+    OutlinerResourcePickerSourceProvider::shared().setUsesDefaultTemplate(use);
 }
 
 QUrl TLGeneralPreferencesTemplateSource::defaultTemplateURL() {
-    return existingFile(kit::UserDefaults::standard().stringValue(defaultTemplateKey));
+    return OutlinerResourcePickerSourceProvider::shared().defaultTemplateURL();
 }
 
 void TLGeneralPreferencesTemplateSource::setDefaultTemplateURL(const QUrl& url) {
-    kit::UserDefaults::standard().setValue(defaultTemplateKey, url.toLocalFile());
+    OutlinerResourcePickerSourceProvider::shared().setDefaultTemplateURL(url);
 }
 
 QUrl TLGeneralPreferencesTemplateSource::opmlDisplayThemeURL() {
     return OutlinerResourcePickerSourceProvider::shared().defaultOPMLThemeURL();
 }
 
-void TLGeneralPreferencesTemplateSource::setOPMLDisplayThemeURL(const QUrl& url) {
-    kit::UserDefaults::standard().setValue(OutlinerResourcePickerSourceProvider::OPMLThemeTemplateKey,
-                                           url.toLocalFile());
-    kit::UserDefaults::standard().synchronize();
-}
-
 QList<std::shared_ptr<VFPreference>> TLGeneralPreferencesTemplateSource::watchedPreferences() {
-    return {VFPreference::preferenceForKey(useDefaultTemplateKey), VFPreference::preferenceForKey(defaultTemplateKey),
-            VFPreference::preferenceForKey(OutlinerResourcePickerSourceProvider::OPMLThemeTemplateKey)};
+    using Provider = OutlinerResourcePickerSourceProvider;
+    return {VFPreference::preferenceForKey(Provider::UseDefaultTemplateKey),
+            VFPreference::preferenceForKey(Provider::DefaultTemplateKey),
+            VFPreference::preferenceForKey(Provider::OPMLThemeTemplateKey)};
 }
 
-void TLGeneralPreferencesTemplateSource::chooseTemplate(kit::Window* window, const QString& title,
-                                                        std::function<void(const QUrl&)> choose) {
-    auto panel = kit::OpenPanel::openPanel();
-    panel->setTitle(title);
-    panel->setPrompt(kit::localized(QStringLiteral("Choose")));
-    panel->setCanChooseFiles(true);
-    panel->setCanChooseDirectories(false);
-    panel->setAllowsMultipleSelection(false);
-    panel->setAllowedContentTypes({TLUTI::tltemplate(), TLUTI::tltemplatePackage(), TLUTI::tl3template(),
-                                   TLUTI::tl3templatePackage(), TLUTI::opmltemplate()});
-    panel->beginSheetModalForWindow(window, [panel, choose](int response) {
-        if (response == kit::ModalResponse::OK && !panel->URLs().isEmpty())
-            choose(panel->URLs().constFirst());
-    });
+// --- The picker's delegate ---
+
+GeneralPreferencesPickerDelegate::GeneralPreferencesPickerDelegate(QString title, kit::Window* window,
+                                                                   std::function<void(const QUrl&)> choose)
+    : m_title(std::move(title))
+    , m_window(window)
+    , m_choose(std::move(choose)) {}
+
+VUIConnectedFolderResourcePickerSourceProvider& GeneralPreferencesPickerDelegate::pickerSourceProvider() {
+    OutlinerResourcePickerSourceProvider& provider = OutlinerResourcePickerSourceProvider::shared();
+    provider.setFolderRegistry(&TLController::folderRegistry());
+    return provider;
+}
+
+VUIConnectedFolderResourcePickerPreviewProvider& GeneralPreferencesPickerDelegate::pickerPreviewProvider() {
+    if (TLDocumentController* controller = TLDocumentController::sharedDocumentController())
+        return *controller;
+    static VUIConnectedFolderResourcePickerPreviewProvider fallback;
+    return fallback;
+}
+
+void GeneralPreferencesPickerDelegate::choose(const QUrl& url, const VUIConnectedFolderResourcePickerUserSettings&) {
+    if (m_choose)
+        m_choose(url);
+    dismiss();
+}
+
+void GeneralPreferencesPickerDelegate::openConnectedFolders() {
+    TLController::openConnectedFoldersWindow(VUIConnectedFolderUse::Templates);
+}
+
+void GeneralPreferencesPickerDelegate::dismiss() {
+    if (m_window)
+        if (kit::Window* sheet = kit::attachedSheet(*m_window))
+            kit::endSheet(*sheet);
 }
 
 // --- Pane ---
@@ -298,16 +309,39 @@ void TLGeneralPreferences::choose(const QString& title, std::function<void(const
     kit::Window* window = m_templateChooseButton ? qobject_cast<kit::Window*>(m_templateChooseButton->window()) : nullptr;
     if (!window)
         return;
-    GeneralPreferencesPickerDelegate delegate{title, window, std::move(chosen)};
-    TLGeneralPreferencesTemplateSource::chooseTemplate(delegate.window, delegate.title, delegate.choose);
+    // The delegate and its picker live until the sheet ends.
+    auto delegate = std::make_shared<GeneralPreferencesPickerDelegate>(title, window, std::move(chosen));
+    QPointer<kit::Window> picker = VUIConnectedFolderResourcePicker::getPickerWindow(delegate.get(), true);
+    QPointer<kit::Window> parent = window;
+    kit::runOnMainAsync([delegate, picker, parent] {
+        if (!picker)
+            return;
+        if (!parent) {
+            picker->deleteLater();
+            return;
+        }
+        kit::beginSheet(*parent, *picker, [delegate, picker](int) {
+            if (picker)
+                picker->deleteLater();
+        });
+    });
 }
 
 void TLGeneralPreferences::templateChooseButtonAction(QObject*) {
+    // Template Picker navigation title
     choose(kit::localized(QStringLiteral("Choose a Template")),
            [](const QUrl& url) { TLGeneralPreferencesTemplateSource::setDefaultTemplateURL(url); });
 }
 
 void TLGeneralPreferences::chooseOPMLDisplayThemeAction(QObject*) {
-    choose(kit::localized(QStringLiteral("Choose a Theme")),
-           [](const QUrl& url) { TLGeneralPreferencesTemplateSource::setOPMLDisplayThemeURL(url); });
+    QPointer<TLGeneralPreferences> pane(this);
+    // Template Picker navigation title
+    choose(kit::localized(QStringLiteral("Choose a Theme")), [pane](const QUrl& url) {
+        // The document controller stores the theme and gives it to the open OPML documents.
+        TLDocumentController* documents = TLDocumentController::sharedDocumentController();
+        if (documents && pane)
+            documents->applyTemplateForModel(url, *pane);
+        else
+            OutlinerResourcePickerSourceProvider::shared().setDefaultOPMLThemeURL(url);
+    });
 }

@@ -2,6 +2,7 @@
 
 #include "Frameworks/VeskAppKit/VAPreferenceClient.h"
 #include "Frameworks/VeskFoundation/VFPreference.h"
+#include "Frameworks/VeskUI/VUIConnectedFolderResourcePicker.h"
 #include "Platform/Foundation/ObserverToken.h"
 
 #include <QPointer>
@@ -18,8 +19,8 @@ class QPushButton;
 class QRadioButton;
 class QCheckBox;
 
-// Where the General pane reads and writes the new-document choice, the default template and the OPML theme, and
-// how it lets the user pick a file. One place, so that the template source and its picker plug in here.
+// Where the General pane reads and writes the new-document choice, the default template and the OPML theme: the
+// template source provider.
 class TLGeneralPreferencesTemplateSource {
 public:
     static bool useDefaultTemplate();
@@ -27,21 +28,30 @@ public:
     static QUrl defaultTemplateURL();
     static void setDefaultTemplateURL(const QUrl& url);
     static QUrl opmlDisplayThemeURL();
-    // Stores the theme for OPML documents.
-    static void setOPMLDisplayThemeURL(const QUrl& url);
     // The preferences behind the three settings (watched by the pane).
     static QList<std::shared_ptr<VFPreference>> watchedPreferences();
-    // Lets the user choose a template file in a sheet on the window; the callback gets the file, not called when
-    // the user cancels.
-    static void chooseTemplate(kit::Window* window, const QString& title, std::function<void(const QUrl&)> choose);
 };
 
-// The answers given to the template picker of the General pane: its title, the window its sheet hangs on and
-// what to do with the chosen file.
-struct GeneralPreferencesPickerDelegate {
-    QString title;
-    kit::Window* window = nullptr;
-    std::function<void(const QUrl&)> choose;
+// The answers given to the template picker of the General pane: its title, the window its sheet hangs on and what
+// to do with the chosen file. Dismissing or cancelling ends the sheet; managing folders opens the connected folders.
+class GeneralPreferencesPickerDelegate : public VUIConnectedFolderResourcePickerDelegate {
+public:
+    GeneralPreferencesPickerDelegate(QString title, kit::Window* window, std::function<void(const QUrl&)> choose);
+
+    QString title() const { return m_title; }
+    kit::Window* window() const { return m_window; }
+
+    VUIConnectedFolderResourcePickerSourceProvider& pickerSourceProvider() override;
+    VUIConnectedFolderResourcePickerPreviewProvider& pickerPreviewProvider() override;
+    QString pickerTitle() const override { return m_title; }
+    void choose(const QUrl& url, const VUIConnectedFolderResourcePickerUserSettings& settings) override;
+    void openConnectedFolders() override;
+    void dismiss() override;
+
+private:
+    QString m_title;
+    QPointer<kit::Window> m_window;
+    std::function<void(const QUrl&)> m_choose;
 };
 
 // The General pane: appearance, full-screen mode, automatic URL attachments, style propagation, the paste setting,

@@ -5,6 +5,7 @@
 #include "Frameworks/TLModel/TLItemTreeNode.h"
 #include "Frameworks/TLView/TLOutlineRow.h"
 #include "Frameworks/TLView/TLOutlineView.h"
+#include "Frameworks/VeskBase/VBExpectedDeallocation.h"
 #include "Platform/Foundation/Bundle.h"
 
 #include <QVBoxLayout>
@@ -20,7 +21,17 @@ TLSectionsViewController::~TLSectionsViewController() {
 
 void TLSectionsViewController::setParentWindowController(TLWindowController* windowController) {
     m_windowController = windowController;
-    if (isViewLoaded() && m_treeController)
+    if (!isViewLoaded())
+        return;
+    // After invalidate (the window's outline was replaced) the pane starts over with a fresh tree controller.
+    if (windowController && (!m_treeController || m_treeController->isInvalidated())) {
+        m_treeController = std::make_unique<SectionsTreeController>();
+        m_treeController->setOutlineView(m_outlineView);
+        m_isClosing = false;
+        if (m_outlineView)
+            m_outlineView->setIsClosing(false);
+    }
+    if (m_treeController)
         m_treeController->setWindowController(windowController);
 }
 
@@ -39,13 +50,17 @@ void TLSectionsViewController::loadView() {
 void TLSectionsViewController::viewDidLoad() {
     m_outlineView->sizeOutlineColumnToSpanWidth();
     m_treeController->setWindowController(m_windowController);
+    m_outlineView->setDrawTransparentBackgroundColor(true);
+    m_outlineView->setShouldAutomaticallyHideHorizontalScroller(false);
+    // Selected sections draw in white: on the desktop's selection colour, not the content pane's pale one.
+    m_outlineView->setHighlightColor(m_outlineView->palette().color(QPalette::Active, QPalette::Highlight));
     setOutline(m_windowController ? m_windowController->outline() : nullptr);
     updateBackgroundColor();
 }
 
 void TLSectionsViewController::viewWillAppear() {
     if (m_outlineView)
-        m_outlineView->viewport()->update();
+        m_outlineView->updateVisibleCellsBasedOnVisibleRect();
 }
 
 void TLSectionsViewController::setOutline(TLOutline* outline) {
@@ -67,6 +82,8 @@ void TLSectionsViewController::updateBackgroundColor() {
         m_outlineView->setBackgroundColor(Qt::transparent);
         m_outlineView->viewport()->setAutoFillBackground(false);
     }
+    if (m_treeController)
+        m_treeController->setBackgroundColor(Qt::transparent);
 }
 
 void TLSectionsViewController::setIsClosing(bool closing) {
@@ -76,11 +93,18 @@ void TLSectionsViewController::setIsClosing(bool closing) {
 }
 
 void TLSectionsViewController::invalidate() {
+    if (VBExpectedDeallocationCheckEnabled())
+        VBExpectDeallocation(this);
     setIsClosing(true);
     if (m_treeController)
         m_treeController->invalidateSections();
     m_outline = nullptr;
     m_windowController = nullptr;
+}
+
+void TLSectionsViewController::_tearDownSectionsTreeController() {
+    if (m_treeController)
+        m_treeController->attachOutline(nullptr);
 }
 
 void TLSectionsViewController::contentTreeControllerDidUpdateChildItemsForParent(TLItem* parent) {

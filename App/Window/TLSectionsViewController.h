@@ -40,6 +40,8 @@ public:
     void setIsClosing(bool closing);
     // Tears the pane down: the tree controller is invalidated, the outline and window controller dropped.
     void invalidate();
+    // The tree controller lets go of the outline.
+    void _tearDownSectionsTreeController();
 
     // The content pane changed the children of a row (indent, add-and-indent): re-lays out that row here.
     void contentTreeControllerDidUpdateChildItemsForParent(TLItem* parent);

@@ -92,6 +92,8 @@ TLWindowController::TLWindowController(kit::Window* window, QObject* parent)
                               [this](QObject* sender) { toggleSidebarVisibility(sender); });
     kit::Responder::addAction(QStringLiteral("toggleInspectorPanel:"),
                               [this](QObject* sender) { toggleInspectorPanel(sender); });
+    kit::Responder::addAction(QStringLiteral("chooseTemplateThemeForDocument:"),
+                              [this](QObject* sender) { chooseTemplateThemeForDocument(sender); });
     kit::Responder::addAction(QStringLiteral("performActionFromDocumentInfoBar"),
                               [this](QObject*) { performActionFromDocumentInfoBar(); });
     kit::Responder::addAction(QStringLiteral("dismissDocumentInfoBar"), [this](QObject*) { dismissDocumentInfoBar(); });
@@ -687,8 +689,11 @@ void TLWindowController::_bookOutlineDidChange() {
     updateForSupportedFeatures(current->supportedFeatures().get());
     if (m_contentViewController)
         m_contentViewController->outlineDidChangeTo(current);
-    if (TLSectionsViewController* sections = sectionsViewController())
+    if (TLSectionsViewController* sections = sectionsViewController()) {
+        // The will-change half invalidated the pane; it takes the window again for the new outline.
+        sections->setParentWindowController(this);
         sections->outlineDidChangeTo(current);
+    }
     stylesOutlineDidChange(current);
     _updateOutlineViewCanResizeColumns();
     updateExplanationBar();
@@ -706,6 +711,9 @@ void TLWindowController::_documentWillSave() {
     TLDocument* owner = document();
     if (m_contentViewController && owner)
         m_contentViewController->documentWillSaveWithAutosaving(owner->autosavingIsImplicitlyCancellable());
+    if (TLSectionsViewController* sections = sectionsViewController())
+        if (SectionsTreeController* tree = sections->sectionsTreeController())
+            tree->documentWillSave();
 }
 
 void TLWindowController::_editorDidChange(const QString& operation) {

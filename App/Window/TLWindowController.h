@@ -2,6 +2,7 @@
 
 #include "Frameworks/VeskAppKit/VAToolbarWindowController.h"
 #include "Frameworks/VeskInspector/VIInspectionSet.h"
+#include "Frameworks/VeskUI/VUIConnectedFolderResourcePicker.h"
 #include "Platform/Foundation/Error.h"
 #include "Platform/Foundation/ObserverToken.h"
 
@@ -15,6 +16,8 @@
 #include <memory>
 #include <vector>
 
+class RecordingBar;
+class RecordingBarViewController;
 class ContentTreeController;
 class FilterChooserDelegate;
 class TLBook;
@@ -72,7 +75,9 @@ inline const QString TLJavaScriptInspectorTabIdentifier =
 // scene's caller owns the controller. The editor state is shared with the document while a save writes it. The book
 // belongs to the document. Every observation is an ObserverToken: starting one that runs, or stopping one that does
 // not, does nothing.
-class TLWindowController : public VAToolbarWindowController, public VIInspectionSetProvider {
+class TLWindowController : public VAToolbarWindowController,
+                           public VIInspectionSetProvider,
+                           public VUIConnectedFolderResourcePickerDelegate {
     Q_OBJECT
 public:
     explicit TLWindowController(kit::Window* window = nullptr, QObject* parent = nullptr);
@@ -106,6 +111,15 @@ public:
     kit::SplitViewController* mainSplitViewController() const;
     QSplitter* mainSplitView() const;
     TLContentViewController* tlContentViewController() const;
+
+    // --- Theme picker: a sheet of templates whose styles the chosen one gives the document ---
+    void chooseTemplateThemeForDocument(QObject* sender);
+    VUIConnectedFolderResourcePickerSourceProvider& pickerSourceProvider() override;
+    VUIConnectedFolderResourcePickerPreviewProvider& pickerPreviewProvider() override;
+    QString pickerTitle() const override;
+    void choose(const QUrl& url, const VUIConnectedFolderResourcePickerUserSettings& settings) override;
+    void openConnectedFolders() override;
+    void dismiss() override;
     ContentTreeController* treeController() const;
     // Fills the application's Keep Sorted or Sort Once submenu through the content tree controller.
     void updateSortingMenu(kit::Menu* menu);
@@ -264,6 +278,14 @@ public:
     void toggleSidebarVisibility(QObject* sender = nullptr);
     void toggleInspectorPanel(QObject* sender = nullptr);
 
+    // --- Audio recording ---
+    // The title-bar accessory that shows a recording (made on first use and kept) and its bar.
+    RecordingBarViewController* recordingBarViewController();
+    RecordingBar* recordingBar();
+    // Shows the accessory / removes it.
+    void didBeginRecording();
+    void didEndRecording();
+
     void windowWillClose() override;
 
 protected:
@@ -302,6 +324,7 @@ private:
     QString m_currentToolbarConfigurationName = QStringLiteral("Tandrel");
     QPointer<kit::SegmentedControl> m_styleToolbarSegmentedControl;
     QPointer<kit::PopUpButton> m_scalePopUpButton;
+    QPointer<RecordingBarViewController> m_recordingBarViewController;
     int m_searchScope = 0;
     QString m_searchScopeColumnIdentifier;
 

@@ -335,3 +335,16 @@ QDateTime TLDateFormatter::sampleDateForCalendar(const QString&) {
     // 25 December, 3:45:30 in the afternoon: day, month and hour can't be mistaken for one another.
     return QDateTime(QDate(2006, 12, 25), QTime(15, 45, 30));
 }
+
+QString TLDateFormatter::currentLocaleIdentifier() {
+    return tlicu::localeName({});
+}
+
+QString TLDateFormatter::displayNameForLocaleIdentifier(const QString& identifier) {
+    if (identifier.isEmpty() || !tlicu::isKnownLocale(identifier))
+        return identifier;
+    icu::UnicodeString name;
+    tlicu::locale(identifier).getDisplayName(tlicu::locale({}), name);
+    const QString display = tlicu::fromUnicode(name);
+    return display.isEmpty() ? identifier : display;
+}

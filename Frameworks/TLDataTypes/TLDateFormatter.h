@@ -62,6 +62,10 @@ public:
                                      kit::Error* error = nullptr);
     static std::shared_ptr<TLDateFormatter>
     newUserPreferenceFormatterWithSettings(const TLDateFormatterBasicSettings& settings, int dateStyle, int timeStyle);
+    // The identifier of the user's locale (what an empty locale stands for), and a locale's name as the user's
+    // locale spells it (the identifier itself when ICU has none).
+    static QString currentLocaleIdentifier();
+    static QString displayNameForLocaleIdentifier(const QString& identifier);
     // A date that shows every field distinctly (month > 12 days, afternoon hour) in the calendar.
     static QDateTime sampleDateForCalendar(const QString& calendar);
 

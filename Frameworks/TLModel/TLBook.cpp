@@ -445,8 +445,10 @@ public:
             }
             kit::Error decryptError;
             std::shared_ptr<VFDocumentEncryptionSettings> settings;
-            std::optional<QByteArray> plain =
-                VFDocumentEncryptionSettings::decryptData(data, *password, &settings, &decryptError);
+            std::optional<QByteArray> plain;
+            delegate->performKeyDerivation([&] {
+                plain = VFDocumentEncryptionSettings::decryptData(data, *password, &settings, &decryptError);
+            });
             if (plain) {
                 *payload = *plain;
                 outcome.encryption = settings;

@@ -83,6 +83,9 @@ public:
     // A password for an encrypted file (count: 1 for the first request, 2 after a wrong one, ...); nullopt to stop,
     // with a user-cancelled error.
     virtual std::optional<QString> promptForPasswordWithCount(int count, const QString& hint, kit::Error* error) = 0;
+    // Runs the costly key derivation of one password attempt; a document runs it off the main thread with its
+    // progress shown. Here it runs in place.
+    virtual void performKeyDerivation(const std::function<void()>& work) { work(); }
     // The older XML form: false stops the open; *openReadOnly may be set.
     virtual bool performUpgradeToType(const QString& type, bool* openReadOnly, kit::Error* error) {
         Q_UNUSED(type);

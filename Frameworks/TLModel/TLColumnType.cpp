@@ -1,5 +1,6 @@
 #include "Frameworks/TLModel/TLColumnType.h"
 
+#include "Frameworks/TLDataTypes/TLDateFormatter.h"
 #include "Frameworks/TLDataTypes/TLPopulation.h"
 #include "Frameworks/TLDataTypes/TLTextStorage.h"
 #include "Frameworks/TLModel/TLColumn.h"
@@ -290,6 +291,11 @@ TLSortKey TLDateColumnType::sortKey(const QVariant& value) const {
         key.number = double(date.toMSecsSinceEpoch());
     }
     return key;
+}
+
+TLFormatterPtr TLDateColumnType::defaultFormatter() const {
+    // A column without a formatter shows the short date and time.
+    return std::make_shared<TLDateFormatter>(TLDateFormatter::ShortStyle, TLDateFormatter::ShortStyle);
 }
 
 QString TLDateColumnType::displayString(const QVariant& value) const {

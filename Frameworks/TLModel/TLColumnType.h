@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Frameworks/TLDataTypes/TLFormatter.h"
 #include "Frameworks/TLDataTypes/TLValueClass.h"
 
 #include <QByteArray>
@@ -47,6 +48,8 @@ public:
     virtual QString descendingSortDisplayName() const;
     // Whether the type's values use a formatter (number, date and duration types).
     virtual bool usesFormatter() const { return false; }
+    // A new formatter showing values as a column without one does; none for types without formatters.
+    virtual TLFormatterPtr defaultFormatter() const { return nullptr; }
 
     bool valuesInheritFromClass(TLValueClass valueClass) const { return this->valueClass() == valueClass; }
 
@@ -124,6 +127,7 @@ public:
     QString ascendingSortDisplayName() const override;
     QString descendingSortDisplayName() const override;
     bool usesFormatter() const override { return true; }
+    TLFormatterPtr defaultFormatter() const override;
     TLSortKey sortKey(const QVariant& value) const override;
     QString displayString(const QVariant& value) const override;
     QVariant valueFromDisplayString(const QString& text, const TLColumn* column) const override;

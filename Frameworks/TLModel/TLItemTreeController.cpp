@@ -4,10 +4,12 @@
 #include "Frameworks/TLModel/TLColumn.h"
 #include "Frameworks/TLModel/TLEditorState.h"
 #include "Frameworks/TLModel/TLItem.h"
+#include "Frameworks/TLModel/TLItemPasteboardImporter.h"
 #include "Frameworks/TLModel/TLModelConstants.h"
 #include "Frameworks/TLModel/TLModelLocalized.h"
 #include "Frameworks/TLModel/TLOutline.h"
 #include "Frameworks/TLModel/TLSchema.h"
+#include "Frameworks/TLModel/TLUTI.h"
 #include "Platform/Foundation/NotificationCenter.h"
 
 #include <QUrlQuery>
@@ -71,6 +73,7 @@ void TLItemTreeController::setOutline(TLOutline* outline) {
     m_textCounts.clear();
     m_selectedItems.clear();
     m_delayedParents.clear();
+    m_insertionParent = nullptr;
     m_focus = TLItemSet([this] { rebuildTree(); });
     if (m_outline) {
         m_outline->addObserver(this);
@@ -122,6 +125,7 @@ void TLItemTreeController::invalidate() {
     m_content = nullptr;
     m_selectedItems.clear();
     m_delayedParents.clear();
+    m_insertionParent = nullptr;
     m_focus = TLItemSet([this] { rebuildTree(); }); // its rows may be gone
     m_treeColumns.clear();
     clearNodes();
@@ -341,6 +345,7 @@ void TLItemTreeController::rebuildTree() {
     std::unique_ptr<TLItemTreeNode> oldRoot = std::move(m_root);
     clearNodes();
     m_delayedParents.clear();
+    m_insertionParent = nullptr;
     if (m_content && !m_invalidated) {
         m_focus.removeItemsNotInOutline();
         computeFilterVisibility();
@@ -648,7 +653,59 @@ bool TLItemTreeController::shouldDelaySortingOfChildrenOfNode(const TLItemTreeNo
     return m_delaySorting && !m_allowSortingWhileEditing;
 }
 
+int TLItemTreeInsertionLocation::effectiveChildIndex() const {
+    return parentNode ? std::clamp(childIndex, 0, parentNode->countOfChildNodes()) : 0;
+}
+
+TLItemTreeInsertionLocation TLItemTreeController::insertionLocation() const {
+    TLItemTreeNode* parent = m_insertionParent ? nodeForObject(m_insertionParent) : nullptr;
+    return parent ? TLItemTreeInsertionLocation{parent, m_insertionIndex} : TLItemTreeInsertionLocation{};
+}
+
+void TLItemTreeController::setInsertionLocation(const TLItemTreeInsertionLocation& location) {
+    m_insertionParent = location.parentNode ? location.parentNode->transitivelyRepresentedObject() : nullptr;
+    m_insertionIndex = location.childIndex;
+}
+
+TLItemTreeInsertionLocation
+TLItemTreeController::modelLocationFromViewLocation(const TLItemTreeInsertionLocation& location) const {
+    TLItemTreeNode* parent = location.parentNode;
+    TLItem* parentItem = parent ? parent->transitivelyRepresentedObject() : nullptr;
+    if (!parentItem)
+        return {};
+    // Before the node shown at the index; past the last shown node, at the end of the row's children (sorted or
+    // filtered children are not in the model's order).
+    const int index = location.childIndex;
+    if (index >= 0 && index < parent->countOfChildNodes()) {
+        const TLItem* before = parent->childNodes()[size_t(index)]->transitivelyRepresentedObject();
+        if (before && before->parent() == parentItem)
+            return {parent, before->indexInParent()};
+    }
+    return {parent, index < 0 ? 0 : parentItem->countOfChildren()};
+}
+
+int TLItemTreeController::initialIndexForChildNode(const TLItemTreeNode* child, const TLItemTreeNode* parent) const {
+    if (!child || !parent || !shouldDelaySortingOfChildrenOfNode(parent))
+        return -1;
+    const TLItemTreeInsertionLocation location = insertionLocation();
+    if (location.parentNode == parent)
+        return location.effectiveChildIndex();
+    const TLItem* item = child->transitivelyRepresentedObject();
+    return std::clamp(item ? item->indexInParent() : 0, 0, parent->countOfChildNodes());
+}
+
+QStringList
+TLItemTreeController::acceptedPasteboardTypesForTreeNodeInsertionLocation(const TLItemTreeInsertionLocation&) const {
+    QStringList types{TLUTI::tlXMLItemPboardType(), TLUTI::tlXMLItemArchiveFilePboardType(),
+                      TLUTI::tl3XMLItemPboardType()};
+    for (const QString& type : TLItemPasteboardImporter::importableTypes())
+        if (!types.contains(type))
+            types.append(type);
+    return types;
+}
+
 void TLItemTreeController::clearDelayedSorting() {
+    m_insertionParent = nullptr;
     const QSet<TLItem*> parents = std::exchange(m_delayedParents, {});
     for (TLItem* parent : parents)
         if (TLItemTreeNode* node = nodeForObject(parent))
@@ -662,6 +719,8 @@ void TLItemTreeController::removeItemSubtreeReferences(TLItem* item) {
     item->apply([&](TLItem* row) {
         m_selectedItems.removeAll(row);
         m_delayedParents.remove(row);
+        if (row == m_insertionParent)
+            m_insertionParent = nullptr;
         m_textCounts.remove(row); // its address may come back as another row
         return true;
     });
@@ -722,10 +781,30 @@ void TLItemTreeController::applyChange(const TLOutlineChange& change) {
             const bool plain = change.kind == Kind::ItemInserted && m_sortDescriptors.isEmpty() &&
                                (node != m_root.get() || !m_focus.isFocused()) &&
                                change.index <= node->countOfChildNodes() && !m_nodes.contains(change.item);
+            // Sorted, a new row's node goes where initialIndexForChildNode says (while sorting waits, where the
+            // user put it), else by the sort order.
+            const bool sortedInsert = change.kind == Kind::ItemInserted && !m_sortDescriptors.isEmpty() &&
+                                      (node != m_root.get() || !m_focus.isFocused()) &&
+                                      !m_nodes.contains(change.item);
             if (plain) {
                 TLItemTreeNode* child = makeNode(change.item, node);
                 buildSubtree(child);
                 node->m_children.insert(node->m_children.begin() + change.index, child);
+                invalidateVisibleOrder();
+                m_selectionDirty = true;
+            } else if (sortedInsert) {
+                TLItemTreeNode* child = makeNode(change.item, node);
+                buildSubtree(child);
+                const int index = initialIndexForChildNode(child, node);
+                if (index >= 0) {
+                    node->m_children.insert(node->m_children.begin() + std::min(index, node->countOfChildNodes()),
+                                            child);
+                    if (shouldDelaySortingOfChildrenOfNode(node))
+                        m_delayedParents.insert(node->m_item);
+                } else {
+                    node->m_children.push_back(child);
+                    sortNodes(node->m_children);
+                }
                 invalidateVisibleOrder();
                 m_selectionDirty = true;
             } else {

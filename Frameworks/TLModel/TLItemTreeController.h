@@ -54,6 +54,19 @@ struct TLSortDescriptor {
     bool operator==(const TLSortDescriptor&) const = default;
 };
 
+// A place among the nodes as a view shows them: a parent node and an index among its child nodes (or, from
+// modelLocationFromViewLocation, among its row's children).
+struct TLItemTreeInsertionLocation {
+    TLItemTreeNode* parentNode = nullptr;
+    int childIndex = 0;
+    bool isValid() const { return parentNode != nullptr; }
+    // The child index bounded by the parent's child nodes (0 ... count).
+    int effectiveChildIndex() const;
+};
+inline int TLTreeNodeInsertionLocationGetChildIndex(const TLItemTreeInsertionLocation& location) {
+    return location.childIndex;
+}
+
 // The base of every tree controller that presents an outline (content, sections, printing, export). It arranges
 // the rows under its content row into nodes: focused on the focus set's rows, filtered by the combined filter, and
 // sorted by the editor state's column sort orders (non-destructively: the model's order is untouched). It keeps
@@ -144,6 +157,21 @@ public:
     virtual bool shouldDelaySortingOfChildrenOfNode(const TLItemTreeNode* node) const;
     // Sorts the children whose sorting was delayed.
     virtual void clearDelayedSorting();
+    // Where the view last put a new row (Return, paste) while sorting waits; invalid when none. Dropped when the
+    // delayed sorting is cleared or the tree is rebuilt.
+    TLItemTreeInsertionLocation insertionLocation() const;
+    void setInsertionLocation(const TLItemTreeInsertionLocation& location);
+    // The same place in the model: the parent row's node and the index among the row's children.
+    TLItemTreeInsertionLocation modelLocationFromViewLocation(const TLItemTreeInsertionLocation& location) const;
+    // Where a new row's node goes among its parent's child nodes; -1 lets the sort order place it. While the
+    // parent's sorting waits: the insertion location's index when it is under that parent, else the row's index.
+    virtual int initialIndexForChildNode(const TLItemTreeNode* child, const TLItemTreeNode* parent) const;
+
+    // --- Pasting
+    // The pasteboard types a paste or drop at the location reads, best first: the native item types, then those
+    // of the registered pasteboard importers.
+    virtual QStringList acceptedPasteboardTypesForTreeNodeInsertionLocation(
+        const TLItemTreeInsertionLocation& location) const;
     bool hasDelayedSorting() const { return !m_delayedParents.isEmpty(); }
 
     // --- Arranging
@@ -285,6 +313,8 @@ private:
     bool m_delaySorting = false;
     bool m_allowSortingWhileEditing = false;
     QSet<TLItem*> m_delayedParents;
+    TLItem* m_insertionParent = nullptr;
+    int m_insertionIndex = 0;
     int m_queueDepth = 0;
     bool m_queuedRebuild = false;
 

@@ -17,6 +17,8 @@ inline const QString TLOutlineHorizontalGridColorDidChangeNotification =
     QStringLiteral("TLOutlineHorizontalGridColorDidChangeNotification");
 inline const QString TLOutlineMarginColorDidChangeNotification =
     QStringLiteral("TLOutlineMarginColorDidChangeNotification");
+inline const QString TLOutlineAutothemingDidChangeNotification =
+    QStringLiteral("TLOutlineAutothemingDidChangeNotification");
 inline const QString TLSchemaColumnsDidChangeNotification = QStringLiteral("TLSchemaColumnsDidChangeNotification");
 
 // TLOutlineDidChangeNotification user info: the operation key and its values.

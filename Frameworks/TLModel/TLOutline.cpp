@@ -1,14 +1,19 @@
 #include "Frameworks/TLModel/TLOutline.h"
 
 #include "Frameworks/TLDataTypes/TLTextStorage.h"
+#include "Frameworks/TLModel/TLBookErrors.h"
 #include "Frameworks/TLModel/TLColumn.h"
+#include "Frameworks/TLModel/TLItemPasteboardImporter.h"
 #include "Frameworks/TLModel/TLModelConstants.h"
 #include "Frameworks/TLModel/TLModelLocalized.h"
+#include "Frameworks/TLModel/TLOutlineXMLReader.h"
+#include "Frameworks/TLModel/TLUTI.h"
 #include "Frameworks/VeskStyle/VSNamedStyle.h"
 #include "Frameworks/VeskStyle/VSNamedStyleList.h"
 #include "Frameworks/VeskStyle/VSStyle.h"
 #include "Frameworks/VeskStyle/VSStyleContext.h"
 #include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/Foundation/Pasteboard.h"
 #include "Platform/Foundation/UndoManager.h"
 #include "Platform/Text/AttributedString.h"
 
@@ -282,6 +287,17 @@ void TLOutline::setBackgroundColor(const QColor& color) {
     setColor(m_backgroundColor, color, QStringLiteral("backgroundColor"), {}, &TLOutline::setBackgroundColor);
 }
 
+void TLOutline::setAutothemingEnabled(bool enabled, bool inDarkMode) {
+    if (enabled == m_autothemingEnabled && inDarkMode == m_autothemingInDarkMode)
+        return;
+    const bool oldEnabled = m_autothemingEnabled;
+    const bool oldDark = m_autothemingInDarkMode;
+    m_autothemingInDarkMode = inDarkMode;
+    setAndAnnounce(QStringLiteral("isAutothemingEnabled"), m_autothemingEnabled, enabled);
+    registerUndo(this, [this, oldEnabled, oldDark] { setAutothemingEnabled(oldEnabled, oldDark); });
+    notificationCenter().post(TLOutlineAutothemingDidChangeNotification, this);
+}
+
 // --- Filters
 
 void TLOutline::addFilter(const TLOutlineFilter::Ptr& filter) {
@@ -391,4 +407,56 @@ bool TLOutline::setValueForKey(const QString& key, const QVariant& value) {
     else
         return false;
     return true;
+}
+
+QList<TLItem*> TLOutline::pasteItemsFromPasteboard(const kit::Pasteboard& pasteboard, const kit::DraggingInfo*,
+                                                   int /*filteredOperationMask*/, const QString& type,
+                                                   TLItem* parentItem, int childIndex, TLEditorState* editorState,
+                                                   const void* attachmentOwner, int pasteKind, kit::Error* error) {
+    const QString description = tlLocalized("The rows could not be pasted.");
+    if (type.isEmpty()) {
+        kit::Error::assign(error, TLModelErrors::make(TLModelErrorUnknownFileType, description,
+                                                      tlLocalized("Nothing on the pasteboard can be pasted here.")));
+        return {};
+    }
+    if (!parentItem || parentItem->outline() != this || !isEditable()) {
+        kit::Error::assign(error, TLModelErrors::make(TLModelErrorBadValue, description,
+                                                      tlLocalized("The rows have no place to go.")));
+        return {};
+    }
+    const int index = std::clamp(childIndex, 0, parentItem->countOfChildren());
+    if (type == TLUTI::tlXMLItemPboardType()) {
+        const QList<TLItem::Ptr> rows = TLOutlineXMLReader::readItems(pasteboard.dataForType(type), *this, error);
+        if (rows.isEmpty())
+            return {};
+        parentItem->insertChildItems(rows, index);
+        QList<TLItem*> made;
+        for (const TLItem::Ptr& row : rows)
+            if (row->parent() == parentItem)
+                made.append(row.get());
+        return made;
+    }
+    const TLItemPasteboardImporterClass* importerClass = TLItemPasteboardImporter::classForType(type);
+    if (!importerClass || !importerClass->make) {
+        kit::Error::assign(error, TLModelErrors::make(TLModelErrorUnknownFileType, description,
+                                                      tlLocalizedFormat("Rows cannot be read from “%@”.", {type})));
+        return {};
+    }
+    TLItemPasteboardImporter::Parameters parameters;
+    parameters.type = type;
+    parameters.parentItem = parentItem;
+    parameters.childIndex = index;
+    parameters.editorState = editorState;
+    parameters.pasteKind = pasteKind;
+    parameters.attachmentOwner = attachmentOwner;
+    std::unique_ptr<TLItemPasteboardImporter> importer = importerClass->make(parameters);
+    const int before = parentItem->countOfChildren();
+    if (!importer || !importer->importFromPasteboard(pasteboard, error))
+        return {};
+    // The importer inserted its rows at the index.
+    QList<TLItem*> made;
+    const int added = parentItem->countOfChildren() - before;
+    for (int i = index; i < index + added; ++i)
+        made.append(parentItem->childAtIndex(i));
+    return made;
 }

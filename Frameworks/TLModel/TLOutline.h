@@ -24,9 +24,13 @@ class TLCell;
 class VSNamedStyle;
 class VSStyle;
 class VSStyleContext;
+class TLEditorState;
 class VFXMLElement;
 namespace kit {
+class DraggingInfo;
+class Error;
 class NotificationCenter;
+class Pasteboard;
 class UndoManager;
 } // namespace kit
 
@@ -101,6 +105,13 @@ public:
     const QColor& backgroundColor() const { return m_backgroundColor; }
     void setBackgroundColor(const QColor& color);
 
+    // --- Theming: automatic follows the application's appearance; otherwise the outline is shown light or dark
+    // whatever the application is. Undoable; posts TLOutlineAutothemingDidChangeNotification. Saved with the outline.
+    bool isAutothemingEnabled() const { return m_autothemingEnabled; }
+    // Meaningful only while automatic theming is off.
+    bool autothemingInDarkMode() const { return m_autothemingInDarkMode; }
+    void setAutothemingEnabled(bool enabled, bool inDarkMode);
+
     // --- Filters, by identifier. No undo registered (callers register theirs); posts
     // TLOutlineFiltersDidChangeNotification.
     const QMap<QString, TLOutlineFilter::Ptr>& filters() const { return m_filters; }
@@ -150,6 +161,17 @@ public:
         TLOutline* m_outline;
     };
 
+    // --- Pasting
+    // Reads the pasteboard's data of `type` as new rows under the parent row from the child index (one undo step):
+    // the native item type through the outline's XML reader (fresh identifiers), any other type through the
+    // pasteboard importer registered for it. Answers the rows made at the top; none, and an error, when the type is
+    // empty or unreadable, the data damaged, or the parent not a row of this editable outline (nothing changes).
+    // The operation mask (copy 1, link 2, generic 4) and the dragging info are for file drops.
+    QList<TLItem*> pasteItemsFromPasteboard(const kit::Pasteboard& pasteboard, const kit::DraggingInfo* draggingInfo,
+                                            int filteredOperationMask, const QString& type, TLItem* parentItem,
+                                            int childIndex, TLEditorState* editorState, const void* attachmentOwner,
+                                            int pasteKind, kit::Error* error);
+
     // --- Undo action names
     static QString insertColumnUndoActionName();
     static QString removeColumnUndoActionName();
@@ -198,6 +220,8 @@ private:
     QColor m_verticalGridColor;
     QColor m_marginColor;
     QColor m_backgroundColor;
+    bool m_autothemingEnabled = true;
+    bool m_autothemingInDarkMode = false;
     QMap<QString, TLOutlineFilter::Ptr> m_filters;
     std::shared_ptr<VFXMLElement> m_printInfoElement;
     QVariant m_pageAdornment;

@@ -601,6 +601,7 @@ public:
 
     void readSettings() {
         m_outline.setIsEditable(boolAttribute(Editable, true));
+        m_outline.setAutothemingEnabled(boolAttribute(Autotheming, true), boolAttribute(DarkMode, false));
         const std::pair<QString, void (TLOutline::*)(const QColor&)> colors[] = {
             {AlternateColor, &TLOutline::setAlternateColor},
             {HorizontalGridColor, &TLOutline::setHorizontalGridColor},

@@ -319,6 +319,11 @@ public:
     void writeSettings() {
         m_xml.writeEmptyElement(Settings);
         m_xml.writeAttribute(Editable, yesNo(m_outline.isEditable()));
+        // Only a fixed appearance is written, so files that follow the application read as before.
+        if (!m_outline.isAutothemingEnabled()) {
+            m_xml.writeAttribute(Autotheming, yesNo(false));
+            m_xml.writeAttribute(DarkMode, yesNo(m_outline.autothemingInDarkMode()));
+        }
         auto color = [&](const QString& name, const QColor& value) {
             if (value.isValid())
                 m_xml.writeAttribute(name, value.name(QColor::HexArgb));

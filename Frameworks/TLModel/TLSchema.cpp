@@ -71,18 +71,23 @@ TLColumn* TLSchema::valueInColumnsWithName(const QString& title) const {
 }
 
 QList<TLColumn*> TLSchema::columnsSortedByRankInEditorState(const TLEditorState* editorState,
-                                                            bool includingStatusColumn) const {
+                                                            bool includingStatusColumn, bool includingNoteColumn) const {
     QList<TLColumn*> columns = cellColumns();
     if (includingStatusColumn && (!editorState || editorState->isStatusColumnVisibleInSchema(this)))
         columns.prepend(m_statusColumn.get());
-    if (!editorState)
-        return columns;
     auto rankOf = [&](const TLColumn* column) {
-        const TLColumnEditorState* state = editorState->existingEditorStateForColumnIdentifier(column->identifier());
+        const TLColumnEditorState* state =
+            editorState ? editorState->existingEditorStateForColumnIdentifier(column->identifier()) : nullptr;
         return state && state->rank() >= 0 ? state->rank() : INT_MAX;
     };
-    std::stable_sort(columns.begin(), columns.end(),
-                     [&](const TLColumn* a, const TLColumn* b) { return rankOf(a) < rankOf(b); });
+    if (editorState)
+        std::stable_sort(columns.begin(), columns.end(),
+                         [&](const TLColumn* a, const TLColumn* b) { return rankOf(a) < rankOf(b); });
+    if (includingNoteColumn && m_noteColumn) {
+        const int rank = rankOf(m_noteColumn.get());
+        auto at = std::find_if(columns.begin(), columns.end(), [&](const TLColumn* c) { return rankOf(c) > rank; });
+        columns.insert(at, m_noteColumn.get());
+    }
     return columns;
 }
 

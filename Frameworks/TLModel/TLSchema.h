@@ -46,9 +46,10 @@ public:
     TLColumn* valueInColumnsWithName(const QString& title) const;
 
     // Cell columns (and the status column when asked and visible in the editor state) in the editor state's rank
-    // order; columns the editor state has no rank for follow in schema order.
-    QList<TLColumn*> columnsSortedByRankInEditorState(const TLEditorState* editorState,
-                                                      bool includingStatusColumn) const;
+    // order; columns the editor state has no rank for follow in schema order. The note column, when asked, goes
+    // where its rank puts it, after the cell columns without one.
+    QList<TLColumn*> columnsSortedByRankInEditorState(const TLEditorState* editorState, bool includingStatusColumn,
+                                                      bool includingNoteColumn = false) const;
     // Ranks the outline column first, then the user columns in schema order.
     void assignDefaultColumnOrderingWithEditorState(TLEditorState* editorState) const;
 

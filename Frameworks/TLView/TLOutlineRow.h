@@ -16,6 +16,9 @@ public:
     TLOutlineRow(TLOutlineView* view, TLItem* item)
         : m_view(view)
         , m_item(item) {}
+    virtual ~TLOutlineRow() = default;
+    TLOutlineRow(const TLOutlineRow&) = delete;
+    TLOutlineRow& operator=(const TLOutlineRow&) = delete;
 
     TLOutlineView* outlineView() const { return m_view; }
     TLItem* item() const { return m_item; }
@@ -38,6 +41,9 @@ public:
     // The row's style or its values changed: drop its measured height and redraw.
     void styleChanged();
     void layoutChanged();
+
+    // A row that paints no background of its own (no alternate colour): the view's background shows through.
+    virtual bool isBackgroundColorDisabled() const { return false; }
 
 private:
     TLOutlineView* m_view;

@@ -8,7 +8,9 @@
 #include "Frameworks/TLModel/TLItemTreeController.h"
 #include "Frameworks/TLModel/TLModelConstants.h"
 #include "Frameworks/TLModel/TLOutline.h"
+#include "Frameworks/TLModel/TLOutlineXMLWriter.h"
 #include "Frameworks/TLModel/TLSchema.h"
+#include "Frameworks/TLModel/TLUTI.h"
 #include "Frameworks/TLView/TLCheckboxCell.h"
 #include "Frameworks/TLView/TLFieldEditor.h"
 #include "Frameworks/TLView/TLOutlineHeaderView.h"
@@ -16,6 +18,7 @@
 #include "Frameworks/TLView/TLOutlineViewDelegate.h"
 #include "Frameworks/VeskFoundation/VFPreference.h"
 #include "Frameworks/VeskStyle/VSStyle.h"
+#include "Frameworks/VeskStyle/VSStyleAttribute.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/Observable.h"
@@ -23,6 +26,7 @@
 #include "Platform/Foundation/TypeIdentifier.h"
 #include "Platform/Foundation/UndoManager.h"
 #include "Platform/Kit/Menu.h"
+#include "Platform/Kit/SVGIcon.h"
 #include "Platform/Kit/TouchBar.h"
 #include "Platform/Kit/TouchBarItem.h"
 #include "Platform/Text/TextAttributes.h"
@@ -286,6 +290,9 @@ void TLOutlineView::outlineDidChange(const TLOutlineChange& change) {
     if (change.kind == TLOutlineChange::Kind::ItemRemoved && change.item && m_rightClickedItem &&
         (m_rightClickedItem == change.item || m_rightClickedItem->isDescendantOfItem(change.item)))
         m_rightClickedItem = nullptr;
+    if (change.kind == TLOutlineChange::Kind::ItemRemoved && change.item && m_menuTargetItem &&
+        (m_menuTargetItem == change.item || m_menuTargetItem->isDescendantOfItem(change.item)))
+        m_menuTargetItem = nullptr;
     switch (change.kind) {
     case TLOutlineChange::Kind::ItemRemoved:
         if (change.item)
@@ -324,6 +331,44 @@ void TLOutlineView::forgetItemSubtree(const TLItem* item) {
 
 void TLOutlineView::setBackgroundColor(const QColor& color) {
     m_backgroundColor = color;
+    viewport()->update();
+}
+void TLOutlineView::setAppearance(kit::Appearance appearance) {
+    if (appearance == m_appearance)
+        return;
+    m_appearance = appearance;
+    const bool dark = kit::isDarkAppearance(appearance);
+    m_backgroundColor = dark ? QColor(30, 30, 30) : QColor(Qt::white);
+    m_textColor = dark ? QColor(230, 230, 230) : QColor(Qt::black);
+    m_noteTextColor = dark ? QColor(170, 170, 170) : QColor(90, 90, 90);
+    m_highlightColor = dark ? QColor(38, 79, 120) : QColor(181, 213, 255);
+    viewport()->update();
+}
+
+
+bool TLOutlineView::drawsTransparentBackgroundColor() const {
+    return m_drawTransparentBackground || (m_delegate && m_delegate->outlineViewWantsClearBackgroundColor(
+                                                             const_cast<TLOutlineView*>(this)));
+}
+
+void TLOutlineView::setDrawTransparentBackgroundColor(bool transparent) {
+    m_drawTransparentBackground = transparent;
+    viewport()->setAutoFillBackground(!transparent);
+    viewport()->update();
+}
+
+void TLOutlineView::setShouldAutomaticallyHideHorizontalScroller(bool hide) {
+    m_autoHideHorizontalScroller = hide;
+    updateScrollBars();
+}
+
+void TLOutlineView::updateVisibleCellsBasedOnVisibleRect() {
+    const QRectF visible = visibleRect();
+    for (int row : rowsIntersectingLayoutRect(visible))
+        if (TLItemTreeNode* node = nodeAtRow(row))
+            m_heightCache.erase(node->directlyRepresentedObject());
+    m_needsMeasure = true;
+    layoutCellsIfNecessary();
     viewport()->update();
 }
 void TLOutlineView::setAlternateColor(const QColor& color) {
@@ -511,6 +556,10 @@ void TLOutlineView::updateScrollBars() {
     verticalScrollBar()->setRange(0, std::max(0, height - viewport()->height()));
     horizontalScrollBar()->setPageStep(viewport()->width());
     horizontalScrollBar()->setRange(0, std::max(0, width - viewport()->width()));
+    const Qt::ScrollBarPolicy horizontal =
+        m_autoHideHorizontalScroller && m_fillWidth ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded;
+    if (horizontalScrollBarPolicy() != horizontal)
+        setHorizontalScrollBarPolicy(horizontal);
     m_updatingScrollBars = false;
 }
 
@@ -707,7 +756,9 @@ TLOutlineRow* TLOutlineView::rowForNode(TLItemTreeNode* node, bool createIfNeces
         return found->second.get();
     if (!createIfNecessary)
         return nullptr;
-    auto row = std::make_unique<TLOutlineRow>(this, const_cast<TLItem*>(item));
+    std::unique_ptr<TLOutlineRow> row(m_delegate ? m_delegate->outlineViewMakeRowForNode(this, node) : nullptr);
+    if (!row)
+        row = std::make_unique<TLOutlineRow>(this, const_cast<TLItem*>(item));
     TLOutlineRow* result = row.get();
     m_rowObjects.emplace(item, std::move(row));
     if (m_delegate)
@@ -989,6 +1040,7 @@ TLCellContext TLOutlineView::cellContext(TLItemTreeNode* node, const TLTableColu
     context.printing = m_isPrinting;
     context.selected = node && m_treeController && m_treeController->isNodeSelected(node);
     context.font = font();
+    context.textColor = m_textColor;
     std::shared_ptr<VSStyle> style;
     if (m_delegate && node)
         style = m_delegate->outlineViewStyleForNode(const_cast<TLOutlineView*>(this), node);
@@ -1003,11 +1055,14 @@ TLCellContext TLOutlineView::cellContext(TLItemTreeNode* node, const TLTableColu
     if (style) {
         const kit::TextAttributes attributes = style->textAttributes();
         context.font = fontFromAttributes(attributes, context.font);
-        if (QColor color = attributes.value(kit::TextAttribute::ForegroundColor).value<QColor>(); color.isValid())
+        // The styles' default text colour is the light appearance's; a dark view keeps its own light one.
+        static const QColor defaultColor = VSStyleAttribute::fontFillColor()->defaultValue().value<QColor>();
+        if (QColor color = attributes.value(kit::TextAttribute::ForegroundColor).value<QColor>();
+            color.isValid() && !(kit::isDarkAppearance(m_appearance) && color == defaultColor))
             context.textColor = color;
     }
     if (column && column->isNoteTextColumn())
-        context.textColor = QColor(90, 90, 90);
+        context.textColor = m_noteTextColor;
     // Layout points are the screen's pixels: on a printer a point size would be scaled by its resolution again.
     if (m_isPrinting && context.font.pixelSize() <= 0)
         context.font.setPixelSize(std::max(1, QFontInfo(context.font).pixelSize()));
@@ -1098,6 +1153,8 @@ void TLOutlineView::revealSelectAndScrollNodeToVisible(TLItemTreeNode* node) {
 }
 
 void TLOutlineView::toggleExpansionByUser(TLItemTreeNode* node, bool recursively) {
+    if (m_delegate && !m_delegate->outlineViewCanNodeHaveExpansion(this, node, !isNodeExpanded(node)))
+        return;
     TLOutlineRow* row = rowForNode(node, true);
     if (m_delegate)
         m_delegate->outlineViewUserWillChangeExpansionForRow(this, row);
@@ -1119,15 +1176,25 @@ TLItemTreeNode* TLOutlineView::singleSelectedNode() const {
     return nodes.size() == 1 ? nodes.first() : nullptr;
 }
 
+TLItemTreeNode* TLOutlineView::menuTargetNode() const {
+    return m_menuTargetItem && m_treeController ? m_treeController->nodeForObject(m_menuTargetItem) : nullptr;
+}
+
 QList<TLItemTreeNode*> TLOutlineView::selectedNodeArray() const {
+    if (TLItemTreeNode* target = menuTargetNode())
+        return {target};
     return m_treeController ? m_treeController->selectedNodes() : QList<TLItemTreeNode*>();
 }
 
 QList<TLItemTreeNode*> TLOutlineView::sortedSelectedNodes() const {
+    if (TLItemTreeNode* target = menuTargetNode())
+        return {target};
     return m_treeController ? m_treeController->sortedSelectedNodes() : QList<TLItemTreeNode*>();
 }
 
 QList<TLItemTreeNode*> TLOutlineView::topSelectedNodes() const {
+    if (TLItemTreeNode* target = menuTargetNode())
+        return {target};
     return m_treeController ? m_treeController->topSelectedNodes() : QList<TLItemTreeNode*>();
 }
 
@@ -1388,7 +1455,7 @@ bool TLOutlineView::editRow(int row, TLTableColumn* column, const QPoint*) {
 
 bool TLOutlineView::editRow(int row, TLTableColumn* column, const std::function<void(QTextEdit*)>& configure) {
     TLItemTreeNode* node = nodeAtRow(row);
-    if (!node || !column || !m_canChangeContent || (outline() && !outline()->isEditable()))
+    if (!node || !column || !m_canChangeContent || !m_canSelectContent || (outline() && !outline()->isEditable()))
         return false;
     TLOutlineViewCell* cell = column->dataCell();
     if (!cell)
@@ -1753,7 +1820,8 @@ bool TLOutlineView::editSelectedRow() {
 TLItemTreeNode* TLOutlineView::insertNewlineWithEvent(const QKeyEvent*) {
     TLOutline* o = outline();
     TLItemTreeNode* anchor = editingNode() ? editingNode() : selectedNode();
-    if (!commitEditing() || !o || !o->isEditable() || !m_canChangeStructure || !m_canChangeContent)
+    // A view that may add rows but not edit them (a navigator) makes the row without editing it.
+    if (!commitEditing() || !o || !o->isEditable() || !m_canChangeStructure)
         return nullptr;
     TLItem* parent = m_treeController->content() ? m_treeController->content() : o->rootItem();
     int index = parent->countOfChildren();
@@ -1767,6 +1835,15 @@ TLItemTreeNode* TLOutlineView::insertNewlineWithEvent(const QKeyEvent*) {
             index = item->indexInParent() + 1;
         }
     }
+    // While sorting waits, the new row's node stays where it was made, in every view of the outline.
+    TLItemTreeNode* parentNode = parent == m_treeController->content() ? m_treeController->rootNode()
+                                                                       : m_treeController->nodeForObject(parent);
+    if (parentNode) {
+        const int viewIndex = index == 0 ? 0
+                              : anchor && anchor->parentNode() == parentNode ? anchor->indexInParent() + 1
+                                                                             : parentNode->countOfChildNodes();
+        m_treeController->setInsertionLocation({parentNode, viewIndex});
+    }
     TLItem* made = nullptr;
     TLItem* previous = anchor ? anchor->directlyRepresentedObject() : nullptr;
     performTreeEdit(QStringLiteral("New Row"), [&] {
@@ -1779,7 +1856,7 @@ TLItemTreeNode* TLOutlineView::insertNewlineWithEvent(const QKeyEvent*) {
         return nullptr;
     revealNode(node);
     selectNodes({node});
-    if (TLTableColumn* column = m_layout->outlineColumn())
+    if (TLTableColumn* column = m_layout->outlineColumn(); column && m_canChangeContent)
         editRow(rowForNode(node), column, nullptr);
     if (m_delegate)
         m_delegate->outlineViewDidAddNode(this, node, QStringLiteral("insertNewline:"));
@@ -2198,7 +2275,17 @@ QString TLOutlineView::plainTextOfNodes(const QList<TLItemTreeNode*>& nodes) con
 void TLOutlineView::writeNodesToPasteboard(const QList<TLItemTreeNode*>& nodes, kit::Pasteboard& board) {
     if (m_delegate && m_delegate->outlineViewWriteNodesToPasteboard(this, nodes, board))
         return;
-    board.declareTypes({kit::TypeIdentifiers::UTF8PlainText}, this);
+    // The rows themselves (with every column) for outlines, their topics as indented text for everything else.
+    QList<TLItem*> items;
+    for (TLItemTreeNode* node : nodes)
+        items.append(node->directlyRepresentedObject());
+    TLOutline* o = outline();
+    if (o)
+        board.declareTypes({TLUTI::tlXMLItemPboardType(), kit::TypeIdentifiers::UTF8PlainText}, this);
+    else
+        board.declareTypes({kit::TypeIdentifiers::UTF8PlainText}, this);
+    if (o)
+        board.setData(TLOutlineXMLWriter::itemsData(*o, items), TLUTI::tlXMLItemPboardType());
     board.setString(plainTextOfNodes(nodes), kit::TypeIdentifiers::UTF8PlainText);
 }
 
@@ -2267,7 +2354,8 @@ void TLOutlineView::paste() {
             stack.append({depth, item});
         }
     });
-    m_treeController->setSelectedNodes(m_treeController->nodesForObjects(made));
+    if (m_selectsPastedRows)
+        m_treeController->setSelectedNodes(m_treeController->nodesForObjects(made));
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -2291,11 +2379,8 @@ TLOutlineView::buttonTouchBarItemWithIdentifier(const QString& identifier, const
     item->setCustomizationLabel(label);
     item->setTitle(label);
     item->setImageName(imageName);
-    if (bundle && !imageName.isEmpty()) {
-        const QString path = bundle->pathForResource(imageName, QStringLiteral("png"));
-        if (!path.isEmpty())
-            item->setImage(QImage(path));
-    }
+    if (bundle)
+        item->setImage(kit::imageNamedInBundle(*bundle, imageName));
     item->setTarget(target);
     item->setAction(action);
     return item;
@@ -2362,7 +2447,8 @@ QImage TLOutlineView::imageForViewportRect(const QRectF& rect) {
 
 void TLOutlineView::drawLayoutRect(QPainter& painter, const QRectF& rect, bool toScreen) {
     ensureVisibleOrder();
-    painter.fillRect(rect, m_drawOtherBackgrounds ? m_backgroundColor : QColor(Qt::white));
+    if (!(toScreen && drawsTransparentBackgroundColor()))
+        painter.fillRect(rect, m_drawOtherBackgrounds ? m_backgroundColor : QColor(Qt::white));
     if (m_drawOtherBackgrounds && m_supportsMargins && m_marginColor.isValid()) {
         painter.fillRect(QRectF(rect.left(), rect.top(), leftMarginWidth() - rect.left(), rect.height()),
                          m_marginColor);
@@ -2395,7 +2481,9 @@ void TLOutlineView::drawRow(QPainter& painter, int row, bool toScreen) {
     const QRectF rowRect = rectOfRow(row);
     const QRectF inner(leftMarginWidth(), rowRect.top(), m_layout->totalWidth(), rowRect.height());
     const bool selected = m_treeController->isNodeSelected(node);
-    if (m_drawAlternate && m_alternateColor.isValid() && row % 2 == 1)
+    const auto rowObject = m_rowObjects.find(node->directlyRepresentedObject());
+    const bool rowBackground = rowObject == m_rowObjects.end() || !rowObject->second->isBackgroundColorDisabled();
+    if (rowBackground && m_drawAlternate && m_alternateColor.isValid() && row % 2 == 1)
         painter.fillRect(inner, m_alternateColor);
     if (selected && !m_drawingPicture && (toScreen || m_isPrinting == false))
         painter.fillRect(inner, hasFocus() || !toScreen ? m_highlightColor : m_highlightColor.lighter(115));
@@ -2567,6 +2655,7 @@ bool TLOutlineView::viewportEvent(QEvent* event) {
 }
 
 void TLOutlineView::mousePressEvent(QMouseEvent* event) {
+    m_pressWasFirstMouse = !hasFocus();
     setFocus();
     const QPointF point = layoutPoint(event->position().toPoint());
     const int row = hitRowForPoint(point);
@@ -2656,7 +2745,7 @@ void TLOutlineView::mouseReleaseEvent(QMouseEvent* event) {
     }
     const bool wasSelected = m_pressWasSelected;
     m_pressRow = -1;
-    if (isEditing())
+    if (isEditing() || (m_allowOnlyDragOnFirstMouse && m_pressWasFirstMouse))
         return;
     // A click on the only selected row edits the cell under it; a first click edits when the view allows it.
     if (!wasSelected && !m_editOnFirstMouse)
@@ -2801,12 +2890,16 @@ void TLOutlineView::contextMenuEvent(QContextMenuEvent* event) {
         return;
     const int row = hitRowForPoint(layoutPoint(event->pos()));
     m_rightClickedItem = row >= 0 ? m_rows.at(row)->directlyRepresentedObject() : nullptr;
-    if (row >= 0 && !m_treeController->isNodeSelected(m_rows.at(row)))
+    const bool unselected = row >= 0 && !m_treeController->isNodeSelected(m_rows.at(row));
+    if (m_selectsOnRightMouseDown && unselected)
         selectRow(row);
+    // Without selecting it, the menu's commands act on the row clicked while the menu is open.
+    m_menuTargetItem = !m_selectsOnRightMouseDown && unselected ? m_rightClickedItem : nullptr;
     if (kit::Menu* menu = m_delegate->outlineViewMenuForRows(this, selectedNodeArray())) {
         menu->exec(event->globalPos());
         delete menu;
     }
+    m_menuTargetItem = nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -2926,6 +3019,7 @@ void TLOutlineView::dropEvent(QDropEvent* event) {
             for (const TextRow& row : rows)
                 made << parent->makeChildAtIndex(index++, TLColumnType::richTextValue(row.text));
         });
+        if (m_selectsPastedRows)
         m_treeController->setSelectedNodes(m_treeController->nodesForObjects(made));
         event->acceptProposedAction();
         return;

@@ -7,6 +7,7 @@
 #include "Frameworks/TLView/TLRowLayout.h"
 #include "Frameworks/TLView/TLViewConstants.h"
 #include "Platform/Foundation/ObserverToken.h"
+#include "Platform/Kit/Appearance.h"
 #include "Platform/Kit/Responder.h"
 #include "Platform/Text/TextRange.h"
 
@@ -34,6 +35,7 @@ class VFPreference;
 struct TLCellContext;
 namespace kit {
 class Bundle;
+class FileWrapper;
 class Pasteboard;
 class TouchBar;
 class TouchBarItem;
@@ -111,6 +113,18 @@ public:
     void setCanResizeColumns(bool can) { m_canResizeColumns = can; }
     bool shouldEditOnFirstMouse() const { return m_editOnFirstMouse; }
     void setShouldEditOnFirstMouse(bool edit) { m_editOnFirstMouse = edit; }
+    // Text in cells may be selected (and so edited when content may change).
+    bool canSelectOutlineContent() const { return m_canSelectContent; }
+    void setCanSelectOutlineContent(bool can) { m_canSelectContent = can; }
+    // A right click selects the row under it before its menu shows.
+    bool selectsOnRightMouseDown() const { return m_selectsOnRightMouseDown; }
+    void setSelectsOnRightMouseDown(bool selects) { m_selectsOnRightMouseDown = selects; }
+    // Rows pasted or dropped become the selection.
+    bool selectsPastedRows() const { return m_selectsPastedRows; }
+    void setSelectsPastedRows(bool selects) { m_selectsPastedRows = selects; }
+    // A press that gives the view the keyboard focus selects and may drag, but never begins an edit.
+    bool allowOnlyDragOnFirstMouse() const { return m_allowOnlyDragOnFirstMouse; }
+    void setAllowOnlyDragOnFirstMouse(bool allow) { m_allowOnlyDragOnFirstMouse = allow; }
     bool isPrinting() const { return m_isPrinting; }
     void setIsPrinting(bool printing) { m_isPrinting = printing; }
     // What the document's format allows in edited text; updateFieldEditor applies it to the editor in use.
@@ -129,6 +143,13 @@ public:
     // --- Appearance
     const QColor& backgroundColor() const { return m_backgroundColor; }
     void setBackgroundColor(const QColor& color);
+    // No background is painted (also when the delegate wants a clear background): what lies behind shows through.
+    bool drawsTransparentBackgroundColor() const;
+    void setDrawTransparentBackgroundColor(bool transparent);
+    // With the outline filling the view's width, the horizontal scroller is hidden; otherwise it shows whenever
+    // the columns are wider than the view.
+    bool shouldAutomaticallyHideHorizontalScroller() const { return m_autoHideHorizontalScroller; }
+    void setShouldAutomaticallyHideHorizontalScroller(bool hide);
     const QColor& alternateColor() const { return m_alternateColor; }
     void setAlternateColor(const QColor& color);
     const QColor& horizontalGridColor() const { return m_horizontalGridColor; }
@@ -140,6 +161,10 @@ public:
     const QColor& highlightColor() const { return m_highlightColor; }
     void setHighlightColor(const QColor& color);
     bool backgroundColorIsDark() const { return m_backgroundColor.lightnessF() < 0.5; }
+    // Light or Dark fix the view's own colours (background, unstyled text, selection) whatever the application
+    // shows; System keeps the light ones the view starts with.
+    kit::Appearance appearance() const { return m_appearance; }
+    void setAppearance(kit::Appearance appearance);
     bool shouldDrawAlternateRowColors() const { return m_drawAlternate; }
     void setShouldDrawAlternateRowColors(bool draw);
     // Folded rows show the first line of their text only (the edited row shows all of it).
@@ -179,6 +204,8 @@ public:
     // Measures the visible rows now (normally done before painting).
     void layoutCells();
     void layoutCellsIfNecessary();
+    // Measures the rows in the visible rectangle again and redraws them (after the view comes back on screen).
+    void updateVisibleCellsBasedOnVisibleRect();
     void forceLayout() { layoutCells(); }
     void scheduleTile() { viewport()->update(); }
 
@@ -225,6 +252,9 @@ public:
     QList<TLItemTreeNode*> topSelectedNodes() const;
     // The row a context menu was last asked for (null when the menu was not over a row).
     TLItemTreeNode* rightClickedNode() const;
+    // While a context menu is open over a row the view did not select, that row's node: the selection getters
+    // below answer it alone, so the menu's commands act on the row clicked.
+    TLItemTreeNode* menuTargetNode() const;
     QSet<int> selectedRowSet() const;
     int selectedRow() const; // the first selected row; -1 when none
     int firstSelectedRow() const { return selectedRow(); }
@@ -296,6 +326,10 @@ public:
     void editSelectedRowAction() { editSelectedRow(); }
     // Writes the text being edited into the model without ending the edit (before a save).
     void pushPartialEditsForSaving();
+    // Puts a file into the outline as an attachment: at the insertion point of the text being edited, else at the
+    // end of the selected row's topic, else in a new last row. False when the outline cannot take it (not editable,
+    // no attachments in its format, not a regular file).
+    bool insertAttachmentWithFileWrapper(const kit::FileWrapper& fileWrapper, const QString& attachmentName);
 
     // --- Highlights
     void addHighlight(const TLOutlineViewHighlight& highlight);
@@ -554,6 +588,13 @@ private:
     bool m_canChangeStyle = true;
     bool m_canResizeColumns = true;
     bool m_editOnFirstMouse = true;
+    bool m_canSelectContent = true;
+    bool m_selectsOnRightMouseDown = true;
+    bool m_selectsPastedRows = true;
+    bool m_allowOnlyDragOnFirstMouse = false;
+    bool m_pressWasFirstMouse = false;
+    bool m_drawTransparentBackground = false;
+    bool m_autoHideHorizontalScroller = false;
     bool m_isPrinting = false;
     bool m_drawingPicture = false; // no selection or highlights
     bool m_isClosing = false;
@@ -564,6 +605,7 @@ private:
     bool m_continuousSpellChecking = true;
     bool m_explicitlyChangingRowOrdering = false;
     TLItem* m_rightClickedItem = nullptr;
+    TLItem* m_menuTargetItem = nullptr; // while a menu is open over a row left unselected
     bool m_notesInline = true;
     QColor m_backgroundColor = Qt::white;
     QColor m_alternateColor;
@@ -571,6 +613,9 @@ private:
     QColor m_verticalGridColor;
     QColor m_marginColor;
     QColor m_highlightColor = QColor(181, 213, 255);
+    kit::Appearance m_appearance = kit::Appearance::System;
+    QColor m_textColor = Qt::black;
+    QColor m_noteTextColor = QColor(90, 90, 90);
     bool m_drawAlternate = false;
     bool m_drawOtherBackgrounds = true;
     mutable QList<PageRow> m_pageRows;

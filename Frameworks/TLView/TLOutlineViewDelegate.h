@@ -74,6 +74,12 @@ public:
     virtual bool outlineViewShouldEditColumnHeaderForColumn(TLOutlineView*, TLTableColumn*) { return true; }
 
     // --- Rows
+    // A new row object for a node (a subclass of TLOutlineRow; the view owns it); null for the view's own.
+    virtual TLOutlineRow* outlineViewMakeRowForNode(TLOutlineView*, TLItemTreeNode*) { return nullptr; }
+    // Whether the user may expand (or collapse) the node.
+    virtual bool outlineViewCanNodeHaveExpansion(TLOutlineView*, TLItemTreeNode*, bool /*expand*/) { return true; }
+    // The view paints no background of its own: what lies behind it shows through.
+    virtual bool outlineViewWantsClearBackgroundColor(TLOutlineView*) { return false; }
     // A row object is being made for a node: the delegate gives it its expansion and note expansion.
     virtual void outlineViewWillAddRow(TLOutlineView*, TLOutlineRow*) {}
     virtual void outlineViewRowDidSetIsExpanded(TLOutlineView*, TLOutlineRow*, bool) {}

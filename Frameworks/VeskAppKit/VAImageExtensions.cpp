@@ -1,5 +1,8 @@
 #include "Frameworks/VeskAppKit/VAImageExtensions.h"
 
+#include "Platform/Foundation/Bundle.h"
+#include "Platform/Kit/SVGIcon.h"
+
 #include <QAbstractScrollArea>
 #include <QPainter>
 #include <QScrollBar>
@@ -24,4 +27,11 @@ void setScrollerBackgroundColor(QAbstractScrollArea* scrollView, const QColor& c
         bar->setPalette(palette);
         bar->setAutoFillBackground(color.isValid());
     }
+}
+
+QImage VAImageNamed(const QString& name, const kit::Bundle* bundle) {
+    if (bundle)
+        return kit::imageNamedInBundle(*bundle, name);
+    const std::shared_ptr<kit::Bundle> main = kit::Bundle::mainBundle();
+    return main ? kit::imageNamedInBundle(*main, name) : QImage();
 }

@@ -75,10 +75,11 @@ void VAToolbarWindowController::createToolbar() {
         return;
     auto* toolbar = new kit::Toolbar(toolbarIdentifier());
     toolbar->setAllowsUserCustomization(true);
-    toolbar->setAutosavesConfiguration(shouldAutosaveToolbarConfiguration());
     toolbar->setDisplayMode(defaultToolbarDisplayMode());
     host->setToolbar(toolbar);
     toolbar->setDelegate(this);
+    // Autosaving begins once the items are in: a save before would store an empty bar as the user's choice.
+    toolbar->setAutosavesConfiguration(shouldAutosaveToolbarConfiguration());
     const QVariantMap configuration = toolbarConfigurationDictionary();
     if (!configuration.isEmpty())
         toolbar->setConfigurationFromDictionary(configuration);

@@ -94,9 +94,10 @@ void Document::watchUndoManager() const {
         {&UndoManagerDidUndoChangeNotification, ChangeType::Undone},
         {&UndoManagerDidRedoChangeNotification, ChangeType::Redone},
     };
-    for (const auto& [name, change] : notices) {
-        m_undoObservers.push_back(center.addObserver(
-            *name, m_undoManager.get(), [self, change](const Notification&) { self->updateChangeCount(change); }));
+    for (const auto& notice : notices) {
+        const int change = notice.second;
+        m_undoObservers.push_back(center.addObserver(*notice.first, m_undoManager.get(),
+                                                     [self, change](const Notification&) { self->updateChangeCount(change); }));
     }
 }
 

@@ -670,6 +670,27 @@ void DocumentController::closeAllDocuments(std::function<void(bool didCloseAll)>
     (*next)();
 }
 
+std::shared_ptr<Document> DocumentController::duplicateDocumentWithContentsOfURL(const QUrl& url, bool copying,
+                                                                                const QString& displayName,
+                                                                                Error* error) {
+    const QString type = typeForContentsOfURL(url, error);
+    if (type.isEmpty())
+        return nullptr;
+    auto copy = makeDocumentForURL({}, url, type, error);
+    if (!copy)
+        return nullptr;
+    // The contents are in memory: a copy never writes back into the file it came from.
+    if (copying)
+        copy->setAutosavedContentsFileURL({});
+    QString name = displayName;
+    if (name.isEmpty())
+        name = localizedFormat(QStringLiteral("%@ copy"), {Paths::deletingPathExtension(Paths::lastPathComponent(
+                                                              url.toLocalFile()))});
+    copy->setDisplayName(name);
+    addDocumentAndDisplay(copy, true);
+    return copy;
+}
+
 // --- Errors ---
 
 bool DocumentController::presentError(const Error& error) {

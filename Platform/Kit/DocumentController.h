@@ -98,6 +98,12 @@ public:
     // added and, with display, its windows made and shown. completion runs once, before this returns; errors
     // other than user-cancelled are presented.
     virtual void openDocumentWithContentsOfURL(const QUrl& url, bool display, OpenCompletion completion);
+    // A new untitled document with the contents of the file, added and shown, named displayName (empty: the file's
+    // name with " copy"). copying: the file is only read and stays as it is; otherwise it becomes the document's
+    // autosaved contents. Null with the error when the file cannot be read.
+    virtual std::shared_ptr<Document> duplicateDocumentWithContentsOfURL(const QUrl& url, bool copying,
+                                                                         const QString& displayName,
+                                                                         Error* error = nullptr);
     // The open panel with the readable types; completion gets the chosen URLs (empty on cancel).
     virtual void beginOpenPanel(OpenPanel& panel, const QStringList& types,
                                 std::function<void(int result, const QList<QUrl>& urls)> completion);

@@ -131,6 +131,11 @@ MenuItem::~MenuItem() {
     delete m_submenu.data();
 }
 
+void MenuItem::setAttributedTitle(const AttributedString& title) {
+    m_attributedTitle = title;
+    setTitle(title.string());
+}
+
 void MenuItem::setTitle(const QString& title) {
     m_title = title;
     if (m_submenu)

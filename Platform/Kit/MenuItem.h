@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Kit/Responder.h"
+#include "Platform/Text/AttributedString.h"
 
 #include <QAction>
 #include <QImage>
@@ -42,6 +43,9 @@ public:
 
     QString title() const { return m_title; }
     void setTitle(const QString& title);
+    // A title with fonts and colours: kept for whoever draws it; the menu shows its characters as the title.
+    const AttributedString& attributedTitle() const { return m_attributedTitle; }
+    void setAttributedTitle(const AttributedString& title);
     // The untranslated text the title was made from, else the title itself: menu paths that stay the same in
     // every language.
     QString sourceTitle() const { return m_sourceTitle.isEmpty() ? m_title : m_sourceTitle; }
@@ -103,6 +107,7 @@ private:
 
     QString m_title;
     QString m_sourceTitle;
+    AttributedString m_attributedTitle;
     QString m_action;
     ResponderRef m_target;
     int m_tag = 0;

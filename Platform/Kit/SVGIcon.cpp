@@ -1,5 +1,7 @@
 #include "Platform/Kit/SVGIcon.h"
 
+#include "Platform/Foundation/Bundle.h"
+
 #include <QPainter>
 #include <QPixmap>
 #include <QSvgRenderer>
@@ -29,6 +31,32 @@ QIcon iconFromSVG(const QByteArray& svg) {
         icon.addPixmap(QPixmap::fromImage(image));
     }
     return icon;
+}
+
+QImage imageNamedInBundle(const Bundle& bundle, const QString& name) {
+    if (name.isEmpty())
+        return {};
+    QString svg;
+    for (const QString& folder : {QString(), QStringLiteral("Images")}) {
+        if (const QString png = bundle.pathForResource(name, QStringLiteral("png"), folder); !png.isEmpty())
+            return QImage(png);
+        svg = bundle.pathForResource(name, QStringLiteral("svg"), folder);
+        if (!svg.isEmpty())
+            break;
+    }
+    if (svg.isEmpty())
+        return {};
+    QSvgRenderer renderer(svg);
+    if (!renderer.isValid() || renderer.defaultSize().isEmpty())
+        return {};
+    QImage image(renderer.defaultSize() * 2, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    renderer.render(&painter, QRectF(QPointF(0, 0), image.size()));
+    painter.end();
+    image.setDevicePixelRatio(2);
+    return image;
 }
 
 } // namespace kit

@@ -10,6 +10,9 @@
 
 namespace kit {
 
+// A space that takes what room the bar's other items leave.
+inline const QString TouchBarItemIdentifierFlexibleSpace = QStringLiteral("NSTouchBarItemIdentifierFlexibleSpace");
+
 // A touch bar as plain state: which items it shows by default and allows in customisation, and the items, made on
 // demand by its item maker (the delegate) and kept. Linux has no counterpart; nothing is drawn.
 class TouchBar {

@@ -21,11 +21,23 @@ void TouchBarItem::setPopoverTouchBar(std::unique_ptr<TouchBar> bar) {
     m_popoverTouchBar = std::move(bar);
 }
 
+void TouchBarItem::showPopover(QObject*) {
+    if (m_kind == Kind::Popover && !m_popoverShown)
+        setAndAnnounce(QStringLiteral("popoverShown"), m_popoverShown, true);
+}
+
+void TouchBarItem::dismissPopover(QObject*) {
+    if (m_kind == Kind::Popover && m_popoverShown)
+        setAndAnnounce(QStringLiteral("popoverShown"), m_popoverShown, false);
+}
+
 QVariant TouchBarItem::valueForKey(const QString& key) const {
     if (key == QLatin1String("visible"))
         return m_visible;
     if (key == QLatin1String("enabled"))
         return m_enabled;
+    if (key == QLatin1String("popoverShown"))
+        return m_popoverShown;
     if (key == QLatin1String("identifier"))
         return m_identifier;
     return Observable::valueForKey(key);

@@ -50,6 +50,11 @@ public:
     void setPopoverTouchBar(std::unique_ptr<TouchBar> bar);
     bool showsCloseButton() const { return m_showsCloseButton; }
     void setShowsCloseButton(bool shows) { m_showsCloseButton = shows; }
+    // Whether the popover's bar is open in place of the collapsed item. Opening an open popover, or closing a
+    // closed one, does nothing. Observable key: "popoverShown".
+    bool isPopoverShown() const { return m_popoverShown; }
+    void showPopover(QObject* sender = nullptr);
+    void dismissPopover(QObject* sender = nullptr);
 
     QVariant valueForKey(const QString& key) const override;
 
@@ -66,6 +71,7 @@ private:
     bool m_visible = true;
     std::unique_ptr<TouchBar> m_popoverTouchBar;
     bool m_showsCloseButton = false;
+    bool m_popoverShown = false;
 };
 
 } // namespace kit

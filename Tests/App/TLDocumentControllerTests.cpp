@@ -1,5 +1,6 @@
 #include "App/Documents/TLDocumentController.h"
 #include "Frameworks/TLModel/TLUTI.h"
+#include "Frameworks/TLUI/OutlinerResourcePickerSourceProvider.h"
 #include "Platform/Foundation/FileSystem.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/Paths.h"
@@ -25,8 +26,12 @@ protected:
         registerTestDocumentClass(*controller);
         folder = kit::TemporaryDirectory::make();
         ASSERT_TRUE(folder);
+        // No built-in templates: a test that wants a default template sets one.
+        OutlinerResourcePickerSourceProvider::shared().setBuiltInTemplatesFolder(folder->filePath("no-templates"));
     }
     void TearDown() override {
+        OutlinerResourcePickerSourceProvider::shared().setBuiltInTemplatesFolder({});
+        OutlinerResourcePickerSourceProvider::shared().setDefaultTemplateURL({});
         controller.reset();
         kit::DocumentController::resetSharedForTesting();
     }
@@ -135,7 +140,7 @@ TEST_F(TLDocumentControllerTest, NoFileAndNoDefaultTemplateFailsBeforeReading) {
 
 TEST_F(TLDocumentControllerTest, NewDocumentsStartFromTheDefaultTemplate) {
     const QString path = writeTestFile(*folder, QStringLiteral("default.tltemplate"), "template rows");
-    controller->setDefaultDocumentTemplateURL(QUrl::fromLocalFile(path));
+    OutlinerResourcePickerSourceProvider::shared().setDefaultTemplateURL(QUrl::fromLocalFile(path));
     kit::Error error;
     auto document =
         std::dynamic_pointer_cast<TestOutlineDocument>(controller->openUntitledDocumentAndDisplay(false, &error));

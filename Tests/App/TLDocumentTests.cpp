@@ -29,6 +29,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTimer>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -505,6 +507,18 @@ TEST_F(TLDocumentEncryptionTest, OpeningAsksForThePasswordAndRefusesAWrongOne) {
     EXPECT_FALSE(open(file, TLUTI::tloutlinePackage(), &error));
     EXPECT_TRUE(error.isUserCancelled());
     EXPECT_EQ(responder.last().informativeText, QStringLiteral("Incorrect password"));
+}
+
+// The derivation of each attempt runs beside the main loop, which goes on turning (windows repaint, timers fire).
+TEST_F(TLDocumentEncryptionTest, TheKeyDerivationLeavesTheMainLoopRunning) {
+    const QString file = writeEncrypted();
+    bool turned = false;
+    QTimer::singleShot(0, [&] { turned = true; });
+    responder.answer(kit::TestAnswer::typing(QStringLiteral("secret"), kit::ModalResponse::OK));
+    auto document = open(file, TLUTI::tloutlinePackage());
+    ASSERT_TRUE(document);
+    EXPECT_EQ(document->outline()->rootItem()->countOfChildren(), 3);
+    EXPECT_TRUE(turned);
 }
 
 // The version store holds copies in the clear: once a document is saved encrypted, its earlier versions are gone,

@@ -1,5 +1,6 @@
 // Writes the welcome outline that a newcomer sees first, built through the model's own operations.
 #include "Frameworks/TLDataTypes/TLNumberFormatter.h"
+#include "Tools/OutlineBuilder/OutlineBuilder.h"
 #include "Frameworks/TLDataTypes/TLPopulation.h"
 #include "Frameworks/TLModel/TLBook.h"
 #include "Frameworks/TLModel/TLColumn.h"
@@ -28,38 +29,15 @@
 
 namespace {
 
-struct Sample {
-    TLOutline& outline;
-    TLSchema& schema;
+struct Sample : OutlineBuilder {
+    using OutlineBuilder::OutlineBuilder;
     TLColumn::Ptr effort, due, time, kind;
     std::shared_ptr<VSNamedStyle> heading, highlight;
-
-    TLItem* add(TLItem* parent, const QString& topic) {
-        auto item = TLItem::create(&schema);
-        item->importerLoadValue(TLColumnType::richTextValue(topic), schema.outlineColumn());
-        parent->importerAppendChildItem(item);
-        return item.get();
-    }
-    void note(TLItem* item, const QString& text) {
-        item->importerLoadValue(TLColumnType::richTextValue(text), schema.noteColumn());
-    }
-    void check(TLItem* item, unsigned state) {
-        item->importerLoadValue(QVariant::fromValue(TLPopulation::newPopulationWithState(state)),
-                                schema.statusColumn());
-    }
-    void applyStyle(TLItem* item, const std::shared_ptr<VSNamedStyle>& named) {
-        auto style = VSStyle::create(outline.styleContext(), item);
-        style->addInheritedStyle(named);
-        item->setStyle(style);
-    }
-    void set(TLItem* item, const TLColumn::Ptr& column, const QVariant& value) {
-        item->importerLoadValue(value, column.get());
-    }
 };
 
 void fill(TLOutline& outline) {
-    TLSchema& schema = *outline.baseSchema();
-    Sample s{outline, schema, {}, {}, {}, {}, {}, {}};
+    Sample s(outline);
+    TLSchema& schema = s.schema;
     outline.setOutlineTitle(QStringLiteral("Welcome to Tandrel"));
 
     s.heading = VSNamedStyle::create(outline.styleContext(), QStringLiteral("Heading"));
@@ -191,15 +169,7 @@ int main(int argc, char** argv) {
     }
 
     kit::Error error;
-    auto configuration = TLSaveConfiguration::initWithFileType(TLUTI::tloutline(), &error);
-    std::shared_ptr<kit::FileWrapper> wrapper;
-    if (configuration) {
-        book.setTypeOfFileOnDisk(TLBookTypeOfFileOnDiskFlat);
-        wrapper = book.fileWrapperWithConfiguration(*configuration, TLBookSaveTypeSaveTo, QStringLiteral("Welcome"),
-                                                    nullptr, {&editorState}, {}, &error);
-    }
-    const QUrl url = QUrl::fromLocalFile(QFileInfo(args[1]).absoluteFilePath());
-    if (!wrapper || !wrapper->writeToURL(url, kit::FileWrapper::WritingAtomic, {}, &error)) {
+    if (!writeOutlineBook(book, TLUTI::tloutline(), args[1], {&editorState}, &error)) {
         err << "tandrel-make-sample: cannot write " << args[1] << ": " << error.localizedDescription() << "\n";
         return 1;
     }

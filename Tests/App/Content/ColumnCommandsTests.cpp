@@ -68,11 +68,12 @@ protected:
         return view()->defaultRowLayout()->tableColumnWithIdentifier(
             tree()->columnMap()->viewColumnIdentifierForModelColumn(column));
     }
-    // The titles of the shown table columns, in order.
+    // The titles of the shown cell columns, in order (the note-icon column left out).
     QStringList shownTitles() const {
         QStringList titles;
         for (const auto& column : view()->defaultRowLayout()->tableColumns())
-            if (TLColumn* model = tree()->columnMap()->modelColumnForViewColumn(column.get()))
+            if (TLColumn* model = tree()->columnMap()->modelColumnForViewColumn(column.get());
+                model && !column->isNoteIconColumn())
                 titles << model->label();
         return titles;
     }

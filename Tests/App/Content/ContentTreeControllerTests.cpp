@@ -46,6 +46,8 @@ public:
         remark = addColumn(TLRichTextColumnType::shared(), QStringLiteral("Remark"));
         undo.enableUndoRegistration();
         schema()->assignDefaultColumnOrderingWithEditorState(&state);
+        // These cases are about the cell columns; the note-icon column has a test of its own.
+        stateOf(schema()->noteColumn())->setHidden(true);
         stateOf(schema()->outlineColumn())->setWidth(200);
         stateOf(number)->setWidth(80);
         stateOf(remark)->setWidth(120);
@@ -183,7 +185,7 @@ TEST_F(ContentTree, ViewColumnsFollowHiddenFlagsRanksAndStatusVisibility) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         for (const auto& column : schema()->columns())
-            stateOf(column.get())->setHidden(false);
+            stateOf(column.get())->setHidden(column->isNoteColumn());
         state.setStatusColumnVisible(false, schema());
         schema()->assignDefaultColumnOrderingWithEditorState(&state);
         ASSERT_EQ(columns(), "Topic Amount Remark");

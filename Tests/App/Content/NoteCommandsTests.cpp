@@ -1,13 +1,19 @@
 #include "App/Content/ContentTreeController.h"
 #include "App/Content/TLContentViewController.h"
 #include "App/Content/TLContentViewControllerPaneViews.h"
+#include "Frameworks/TLModel/TLColumnEditorState.h"
 #include "Frameworks/TLModel/TLEditorState.h"
+#include "Frameworks/TLModel/TLSchema.h"
 #include "Frameworks/TLModel/TLItemTreeNode.h"
 #include "Frameworks/TLView/TLOutlineView.h"
+#include "Frameworks/TLView/TLRowLayout.h"
+#include "Frameworks/TLView/TLTableColumn.h"
 #include "Platform/Kit/MenuItem.h"
 #include "Platform/Kit/Window.h"
 #include "Tests/App/Window/BarsTestSupport.h"
 
+#include <QScrollBar>
+#include <QTest>
 #include <QTextEdit>
 
 namespace {
@@ -214,6 +220,41 @@ TEST_F(NoteCommandsTest, NoteIconClicksInlineAndInThePane) {
     pane->noteIconCellClickedInRow(view->rowForNode(node(2)), Qt::NoModifier);
     EXPECT_TRUE(pane->editorState()->noteExpanded());
     EXPECT_EQ(view->selectedNode(), node(2));
+}
+
+// The window shows the note column as its note-icon column, after the cell columns; the mouse on a row's icon
+// opens and closes its note, and View > Columns > Note hides the column.
+TEST_F(NoteCommandsTest, TheNoteIconColumnIsShownAndAnswersTheMouse) {
+    setNote(1, QStringLiteral("second"));
+    settle();
+    TLRowLayout* layout = view->defaultRowLayout();
+    TLTableColumn* icons = layout->tableColumnWithIdentifier(QStringLiteral("noteIconColumnIdentifier"));
+    ASSERT_TRUE(icons);
+    EXPECT_TRUE(icons->isNoteIconColumn());
+    EXPECT_EQ(layout->indexOfTableColumn(icons), layout->countOfTableColumns() - 1);
+
+    auto clickIcon = [&](int index) {
+        const QRectF frame = view->frameOfCellAtColumn(icons, view->rowForNode(node(index)));
+        const QPoint point(int(frame.center().x() * view->userScale()) - view->horizontalScrollBar()->value(),
+                           int((frame.top() + 4) * view->userScale()) - view->verticalScrollBar()->value());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, point);
+        settle();
+    };
+    clickIcon(1);
+    EXPECT_TRUE(view->isNodeNoteExpanded(node(1)));
+    clickIcon(1);
+    EXPECT_FALSE(view->isNodeNoteExpanded(node(1)));
+
+    TLColumn* note = document->outline()->baseSchema()->noteColumn();
+    kit::MenuItem* noteItem = nullptr;
+    for (kit::MenuItem* item : pane->showHideColumnsMenuItems())
+        if (item->representedObject().value<kit::Observable*>() == note)
+            noteItem = item;
+    ASSERT_TRUE(noteItem);
+    pane->hideColumn(noteItem);
+    settle();
+    EXPECT_TRUE(pane->editorState()->editorStateForColumn(note)->hidden());
+    EXPECT_FALSE(layout->tableColumnWithIdentifier(QStringLiteral("noteIconColumnIdentifier")));
 }
 
 } // namespace

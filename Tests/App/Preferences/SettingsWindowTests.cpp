@@ -22,6 +22,7 @@
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/UserDefaults.h"
 #include "Platform/Kit/Application.h"
+#include "Platform/Kit/Sheets.h"
 #include "Platform/Kit/TestResponder.h"
 #include "Platform/Kit/Window.h"
 #include "Platform/Text/RtfReader.h"
@@ -39,6 +40,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
@@ -66,8 +68,8 @@ protected:
 
     void TearDown() override {
         settings.reset();
-        for (const QString& key : {"AppearanceKind", "DistractionFreeFullScreenMode", "TLUseDefaultTemplate",
-                                   "TLDefaultTemplate", "TLOPMLThemeTemplate", "TLAudioRecordingCompressionOptimizedForQuality",
+        for (const QString& key : {"AppearanceKind", "DistractionFreeFullScreenMode", "TLNewDocumentsUseDefaultTemplate",
+                                   "TLDefaultDocumentTemplate", "TLOPMLThemeTemplate", "TLAudioRecordingCompressionOptimizedForQuality",
                                    "TLRTFHandleWidth", "TLRTFCheckedItemString", "TLDefaultStringEncoding",
                                    "VAFavoriteCharsets", "TLPTECheckedItemString", "VAPreferencesCurrentPane",
                                    "TLPropagateStylesOnItemCreation", "VUIPasteBehavior"})
@@ -162,8 +164,27 @@ TEST_F(SettingsTest, GeneralCheckBoxesAndFullScreenMode) {
     VSTextAttachment::automaticURLifyEnabled()->setBoolValue(urlify);
 }
 
+// Picks the template of that title in the picker sheet on the settings window, or cancels it.
+void pickInSheet(kit::Window* window, const QString& title, bool cancel) {
+    kit::Window* sheet = kit::attachedSheet(*window);
+    ASSERT_TRUE(sheet);
+    auto* grid = sheet->findChild<QListView*>(QStringLiteral("grid"));
+    ASSERT_TRUE(grid);
+    for (int row = 0; row < grid->model()->rowCount(); ++row)
+        if (grid->model()->index(row, 0).data().toString() == title)
+            grid->setCurrentIndex(grid->model()->index(row, 0));
+    {
+        kit::EventDispatchScope event;
+        QTest::mouseClick(sheet->findChild<QPushButton*>(cancel ? QStringLiteral("cancel") : QStringLiteral("choose")),
+                          Qt::LeftButton);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(kit::attachedSheet(*window));
+}
+
 TEST_F(SettingsTest, TheTemplateArea) {
     QTemporaryDir dir;
+    OutlinerResourcePickerSourceProvider::shared().setBuiltInTemplatesFolder(dir.path());
     const QString report = dir.filePath("Report.tltemplate");
     const QString theme = dir.filePath("Night.tltemplate");
     for (const QString& path : {report, theme}) {
@@ -171,44 +192,48 @@ TEST_F(SettingsTest, TheTemplateArea) {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
     auto* general = show<TLGeneralPreferences>(generalPane);
-    settings->window()->show();
+    kit::Window* window = settings->window();
+    window->show();
     EXPECT_EQ(general->useTemplateButton()->text(), "Use Template: ");
     EXPECT_EQ(general->currentOPMLDisplayTheme()->text(), "");
     EXPECT_TRUE(general->openResourceBrowserButton()->isChecked());
     EXPECT_FALSE(general->templateChooseButton()->isEnabled());
 
-    QTest::mouseClick(general->useTemplateButton(), Qt::LeftButton);
-    EXPECT_TRUE(defaults().boolValue("TLUseDefaultTemplate"));
+    QTest::mouseClick(general->useTemplateButton(), Qt::LeftButton, {}, QPoint(6, general->useTemplateButton()->height() / 2));
+    EXPECT_TRUE(OutlinerResourcePickerSourceProvider::shared().usesDefaultTemplate());
     EXPECT_TRUE(general->templateChooseButton()->isEnabled());
 
     // A cancelled picker changes nothing; a chosen file becomes the default template.
-    responder.answer(kit::TestAnswer::cancel());
     QTest::mouseClick(general->templateChooseButton(), Qt::LeftButton);
-    responder.settle();
-    EXPECT_EQ(responder.last().title, "Choose a Template");
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(kit::attachedSheet(*window));
+    EXPECT_EQ(kit::attachedSheet(*window)->title(), "Choose a Template");
+    pickInSheet(window, "Report", true);
     kit::endOfEvent();
     EXPECT_EQ(general->useTemplateButton()->text(), "Use Template: ");
-    responder.answer(kit::TestAnswer::ok({QUrl::fromLocalFile(report)}));
     QTest::mouseClick(general->templateChooseButton(), Qt::LeftButton);
-    responder.settle();
+    QCoreApplication::processEvents();
+    pickInSheet(window, "Report", false);
     kit::endOfEvent();
     EXPECT_EQ(general->useTemplateButton()->text(), "Use Template: Report");
 
     // Changes made elsewhere refresh the pane once, without reopening it.
-    defaults().setValue("TLOPMLThemeTemplate", theme);
-    defaults().setValue("TLUseDefaultTemplate", false);
+    defaults().setValue(OutlinerResourcePickerSourceProvider::OPMLThemeTemplateKey, theme);
+    defaults().setValue(OutlinerResourcePickerSourceProvider::UseDefaultTemplateKey, false);
     EXPECT_EQ(general->currentOPMLDisplayTheme()->text(), "");
     kit::endOfEvent();
     EXPECT_EQ(general->currentOPMLDisplayTheme()->text(), "Night");
     EXPECT_TRUE(general->openResourceBrowserButton()->isChecked());
     EXPECT_FALSE(general->templateChooseButton()->isEnabled());
-    EXPECT_EQ(defaults().stringValue("TLDefaultTemplate"), report); // switching back keeps the template
+    EXPECT_EQ(OutlinerResourcePickerSourceProvider::shared().defaultTemplateURL(), QUrl::fromLocalFile(report));
 
-    responder.answer(kit::TestAnswer::ok({QUrl::fromLocalFile(report)}));
     QTest::mouseClick(general->themeChooseButton(), Qt::LeftButton);
-    responder.settle();
-    EXPECT_EQ(responder.last().title, "Choose a Theme");
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(kit::attachedSheet(*window));
+    EXPECT_EQ(kit::attachedSheet(*window)->title(), "Choose a Theme");
+    pickInSheet(window, "Report", false);
     EXPECT_EQ(OutlinerResourcePickerSourceProvider::shared().defaultOPMLThemeURL(), QUrl::fromLocalFile(report));
+    OutlinerResourcePickerSourceProvider::shared().setBuiltInTemplatesFolder(QString());
 }
 
 TEST_F(SettingsTest, TheKeyboardPane) {

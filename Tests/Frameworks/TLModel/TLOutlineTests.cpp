@@ -29,14 +29,33 @@ TEST_F(Outline, ColoursPostTheirNotificationAndUndo) {
         {TLOutlineMarginColorDidChangeNotification, [&](const QColor& c) { outline.setMarginColor(c); },
          [&] { return outline.marginColor(); }},
     };
-    for (const auto& [name, set, get] : colours) {
+    for (const auto& colour : colours) {
+        // A named reference for the lambda below: clang 14 cannot capture a structured binding.
+        const auto& [name, set, get] = colour;
+        const auto& setColour = set;
         SCOPED_TRACE(name.toStdString());
         const QColor before = get();
-        EXPECT_EQ(posted(name, [&] { step([&] { set(Qt::red); }); }).size(), 1);
+        EXPECT_EQ(posted(name, [&] { step([&] { setColour(Qt::red); }); }).size(), 1);
         EXPECT_EQ(get(), QColor(Qt::red));
         EXPECT_EQ(posted(name, [&] { undo.undo(); }).size(), 1);
         EXPECT_EQ(get(), before);
     }
+}
+
+TEST_F(Outline, AFixedAppearanceIsPostedAndUndoneAsOneChange) {
+    EXPECT_TRUE(outline.isAutothemingEnabled()) << "outlines follow the application unless told";
+    EXPECT_EQ(posted(TLOutlineAutothemingDidChangeNotification, [&] {
+                  step([&] { outline.setAutothemingEnabled(false, true); });
+              }).size(),
+              1);
+    EXPECT_FALSE(outline.isAutothemingEnabled());
+    EXPECT_TRUE(outline.autothemingInDarkMode());
+    EXPECT_TRUE(posted(TLOutlineAutothemingDidChangeNotification, [&] {
+                    outline.setAutothemingEnabled(false, true);
+                }).isEmpty()) << "setting what it holds is no change";
+    undo.undo();
+    EXPECT_TRUE(outline.isAutothemingEnabled());
+    EXPECT_FALSE(outline.autothemingInDarkMode());
 }
 
 TEST_F(Outline, EditabilityIsObservableAndPosted) {

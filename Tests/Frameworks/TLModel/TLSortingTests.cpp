@@ -130,4 +130,52 @@ TEST_F(Sorting, DelayedSortingWaitsUntilCleared) {
     EXPECT_EQ(first()->displayStringForOutlineColumn(), "0");
 }
 
+// A tree whose answer for new nodes the test sees: where the base class places each new row's node.
+TEST_F(Sorting, ANewRowWaitsWhereTheUserMadeItWhileSortingWaits) {
+    build({{0, "b"}, {0, "d"}, {0, "f"}});
+    TLEditorState state;
+    state.editorStateForColumn(schema()->outlineColumn())->setSortOrder(-1);
+    TLItemTreeController controller(&outline, &state);
+    auto shown = [&] {
+        QStringList names;
+        for (TLItemTreeNode* node : controller.visibleNodes())
+            names << node->directlyRepresentedObject()->displayStringForOutlineColumn();
+        return names.join(u' ').toStdString();
+    };
+    struct Case {
+        bool delay;
+        int location; // -1: none
+        const char* expected;
+    };
+    // "a" is made at the model's end; sorted it goes first, waiting it stays at the location (clamped) or its index.
+    for (const Case& c : {Case{false, 1, "a b d f"}, Case{true, 1, "b a d f"}, Case{true, 9, "b d f a"},
+                          Case{true, -1, "b d f a"}}) {
+        controller.setDelaySorting(c.delay);
+        if (c.location >= 0)
+            controller.setInsertionLocation({controller.rootNode(), c.location});
+        step([&] { root()->makeChildAtIndex(3, text("a")); });
+        EXPECT_EQ(shown(), c.expected) << c.delay << " " << c.location;
+        controller.clearDelayedSorting();
+        EXPECT_FALSE(controller.insertionLocation().isValid());
+        EXPECT_EQ(shown(), "a b d f");
+        step([&] { find("a")->deleteFromParent(); });
+    }
+}
+
+TEST_F(Sorting, AViewLocationNamesTheModelIndexOfTheNodeShownThere) {
+    build({{0, "c"}, {0, "a"}, {0, "b"}});
+    TLEditorState state;
+    state.editorStateForColumn(schema()->outlineColumn())->setSortOrder(-1);
+    TLItemTreeController controller(&outline, &state);
+    // Shown a b c; in the model c a b.
+    for (const auto& [viewIndex, modelIndex] : {std::pair{0, 1}, std::pair{1, 2}, std::pair{2, 0}, std::pair{3, 3},
+                                                std::pair{7, 3}, std::pair{-1, 0}}) {
+        const TLItemTreeInsertionLocation model =
+            controller.modelLocationFromViewLocation({controller.rootNode(), viewIndex});
+        EXPECT_EQ(TLTreeNodeInsertionLocationGetChildIndex(model), modelIndex) << viewIndex;
+    }
+    EXPECT_FALSE(controller.modelLocationFromViewLocation({}).isValid());
+    EXPECT_EQ((TLItemTreeInsertionLocation{controller.rootNode(), 9}).effectiveChildIndex(), 3);
+}
+
 } // namespace

@@ -114,6 +114,33 @@ void BM_StatusRecount(benchmark::State& state) {
 }
 BENCHMARK(BM_StatusRecount)->Unit(benchmark::kMillisecond);
 
+// Moving the selection to the next row: the window's metadata, its inspectors (the inspection set, the tree arranged
+// for them, the Styles tab) and the note pane follow.
+void BM_SelectNextRow(benchmark::State& state) {
+    BenchmarkDocument::Controllers controllers;
+    std::shared_ptr<TLDocument> document = BenchmarkDocument::make(controllers.controller);
+    document->makeWindowControllers();
+    document->showWindows();
+    turnMainQueue();
+    TLWindowController* window = document->windowController();
+    TLOutlineView* view = window && window->tlContentViewController()
+                              ? window->tlContentViewController()->outlineView()
+                              : nullptr;
+    if (!view || view->numberOfRows() < 2) {
+        state.SkipWithError("the document opened without rows");
+        return;
+    }
+    int row = 0;
+    for (auto _ : state) {
+        row = (row + 1) % std::min(view->numberOfRows(), 1000);
+        view->selectRow(row);
+        turnMainQueue();
+    }
+    document->close();
+    turnMainQueue();
+}
+BENCHMARK(BM_SelectNextRow)->Unit(benchmark::kMillisecond);
+
 // Sort Once of the whole outline by its topic, as the menu sends it, then its undo.
 void BM_SortOnceAndUndo(benchmark::State& state) {
     kit::DocumentController::resetSharedForTesting();

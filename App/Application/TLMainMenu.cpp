@@ -63,6 +63,13 @@ TLMainMenu TLMainMenu::make() {
     edit->addItem(tr("Copy"), QStringLiteral("copy:"), QStringLiteral("c"));
     edit->addItem(tr("Paste"), QStringLiteral("paste:"), QStringLiteral("v"));
     edit->addItem(tr("Select All"), QStringLiteral("selectAll:"), QStringLiteral("a"));
+    // Typed into the cell being edited, in the user's date and time formats.
+    kit::Menu* insert = addSubmenu(edit, tr("Insert"));
+    insert->addItem(tr("Short Date"), QStringLiteral("insertShortDate:"));
+    insert->addItem(tr("Long Date"), QStringLiteral("insertLongDate:"));
+    insert->addItem(tr("Time"), QStringLiteral("insertTime:"));
+    insert->addItem(tr("Short Date and Time"), QStringLiteral("insertShortDateAndTime:"));
+    insert->addItem(tr("Long Date and Time"), QStringLiteral("insertLongDateAndTime:"));
     edit->addSeparatorItem();
     m.linkBackEditMenuItem = edit->addItem(tr("Edit LinkBack Item"), QStringLiteral("linkBackEdit:"));
     m.linkBackBreakMenuItem = edit->addItem(tr("Break LinkBack"), QStringLiteral("linkBackBreak:"));

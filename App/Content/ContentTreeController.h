@@ -18,7 +18,9 @@
 #include <memory>
 #include <vector>
 
+class QDropEvent;
 class QObject;
+class QTextEdit;
 class TLBook;
 class TLColumn;
 class TLDocument;
@@ -32,6 +34,7 @@ class TLOutlineView;
 class TLRowLayout;
 class TLTableColumn;
 class TLWindowController;
+class VSStyledTextStorage;
 namespace kit {
 class Menu;
 class Notification;
@@ -191,6 +194,38 @@ public:
     bool actionValidatorValidateAction(TLOutlineView* view, const QString& action,
                                        const QList<TLItemTreeNode*>& nodes) override;
 
+    // --- Outline view delegate: cell editing commands
+    bool outlineViewIsEmptyEnoughToDeleteInNode(TLOutlineView*, TLItemTreeNode* node, TLTableColumn* viewColumn) override;
+    TLItemTreeNode* outlineViewMergeableNodeAfterNode(TLOutlineView*, TLItemTreeNode* node,
+                                                      TLTableColumn* viewColumn) override;
+    TLItemTreeNode* outlineViewMergeableNodeBeforeNode(TLOutlineView*, TLItemTreeNode* node,
+                                                       TLTableColumn* viewColumn) override;
+    std::optional<TLSelection> outlineViewMergeNodeWithNextNode(TLOutlineView*, TLItemTreeNode* node,
+                                                                TLItemTreeNode* next,
+                                                                TLTableColumn* viewColumn) override;
+    std::optional<TLSelection> outlineViewMergeNodeWithPreviousNode(TLOutlineView*, TLItemTreeNode* node,
+                                                                    TLItemTreeNode* previous,
+                                                                    TLTableColumn* viewColumn) override;
+    // The date and time commands run only in text columns; the field editor types them.
+    bool outlineViewValidateAction(TLOutlineView* view, const QString& action) override;
+    bool outlineViewTextViewDoCommandBySelector(TLOutlineView*, QTextEdit*, const QString& selector) override;
+    // checkSpelling: goes to the window controller.
+    bool outlineViewDoCommandBySelector(TLOutlineView*, const QString& selector) override;
+    void outlineViewDraggingEntered(TLOutlineView* view, QDropEvent* info) override;
+    void outlineViewDraggingExited(TLOutlineView* view, QDropEvent* info) override;
+    void outlineViewDraggingPerformed(TLOutlineView* view, QDropEvent* info) override;
+    // Outlines with limited or no styling keep only the outline's limited-styling attributes of pasted runs.
+    void outlineViewWillPasteStyledTextStorage(TLOutlineView*, VSStyledTextStorage& text, QTextEdit*) override;
+    // Rows P (preceding) and S (subsequent) read as one line of cells, P's then S's; each column of the window's
+    // order (no status column) comes with the row whose cell stands there: S left of the merge column, P from it.
+    void _enumerateCellsFromPrecedingItem(TLItem* preceding, TLItem* subsequent, TLColumn* mergeColumn,
+                                          const std::function<void(TLColumn*, TLItem*, bool* stop)>& block) const;
+    // Cells between the junction and S's cell in the merge column are empty; check boxes agree.
+    bool _canMergePrecedingItem(TLItem* preceding, TLItem* subsequent, TLColumn* mergeColumn) const;
+    // Joins S into P: cells, then children; expands P and deletes S. Answers the junction in the merge column's
+    // text (-1 when it is no text column).
+    int _mergeItem(TLItem* subsequent, TLItem* preceding, TLColumn* mergeColumn);
+
     // --- Context menus (built afresh each time; the caller owns them)
     // The selected rows' menu: only the commands whose receiver takes them, separators between the groups.
     kit::Menu* outlineViewMenuForRows(TLOutlineView* view, const QList<TLItemTreeNode*>& nodes) override;
@@ -312,6 +347,8 @@ private:
     void updateKeepSortedMenu(kit::Menu* menu);
     void updateSortOnceMenu(kit::Menu* menu);
     void addSortingItemsOfAllColumns(kit::Menu* menu, const QString& action);
+    std::optional<TLSelection> mergeIntoPrecedingNode(TLItemTreeNode* preceding, TLItemTreeNode* subsequent,
+                                                      TLTableColumn* viewColumn);
 
     QPointer<TLWindowController> m_windowController;
     std::unique_ptr<ColumnMap> m_columnMap;

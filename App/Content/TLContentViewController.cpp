@@ -18,6 +18,7 @@
 #include "Frameworks/TLView/TLOutlineView.h"
 #include "Frameworks/TLView/TLViewConstants.h"
 #include "Frameworks/VeskBase/VBExpectedDeallocation.h"
+#include "Frameworks/VeskInspector/VIInspectorRegistry.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Kit/Box.h"
@@ -33,9 +34,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// Posted by the inspector frame when a window's inspection set was rebuilt.
-const QString VIInspectionSetChangedNotification = QStringLiteral("VIInspectionSetChangedNotification");
 
 QColor windowBackgroundColor() {
     return QApplication::palette().color(QPalette::Window);
@@ -297,10 +295,7 @@ void TLContentViewController::parentWindowDidLoad() {
     }
     m_inspectionSetObservation = kit::NotificationCenter::defaultCenter().addObserver(
         VIInspectionSetChangedNotification, nullptr,
-        [this](const kit::Notification&) {
-            if (m_treeController)
-                m_treeController->arrangeTree();
-        },
+        [this](const kit::Notification& notification) { _inspectorDidUpdate(notification); },
         this);
 
     std::weak_ptr<int> alive = m_alive;

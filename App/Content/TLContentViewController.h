@@ -4,6 +4,7 @@
 #include "App/Content/TLContentView.h"
 #include "App/Content/TLContentViewControllerPaneViews.h"
 #include "Frameworks/TLDataTypes/TLTextStorage.h"
+#include "Frameworks/TLModel/TLSelection.h"
 #include "Frameworks/VeskInspector/VIInspectionSet.h"
 #include "Platform/Foundation/ObserverToken.h"
 #include "Platform/Kit/Box.h"
@@ -16,8 +17,10 @@
 #include <QPointer>
 #include <QSizeF>
 
+#include <any>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class ContentTreeController;
@@ -194,6 +197,12 @@ public:
     void _editorStateDidChange(const kit::Notification& notification);
     void _outlineViewSelectionDidChange(const kit::Notification* notification);
     void _outlineViewWillBeginEditing(const kit::Notification& notification);
+    // The window's inspection set changed: the tree is arranged and the Styles tab shows the styles the selection
+    // uses (the edited text's while a cell is edited).
+    void _inspectorDidUpdate(const kit::Notification& notification);
+    // Where Find starts: the edited cell, the note being typed (both with `searchEditedTextFirst` YES), else the
+    // selected row in the first searched column; none without a selected row.
+    std::optional<TLSelection> _startingSelectionForFind(bool* searchEditedTextFirst) const;
     void _treeControllerViewColumnsDidChange(const kit::Notification& notification);
     void invalidateShowHideColumnsMenu();
     bool cachedShowHideColumnsMenuArrayHasChanged() const { return m_cachedShowHideColumnsMenuArrayHasChanged; }
@@ -251,6 +260,8 @@ public:
     // What the selection stands for: the edited row, its view column and the column map; or the selected rows,
     // then the column map and the selected view columns.
     void addInspectedObjects(VIInspectionSet& set) override;
+    // The name an inspector shows for an inspected style ("Selected rows", "Current Cell", ...); empty for none.
+    QString selectionRelativeNameForObject(const std::any& object, const QList<std::any>& objects) const;
     bool validateCopyAsLegacyLinkMenuItem(kit::MenuItem& item);
 
     // --- Focus and notes commands
@@ -261,6 +272,8 @@ public:
     bool unfocus();
     bool validateUnfocus() const;
     void toggleRulerView(QObject* sender = nullptr);
+    // Always enabled; on while the ruler shows.
+    bool validateToggleRulerViewMenuItem(kit::MenuItem& item);
     void displayNotesInline(QObject* sender = nullptr);
     bool validateDisplayNotesInlineMenuItem(kit::MenuItem& item);
     void displayNotesInPane(QObject* sender = nullptr);

@@ -7,7 +7,9 @@
 #include "App/Content/TLContentViewController.h"
 #include "App/Content/TLContentViewControllerPaneViews.h"
 #include "App/Filters/TLWindowFilterController.h"
+#include "App/Inspectors/TLStylesViewController.h"
 #include "App/Window/TLWindowController.h"
+#include "Frameworks/TLModel/TLCellStyle.h"
 #include "Frameworks/TLModel/TLColumn.h"
 #include "Frameworks/TLModel/TLEditorState.h"
 #include "Frameworks/TLModel/TLItem.h"
@@ -16,10 +18,16 @@
 #include "Frameworks/TLModel/TLOutline.h"
 #include "Frameworks/TLModel/TLOutlineSupportedFeatures.h"
 #include "Frameworks/TLModel/TLSchema.h"
+#include "Frameworks/TLModel/TLItemTreeColumn.h"
+#include "Frameworks/TLView/TLFieldEditor.h"
 #include "Frameworks/TLView/TLOutlineView.h"
 #include "Frameworks/TLView/TLTableColumn.h"
 #include "Frameworks/VeskBase/VBBacktrace.h"
 #include "Frameworks/VeskInspector/VIInspectorRegistry.h"
+#include "Frameworks/VeskInspector/VIPredicate.h"
+#include "Frameworks/VeskStyle/VSFilteredStyle.h"
+#include "Frameworks/VeskStyle/VSTextSelectionStyle.h"
+#include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/Observable.h"
 #include "Platform/Kit/MenuItem.h"
@@ -93,10 +101,61 @@ void TLContentViewController::_outlineViewSelectionDidChange(const kit::Notifica
             VIInspectorRegistry::updateInspectorForWindow(window);
     }
     _updateNoteView();
+    // Clicking into empty space ends the choice of named styles too; moving to another row keeps it.
+    if (m_outlineView && !m_outlineView->selectedNode() && m_parentWindowController)
+        if (TLStylesViewController* styles = m_parentWindowController->stylesViewController())
+            styles->clearSelectedStyles();
 }
 
 void TLContentViewController::_outlineViewWillBeginEditing(const kit::Notification&) {
-    // Editing makes the Styles tab's selected styles stale; the window hands out no Styles tab to tell yet.
+    if (TLStylesViewController* styles = m_parentWindowController ? m_parentWindowController->stylesViewController()
+                                                                  : nullptr)
+        styles->clearSelectedStyles();
+}
+
+void TLContentViewController::_inspectorDidUpdate(const kit::Notification&) {
+    if (m_treeController)
+        m_treeController->arrangeTree();
+    TLStylesViewController* styles = m_parentWindowController ? m_parentWindowController->stylesViewController()
+                                                              : nullptr;
+    if (!styles || !m_outlineView)
+        return;
+    if (m_outlineView->isEditing()) {
+        auto* fieldEditor = qobject_cast<TLFieldEditor*>(m_outlineView->fieldEditor());
+        styles->effectiveStyleSelectionChanged(fieldEditor ? fieldEditor->effectiveSelectedStyles() : VSStyleList());
+    } else if (m_outlineView->hasEffectiveStyleSelection()) {
+        styles->effectiveStyleSelectionChanged(m_outlineView->effectiveSelectedStyles());
+    } else {
+        styles->effectiveStyleSelectionChanged({});
+    }
+}
+
+std::optional<TLSelection> TLContentViewController::_startingSelectionForFind(bool* searchEditedTextFirst) const {
+    auto answer = [&](TLItemTreeNode* node, TLColumn* column, bool editedFirst) -> std::optional<TLSelection> {
+        if (searchEditedTextFirst)
+            *searchEditedTextFirst = editedFirst && node && column;
+        if (!node || !column)
+            return std::nullopt;
+        return TLSelection::withNode(node, column->identifier());
+    };
+    TLOutlineView* outlineView = m_outlineView.data();
+    ContentTreeController* treeController = m_treeController.get();
+    TLOutline* outline = treeController ? treeController->outline() : nullptr;
+    if (!outlineView || !outline)
+        return answer(nullptr, nullptr, false);
+    if (outlineView->isEditing())
+        return answer(outlineView->editingNode(),
+                      outlineView->isEditingNote()
+                          ? outline->baseSchema()->noteColumn()
+                          : treeController->columnMap()->modelColumnForViewColumn(outlineView->editingColumn()),
+                      true);
+    TLItemTreeNode* selected = outlineView->selectedNode();
+    if (m_noteTextView && m_noteTextView->isOrContainsFirstResponder())
+        return answer(selected, outline->baseSchema()->noteColumn(), true);
+    if (!selected)
+        return answer(nullptr, nullptr, false);
+    const QList<TLItemTreeColumn*> columns = treeController->searchSortedVisibleItemTreeColumns();
+    return answer(selected, columns.isEmpty() ? nullptr : columns.first()->column(), false);
 }
 
 void TLContentViewController::_treeControllerViewColumnsDidChange(const kit::Notification&) {
@@ -201,6 +260,9 @@ void TLContentViewController::focus(QObject*) {
     TLWindowController* windowController = m_parentWindowController.data();
     if (!outlineView || !m_treeController || !windowController)
         return;
+    // The rows shown change: an attachment that cannot end its edit keeps them as they are.
+    if (!outlineView->stopEditingAnyAttachments())
+        return;
     QList<TLItem*> wanted;
     for (TLItemTreeNode* node : outlineView->selectedNodeArray())
         wanted.append(node->transitivelyRepresentedObject());
@@ -254,6 +316,11 @@ bool TLContentViewController::validateUnfocus() const {
 void TLContentViewController::toggleRulerView(QObject*) {
     if (m_editorState)
         m_editorState->setRulerVisible(!m_editorState->rulerVisible());
+}
+
+bool TLContentViewController::validateToggleRulerViewMenuItem(kit::MenuItem& item) {
+    item.setState(m_editorState && m_editorState->rulerVisible() ? kit::ControlState::On : kit::ControlState::Off);
+    return true;
 }
 
 // --- Notes inline or in the pane
@@ -311,7 +378,8 @@ void TLContentViewController::registerFocusAndNoteActions() {
         addValidator(derivedValidatorName(QStringLiteral("unfocus:"), kind),
                      [this](kit::UserInterfaceItem&) { return validateUnfocus(); });
     }
-    addMenuCommand(QStringLiteral("toggleRulerView:"), &TLContentViewController::toggleRulerView, nullptr);
+    addMenuCommand(QStringLiteral("toggleRulerView:"), &TLContentViewController::toggleRulerView,
+                   &TLContentViewController::validateToggleRulerViewMenuItem);
     addMenuCommand(QStringLiteral("displayNotesInline:"), &TLContentViewController::displayNotesInline,
                    &TLContentViewController::validateDisplayNotesInlineMenuItem);
     addMenuCommand(QStringLiteral("displayNotesInPane:"), &TLContentViewController::displayNotesInPane,
@@ -337,16 +405,42 @@ void TLContentViewController::addInspectedObjects(VIInspectionSet& set) {
         set.addObjectPointer(editingItem ? treeController->nodeForObject(editingItem) : nullptr);
         set.addObjectPointer(outlineView->editingColumn());
         set.addObjectPointer(columnMap);
-        return;
+    } else {
+        for (TLItemTreeNode* node : outlineView->sortedSelectedNodes())
+            set.addObjectPointer(node);
+        if (const QList<TLTableColumn*> columns = outlineView->sortedSelectedColumns(); !columns.isEmpty()) {
+            set.addObjectPointer(columnMap);
+            for (TLTableColumn* column : columns)
+                set.addObjectPointer(column);
+        }
     }
-    for (TLItemTreeNode* node : outlineView->sortedSelectedNodes())
-        set.addObjectPointer(node);
-    const QList<TLTableColumn*> columns = outlineView->sortedSelectedColumns();
-    if (columns.isEmpty())
-        return;
-    set.addObjectPointer(columnMap);
-    for (TLTableColumn* column : columns)
-        set.addObjectPointer(column);
+    // The styles the selection's formatting comes from, last (the rows' and the edited text's own).
+    for (const std::shared_ptr<VSStyle>& style : outlineView->effectiveSelectedStyles())
+        set.addObjectPointer(style.get());
+}
+
+QString TLContentViewController::selectionRelativeNameForObject(const std::any& object,
+                                                                const QList<std::any>& objects) const {
+    if (auto* selection = VIObjectAs<VSTextSelectionStyle, VSStyle>(object))
+        return selection->selectionName();
+    if (VSStyle* style = VIObjectAs<VSStyle>(object)) {
+        if (objects.size() > 1 && dynamic_cast<TLItem*>(style->owner()))
+            return kit::localized(QStringLiteral("Selected rows"));
+        if (objects.size() > 1 && dynamic_cast<TLColumn*>(style->owner()))
+            return kit::localized(QStringLiteral("Selected columns"));
+        TLOutline* outline = m_treeController ? m_treeController->outline() : nullptr;
+        if (const QString name = outline ? outline->selectionRelativeNameForStyle(style) : QString(); !name.isEmpty())
+            return name;
+    }
+    if (VIObjectAs<TLColumnHeaderCellStyle, VSStyle>(object))
+        return kit::localized(QStringLiteral("Column Title"));
+    if (VIObjectAs<TLCellStyle, VSStyle>(object))
+        return kit::localized(QStringLiteral("Current Cell"));
+    if (auto* filtered = VIObjectAs<VSFilteredStyle, VSStyle>(object))
+        return filtered->filteredStyle()
+                   ? selectionRelativeNameForObject(std::any(filtered->filteredStyle().get()), objects)
+                   : QString();
+    return {};
 }
 
 bool TLContentViewController::validateCopyAsLegacyLinkMenuItem(kit::MenuItem&) {

@@ -1,5 +1,7 @@
 #include "App/Window/TLSidebarViewController.h"
 
+#include "App/Inspectors/TLStylesViewController.h"
+
 #include "App/Filters/BatchFindSlab.h"
 #include "App/Application/TandrelAppearance.h"
 #include "App/Filters/SidebarFiltersViewController.h"
@@ -40,7 +42,8 @@ void TLSidebarViewController::registerTabScenes() {
 }
 
 TLSidebarViewController::TLSidebarViewController(QObject* parent)
-    : kit::ViewController(parent) {
+    : kit::ViewController(parent)
+    , m_stylesController(std::make_unique<TLStylesViewController>()) {
     Responder::addAction(QStringLiteral("selectTab:"), [this](QObject* sender) { selectTab(sender); });
 }
 
@@ -266,6 +269,7 @@ void TLSidebarViewController::invalidate() {
         batchFind->invalidate();
     m_sections.reset();
     m_styles.reset();
+    m_stylesController->invalidate();
     m_filters.reset();
     m_batchFind.reset();
 }

@@ -11,6 +11,7 @@
 
 class QWidget;
 class TLSectionsViewController;
+class TLStylesViewController;
 class TLWindowController;
 namespace kit {
 class SegmentedControl;
@@ -39,6 +40,8 @@ public:
 
     TLSectionsViewController* sectionsViewController() const { return m_sections.get(); }
     kit::ViewController* stylesViewController() const { return m_styles.get(); }
+    // The window's one Styles tab controller (the palette of named styles); it outlives the tab's view.
+    TLStylesViewController* stylesTabController() const { return m_stylesController.get(); }
     kit::ViewController* filtersViewController() const { return m_filters.get(); }
     kit::ViewController* batchFindViewController() const { return m_batchFind.get(); }
 
@@ -75,6 +78,7 @@ private:
     QPointer<TLWindowController> m_windowController;
     std::unique_ptr<TLSectionsViewController> m_sections;
     std::unique_ptr<kit::ViewController> m_styles;
+    std::unique_ptr<TLStylesViewController> m_stylesController;
     std::unique_ptr<kit::ViewController> m_filters;
     std::unique_ptr<kit::ViewController> m_batchFind;
     QPointer<kit::SegmentedControl> m_segmentedControl;

@@ -222,14 +222,26 @@ TLInspectorContainerViewController* TLWindowController::inspectorViewController(
     return inspector;
 }
 
+QString TLWindowController::inspectorSelectionRelativeNameForObject(const std::any& object,
+                                                                  const QList<std::any>& objects,
+                                                                  const VIInspectionSet&) const {
+    return m_contentViewController ? m_contentViewController->selectionRelativeNameForObject(object, objects)
+                                   : QString();
+}
+
+void TLWindowController::outlineViewDraggingPerformed(TLOutlineView*, QDropEvent*) {
+    if (TLSectionsViewController* sections = sectionsViewController())
+        sections->contentTreeControllerDidPerformDrag();
+}
+
 TLSectionsViewController* TLWindowController::sectionsViewController() {
     TLSidebarViewController* sidebar = sidebarViewController();
     return sidebar ? sidebar->sectionsViewController() : nullptr;
 }
 
-kit::ViewController* TLWindowController::stylesViewController() {
+TLStylesViewController* TLWindowController::stylesViewController() {
     TLSidebarViewController* sidebar = sidebarViewController();
-    return sidebar ? sidebar->stylesViewController() : nullptr;
+    return sidebar ? sidebar->stylesTabController() : nullptr;
 }
 
 kit::SplitViewItem* TLWindowController::sidebarSplitViewItem() {

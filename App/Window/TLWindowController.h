@@ -35,6 +35,8 @@ class TLOutlineView;
 class TLScriptingItemTreeController;
 class TLSectionsViewController;
 class TLSidebarViewController;
+class TLStylesViewController;
+class QDropEvent;
 class QSplitter;
 class QWidget;
 namespace kit {
@@ -128,8 +130,12 @@ public:
     TLSidebarViewController* sidebarViewController();
     TLInspectorContainerViewController* inspectorViewController();
     TLSectionsViewController* sectionsViewController();
-    // The Styles tab's controller.
-    kit::ViewController* stylesViewController();
+    // The Styles tab's controller: the window's one palette of named styles.
+    TLStylesViewController* stylesViewController();
+    // Drags over the content outline: entering and leaving change nothing here; a drop re-lays out the sections.
+    void outlineViewDraggingEntered(TLOutlineView*, QDropEvent*) {}
+    void outlineViewDraggingExited(TLOutlineView*, QDropEvent*) {}
+    void outlineViewDraggingPerformed(TLOutlineView* outlineView, QDropEvent* info);
     // Looked up once and configured (collapse rules, widths); null while the pane is missing.
     kit::SplitViewItem* sidebarSplitViewItem();
     kit::SplitViewItem* contentSplitViewItem();
@@ -256,6 +262,9 @@ public:
     kit::SearchField* searchField() const;
 
     // --- Inspectors ---
+    // The content pane names the inspected styles.
+    QString inspectorSelectionRelativeNameForObject(const std::any& object, const QList<std::any>& objects,
+                                                    const VIInspectionSet& set) const override;
     // Told first on every inspector update: the Style control follows the editability and the styling features.
     void inspectorUpdated();
     // The window's objects for its inspectors: the outline's base style when nothing else is inspected, the book,

@@ -2,6 +2,8 @@
 // inspector side of the window controller.
 #include "App/Window/TLWindowController.h"
 
+#include "App/Inspectors/TLStylesViewController.h"
+
 #include "App/Content/ContentTreeController.h"
 #include "App/Content/TLContentViewController.h"
 #include "App/Documents/TLDocument.h"
@@ -397,6 +399,7 @@ void TLWindowController::tellStyleContextAppearance() {
         kit::isDarkAppearance(window()->effectiveAppearance()));
 }
 
-void TLWindowController::stylesOutlineDidChange(TLOutline* /*outline*/) {
-    // The Styles tab follows the outline through the sidebar's own tab set-up.
+void TLWindowController::stylesOutlineDidChange(TLOutline* outline) {
+    if (TLStylesViewController* styles = stylesViewController())
+        styles->outlineDidChangeTo(outline);
 }

@@ -306,7 +306,7 @@ void TLItem::deleteFromParent() {
 
 void TLItem::moveExistingItems(const QList<TLItem*>& items, int childIndex) {
     TLOutline::ChangeBatch batch(outline());
-    int at = qBound(0, childIndex, countOfChildren());
+    int at = childIndex < 0 ? countOfChildren() : qBound(0, childIndex, countOfChildren());
     for (TLItem* item : items) {
         if (!item || item == this || isDescendantOfItem(item))
             continue;

@@ -85,7 +85,8 @@ public:
     void removeChildAtIndex(int index);
     void deleteFromParent();
     // Moves rows (from anywhere in the tree) to be children of this row starting at index, which counts the
-    // children before the move. Rows that contain this row, and this row itself, are skipped.
+    // children before the move (not found, -1: after the last). Rows that contain this row, and this row itself,
+    // are skipped.
     void moveExistingItems(const QList<TLItem*>& items, int childIndex);
     void moveExistingItem(TLItem* item, int childIndex) { moveExistingItems({item}, childIndex); }
 

@@ -216,6 +216,19 @@ int TLOutline::depthForLevelStyle(const VSStyle* style) const {
     return 0;
 }
 
+QString TLOutline::selectionRelativeNameForStyle(const VSStyle* style) const {
+    if (!style)
+        return {};
+    if (style == m_baseStyle.get())
+        return tlLocalized("Whole Document");
+    if (const int depth = depthForLevelStyle(style); depth > 0)
+        return tlLocalizedFormat("Level %d Rows", {depth});
+    for (const TLColumn::Ptr& column : m_schema->columns())
+        if (column->style().get() == style)
+            return tlLocalizedFormat("%@ Column", {column->label()});
+    return {};
+}
+
 std::shared_ptr<VSNamedStyle> TLOutline::basicNamedStyleNamed(const QString& name) const {
     return m_styleContext->namedStyleList().styleWithName(name);
 }

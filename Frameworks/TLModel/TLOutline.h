@@ -23,6 +23,7 @@
 class TLCell;
 class VSNamedStyle;
 class VSStyle;
+class VSStyleAttribute;
 class VSStyleContext;
 class TLEditorState;
 class VFXMLElement;
@@ -78,6 +79,9 @@ public:
     const QList<std::shared_ptr<VSStyle>>& allLevelStyles() const { return m_levelStyles; }
     // The depth a level style is for (1 = top rows); 0 for any other style.
     int depthForLevelStyle(const VSStyle* style) const;
+    // What inspectors call one of the outline's own styles: "Whole Document" (the base style), "Level 2 Rows",
+    // "Effort Column"; empty for a style the outline does not name.
+    QString selectionRelativeNameForStyle(const VSStyle* style) const;
     // The named style of the style context with that name; null when there is none.
     std::shared_ptr<VSNamedStyle> basicNamedStyleNamed(const QString& name) const;
 
@@ -89,6 +93,12 @@ public:
     const std::shared_ptr<TLOutlineSupportedFeatures>& supportedFeatures() const { return m_features; }
     void setSupportedFeatures(const std::shared_ptr<TLOutlineSupportedFeatures>& features);
     void updateSupportedFeaturesWithNewFileType(const QString& fileType);
+    // The style attributes that styled text pasted into an outline with limited (or no) styling keeps. The
+    // limited form (OPML) stores text only, so none by default: what a file cannot keep is not shown.
+    const QSet<const VSStyleAttribute*>& limitedStylingAttributes() const { return m_limitedStylingAttributes; }
+    void setLimitedStylingAttributes(const QSet<const VSStyleAttribute*>& attributes) {
+        m_limitedStylingAttributes = attributes;
+    }
 
     const QString& outlineTitle() const { return m_title; }
     void setOutlineTitle(const QString& title);
@@ -212,6 +222,7 @@ private:
     std::unique_ptr<TLSchema> m_schema;
     TLItem::Ptr m_root;
     std::shared_ptr<TLOutlineSupportedFeatures> m_features;
+    QSet<const VSStyleAttribute*> m_limitedStylingAttributes;
     bool m_isEditable = true;
     bool m_isValid = true;
     QString m_title;

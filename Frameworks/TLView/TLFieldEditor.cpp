@@ -1,13 +1,18 @@
 #include "Frameworks/TLView/TLFieldEditor.h"
 
 #include "Frameworks/TLView/TLOutlineView.h"
+#include "Frameworks/VeskStyle/VSStyledTextStorage.h"
 #include "Platform/Foundation/UndoManager.h"
 #include "Platform/Kit/MenuItem.h"
+#include "Platform/Text/AttributedString.h"
 
 #include <QClipboard>
+#include <QDateTime>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QMimeData>
+#include <QTextDocumentFragment>
 
 #include <cmath>
 
@@ -39,6 +44,57 @@ TLFieldEditor::TLFieldEditor(TLOutlineView* view, QWidget* parent)
     });
     Responder::addAction(UndoAction, [this](QObject*) { undo(); });
     Responder::addAction(RedoAction, [this](QObject*) { redo(); });
+    for (const QString& command : dateInsertionCommands())
+        Responder::addAction(command, [this, command](QObject*) {
+            if (!m_view->validateFieldEditorAction(command) || m_view->fieldEditorDoCommand(this, command))
+                return;
+            insertPlainText(textForDateCommand(command, QDateTime::currentDateTime(), QLocale()));
+        });
+}
+
+const QStringList& TLFieldEditor::dateInsertionCommands() {
+    static const QStringList commands{QStringLiteral("insertShortDate:"), QStringLiteral("insertLongDate:"),
+                                      QStringLiteral("insertTime:"), QStringLiteral("insertShortDateAndTime:"),
+                                      QStringLiteral("insertLongDateAndTime:")};
+    return commands;
+}
+
+QString TLFieldEditor::textForDateCommand(const QString& command, const QDateTime& when, const QLocale& locale) {
+    const QString time = locale.toString(when.time(), QLocale::ShortFormat);
+    if (command == QLatin1String("insertShortDate:"))
+        return locale.toString(when.date(), QLocale::ShortFormat);
+    if (command == QLatin1String("insertLongDate:"))
+        return locale.toString(when.date(), QLocale::LongFormat);
+    if (command == QLatin1String("insertTime:"))
+        return time;
+    if (command == QLatin1String("insertShortDateAndTime:"))
+        return locale.toString(when.date(), QLocale::ShortFormat) + u' ' + time;
+    if (command == QLatin1String("insertLongDateAndTime:"))
+        return locale.toString(when.date(), QLocale::LongFormat) + u' ' + time;
+    return {};
+}
+
+VSStyleList TLFieldEditor::effectiveSelectedStyles() const {
+    const QTextCursor cursor = textCursor();
+    return m_view->editedTextStylesForRange(
+        kit::TextRange(cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart()));
+}
+
+void TLFieldEditor::insertFromMimeData(const QMimeData* source) {
+    if (!source || !acceptRichText() || !source->hasHtml()) {
+        QTextEdit::insertFromMimeData(source);
+        return;
+    }
+    // Rich text becomes styled text first, so the delegate can take out the formatting the document cannot keep.
+    QTextDocument pasted;
+    pasted.setHtml(source->html());
+    VSStyledTextStorage text(kit::AttributedString::fromTextDocument(pasted), m_view->editedTextBaseStyle());
+    m_view->fieldEditorWillPasteStyledText(text, this);
+    QTextDocument cleaned;
+    cleaned.setDefaultFont(document()->defaultFont());
+    text.attributedString().writeToTextDocument(&cleaned);
+    textCursor().insertFragment(QTextDocumentFragment(&cleaned));
+    ensureCursorVisible();
 }
 
 double TLFieldEditor::documentHeight() const {
@@ -85,6 +141,8 @@ bool TLFieldEditor::validateUserInterfaceItem(kit::UserInterfaceItem& item) {
         return !document()->isEmpty();
     if (action == QLatin1String("delete:"))
         return !document()->isEmpty();
+    if (dateInsertionCommands().contains(action))
+        return m_view->validateFieldEditorAction(action);
     return true;
 }
 
@@ -111,6 +169,14 @@ void TLFieldEditor::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Backtab:
         emit tabRequested(true);
         return;
+    case Qt::Key_Backspace:
+        if (plain && !textCursor().hasSelection() && textCursor().atStart() && m_view->joinOrDeleteEditedRow(true))
+            return;
+        break;
+    case Qt::Key_Delete:
+        if (plain && !textCursor().hasSelection() && textCursor().atEnd() && m_view->joinOrDeleteEditedRow(false))
+            return;
+        break;
     default:
         break;
     }

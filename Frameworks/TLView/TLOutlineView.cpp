@@ -38,10 +38,12 @@
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTextBlock>
@@ -1933,6 +1935,18 @@ bool TLOutlineView::eventFilter(QObject* watched, QEvent* event) {
         case Qt::Key_Backtab:
             moveEditingToNextCell(true);
             return true;
+        case Qt::Key_Backspace:
+        case Qt::Key_Delete:
+            // At the start (Backspace) or end (Delete) of a value typed in its own line, as in the field editor.
+            if (auto* line = qobject_cast<QLineEdit*>(watched);
+                line && watched == m_cellEditor && !line->hasSelectedText() &&
+                !(key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))) {
+                const bool backward = key->key() == Qt::Key_Backspace;
+                if ((backward ? line->cursorPosition() == 0 : line->cursorPosition() == line->text().size()) &&
+                    joinOrDeleteEditedRow(backward))
+                    return true;
+            }
+            break;
         default:
             break;
         }
@@ -1982,6 +1996,7 @@ void TLOutlineView::registerActions() {
         {QStringLiteral("edit:"), &TLOutlineView::editSelectedRowAction},
     };
     registerCommands(actions, &TLOutlineView::validateAction);
+    registerCellEditingActions();
     registerColumnActions();
     registerStyleActions();
 }
@@ -2954,6 +2969,8 @@ TLOutlineView::DropTarget TLOutlineView::dropTargetAt(const QPointF& point) cons
 }
 
 void TLOutlineView::dragEnterEvent(QDragEnterEvent* event) {
+    if (m_delegate)
+        m_delegate->outlineViewDraggingEntered(this, event);
     if (outline() && outline()->isEditable() && m_canChangeStructure)
         event->acceptProposedAction();
 }
@@ -2970,6 +2987,8 @@ void TLOutlineView::dragMoveEvent(QDragMoveEvent* event) {
 }
 
 void TLOutlineView::dragLeaveEvent(QDragLeaveEvent*) {
+    if (m_delegate)
+        m_delegate->outlineViewDraggingExited(this, nullptr);
     m_dropShown = false;
     viewport()->update();
 }
@@ -2977,6 +2996,11 @@ void TLOutlineView::dragLeaveEvent(QDragLeaveEvent*) {
 void TLOutlineView::dropEvent(QDropEvent* event) {
     m_dropShown = false;
     viewport()->update();
+    // The delegate hears of every drop the view took, whichever kind it was.
+    const auto performed = qScopeGuard([this, event] {
+        if (m_delegate && event->isAccepted())
+            m_delegate->outlineViewDraggingPerformed(this, event);
+    });
     TLOutline* o = outline();
     if (!o || !o->isEditable() || !m_canChangeStructure) {
         event->ignore();

@@ -32,6 +32,9 @@ class TLOutline;
 class TLOutlineHeaderView;
 class TLOutlineViewDelegate;
 class VFPreference;
+class VSStyle;
+class VSStyledTextStorage;
+using VSStyleList = QList<std::shared_ptr<VSStyle>>;
 struct TLCellContext;
 namespace kit {
 class Bundle;
@@ -41,6 +44,14 @@ class TouchBar;
 class TouchBarItem;
 class UndoManager;
 } // namespace kit
+
+// An attachment cell that edits in place (the cell clears itself from the view when it goes).
+class TLEditingAttachmentCell {
+public:
+    virtual ~TLEditingAttachmentCell() = default;
+    // Ends the edit, keeping what it made; false when it cannot end now.
+    virtual bool stopEditing() = 0;
+};
 
 // Whether the column header shows: always, never, or only when there is more than one column.
 enum class TLOutlineViewHeaderDisplayMode { Visible = 0, Hidden = 1, Automatic = 2 };
@@ -331,6 +342,31 @@ public:
     // no attachments in its format, not a regular file).
     bool insertAttachmentWithFileWrapper(const kit::FileWrapper& fileWrapper, const QString& attachmentName);
 
+    // --- Cell editing commands of the field editor
+    // Backspace at the start (backward) or Delete at the end of the edited cell: joins the row with its neighbour
+    // when the delegate offers one, else removes the row when the delegate finds it empty enough; one undo step
+    // each. Answers whether it did either (else the key does its usual work).
+    bool joinOrDeleteEditedRow(bool backward);
+    // Field editor commands go by the delegate: whether one may run, and whether the delegate performed it.
+    bool validateFieldEditorAction(const QString& action) const;
+    bool fieldEditorDoCommand(QTextEdit* textView, const QString& command);
+    // Styled text about to be pasted into the field editor, for the delegate to clean.
+    void fieldEditorWillPasteStyledText(VSStyledTextStorage& text, QTextEdit* textView);
+    // The style the edited cell's text shows where it has no formatting of its own.
+    std::shared_ptr<VSStyle> editedTextBaseStyle() const;
+    // The styles of the edited cell's stored text over the range (the base style where it has none): styles the
+    // row holds, so inspectors may keep them while the typing is not yet stored.
+    VSStyleList editedTextStylesForRange(kit::TextRange range) const;
+    // The styles the selection's visible formatting comes from: the edited text's while a cell is edited, else
+    // the selected rows' styles.
+    VSStyleList effectiveSelectedStyles() const;
+    bool hasEffectiveStyleSelection() const;
+    // The attachment cell being edited in place, if any; asked to end before the shown rows change. True when
+    // none is (or is any longer) being edited.
+    TLEditingAttachmentCell* editingAttachmentCell() const { return m_editingAttachmentCell; }
+    void setEditingAttachmentCell(TLEditingAttachmentCell* cell) { m_editingAttachmentCell = cell; }
+    bool stopEditingAnyAttachments();
+
     // --- Highlights
     void addHighlight(const TLOutlineViewHighlight& highlight);
     void movedHighlight(const TLOutlineViewHighlight& highlight);
@@ -485,6 +521,7 @@ private:
 
     void registerActions();
     void registerColumnActions();
+    void registerCellEditingActions();
     void registerStyleActions();
     // Each action runs its member; its menu and toolbar items are validated by `validate` with the action.
     using Command = std::pair<QString, void (TLOutlineView::*)()>;
@@ -572,6 +609,7 @@ private:
     TLFieldEditor* m_fieldEditor = nullptr;
     QPointer<QWidget> m_cellEditor;
     bool m_endingEdit = false;
+    TLEditingAttachmentCell* m_editingAttachmentCell = nullptr;
 
     // Mouse
     QPoint m_pressPoint;

@@ -5,8 +5,15 @@
 #include <QVariant>
 
 #include <memory>
+#include <optional>
 
+#include "Frameworks/TLModel/TLSelection.h"
+#include "Frameworks/VeskStyle/VSStyle.h"
+
+class QDropEvent;
 class QMimeData;
+class QTextEdit;
+class VSStyledTextStorage;
 class TLBook;
 class TLItemTreeNode;
 class TLOutlineRow;
@@ -95,6 +102,40 @@ public:
     virtual void outlineViewDidAddNode(TLOutlineView*, TLItemTreeNode*, const QString& /*command*/) {}
     virtual void outlineViewNoteIconCellClickedInRow(TLOutlineView*, int /*row*/, Qt::KeyboardModifiers) {}
     virtual void outlineViewDidAdjustMarginWidths(TLOutlineView*) {}
+
+    // --- Cell editing commands
+    // Backspace or Delete in an empty cell removes the row when the delegate says it holds nothing worth keeping.
+    virtual bool outlineViewIsEmptyEnoughToDeleteInNode(TLOutlineView*, TLItemTreeNode*, TLTableColumn*) {
+        return false;
+    }
+    // The neighbour that Delete at the end (Backspace at the start) of a cell may join with; null: no join.
+    virtual TLItemTreeNode* outlineViewMergeableNodeAfterNode(TLOutlineView*, TLItemTreeNode*, TLTableColumn*) {
+        return nullptr;
+    }
+    virtual TLItemTreeNode* outlineViewMergeableNodeBeforeNode(TLOutlineView*, TLItemTreeNode*, TLTableColumn*) {
+        return nullptr;
+    }
+    // Joins the rows; answers where editing goes on (a range with location -1: the whole cell).
+    virtual std::optional<TLSelection> outlineViewMergeNodeWithNextNode(TLOutlineView*, TLItemTreeNode*,
+                                                                        TLItemTreeNode*, TLTableColumn*) {
+        return std::nullopt;
+    }
+    virtual std::optional<TLSelection> outlineViewMergeNodeWithPreviousNode(TLOutlineView*, TLItemTreeNode*,
+                                                                            TLItemTreeNode*, TLTableColumn*) {
+        return std::nullopt;
+    }
+    // Whether a command of the field editor ("insertShortDate:") may run now.
+    virtual bool outlineViewValidateAction(TLOutlineView*, const QString& /*action*/) { return true; }
+    // A command of the field editor before it performs it; answers whether the delegate handled it.
+    virtual bool outlineViewTextViewDoCommandBySelector(TLOutlineView*, QTextEdit*, const QString& /*selector*/) {
+        return false;
+    }
+    // Styled text about to be pasted into the field editor; the delegate may change its formatting.
+    virtual void outlineViewWillPasteStyledTextStorage(TLOutlineView*, VSStyledTextStorage&, QTextEdit*) {}
+    // Drags over the view: entered, left (no event), dropped.
+    virtual void outlineViewDraggingEntered(TLOutlineView*, QDropEvent*) {}
+    virtual void outlineViewDraggingExited(TLOutlineView*, QDropEvent*) {}
+    virtual void outlineViewDraggingPerformed(TLOutlineView*, QDropEvent*) {}
 
     // --- Menus (built afresh on each request; the caller owns them)
     virtual kit::Menu* outlineViewMenuForRows(TLOutlineView*, const QList<TLItemTreeNode*>&) { return nullptr; }

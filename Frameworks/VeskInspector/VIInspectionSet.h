@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QSet>
+#include <QString>
 
 #include <any>
 
@@ -53,4 +54,11 @@ class VIInspectionSetProvider {
 public:
     virtual ~VIInspectionSetProvider() = default;
     virtual void addInspectedObjects(VIInspectionSet& set) = 0;
+    // The name an inspector shows for one of the inspected objects, relative to the selection ("Selected rows");
+    // empty leaves the inspector's own.
+    virtual QString inspectorSelectionRelativeNameForObject(const std::any& /*object*/,
+                                                            const QList<std::any>& /*objects*/,
+                                                            const VIInspectionSet& /*set*/) const {
+        return {};
+    }
 };

@@ -4,6 +4,7 @@
 #include "Frameworks/VeskInspector/VIInspectorClassRegistry.h"
 #include "Frameworks/VeskInspector/VIInspectorController.h"
 #include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/PropertyList.h"
 #include "Platform/Kit/Window.h"
 #include "Platform/Kit/WindowController.h"
@@ -155,6 +156,17 @@ void VIInspectorRegistry::updateInspectorForWindow(kit::Window& window) {
             inspector->inspectObjects(copyObjectsInterestingToInspector(inspector));
         controller->inspectorsDidUpdate();
     }
+    kit::NotificationCenter::defaultCenter().post(VIInspectionSetChangedNotification, this);
+}
+
+QString VIInspectorRegistry::selectionRelativeNameForObject(kit::Window* window, const std::any& object,
+                                                           const QList<std::any>& objects) {
+    auto* provider = window ? dynamic_cast<VIInspectionSetProvider*>(window->windowController()) : nullptr;
+    if (!provider)
+        return {};
+    VIInspectorRegistry* registry = inspectorRegistryForWindow(window);
+    return provider->inspectorSelectionRelativeNameForObject(object, objects,
+                                                             registry ? registry->inspectionSet() : VIInspectionSet());
 }
 
 QList<std::any> VIInspectorRegistry::copyObjectsInterestingToInspector(const VIInspector* inspector) const {
@@ -179,6 +191,7 @@ void VIInspectorRegistry::clearInspectionSet() {
             inspector->inspectObjects({});
         controller->inspectorsDidUpdate();
     }
+    kit::NotificationCenter::defaultCenter().post(VIInspectionSetChangedNotification, this);
 }
 
 void VIInspectorRegistry::invalidate() {

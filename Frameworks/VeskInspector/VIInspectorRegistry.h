@@ -20,6 +20,10 @@ class Responder;
 class Window;
 } // namespace kit
 
+// Posted on the default centre (object: the registry, no user info) whenever a registry gathered its window's
+// inspection set anew or emptied it.
+inline const QString VIInspectionSetChangedNotification = QStringLiteral("VIInspectionSetChangedNotification");
+
 // How the frame reaches each window's own registry (the application delegate answers it).
 class VIInspectorRegistryDelegate {
 public:
@@ -57,6 +61,10 @@ public:
     static VIInspectorRegistry* inspectorRegistryForWindow(kit::Window* window);
     // Updates the inspectors of the window's registry; nothing when the delegate gives none.
     static void updateInspectorForWindow(kit::Window* window);
+    // What the window's controller calls an inspected object among the objects an inspector shows; empty when
+    // it names none.
+    static QString selectionRelativeNameForObject(kit::Window* window, const std::any& object,
+                                                  const QList<std::any>& objects);
 
     // The inspector list: a dictionary whose "tabs" are, in order, dictionaries with "identifier", "title",
     // "image" and "inspectors", each inspector a dictionary with "identifier", "class" (a name registered with

@@ -9,7 +9,17 @@
 #include "App/Filters/LiveSearchViewController.h"
 #include "App/Filters/TLWindowFilterController.h"
 #include "App/Window/DocumentInfoBarViewController.h"
+#include "App/Inspectors/TLStylesViewController.h"
 #include "App/Window/TLWindowController.h"
+#include "Frameworks/TLModel/TLCellStyle.h"
+#include "Frameworks/TLModel/TLColumn.h"
+#include "Frameworks/TLModel/TLItemTreeColumn.h"
+#include "Frameworks/TLView/TLFieldEditor.h"
+#include "Frameworks/VeskInspector/VIInspectorRegistry.h"
+#include "Frameworks/VeskStyle/VSFilteredStyle.h"
+#include "Frameworks/VeskStyle/VSNamedStyle.h"
+#include "Frameworks/VeskStyle/VSStyledTextStorage.h"
+#include "Frameworks/VeskStyle/VSTextSelectionStyle.h"
 #include "Frameworks/TLModel/TLEditorState.h"
 #include "Frameworks/TLModel/TLItem.h"
 #include "Frameworks/TLModel/TLItemTreeNode.h"
@@ -651,22 +661,33 @@ TEST_F(TLContentViewControllerTest, InspectedObjectsFollowTheSelectionOrTheEdite
     outlineView->selectColumn(outlineColumn, true);
     VIInspectionSet set;
     pane->addInspectedObjects(set);
-    ASSERT_EQ(set.objects().size(), 4);
+    // Rows, the column map and the columns, then the styles the selection's formatting comes from.
+    ASSERT_EQ(set.objects().size(), 6);
     // The tree is arranged first, so the nodes are compared by their rows.
     EXPECT_EQ(std::any_cast<TLItemTreeNode*>(set.objects().at(0))->directlyRepresentedObject(), row(*document, 0))
         << "rows in outline order first";
     EXPECT_EQ(std::any_cast<TLItemTreeNode*>(set.objects().at(1))->directlyRepresentedObject(), row(*document, 1));
     EXPECT_EQ(std::any_cast<ColumnMap*>(set.objects().at(2)), tree->columnMap());
     EXPECT_EQ(std::any_cast<TLTableColumn*>(set.objects().at(3)), outlineColumn);
+    const QList<VSStyle*> rowStyles{std::any_cast<VSStyle*>(set.objects().at(4)),
+                                    std::any_cast<VSStyle*>(set.objects().at(5))};
+    EXPECT_TRUE(rowStyles.contains(row(*document, 0)->style().get()));
+    EXPECT_TRUE(rowStyles.contains(row(*document, 1)->style().get()));
 
     ASSERT_TRUE(outlineView->editNode(tree->nodeForObject(row(*document, 1)), outlineColumn->identifier(),
                                       kit::TextRange(0, 0)));
     set.removeAllObjects();
     pane->addInspectedObjects(set);
-    ASSERT_EQ(set.objects().size(), 3);
+    ASSERT_GE(set.objects().size(), 4);
     EXPECT_EQ(std::any_cast<TLItemTreeNode*>(set.objects().at(0))->directlyRepresentedObject(), row(*document, 1));
     EXPECT_EQ(std::any_cast<TLTableColumn*>(set.objects().at(1)), outlineColumn);
     EXPECT_EQ(std::any_cast<ColumnMap*>(set.objects().at(2)), tree->columnMap());
+    // The edited text's styles: its own runs, or the style it shows without them.
+    auto* fieldEditor = qobject_cast<TLFieldEditor*>(outlineView->fieldEditor());
+    ASSERT_TRUE(fieldEditor);
+    const VSStyleList edited = fieldEditor->effectiveSelectedStyles();
+    ASSERT_FALSE(edited.isEmpty());
+    EXPECT_EQ(std::any_cast<VSStyle*>(set.objects().at(3)), edited.first().get());
 }
 
 TEST_F(TLContentViewControllerTest, AnotherEditorStateMovesTheObservationsAndKeepsTheFilterState) {
@@ -713,6 +734,162 @@ TEST_F(TLContentViewControllerTest, ClosingTearsThePaneDownWithNoObserverLeft) {
     }
     settle();
     EXPECT_EQ(kit::NotificationCenter::defaultCenter().observerCount(), before);
+}
+
+// --- The Styles tab, inspector names, Find's start and Focus
+
+TEST_F(TLContentViewControllerTest, TheStylesTabForgetsItsChosenStylesWhenNothingIsSelectedOrEditingBegins) {
+    auto document = makeDocument({QStringLiteral("One"), QStringLiteral("Two")});
+    TLContentViewController* pane = paneOf(*document);
+    TLWindowController* window = document->windowController();
+    TLStylesViewController* styles = window->stylesViewController();
+    ASSERT_TRUE(styles);
+    EXPECT_EQ(window->stylesViewController(), styles) << "one per window";
+    TLStylePaletteController* palette = styles->stylePaletteController();
+    const auto named = VSNamedStyle::create(document->outline()->styleContext(), "Heading");
+    ContentTreeController* tree = pane->treeController();
+    TLOutlineView* view = pane->outlineView();
+
+    tree->setSelectedNodes({tree->nodeForObject(row(*document, 0))});
+    palette->setSelectedStyles({named});
+    // Another row: the selection hook leaves the chosen styles.
+    tree->setSelectedNodes({tree->nodeForObject(row(*document, 1))});
+    pane->_outlineViewSelectionDidChange(nullptr);
+    EXPECT_EQ(palette->selectedStyles(), VSStyleList{named});
+    // Empty space: they go.
+    view->deselectAll();
+    EXPECT_TRUE(palette->selectedStyles().isEmpty());
+    // Beginning to edit a cell: they go too.
+    palette->setSelectedStyles({named});
+    ASSERT_TRUE(view->editRow(0, view->defaultRowLayout()->outlineColumn()));
+    EXPECT_TRUE(palette->selectedStyles().isEmpty());
+
+    // An inspector update shows the edited text's styles while editing, the rows' otherwise, else none.
+    kit::NotificationCenter::defaultCenter().post(VIInspectionSetChangedNotification, nullptr);
+    auto* fieldEditor = qobject_cast<TLFieldEditor*>(view->fieldEditor());
+    ASSERT_TRUE(fieldEditor);
+    EXPECT_EQ(palette->inspectedStyles(), fieldEditor->effectiveSelectedStyles());
+    EXPECT_FALSE(palette->inspectedStyles().isEmpty());
+    view->discardEditing();
+    kit::NotificationCenter::defaultCenter().post(VIInspectionSetChangedNotification, nullptr);
+    EXPECT_EQ(palette->inspectedStyles(), VSStyleList{row(*document, 0)->style()});
+    view->deselectAll();
+    kit::NotificationCenter::defaultCenter().post(VIInspectionSetChangedNotification, nullptr);
+    EXPECT_TRUE(palette->inspectedStyles().isEmpty());
+}
+
+TEST_F(TLContentViewControllerTest, InspectorsNameTheInspectedStylesRelativeToTheSelection) {
+    auto document = makeDocument({QStringLiteral("One"), QStringLiteral("Two")});
+    TLContentViewController* pane = paneOf(*document);
+    TLOutline* outline = document->outline();
+    TLColumn* topic = outline->baseSchema()->outlineColumn();
+    const auto context = outline->styleContext();
+    VSStyle* rowStyle = row(*document, 0)->style().get();
+    topic->setStyle(VSStyle::create(context, topic));
+    auto storage = std::make_shared<VSStyledTextStorage>(QStringLiteral("text"), outline->baseStyle());
+    const auto selection = std::make_shared<VSTextSelectionStyle>(storage, kit::TextRange(0, 2), "Selected Text");
+    const auto header = std::make_shared<TLColumnHeaderCellStyle>(context, topic);
+    const auto cell = std::make_shared<TLCellStyle>(context, row(*document, 0), topic);
+    const auto filtered = std::make_shared<VSFilteredStyle>(outline->baseStyle(), QSet<const VSStyleAttribute*>{});
+    const auto loose = VSStyle::create(context);
+    const QList<std::any> one{std::any(rowStyle)};
+    const QList<std::any> two{std::any(rowStyle), std::any(row(*document, 1)->style().get())};
+    struct Case {
+        const char* name;
+        std::any object;
+        QList<std::any> objects;
+        QString expected;
+    };
+    const std::vector<Case> cases = {
+        {"text selection", std::any(static_cast<VSStyle*>(selection.get())), one, "Selected Text"},
+        {"several rows", std::any(rowStyle), two, "Selected rows"},
+        {"one row", std::any(rowStyle), one, QString()},
+        {"several columns", std::any(topic->style().get()), two, "Selected columns"},
+        {"one column", std::any(topic->style().get()), one, topic->label() + " Column"},
+        {"base style", std::any(outline->baseStyle().get()), two, "Whole Document"},
+        {"level style", std::any(outline->levelStyleForDepth(2).get()), one, "Level 2 Rows"},
+        {"column header", std::any(static_cast<VSStyle*>(header.get())), one, "Column Title"},
+        {"cell", std::any(static_cast<VSStyle*>(cell.get())), one, "Current Cell"},
+        {"filtered", std::any(static_cast<VSStyle*>(filtered.get())), one, "Whole Document"},
+        {"unnamed", std::any(loose.get()), one, QString()},
+        {"no style", std::any(row(*document, 0)), one, QString()},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(pane->selectionRelativeNameForObject(c.object, c.objects), c.expected) << c.name;
+    // The inspector framework asks the window, which asks the pane.
+    EXPECT_EQ(VIInspectorRegistry::selectionRelativeNameForObject(document->windowController()->window(),
+                                                                  std::any(rowStyle), two),
+              QStringLiteral("Selected rows"));
+}
+
+TEST_F(TLContentViewControllerTest, FindStartsInTheEditedCellTheTypedNoteOrTheSelectedRow) {
+    auto document = makeDocument({QStringLiteral("One"), QStringLiteral("Two")}, false);
+    TLContentViewController* pane = paneOf(*document);
+    ContentTreeController* tree = pane->treeController();
+    TLOutlineView* view = pane->outlineView();
+    TLSchema* schema = document->outline()->baseSchema();
+    struct Expected {
+        TLItem* row;
+        QString column;
+        bool editedFirst;
+    };
+    auto check = [&](const char* name, std::optional<Expected> expected) {
+        bool editedFirst = true;
+        const std::optional<TLSelection> start = pane->_startingSelectionForFind(&editedFirst);
+        ASSERT_EQ(start.has_value(), expected.has_value()) << name;
+        if (expected) {
+            EXPECT_EQ(start->row(), expected->row) << name;
+            EXPECT_EQ(start->column, expected->column) << name;
+            EXPECT_EQ(editedFirst, expected->editedFirst) << name;
+        } else {
+            EXPECT_FALSE(editedFirst) << name;
+        }
+    };
+    check("nothing selected", std::nullopt);
+    tree->setSelectedNodes({tree->nodeForObject(row(*document, 1))});
+    const QList<TLItemTreeColumn*> searched = tree->searchSortedVisibleItemTreeColumns();
+    ASSERT_FALSE(searched.isEmpty());
+    check("a row selected", Expected{row(*document, 1), searched.first()->column()->identifier(), false});
+    ASSERT_TRUE(view->editRow(0, view->defaultRowLayout()->outlineColumn()));
+    check("editing", Expected{row(*document, 0), schema->outlineColumn()->identifier(), true});
+    view->discardEditing();
+    tree->setSelectedNodes({tree->nodeForObject(row(*document, 1))});
+    ASSERT_TRUE(pane->editNoteAndSelectRange(kit::TextRange(0, 0)));
+    settle();
+    ASSERT_TRUE(pane->noteTextView()->isOrContainsFirstResponder());
+    check("typing a note", Expected{row(*document, 1), schema->noteColumn()->identifier(), true});
+}
+
+TEST_F(TLContentViewControllerTest, FocusWaitsForAnAttachmentThatCannotEndItsEdit) {
+    auto document = makeDocument({QStringLiteral("One"), QStringLiteral("Two")});
+    TLContentViewController* pane = paneOf(*document);
+    ContentTreeController* tree = pane->treeController();
+    struct Attachment : TLEditingAttachmentCell {
+        bool canStop = false;
+        int asked = 0;
+        bool stopEditing() override {
+            ++asked;
+            return canStop;
+        }
+    } attachment;
+    pane->outlineView()->setEditingAttachmentCell(&attachment);
+    tree->setSelectedNodes({tree->nodeForObject(row(*document, 1))});
+    pane->focus();
+    EXPECT_EQ(attachment.asked, 1);
+    EXPECT_TRUE(pane->editorState()->focusedItemIDs().isEmpty()) << "nothing changed";
+    EXPECT_EQ(pane->outlineView()->editingAttachmentCell(), &attachment);
+    attachment.canStop = true;
+    pane->focus();
+    EXPECT_EQ(pane->editorState()->focusedItemIDs(), QStringList{QStringLiteral("row-1")});
+    EXPECT_EQ(pane->outlineView()->editingAttachmentCell(), nullptr);
+
+    // The ruler command shows its state and is always there.
+    kit::MenuItem ruler(QString(), QStringLiteral("toggleRulerView:"));
+    EXPECT_TRUE(pane->validateItem(ruler));
+    EXPECT_EQ(ruler.state(), kit::ControlState::Off);
+    pane->tryToPerform(QStringLiteral("toggleRulerView:"), &ruler);
+    EXPECT_TRUE(pane->validateItem(ruler));
+    EXPECT_EQ(ruler.state(), kit::ControlState::On);
 }
 
 } // namespace

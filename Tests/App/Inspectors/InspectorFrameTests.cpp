@@ -425,7 +425,7 @@ TEST_F(InspectorPaneTest, TheStyleControlIsBroughtUpToDateBeforeTheInspectorsAre
             : VIInspector(QStringLiteral("recorder")) {}
         void inspectObjects(const QList<std::any>& objects) override {
             VIInspector::inspectObjects(objects);
-            if (control)
+            if (control) // the window empties its inspectors again when it closes, after the control is gone
                 seen.append(control->isEnabled());
         }
     };
@@ -440,6 +440,5 @@ TEST_F(InspectorPaneTest, TheStyleControlIsBroughtUpToDateBeforeTheInspectorsAre
         EXPECT_EQ(recorder->seen.first(), editable);
     }
     window->setStyleToolbarSegmentedControl(nullptr);
-    // The inspector lives on with the window, the control ends with this test.
     recorder->control = nullptr;
 }

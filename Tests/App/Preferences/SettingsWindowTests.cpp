@@ -68,12 +68,12 @@ protected:
 
     void TearDown() override {
         settings.reset();
-        for (const QString& key : {"AppearanceKind", "DistractionFreeFullScreenMode", "TLNewDocumentsUseDefaultTemplate",
+        for (const char* key : {"AppearanceKind", "DistractionFreeFullScreenMode", "TLNewDocumentsUseDefaultTemplate",
                                    "TLDefaultDocumentTemplate", "TLOPMLThemeTemplate", "TLAudioRecordingCompressionOptimizedForQuality",
                                    "TLRTFHandleWidth", "TLRTFCheckedItemString", "TLDefaultStringEncoding",
                                    "VAFavoriteCharsets", "TLPTECheckedItemString", "VAPreferencesCurrentPane",
                                    "TLPropagateStylesOnItemCreation", "VUIPasteBehavior"})
-            defaults().removeValue(key);
+            defaults().removeValue(QString::fromLatin1(key));
         TLGeneralPreferences::clearCachedTemplateTexts();
     }
     template <class Pane>

@@ -10,7 +10,9 @@
 #include "App/Inspectors/TLInspectorRegistry.h"
 #include "App/Interface/Printing/PrintInfoTLExtensions.h"
 #include "App/KeyboardShortcuts/KeyboardShortcutsController.h"
+#include "App/KeyboardShortcuts/KeyboardShortcutsWindowController.h"
 #include "App/Preferences/TLGeneralPreferences.h"
+#include "App/Preferences/TLPreferenceController.h"
 #include "App/Window/TLWindowController.h"
 #include "Frameworks/LinkBack/LinkBack.h"
 #include "Frameworks/TLModel/TLBook.h"
@@ -32,10 +34,13 @@
 #include "Platform/Kit/Document.h"
 #include "Platform/Kit/DocumentController.h"
 #include "Platform/Kit/Menu.h"
+#include "Platform/Kit/SceneRegistry.h"
 #include "Platform/Kit/Window.h"
 
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLoggingCategory>
+#include <QWindow>
 
 namespace {
 
@@ -66,6 +71,8 @@ TLController::TLController() {
     kit::Application::shared().setWindowsMenu(m_menu.windowsMenu);
     addAction(QStringLiteral("showAboutPanel:"), [this](QObject*) { showAboutPanel(); });
     addAction(QStringLiteral("showIntro:"), [](QObject*) {});
+    addAction(QStringLiteral("showPreferencesPanel:"), [this](QObject*) { showPreferencesPanel(); });
+    addAction(QStringLiteral("editKeyboardShortcuts:"), [this](QObject*) { editKeyboardShortcuts(); });
     addAction(QStringLiteral("toggleTypewriterMode:"),
               [](QObject*) { TLOutlineView::setUseTypewriterMode(!TLOutlineView::useTypewriterMode()); });
     addAction(QStringLiteral("openConnectedFoldersWindow:"),
@@ -77,6 +84,8 @@ TLController::TLController() {
 }
 
 TLController::~TLController() {
+    m_keyboardShortcutsWindowController.reset();
+    TLPreferenceController::releaseSharedPreferenceController();
     if (m_menu.keepSortedMenu)
         m_menu.keepSortedMenu->setDelegate(nullptr);
     if (m_menu.sortOnceMenu)
@@ -329,6 +338,51 @@ bool TLController::validateMenuItem(kit::MenuItem& item) {
         return false;
     }
     return true;
+}
+
+void TLController::showPreferencesPanel() {
+    TLPreferenceController::sharedPreferenceController().showPreferencesPanel(nullptr);
+}
+
+bool TLController::makeKeyboardShortcutsWindowController() {
+    if (m_keyboardShortcutsWindowController)
+        return true;
+    kit::Error error;
+    m_keyboardShortcutsWindowController.reset(kit::SceneRegistry::shared().loadSceneAs<KeyboardShortcutsWindowController*>(
+        QStringLiteral("KeyboardShortcutsWindowController"), {}, &error));
+    if (!m_keyboardShortcutsWindowController)
+        kit::Application::shared().presentError(error);
+    return m_keyboardShortcutsWindowController != nullptr;
+}
+
+void TLController::editKeyboardShortcuts() {
+    if (!makeKeyboardShortcutsWindowController())
+        return;
+    if (kit::Window* window = m_keyboardShortcutsWindowController->window())
+        window->makeKeyAndOrderFront(nullptr);
+}
+
+void TLController::showKeyboardShortcutsAboveWindow(kit::Window* above) {
+    if (!makeKeyboardShortcutsWindowController())
+        return;
+    kit::Window* shortcuts = m_keyboardShortcutsWindowController->window();
+    if (above && QGuiApplication::platformName().startsWith(QStringLiteral("wayland"))) {
+        // Wayland leaves placement to the compositor; a window transient for another opens over it.
+        shortcuts->winId();
+        above->winId();
+        shortcuts->windowHandle()->setTransientParent(above->windowHandle());
+        editKeyboardShortcuts();
+        return;
+    }
+    editKeyboardShortcuts();
+    if (!above || !shortcuts)
+        return;
+    const QRect outer = above->frame();
+    const QRect frame = shortcuts->frame();
+    if (outer.contains(frame.topLeft()))
+        return;
+    const int titleBar = outer.height() - above->contentLayoutRect().height();
+    shortcuts->setFrameTopLeftPoint(QPoint(outer.x() + outer.width() / 2 - frame.width() / 2, outer.y() + titleBar + 5));
 }
 
 bool TLController::shouldEnableSaveDocumentAsTemplate() const {

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 
+class KeyboardShortcutsWindowController;
 class TLAboutPanelController;
 class TLDocument;
 class TLDocumentController;
@@ -22,6 +23,7 @@ class TLSecurityScopedBookmarkCache;
 namespace kit {
 class Alert;
 class Document;
+class Window;
 } // namespace kit
 
 // The delegate of the alert shown when a linked row is not available: its help button shows the alert's anchor.
@@ -123,6 +125,15 @@ public:
     void menuNeedsUpdate(kit::Menu& menu) override;
     bool validateMenuItem(kit::MenuItem& item) override;
     void showAboutPanel();
+    // The settings window.
+    void showPreferencesPanel();
+    // The Keyboard Shortcuts window, made once and brought to the front.
+    void editKeyboardShortcuts();
+    // The same, placed over the given window when it lies elsewhere.
+    void showKeyboardShortcutsAboveWindow(kit::Window* window);
+    KeyboardShortcutsWindowController* keyboardShortcutsWindowController() const {
+        return m_keyboardShortcutsWindowController.get();
+    }
     void _updateAppAppearance();
     void _showIntroAndReleaseNotesIfNeeded();
     void _clearMenuItems();
@@ -141,6 +152,7 @@ protected:
 
 private:
     void replyToOpenOrPrint(bool success);
+    bool makeKeyboardShortcutsWindowController();
     void addPluginHelpItems();
 
     TLMainMenu m_menu;
@@ -151,4 +163,5 @@ private:
     kit::ObserverToken m_restoringObservation;
     kit::ObserverToken m_appearanceObservation;
     QList<bool> m_openReplies;
+    std::unique_ptr<KeyboardShortcutsWindowController> m_keyboardShortcutsWindowController;
 };

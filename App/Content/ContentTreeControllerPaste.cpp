@@ -93,7 +93,7 @@ int ContentTreeController::effectivePasteKind(const QString& type, int pasteKind
     const bool styledType = type == VSStyledTextStoragePboardType || type == VSStyledTextStorageOldPboardType;
     if (styledType && features && features->supportsStyling() && pasteKind == VUIPasteKindDefault)
         return 3;
-    return pasteKind == VUIPasteKindDefault ? VUIPasteSettingViewProvider::currentPasteBehavior() : pasteKind;
+    return pasteKind == VUIPasteKindDefault ? int(VUIPasteSettingViewProvider::currentPasteBehavior()) : pasteKind;
 }
 
 bool ContentTreeController::_shouldOfferToLinkFileURLs(const QList<QUrl>& urls) {

@@ -4,6 +4,7 @@
 #include "Frameworks/TLModel/TLColumn.h"
 #include "Frameworks/TLModel/TLHeading.h"
 #include "Frameworks/TLModel/TLOutline.h"
+#include "Frameworks/VeskFoundation/VFPreference.h"
 #include "Frameworks/TLModel/TLSchema.h"
 #include "Frameworks/VeskStyle/VSStyle.h"
 
@@ -276,6 +277,12 @@ void TLItem::insertChildItems(const QList<Ptr>& children, int index) {
         if (now >= 0)
             at = now + 1;
     }
+}
+
+std::shared_ptr<VFPreference> TLItem::shouldPropagateStylesOnItemCreation() {
+    static const std::shared_ptr<VFPreference> preference =
+        VFPreference::preferenceForKey(QStringLiteral("TLPropagateStylesOnItemCreation"), false);
+    return preference;
 }
 
 TLItem* TLItem::makeChildAtIndex(int index, const QVariant& outlineValue) {

@@ -16,6 +16,7 @@ class TLColumn;
 class TLOutline;
 class TLSchema;
 class VSStyle;
+class VFPreference;
 namespace kit {
 class UndoManager;
 }
@@ -124,6 +125,9 @@ public:
     void setStyle(const std::shared_ptr<VSStyle>& style) { m_style = style; }
     // A style for one cell's text: the row's style, then the column's, then the level and base styles.
     std::shared_ptr<VSStyle> newStyleForValueInColumn(const TLColumn* column) const;
+    // Whether a row made after another (Return) takes over that row's own style ("TLPropagateStylesOnItemCreation",
+    // a boolean, off by default).
+    static std::shared_ptr<VFPreference> shouldPropagateStylesOnItemCreation();
     // The row number shown before the topic ("1.", "b)", "1.2"), from the heading attributes of the row's
     // style; empty when the style asks for none.
     QString heading() const;

@@ -24,6 +24,8 @@ public:
     virtual uint32_t defaultStringEncoding() const;
     // The texts used when the user defaults hold none.
     static QVariantMap registrationDefaults();
+    // The user's text for the key, else its registration default.
+    static QString preferenceString(const QString& key);
 
     const QString& eolString() const { return m_eolString; }
     void setEOLString(const QString& eol) { m_eolString = eol; }
@@ -46,7 +48,6 @@ protected:
 
 private:
     QList<TLColumn*> valueColumns() const;
-    static QString preferenceString(const QString& key);
 
     QString m_eolString = QStringLiteral("\n");
     QString m_text;

@@ -1864,7 +1864,12 @@ TLItemTreeNode* TLOutlineView::insertNewlineWithEvent(const QKeyEvent*) {
         m_treeController->setInsertionLocation({parentNode, viewIndex});
     }
     TLItem* made = nullptr;
-    performTreeEdit(QStringLiteral("New Row"), [&] { made = parent->makeChildAtIndex(index); });
+    TLItem* previous = anchor ? anchor->directlyRepresentedObject() : nullptr;
+    performTreeEdit(QStringLiteral("New Row"), [&] {
+        made = parent->makeChildAtIndex(index);
+        if (made && previous && previous->hasStyle() && TLItem::shouldPropagateStylesOnItemCreation()->boolValue())
+            made->style()->setStyle(*previous->style());
+    });
     TLItemTreeNode* node = made ? m_treeController->nodeForObject(made) : nullptr;
     if (!node)
         return nullptr;

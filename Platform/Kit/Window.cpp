@@ -205,11 +205,13 @@ void Window::orderWindow(OrderingMode mode, Window* relativeTo) {
 void Window::noteBecameKey() {
     if (m_delegate)
         m_delegate->windowDidBecomeKey(*this);
+    NotificationCenter::defaultCenter().post(WindowDidBecomeKeyNotification, this);
 }
 
 void Window::noteResignedKey() {
     if (m_delegate)
         m_delegate->windowDidResignKey(*this);
+    NotificationCenter::defaultCenter().post(WindowDidResignKeyNotification, this);
 }
 
 void Window::noteBecameMain() {

@@ -20,6 +20,9 @@ class WindowDelegate;
 inline const QString WindowDidResizeNotification = QStringLiteral("NSWindowDidResizeNotification");
 inline const QString WindowDidEnterFullScreenNotification = QStringLiteral("NSWindowDidEnterFullScreenNotification");
 inline const QString WindowDidExitFullScreenNotification = QStringLiteral("NSWindowDidExitFullScreenNotification");
+// Posted with the window as object, after its delegate was told.
+inline const QString WindowDidBecomeKeyNotification = QStringLiteral("NSWindowDidBecomeKeyNotification");
+inline const QString WindowDidResignKeyNotification = QStringLiteral("NSWindowDidResignKeyNotification");
 
 // A top-level window on QMainWindow, and the responder at the top of its views' chain (its next responder is its
 // window controller). Key status (keyboard input) and main status (frontmost document window) are kept by the

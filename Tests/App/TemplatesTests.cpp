@@ -249,7 +249,7 @@ TEST_F(Templates, ThemeForAModelDependsOnWhoAsks) {
     opml->setFileType(TLUTI::opml());
     auto secondOpml = makeDocument({QStringLiteral("p")});
     secondOpml->setFileType(TLUTI::opml());
-    struct Pane : TLGeneralPreferences {} pane;
+    TLGeneralPreferences pane(QStringLiteral("General"), {}, nullptr);
     for (const auto& document : {native, opml, secondOpml})
         document->undoManager()->removeAllActions();
 

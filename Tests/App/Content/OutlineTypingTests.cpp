@@ -1,6 +1,10 @@
 // Typing an outline as a user does: every key and click goes through the event loop to the focus widget, with the
 // application's menus installed so that key equivalents (Ctrl+Z, Ctrl+A) reach their menu items.
 #include "Tests/App/Content/OutlineTypingSupport.h"
+#include "Frameworks/TLModel/TLItem.h"
+#include "Frameworks/VeskFoundation/VFPreference.h"
+#include "Frameworks/VeskStyle/VSStyle.h"
+#include "Frameworks/VeskStyle/VSStyleAttribute.h"
 
 namespace {
 
@@ -174,6 +178,25 @@ TEST_F(OutlineTyping, UndoWhileEditingTakesBackTheTypingThenTheRowBeforeIt) {
     choose(QStringLiteral("redo:"));
     choose(QStringLiteral("redo:"));
     EXPECT_EQ(describe(document->outline()), (QStringList{"1:Plan", "1:"}));
+}
+
+TEST_F(OutlineTyping, ANewRowTakesOverTheRowsStyleWhenTheSettingAsks) {
+    auto document = newDocument();
+    ASSERT_TRUE(document);
+    TLItem* first = document->outline()->rootItem()->childAtIndex(0);
+    ASSERT_TRUE(first->style()->setValue(9, VSStyleAttribute::fontWeight(), false));
+    for (bool propagate : {false, true}) {
+        SCOPED_TRACE(propagate);
+        TLItem::shouldPropagateStylesOnItemCreation()->setBoolValue(propagate);
+        click(viewOf(*document), 0);
+        press(Qt::Key_Return);
+        TLItem* made = document->outline()->rootItem()->childAtIndex(1);
+        ASSERT_TRUE(made);
+        EXPECT_EQ(made->hasStyle() && made->style()->hasLocalValueForAttribute(VSStyleAttribute::fontWeight()),
+                  propagate);
+        press(Qt::Key_Escape);
+    }
+    TLItem::shouldPropagateStylesOnItemCreation()->restoreDefaultValue();
 }
 
 TEST_F(OutlineTyping, TheEditorLiesOverTheClickedRowWhateverTheHeightsOfTheRowsAbove) {

@@ -121,22 +121,8 @@ void TLDateEditor::registerScene() {
             grid->addWidget(field, i / 2, column + 1);
         }
         stack->addLayout(grid);
-        auto* buttons = new QHBoxLayout;
-        buttons->addStretch();
-        o.cancelButton = new QPushButton(kit::localized(QStringLiteral("Cancel")), content);
-        o.saveButton = new QPushButton(kit::localized(QStringLiteral("Save")), content);
-        o.saveButton->setDefault(true);
-        buttons->addWidget(o.cancelButton);
-        buttons->addWidget(o.saveButton);
-        stack->addLayout(buttons);
-        QObject::connect(o.saveButton, &QPushButton::clicked, o.saveButton, [editor] { editor->doneSettingCustomFormat(); });
-        QObject::connect(o.cancelButton, &QPushButton::clicked, o.cancelButton,
-                         [editor] { editor->cancelSettingCustomFormat(); });
+        addFormatPanelButtons(*panel, content, stack, editor, o.cancelButton, o.saveButton);
         panel->setContentView(content);
-        new TLFormatPanelCloseWatcher(panel, [editor] {
-            if (editor->isRunning())
-                editor->cancelSettingCustomFormat();
-        });
         o.dateFormatPanel = panel;
         return panel;
     });

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "Platform/Foundation/Bundle.h"
 #include "Platform/Kit/ModalPresenter.h"
 #include "Platform/Kit/Panel.h"
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QEvent>
 #include <QObject>
+#include <QPointer>
+#include <QPushButton>
 
 #include <functional>
 
@@ -42,4 +46,26 @@ inline void runFormatPanelModally(kit::Panel& panel) {
         panel.hide();
         panel.setParent(nullptr, flags);
     }
+}
+
+// The panel's Cancel and Save buttons at the bottom of the stack (Save the default), and its window button as Cancel
+// while the editor runs. The editor answers doneSettingCustomFormat, cancelSettingCustomFormat and isRunning.
+template <class Editor>
+void addFormatPanelButtons(kit::Panel& panel, QWidget* content, QBoxLayout* stack, Editor* editor,
+                           QPointer<QPushButton>& cancelButton, QPointer<QPushButton>& saveButton) {
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    cancelButton = new QPushButton(kit::localized(QStringLiteral("Cancel")), content);
+    saveButton = new QPushButton(kit::localized(QStringLiteral("Save")), content);
+    saveButton->setDefault(true);
+    buttons->addWidget(cancelButton);
+    buttons->addWidget(saveButton);
+    stack->addLayout(buttons);
+    QObject::connect(saveButton, &QPushButton::clicked, saveButton, [editor] { editor->doneSettingCustomFormat(); });
+    QObject::connect(cancelButton, &QPushButton::clicked, cancelButton,
+                     [editor] { editor->cancelSettingCustomFormat(); });
+    new TLFormatPanelCloseWatcher(&panel, [editor] {
+        if (editor->isRunning())
+            editor->cancelSettingCustomFormat();
+    });
 }

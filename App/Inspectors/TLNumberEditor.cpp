@@ -91,22 +91,8 @@ void TLNumberEditor::registerScene() {
         o.errorLabel->setStyleSheet(QStringLiteral("color: #b00020;"));
         o.errorLabel->hide();
         stack->addWidget(o.errorLabel);
-        auto* buttons = new QHBoxLayout;
-        buttons->addStretch();
-        o.cancelButton = new QPushButton(kit::localized(QStringLiteral("Cancel")), content);
-        o.saveButton = new QPushButton(kit::localized(QStringLiteral("Save")), content);
-        o.saveButton->setDefault(true);
-        buttons->addWidget(o.cancelButton);
-        buttons->addWidget(o.saveButton);
-        stack->addLayout(buttons);
-        QObject::connect(o.saveButton, &QPushButton::clicked, o.saveButton, [editor] { editor->doneSettingCustomFormat(); });
-        QObject::connect(o.cancelButton, &QPushButton::clicked, o.cancelButton,
-                         [editor] { editor->cancelSettingCustomFormat(); });
+        addFormatPanelButtons(*panel, content, stack, editor, o.cancelButton, o.saveButton);
         panel->setContentView(content);
-        new TLFormatPanelCloseWatcher(panel, [editor] {
-            if (editor->isRunning())
-                editor->cancelSettingCustomFormat();
-        });
         o.numberFormatPanel = panel;
         return panel;
     });

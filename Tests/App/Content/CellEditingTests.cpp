@@ -14,6 +14,7 @@
 #include "Frameworks/VeskStyle/VSStyleAttribute.h"
 #include "Frameworks/VeskStyle/VSStyledTextStorage.h"
 #include "Tests/App/Content/OutlineTypingSupport.h"
+#include "Tests/Frameworks/TLModel/ModelFixture.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -42,11 +43,7 @@ public:
         undo->removeAllActions();
     }
     TLColumn* addColumn(const TLColumnType* type, const QString& title) {
-        TLSchema* schema = document->outline()->baseSchema();
-        auto column = TLColumn::create(type, schema);
-        column->setTitle(title);
-        schema->addColumn(column);
-        return column.get();
+        return addTitledColumn(document->outline()->baseSchema(), type, title);
     }
     TLWindowController* window() const { return document->windowController(); }
     ContentTreeController* tree() const { return window()->treeController(); }

@@ -24,6 +24,7 @@
 #include "Platform/Kit/PrintInfo.h"
 #include "Platform/Kit/ToolbarItem.h"
 #include "Tests/App/Window/BarsTestSupport.h"
+#include "Tests/Frameworks/TLModel/ModelFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -50,11 +51,7 @@ protected:
     }
 
     TLColumn* addColumn(const TLColumnType* type, const QString& title) {
-        TLSchema* schema = document->outline()->baseSchema();
-        auto column = TLColumn::create(type, schema);
-        column->setTitle(title);
-        schema->addColumn(column);
-        return column.get();
+        return addTitledColumn(document->outline()->baseSchema(), type, title);
     }
     TLWindowController* window() const { return document->windowController(); }
     TLContentViewController* pane() const { return window()->tlContentViewController(); }

@@ -54,10 +54,7 @@ public:
     }
 
     TLColumn* addColumn(const TLColumnType* type, const QString& title) {
-        auto column = TLColumn::create(type, schema());
-        column->setTitle(title);
-        schema()->addColumn(column);
-        return column.get();
+        return addTitledColumn(schema(), type, title);
     }
 
     void make() {

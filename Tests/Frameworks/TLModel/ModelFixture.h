@@ -14,6 +14,14 @@
 
 #include <string>
 
+// Adds a user column of the type, titled, to the schema.
+inline TLColumn* addTitledColumn(TLSchema* schema, const TLColumnType* type, const QString& title) {
+    auto column = TLColumn::create(type, schema);
+    column->setTitle(title);
+    schema->addColumn(column);
+    return column.get();
+}
+
 // An outline with an undo manager that groups explicitly (no event loop in tests), and helpers to build and
 // describe small trees.
 class ModelFixture : public ::testing::Test {

@@ -36,10 +36,7 @@ public:
 
     // Adds a user column of the type, titled.
     TLColumn* addColumn(const TLColumnType* type, const QString& title) {
-        auto column = TLColumn::create(type, schema());
-        column->setTitle(title);
-        schema()->addColumn(column);
-        return column.get();
+        return addTitledColumn(schema(), type, title);
     }
 
     TLItemTreeNode* node(const QString& topic) { return controller->nodeForObject(find(topic)); }

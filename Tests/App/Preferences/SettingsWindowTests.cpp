@@ -417,17 +417,4 @@ TEST_F(SettingsTest, RTFTextsKeepTheirLookWithoutParagraphStyle) {
     EXPECT_EQ(rtf->checkedTextField()->fieldTextColor(), QColor(Qt::black));
 }
 
-// Screenshots of the panes, to look at.
-TEST_F(SettingsTest, Screenshots) {
-    const QString folder = qEnvironmentVariable("TANDREL_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "TANDREL_SCREENSHOT_DIR names no folder";
-    for (const QString& pane : {generalPane, keyboardPane, audioPane, textPane, rtfPane}) {
-        settings->showPaneWithIdentifier(pane);
-        settings->window()->show();
-        QCoreApplication::processEvents();
-        settings->window()->grab().save(QDir(folder).filePath(pane.section('.', -1) + ".png"));
-    }
-}
-
 } // namespace

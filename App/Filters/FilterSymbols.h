@@ -4,7 +4,8 @@
 #include <QString>
 
 // A symbol image by its system name ("line.3.horizontal.decrease", "line.3.horizontal.decrease.circle",
-// "magnifyingglass", "microphone", "stop.fill"): the icon theme's equivalent, else the image bundled with the program.
+// "magnifyingglass", "microphone", "stop.fill", "folder", "folder.badge.gearshape"): the icon theme's equivalent,
+// else the image bundled with the program.
 inline QIcon filterSymbolIcon(const QString& symbolName) {
     static const QList<std::pair<QString, QString>> themeNames = {
         {QStringLiteral("line.3.horizontal.decrease"), QStringLiteral("view-filter")},
@@ -12,6 +13,8 @@ inline QIcon filterSymbolIcon(const QString& symbolName) {
         {QStringLiteral("magnifyingglass"), QStringLiteral("edit-find")},
         {QStringLiteral("microphone"), QStringLiteral("audio-input-microphone")},
         {QStringLiteral("stop.fill"), QStringLiteral("media-playback-stop")},
+        {QStringLiteral("folder.badge.gearshape"), QStringLiteral("folder-templates")},
+        {QStringLiteral("folder"), QStringLiteral("folder")},
     };
     for (const auto& [symbol, theme] : themeNames)
         if (symbol == symbolName && QIcon::hasThemeIcon(theme))

@@ -19,6 +19,7 @@
 #include "App/Documents/TLDocumentController.h"
 #include "Platform/Kit/Alert.h"
 #include "Platform/Kit/Application.h"
+#include "Platform/Kit/DockMenu.h"
 #include "Platform/Kit/Menu.h"
 #include "Platform/Kit/MenuItem.h"
 #include "Platform/Kit/ModalResponse.h"
@@ -394,6 +395,27 @@ TEST_F(TLControllerURLTest, TheMissingTemplatesFolderErrorOffersToConnectAFolder
     ASSERT_TRUE(VUIConnectedFolderRegistryView::current());
     EXPECT_EQ(VUIConnectedFolderRegistryView::current()->proposedUse(), VUIConnectedFolderUse::Templates);
     VUIConnectedFolderRegistryView::closeWindow();
+}
+
+TEST_F(TLControllerURLTest, TheDockMenuHoldsTwoCommandsAndTheDesktopEntryOffersThem) {
+    for (int i = 0; i < 2; ++i) { // a new menu each time, always the same two items
+        std::unique_ptr<kit::Menu> menu = appController->applicationDockMenu(kit::Application::shared());
+        ASSERT_TRUE(menu);
+        ASSERT_EQ(menu->numberOfItems(), 2);
+        EXPECT_EQ(menu->items()[0]->action(), QStringLiteral("newDocument:"));
+        EXPECT_EQ(menu->items()[1]->action(), QStringLiteral("openDocument:"));
+        if (i == 1) {
+            QFile entry(qEnvironmentVariable("TANDREL_SOURCE_DIR") + QStringLiteral("/App/Resources/tandrel.desktop"));
+            ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(QString::fromUtf8(entry.readAll())
+                            .endsWith(kit::DockMenu::desktopEntryText(kit::DockMenu::desktopActions(*menu),
+                                                                      QStringLiteral("tandrel"))));
+        }
+    }
+    // A launch with actions opens no untitled document and sends them once launched.
+    EXPECT_TRUE(appController->applicationShouldOpenUntitledFile(kit::Application::shared()));
+    appController->setLaunchActions({QStringLiteral("newDocument:")});
+    EXPECT_FALSE(appController->applicationShouldOpenUntitledFile(kit::Application::shared()));
 }
 
 // --- The template and clipping save sheet ---

@@ -13,6 +13,21 @@ SidebarRoundedButton::SidebarRoundedButton(unsigned long bezelStyle, QWidget* pa
     qButton()->installEventFilter(this);
     qButton()->setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    applyBezelStyle();
+}
+
+void SidebarRoundedButton::setBezelStyle(unsigned long style) {
+    m_cell.setBezelStyle(style);
+    applyBezelStyle();
+}
+
+void SidebarRoundedButton::applyBezelStyle() {
+    // The small round styles are laid out by their frame, never by the style's layout-item margins.
+    const bool small = m_cell.isSmallRoundStyle();
+    setAttribute(Qt::WA_LayoutUsesWidgetRect, small);
+    qButton()->setAttribute(Qt::WA_LayoutUsesWidgetRect, small);
+    updateGeometry();
+    update();
 }
 
 void SidebarRoundedButton::setMenu(kit::Menu* menu) {
@@ -34,8 +49,9 @@ void SidebarRoundedButton::syncCell() {
     if (m_cell.image().cacheKey() != image().cacheKey())
         m_cell.setImage(image(), true);
     m_cell.setImagePosition(image().isNull() ? SidebarRoundedButtonCell::NoImage
-                            : title().isEmpty() ? SidebarRoundedButtonCell::ImageOnly
-                                                : SidebarRoundedButtonCell::ImageOverlaps);
+                            : title().isEmpty() || imagePosition() == ImagePosition::ImageOnly
+                                ? SidebarRoundedButtonCell::ImageOnly
+                                : SidebarRoundedButtonCell::ImageOverlaps);
     m_cell.setFont(font());
     m_cell.setHighlighted(qButton()->isDown());
     m_cell.setOn(state() == kit::ControlState::On);

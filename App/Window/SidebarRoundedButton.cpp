@@ -1,5 +1,6 @@
 #include "App/Window/SidebarRoundedButton.h"
 
+#include "Frameworks/VeskAppKit/VAAppearance.h"
 #include "Platform/Kit/Menu.h"
 
 #include <QAbstractButton>
@@ -53,6 +54,9 @@ void SidebarRoundedButton::syncCell() {
                                 ? SidebarRoundedButtonCell::ImageOnly
                                 : SidebarRoundedButtonCell::ImageOverlaps);
     m_cell.setFont(font());
+    // Black outlines vanish on a dark pane: there the button takes the emphasized (white) colours.
+    m_cell.setBackgroundStyle(VA_isDarkAppearance(VA_inheritedAppearance(this)) ? SidebarRoundedButtonCell::Emphasized
+                                                                                 : SidebarRoundedButtonCell::Normal);
     m_cell.setHighlighted(qButton()->isDown());
     m_cell.setOn(state() == kit::ControlState::On);
 }

@@ -16,5 +16,9 @@ public:
     QRect alignmentRectForFrame(const QRect& frame) const { return frame; }
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    void clearFrameMargins();
 };

@@ -148,6 +148,22 @@ TEST(SidebarRoundedButtonCellTest, OnCircularButtonTintsItsTemplateImageWhite) {
     alternate.fill(Qt::red);
     cell.setAlternateImage(alternate);
     EXPECT_EQ(cell.displayedImage().pixelColor(3, 3), QColor(Qt::red));
+
+    // A small-square button draws its template image in the title's colour.
+    Cell square(Cell::SmallSquare);
+    square.setImage(mask, true);
+    square.setImagePosition(Cell::ImageOnly);
+    for (bool highlighted : {false, true}) {
+        square.setHighlighted(highlighted);
+        QImage canvas(8, 8, QImage::Format_ARGB32);
+        canvas.fill(Qt::transparent);
+        QPainter painter(&canvas);
+        square.drawInterior(painter, QRectF(0, 0, 8, 8));
+        painter.end();
+        EXPECT_EQ(canvas.pixelColor(3, 3).rgb(), square.titleColor().rgb()) << highlighted;
+        EXPECT_NEAR(canvas.pixelColor(3, 3).alphaF(), square.titleColor().alphaF(), 0.01) << highlighted;
+        EXPECT_EQ(canvas.pixelColor(0, 0).alpha(), 0) << highlighted;
+    }
 }
 
 TEST(SidebarRoundedButtonTest, SmallRoundStylesAre17By17) {

@@ -135,7 +135,7 @@ void BM_FindFirstToLastRow(benchmark::State& state) {
             state.SkipWithError("the document opened without a window");
             return;
         }
-        TLItemTreeNode* first = tree->rootNode()->childNodes().first();
+        TLItemTreeNode* first = tree->rootNode()->childNodes().front();
         VAFindPattern pattern;
         pattern.findString = QStringLiteral("item 99999");
         for (auto _ : state) {

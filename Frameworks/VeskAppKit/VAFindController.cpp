@@ -110,7 +110,8 @@ void VAFindController::makePanel() {
 
     auto* buttons = new QHBoxLayout;
     auto button = [&](const char* title, const char* name, auto command) {
-        auto* push = new QPushButton(kit::localized(QString::fromUtf8(title)));
+        // A button's "&" marks its mnemonic: the titles' own ampersands are doubled.
+        auto* push = new QPushButton(kit::localized(QString::fromUtf8(title)).replace(u'&', QStringLiteral("&&")));
         push->setObjectName(QString::fromUtf8(name));
         push->setAutoDefault(false);
         connect(push, &QPushButton::clicked, this, command);

@@ -88,8 +88,10 @@ bool TLWindowController::_scanContent(const ScanContent& scanContent, const Scan
     TLItemTreeNode* node = match ? tree->nodeForObject(match->row()) : nullptr;
     const TLColumn* column = match ? current->baseSchema()->columnForIdentifier(match->column) : nullptr;
     if (node && column) {
-        // Choosing the row ends the edit in progress, as a click would: the hit is edited anew.
-        view->commitEditing();
+        // Choosing the row ends the edit in progress, as a click would: the hit is edited anew. A text that fits
+        // no value keeps its editor (the view said so): Find stays there.
+        if (!view->commitEditing())
+            return false;
         view->revealNode(node);
         view->flushQueuedNotifications();
         const int row = view->rowForNode(node);
@@ -175,8 +177,9 @@ int TLWindowController::replaceAllOfPattern(const VAFindPattern& pattern) {
     ContentTreeController* tree = treeController();
     if (!current || !tree)
         return 0;
-    if (TLOutlineView* view = outlineView())
-        view->commitEditing();
+    // An edit that cannot end (a text that fits no value) keeps the document as it is.
+    if (TLOutlineView* view = outlineView(); view && !view->commitEditing())
+        return 0;
     QList<TLItem*> items;
     if (tree->focusItemSet().isFocused()) {
         for (TLItem* top : tree->focusItemSet().currentTopItems(current->rootItem()))

@@ -5,6 +5,7 @@
 #include "Platform/Kit/Application.h"
 #include "Platform/Kit/Panel.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -134,9 +135,20 @@ void VAFindController::makePanel() {
     connect(m_ignoreCase, &QCheckBox::toggled, this, [this](bool on) { m_pattern.ignoreCase = on; });
     connect(m_wholeWord, &QCheckBox::toggled, this, [this](bool on) { m_pattern.wholeWord = on; });
     connect(m_regularExpression, &QCheckBox::toggled, this, [this](bool on) { m_pattern.regularExpression = on; });
-    // Return in either field finds the next match, as the default button would.
+    // Return in either field finds the next match, as the default button would; the menu's keys work here too,
+    // since the panel shows no menu bar.
     for (QLineEdit* field : {m_findField, m_replaceField})
         connect(field, &QLineEdit::returnPressed, this, [this] { findNext(); });
+    auto* nextKey = new QAction(panel);
+    nextKey->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+    auto* previousKey = new QAction(panel);
+    previousKey->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_G));
+    auto* closeKey = new QAction(panel);
+    closeKey->setShortcut(QKeySequence(Qt::Key_Escape));
+    connect(nextKey, &QAction::triggered, this, [this] { findNext(); });
+    connect(previousKey, &QAction::triggered, this, [this] { findPrevious(); });
+    connect(closeKey, &QAction::triggered, panel, &QWidget::hide);
+    panel->QWidget::addActions({nextKey, previousKey, closeKey});
     m_panel = panel;
 }
 

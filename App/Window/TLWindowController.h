@@ -1,5 +1,6 @@
 #pragma once
 
+#include "App/Inspectors/TLStylePaletteController.h"
 #include "Frameworks/VeskAppKit/VAToolbarWindowController.h"
 #include "Frameworks/VeskInspector/VIInspectionSet.h"
 #include "Frameworks/VeskUI/VUIConnectedFolderResourcePicker.h"
@@ -79,7 +80,8 @@ inline const QString TLJavaScriptInspectorTabIdentifier =
 // not, does nothing.
 class TLWindowController : public VAToolbarWindowController,
                            public VIInspectionSetProvider,
-                           public VUIConnectedFolderResourcePickerDelegate {
+                           public VUIConnectedFolderResourcePickerDelegate,
+                           public TLStylePaletteListener {
     Q_OBJECT
 public:
     explicit TLWindowController(kit::Window* window = nullptr, QObject* parent = nullptr);
@@ -132,6 +134,8 @@ public:
     TLSectionsViewController* sectionsViewController();
     // The Styles tab's controller: the window's one palette of named styles.
     TLStylesViewController* stylesViewController();
+    // The Styles tab's selection: the rows that use the chosen styles are highlighted.
+    void stylePaletteSelectionDidChange(const VSStyleList& selectedStyles) override;
     // Drags over the content outline: entering and leaving change nothing here; a drop re-lays out the sections.
     void outlineViewDraggingEntered(TLOutlineView*, QDropEvent*) {}
     void outlineViewDraggingExited(TLOutlineView*, QDropEvent*) {}

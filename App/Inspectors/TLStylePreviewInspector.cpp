@@ -1,5 +1,6 @@
 #include "App/Inspectors/TLStylePreviewInspector.h"
 
+#include "App/Inspectors/TLStyleInspector.h"
 #include "App/Inspectors/VSStyleTLExtensions.h"
 #include "Frameworks/TLModel/TLItemTreeNode.h"
 #include "Frameworks/TLModel/TLOutline.h"
@@ -39,11 +40,7 @@ VIObjectPredicate TLStylePreviewInspector::shouldBeUsedForObjectPredicate() cons
 }
 
 VSStyleList TLStylePreviewInspector::mostSpecificStyles() const {
-    if (hasTextSelectionStyles())
-        return textSelectionStyles();
-    if (hasItemStyles())
-        return m_itemStyles;
-    return inspectedStyles();
+    return TLStyleInspector::mostSpecificStyles(*this, m_itemStyles);
 }
 
 TLOutline* TLStylePreviewInspector::outlineOfStyles(const VSStyleList& styles) {

@@ -2000,9 +2000,8 @@ bool TLOutlineView::isNodeHighlightedForSelectedStyles(const TLItemTreeNode* nod
 }
 
 QColor TLOutlineView::newHighlightColorForSelectedStyles() const {
-    QColor color = m_highlightColor;
-    color.setAlphaF(0.45f);
-    return color;
+    // A warm tint, apart from the selection's blue in either appearance.
+    return kit::isDarkAppearance(m_appearance) ? QColor(255, 196, 0, 56) : QColor(255, 196, 0, 72);
 }
 
 void TLOutlineView::movedHighlight(const TLOutlineViewHighlight&) {

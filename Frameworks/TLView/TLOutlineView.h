@@ -375,7 +375,7 @@ public:
     void removeHighlight(const TLOutlineViewHighlight& highlight);
     const QList<TLOutlineViewHighlight>& highlights() const { return m_highlights; }
     // Rows using chosen styles (TLOutlineRow::recursivelyUpdateHighlightForSelectedStyles): whether a node's row is
-    // one of them, and the colour they are drawn in, made from the selection colour.
+    // one of them, and the colour they are drawn in.
     bool isNodeHighlightedForSelectedStyles(const TLItemTreeNode* node) const;
     QColor newHighlightColorForSelectedStyles() const;
     const QList<std::shared_ptr<VSStyle>>& highlightedStyles() const { return m_highlightedStyles; }

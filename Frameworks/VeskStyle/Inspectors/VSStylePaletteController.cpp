@@ -12,8 +12,10 @@
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyleOptionButton>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
@@ -125,10 +127,56 @@ public:
             }
             return;
         }
+        if (index.column() == VSStylePaletteController::CheckboxColumn) {
+            // A real check box, so that off shows as an empty box rather than nothing.
+            QStyleOptionViewItem background(option);
+            initStyleOption(&background, index);
+            background.features &= ~QStyleOptionViewItem::HasCheckIndicator;
+            const QWidget* widget = option.widget;
+            QStyle* style = widget ? widget->style() : QApplication::style();
+            style->drawControl(QStyle::CE_ItemViewItem, &background, painter, widget);
+            QStyleOptionButton box;
+            box.initFrom(widget);
+            box.palette = QApplication::palette(); // the table's own may be clear
+            box.state = (option.state & QStyle::State_Enabled) | QStyle::State_Enabled;
+            switch (m_controller->checkboxStateForRow(index.row())) {
+            case kit::ControlState::On:
+                box.state |= QStyle::State_On;
+                break;
+            case kit::ControlState::Mixed:
+                box.state |= QStyle::State_NoChange;
+                break;
+            case kit::ControlState::Off:
+                box.state |= QStyle::State_Off;
+                break;
+            }
+            const QRect indicator = style->subElementRect(QStyle::SE_CheckBoxIndicator, &box, widget);
+            box.rect = QRect(QPoint(0, 0), indicator.size());
+            box.rect.moveCenter(option.rect.center());
+            style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, widget);
+            return;
+        }
         QStyleOptionViewItem centered(option);
         if (index.column() != VSStylePaletteController::NameColumn)
             centered.decorationAlignment = Qt::AlignCenter;
         QStyledItemDelegate::paint(painter, centered, index);
+    }
+
+    // The name field is opaque (the table may be clear) and starts with the whole name selected.
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (editor) {
+            editor->setPalette(QApplication::palette());
+            editor->setAutoFillBackground(true);
+            editor->setFont(m_controller->titleFont());
+        }
+        return editor;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        QStyledItemDelegate::setEditorData(editor, index);
+        if (auto* field = qobject_cast<QLineEdit*>(editor))
+            field->selectAll();
     }
 
 private:

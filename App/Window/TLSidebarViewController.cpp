@@ -39,12 +39,12 @@ void registerTabScene(const QString& identifier) {
 void TLSidebarViewController::registerTabScenes() {
     registerTabScene<TLSectionsViewController>(QStringLiteral("Sections"));
     registerTabScene<SidebarFiltersViewController>(QStringLiteral("Filters"));
+    TLStylesViewController::registerScene();
     BatchFindSlab::registerScenes();
 }
 
 TLSidebarViewController::TLSidebarViewController(QObject* parent)
-    : kit::ViewController(parent)
-    , m_stylesController(std::make_unique<TLStylesViewController>()) {
+    : kit::ViewController(parent) {
     Responder::addAction(QStringLiteral("selectTab:"), [this](QObject* sender) { selectTab(sender); });
 }
 
@@ -283,10 +283,15 @@ void TLSidebarViewController::invalidate() {
     if (auto* batchFind = dynamic_cast<TLSidebarBatchFindTab*>(m_batchFind.get()))
         batchFind->invalidate();
     m_sections.reset();
+    if (TLStylesViewController* styles = stylesTabController())
+        styles->invalidate();
     m_styles.reset();
-    m_stylesController->invalidate();
     m_filters.reset();
     m_batchFind.reset();
+}
+
+TLStylesViewController* TLSidebarViewController::stylesTabController() const {
+    return dynamic_cast<TLStylesViewController*>(m_styles.get());
 }
 
 TLWindowController* TLSidebarViewController::parentWindowController() const {

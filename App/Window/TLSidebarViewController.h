@@ -41,8 +41,8 @@ public:
 
     TLSectionsViewController* sectionsViewController() const { return m_sections.get(); }
     kit::ViewController* stylesViewController() const { return m_styles.get(); }
-    // The window's one Styles tab controller (the palette of named styles); it outlives the tab's view.
-    TLStylesViewController* stylesTabController() const { return m_stylesController.get(); }
+    // The window's one Styles tab controller (the palette of named styles).
+    TLStylesViewController* stylesTabController() const;
     kit::ViewController* filtersViewController() const { return m_filters.get(); }
     kit::ViewController* batchFindViewController() const { return m_batchFind.get(); }
 
@@ -83,7 +83,6 @@ private:
     QPointer<TLWindowController> m_windowController;
     std::unique_ptr<TLSectionsViewController> m_sections;
     std::unique_ptr<kit::ViewController> m_styles;
-    std::unique_ptr<TLStylesViewController> m_stylesController;
     std::unique_ptr<kit::ViewController> m_filters;
     std::unique_ptr<kit::ViewController> m_batchFind;
     QPointer<kit::SegmentedControl> m_segmentedControl;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "App/Inspectors/TLStylePaletteController.h"
 #include "Frameworks/TLModel/TLSelection.h"
 #include "Frameworks/VeskAppKit/VAFindPattern.h"
 #include "Frameworks/VeskAppKit/VAToolbarWindowController.h"
@@ -87,7 +88,8 @@ inline const QString TLJavaScriptInspectorTabIdentifier =
 class TLWindowController : public VAToolbarWindowController,
                            public VIInspectionSetProvider,
                            public VUIConnectedFolderResourcePickerDelegate,
-                           public VAFindControllerTarget {
+                           public VAFindControllerTarget,
+                           public TLStylePaletteListener {
     Q_OBJECT
 public:
     explicit TLWindowController(kit::Window* window = nullptr, QObject* parent = nullptr);
@@ -140,6 +142,8 @@ public:
     TLSectionsViewController* sectionsViewController();
     // The Styles tab's controller: the window's one palette of named styles.
     TLStylesViewController* stylesViewController();
+    // The Styles tab's selection: the rows that use the chosen styles are highlighted.
+    void stylePaletteSelectionDidChange(const VSStyleList& selectedStyles) override;
     // Drags over the content outline: entering and leaving change nothing here; a drop re-lays out the sections.
     void outlineViewDraggingEntered(TLOutlineView*, QDropEvent*) {}
     void outlineViewDraggingExited(TLOutlineView*, QDropEvent*) {}

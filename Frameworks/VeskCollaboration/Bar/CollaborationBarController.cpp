@@ -89,13 +89,16 @@ void CollaborationBarController::rebuild() {
         button->setFlat(true);
         button->setCheckable(!isLocal);
         button->setChecked(!isLocal && followed == participant->uuid());
-        button->setEnabled(!isLocal);
+        // The local participant shows in full colour but follows nobody.
+        button->setFocusPolicy(isLocal ? Qt::NoFocus : Qt::TabFocus);
         button->setToolTip(isLocal ? QString() : kit::localized(QStringLiteral("Follow this participant")));
         const QUuid uuid = participant->uuid();
-        QObject::connect(button, &QPushButton::clicked, this, [this, uuid](bool checked) {
-            if (m_collaboration)
-                m_collaboration->setFollowedParticipantID(checked ? std::optional<QUuid>(uuid) : std::nullopt);
-        });
+        if (!isLocal) {
+            QObject::connect(button, &QPushButton::clicked, this, [this, uuid](bool checked) {
+                if (m_collaboration)
+                    m_collaboration->setFollowedParticipantID(checked ? std::optional<QUuid>(uuid) : std::nullopt);
+            });
+        }
         m_participantsLayout->addWidget(button);
         m_buttons.append(button);
     }

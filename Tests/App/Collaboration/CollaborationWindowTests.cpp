@@ -84,7 +84,7 @@ TEST_F(CollaborationWindowTest, AServerBegunInOneWindowIsJoinedByASecondWindowAn
     auto* clientBar = client->windowController()->collaborationBarController();
     EXPECT_EQ(hostBar->participantButtons().size(), 2);
     EXPECT_EQ(clientBar->participantButtons().size(), 2);
-    EXPECT_FALSE(clientBar->participantButtons()[1]->isEnabled()) << "one does not follow oneself";
+    EXPECT_FALSE(clientBar->participantButtons()[1]->isCheckable()) << "one does not follow oneself";
     QTest::mouseClick(clientBar->participantButtons()[0], Qt::LeftButton);
     EXPECT_EQ(client->collaboration()->followedParticipantID(), host->collaboration()->localParticipant()->uuid());
 

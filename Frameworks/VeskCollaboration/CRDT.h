@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Frameworks/VeskCollaboration/CRDTRegistry.h"
+#include "Frameworks/VeskCollaboration/CRDTTree.h"
 #include "Platform/Foundation/Error.h"
 
 #include <QHash>

@@ -17,6 +17,8 @@ namespace {
 // Takes payloads as they come; "refuse" is refused.
 class RecordingRegistry : public CRDTRegistry {
 public:
+    RecordingRegistry()
+        : CRDTRegistry({}, 0) {}
     bool applyRemoteEdit(const EditPath& path, const QByteArray& payload, std::vector<CRDTTree::Move>* moves,
                          kit::Error* error) override {
         if (payload == "refuse") {
@@ -25,7 +27,7 @@ public:
         }
         applied.append({path, payload});
         if (moves && path.isRoot())
-            moves->push_back({CRDTLocation(1, 1), CRDTLocation(0, 0), std::nullopt});
+            moves->push_back({CRDTLocation(1, 1), CRDTLocation(0, 0), std::nullopt, CRDTLocation(1, 1)});
         return true;
     }
     QList<std::pair<EditPath, QByteArray>> applied;

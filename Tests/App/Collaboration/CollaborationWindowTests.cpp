@@ -106,6 +106,24 @@ TEST_F(CollaborationWindowTest, AServerBegunInOneWindowIsJoinedByASecondWindowAn
     EXPECT_TRUE(host->collaboration());
 }
 
+TEST_F(CollaborationWindowTest, ClosingTheHostsDocumentEndsTheSessionForItsClients) {
+    auto host = hostServing({QStringLiteral("Row")});
+    host->windowController()->collaborationAddLocalClient(nullptr);
+    ASSERT_TRUE(test::waitUntil([&] {
+        return receivedDocuments().size() == 1 && receivedDocuments()[0]->windowController() &&
+               receivedDocuments()[0]->windowController()->isObservingCollaboration();
+    }));
+    std::shared_ptr<TLDocument> client = receivedDocuments()[0];
+    std::weak_ptr<Collaboration> session = host->collaboration();
+    host->close();
+    documents.erase(std::find(documents.begin(), documents.end(), host));
+    host.reset();
+    ASSERT_TRUE(test::waitUntil([&] { return !client->collaboration(); }));
+    EXPECT_FALSE(pane(*client)->showingCollaborationBar());
+    settle();
+    EXPECT_TRUE(session.expired()) << "the closed document and its session let go of each other";
+}
+
 TEST_F(CollaborationWindowTest, TheInvitationLinkGoesOnThePasteboardAsURLAndText) {
     auto document = makeDocument({QStringLiteral("Row")});
     auto pasteboard = kit::Pasteboard::generalPasteboard();

@@ -161,6 +161,7 @@ void CollaborationClientSetup::receivedDocument(const QByteArray& data, std::fun
                 return;
             if (CollaborationBarController* bar = window->collaborationBarController())
                 bar->setCollaboration(collaboration);
+            window->observeCollaborationEnd();
             if (TLContentViewController* content = window->tlContentViewController())
                 content->setShowingCollaborationBar(true);
             if (window->window())

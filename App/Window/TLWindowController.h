@@ -314,6 +314,8 @@ public:
                                          const QString& documentName) override;
     // The document began tracking edits: the window follows the session's cursors and end, and its own selection.
     void observeCollaboration();
+    // The window hears the end of the document's session from the moment it shows the session.
+    void observeCollaborationEnd();
     // The session ended: the window lets go of it and hides the bar.
     void collaborationDidAbort(const kit::Notification& notification);
     // The link of the session's server ("<bundle identifier>:///collaboration?<address>"); empty when there is none.
@@ -329,7 +331,9 @@ public:
     void updateCollaborationCursor(TLOutlineView* outlineView);
     // Redraws the other participants' marks.
     void collaborationCursorDidChange(const kit::Notification* notification);
-    bool isObservingCollaboration() const { return !m_collaborationObservations.empty(); }
+    bool isObservingCollaboration() const {
+        return !m_collaborationObservations.empty() || m_collaborationEndObservation.isActive();
+    }
     bool isObservingCollaborationSelection() const { return m_collaborationSelectionObservation.isActive(); }
 
     void windowWillClose() override;
@@ -396,6 +400,8 @@ private:
     // The session's cursors and end, the outline view's selection and editing; the tree controller's selection
     // (ends with the tree controller too).
     std::vector<kit::ObserverToken> m_collaborationObservations;
+    kit::ObserverToken m_collaborationEndObservation;
+    const void* m_collaborationEndObserved = nullptr;
     kit::ObserverToken m_collaborationSelectionObservation;
     const void* m_collaborationObservedTreeController = nullptr;
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);

@@ -157,6 +157,7 @@ void TLWindowController::beginGroupActivityCollaboration(std::shared_ptr<Collabo
     collaboration->setDelegate(document->collaborationDelegate());
     if (CollaborationBarController* bar = collaborationBarController())
         bar->setCollaboration(collaboration);
+    observeCollaborationEnd();
 }
 
 void TLWindowController::collaborationBeginServer(QObject*) {
@@ -179,8 +180,10 @@ void TLWindowController::collaborationBeginServer(QObject*) {
         bar->setCollaboration(collaboration);
     if (TLContentViewController* content = tlContentViewController())
         content->setShowingCollaborationBar(true);
+    observeCollaborationEnd();
     if (!collaboration->beginServer(bytes, document->collaborationDelegate(), &error)) {
         // A start that failed leaves the window as it was.
+        stopObservingCollaboration();
         document->setCollaboration(nullptr);
         if (bar)
             bar->setCollaboration(nullptr);
@@ -215,13 +218,11 @@ void TLWindowController::observeCollaboration() {
         return;
     Collaboration* collaboration = document->collaboration().get();
     kit::NotificationCenter& center = kit::NotificationCenter::defaultCenter();
+    observeCollaborationEnd();
     if (m_collaborationObservations.empty()) {
         m_collaborationObservations.push_back(center.addObserver(
             Collaboration::cursorPositionDidChange, collaboration,
             [this](const kit::Notification& notification) { collaborationCursorDidChange(&notification); }, this));
-        m_collaborationObservations.push_back(center.addObserver(
-            Collaboration::connectionDidAbort, collaboration,
-            [this](const kit::Notification& notification) { collaborationDidAbort(notification); }, this));
     }
     TLContentViewController* content = tlContentViewController();
     ContentTreeController* tree = content ? content->treeController() : nullptr;
@@ -237,7 +238,7 @@ void TLWindowController::observeCollaboration() {
         }
     }
     if (TLOutlineView* view = outlineView()) {
-        if (m_collaborationObservations.size() == 2) {
+        if (m_collaborationObservations.size() == 1) {
             m_collaborationObservations.push_back(center.addObserver(
                 TLOutlineViewSelectionDidChangeNotification, view,
                 [this](const kit::Notification& notification) {
@@ -256,7 +257,20 @@ void TLWindowController::observeCollaboration() {
     collaborationCursorDidChange(nullptr);
 }
 
+void TLWindowController::observeCollaborationEnd() {
+    TLDocument* document = this->document();
+    Collaboration* collaboration = document ? document->collaboration().get() : nullptr;
+    if (!collaboration || (m_collaborationEndObservation.isActive() && m_collaborationEndObserved == collaboration))
+        return;
+    m_collaborationEndObserved = collaboration;
+    m_collaborationEndObservation = kit::NotificationCenter::defaultCenter().addObserver(
+        Collaboration::connectionDidAbort, collaboration,
+        [this](const kit::Notification& notification) { collaborationDidAbort(notification); }, this);
+}
+
 void TLWindowController::stopObservingCollaboration() {
+    m_collaborationEndObservation.reset();
+    m_collaborationEndObserved = nullptr;
     m_collaborationObservations.clear();
     m_collaborationSelectionObservation.reset();
     m_collaborationObservedTreeController = nullptr;

@@ -59,14 +59,14 @@ TEST_F(CollaborationWindowTest, AServerBegunInOneWindowIsJoinedByASecondWindowAn
     ASSERT_TRUE(host->collaboration());
     EXPECT_TRUE(pane(*host)->showingCollaborationBar());
     settle();
-    EXPECT_TRUE(host->windowController()->isObservingCollaboration()) << "the host tracks edits at once";
+    EXPECT_TRUE(host->windowController()->isObservingCollaborationSelection()) << "the host tracks edits at once";
 
     host->windowController()->collaborationAddLocalClient(nullptr);
     EXPECT_TRUE(responder.presentations().isEmpty()) << "joining one's own server asks nothing";
     ASSERT_TRUE(test::waitUntil([&] {
         return receivedDocuments().size() == 1 && host->collaboration()->participants().size() == 2 &&
                receivedDocuments()[0]->windowController() &&
-               receivedDocuments()[0]->windowController()->isObservingCollaboration();
+               receivedDocuments()[0]->windowController()->isObservingCollaborationSelection();
     }));
     std::shared_ptr<TLDocument> client = receivedDocuments()[0];
     EXPECT_EQ(client->displayName(), QStringLiteral("Collaboration.tloutline"));
@@ -111,7 +111,7 @@ TEST_F(CollaborationWindowTest, ClosingTheHostsDocumentEndsTheSessionForItsClien
     host->windowController()->collaborationAddLocalClient(nullptr);
     ASSERT_TRUE(test::waitUntil([&] {
         return receivedDocuments().size() == 1 && receivedDocuments()[0]->windowController() &&
-               receivedDocuments()[0]->windowController()->isObservingCollaboration();
+               receivedDocuments()[0]->windowController()->isObservingCollaborationSelection();
     }));
     std::shared_ptr<TLDocument> client = receivedDocuments()[0];
     std::weak_ptr<Collaboration> session = host->collaboration();
@@ -209,6 +209,12 @@ TEST_F(CollaborationWindowTest, AReceivedDocumentOpensInItsOwnFolderReadyBeforeI
     }
     EXPECT_EQ(received[0]->collaboration(), one);
     EXPECT_EQ(one->delegate().get(), static_cast<CollaborationDelegate*>(received[0].get()));
+    // A session that ends before edit tracking began still takes its bar away.
+    one->endSession();
+    ASSERT_TRUE(test::waitUntil([&] { return !received[0]->collaboration(); }));
+    EXPECT_FALSE(pane(*received[0])->showingCollaborationBar());
+    EXPECT_FALSE(received[0]->windowController()->isObservingCollaboration());
+    EXPECT_TRUE(pane(*received[1])->showingCollaborationBar()) << "the other session goes on";
     EXPECT_EQ(received[1]->collaboration(), two);
     EXPECT_EQ(QDir(QDir::tempPath()).entryList({QStringLiteral("Collaboration-*")}, QDir::Dirs).size(), 0)
         << "the received files are removed once read";

@@ -50,7 +50,10 @@ TLMainMenu TLMainMenu::make() {
     m.fileMenu->addSeparatorItem();
     m.shareMenuItem = m.fileMenu->addItem(tr("Share"), QString());
     m.shareMenuItem->setSubmenu(new kit::Menu(tr("Share")));
-    m.collaborateMenuItem = m.fileMenu->addItem(tr("Collaborate…"), QStringLiteral("collaborate:"));
+    m.collaborateMenuItem = m.fileMenu->addItem(tr("Collaborate…"), QStringLiteral("beginGroupActivity:"));
+    m.fileMenu->addItem(tr("Start Collaboration Server"), QStringLiteral("collaborationBeginServer:"));
+    m.fileMenu->addItem(tr("Copy Collaboration Link"), QStringLiteral("collaborationCopyServerURL:"));
+    m.fileMenu->addItem(tr("Join as Local Client"), QStringLiteral("collaborationAddLocalClient:"));
     m.fileMenu->addSeparatorItem();
     m.fileMenu->addItem(tr("Page Setup…"), QStringLiteral("runPageLayout:"), QStringLiteral("P"));
     m.fileMenu->addItem(tr("Print…"), QStringLiteral("printDocument:"), QStringLiteral("p"));

@@ -3,6 +3,7 @@
 #include "App/Documents/TLOutlineDocument.h"
 #include "App/Documents/TLSavePanelAccessoryView.h"
 #include "Frameworks/TLModel/TLBook.h"
+#include "Frameworks/VeskCollaboration/CollaborationDelegate.h"
 #include "Frameworks/VeskJS/ConsoleWindowController.h"
 #include "Platform/Foundation/ObserverToken.h"
 
@@ -26,6 +27,8 @@ class QWidget;
 class TLEditorState;
 class TLPageAdornment;
 class TLPrintingOutlineView;
+class Collaboration;
+class TLCollaborationItemMap;
 class TLItem;
 class TLOutline;
 class TLWindowController;
@@ -65,7 +68,8 @@ inline const QString TLDocumentNameDidChangeNotification = QStringLiteral("TLDoc
 class TLDocument : public TLOutlineDocument,
                    public TLBookEncryptionDelegate,
                    public ConsoleDocument,
-                   public TLSavePanelAccessoryViewDelegate {
+                   public TLSavePanelAccessoryViewDelegate,
+                   public CollaborationDelegate {
 public:
     TLDocument();
     ~TLDocument() override;
@@ -329,6 +333,25 @@ public:
     std::shared_ptr<TLPageAdornment> pageAdornment() const;
     void setPageAdornment(const std::shared_ptr<TLPageAdornment>& adornment);
 
+    // --- Live collaboration (App/Documents/TLDocumentCollaboration.cpp) ---
+    // The session the document takes part in, as host or client; none when it is on its own.
+    const std::shared_ptr<Collaboration>& collaboration() const { return m_collaboration; }
+    void setCollaboration(std::shared_ptr<Collaboration> collaboration) { m_collaboration = std::move(collaboration); }
+    // The map of the outline into the session's shared state, made when edit tracking begins.
+    const std::shared_ptr<TLCollaborationItemMap>& collaborationItemMap() const { return m_collaborationItemMap; }
+    void setCollaborationItemMap(std::shared_ptr<TLCollaborationItemMap> map) {
+        m_collaborationItemMap = std::move(map);
+    }
+    // This document as the session's delegate (shares the document's ownership).
+    std::shared_ptr<CollaborationDelegate> collaborationDelegate();
+    void receivedDocument(const QByteArray&, std::function<void()>) override {}
+    void beganEditTracking(Collaboration& collaboration) override;
+    CRDTRegistry* crdtRegistry(Collaboration& collaboration) override;
+    void remoteEdit(Collaboration& collaboration, const EditPath& path, Changes changes) override;
+    void editorVectorDidChange(Collaboration&, const QList<qint64>&) override {}
+    // Ends the session, first thing of close.
+    void endCollaboration();
+
     // --- TLOutlineDocument ---
     bool isOutlineEditable() const override;
     void setOutlineEditable(bool editable) override;
@@ -428,6 +451,8 @@ private:
     QUrl m_readingURL;
     std::vector<kit::ObserverToken> m_observers;
     std::unique_ptr<ConsoleWindowController> m_consoleWindowController;
+    std::shared_ptr<Collaboration> m_collaboration;
+    std::shared_ptr<TLCollaborationItemMap> m_collaborationItemMap;
     // Parent of the window controllers this document made; made on the main thread with the first of them (a document
     // may be made on another thread).
     std::unique_ptr<QObject> m_windowControllerOwner;

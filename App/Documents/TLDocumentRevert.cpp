@@ -154,6 +154,7 @@ void TLDocument::close() {
     if (isClosed())
         return;
     auto keep = sharedSelf(); // the controller may hold the last reference
+    endCollaboration();
     if (kit::UndoManager* undo = undoManager())
         undo->removeAllActions();
     try {

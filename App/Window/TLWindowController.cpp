@@ -111,6 +111,7 @@ TLWindowController::TLWindowController(kit::Window* window, QObject* parent)
                      return m_contentViewController && menuItem &&
                             m_contentViewController->validateDoNothing_sortOnceMenuItem(*menuItem);
                  });
+    registerCollaborationCommands();
     m_classObservations.push_back(center.addObserver(
         TLSchemaColumnsDidChangeNotification, nullptr,
         [this](const kit::Notification& notification) {
@@ -128,6 +129,7 @@ TLWindowController::~TLWindowController() {
     _stopObservingDocumentNotifications();
     _stopObservingOutlineNotifications();
     _stopObservingEditorStateNotifications();
+    stopObservingCollaboration();
     m_windowObservations.clear();
     m_classObservations.clear();
     if (m_scriptTreeController)

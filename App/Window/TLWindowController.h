@@ -4,6 +4,7 @@
 #include "Frameworks/TLModel/TLSelection.h"
 #include "Frameworks/VeskAppKit/VAFindPattern.h"
 #include "Frameworks/VeskAppKit/VAToolbarWindowController.h"
+#include "Frameworks/VeskCollaboration/GroupActivitiesCoordinator.h"
 #include "Frameworks/VeskInspector/VIInspectionSet.h"
 #include "Frameworks/VeskUI/VUIConnectedFolderResourcePicker.h"
 #include "Platform/Foundation/Error.h"
@@ -20,6 +21,8 @@
 #include <optional>
 #include <vector>
 
+class Collaboration;
+class CollaborationBarController;
 class RecordingBar;
 class RecordingBarViewController;
 class ContentTreeController;
@@ -50,6 +53,7 @@ namespace kit {
 class Error;
 class Menu;
 class MenuItem;
+class Notification;
 class PopUpButton;
 class SearchField;
 class SegmentedControl;
@@ -89,7 +93,8 @@ class TLWindowController : public VAToolbarWindowController,
                            public VIInspectionSetProvider,
                            public VUIConnectedFolderResourcePickerDelegate,
                            public VAFindControllerTarget,
-                           public TLStylePaletteListener {
+                           public TLStylePaletteListener,
+                           public GroupActivitiesCoordinatorDelegate {
     Q_OBJECT
 public:
     explicit TLWindowController(kit::Window* window = nullptr, QObject* parent = nullptr);
@@ -343,6 +348,42 @@ public:
     void didBeginRecording();
     void didEndRecording();
 
+    // --- Live collaboration (TLWindowControllerCollaboration.cpp) ---
+    // File > Collaborate…: offers the document as a shared activity (none on this desktop: nothing starts and the
+    // window stays as it was).
+    void beginGroupActivity(QObject* sender = nullptr);
+    // Hosts a session of the document; nothing when the document already takes part in one.
+    void collaborationBeginServer(QObject* sender = nullptr);
+    // Opens the invitation link in this program: a second window joins as a client.
+    void collaborationAddLocalClient(QObject* sender = nullptr);
+    // Puts the invitation link on the pasteboard as a URL and as text.
+    void collaborationCopyServerURL(QObject* sender = nullptr);
+    void beginGroupActivityCollaboration(std::shared_ptr<Collaboration> collaboration,
+                                         const QString& documentName) override;
+    // The document began tracking edits: the window follows the session's cursors and end, and its own selection.
+    void observeCollaboration();
+    // The window hears the end of the document's session from the moment it shows the session.
+    void observeCollaborationEnd();
+    // The session ended: the window lets go of it and hides the bar.
+    void collaborationDidAbort(const kit::Notification& notification);
+    // The link of the session's server ("<bundle identifier>:///collaboration?<address>"); empty when there is none.
+    QUrl collaborationInvitationLink() const;
+    // The link without "?" and address.
+    static QString collaborationLinkPrefix();
+    // The document as one flat native file, in memory; empty (with the error) when it cannot be written. The book's
+    // on-disk form is the same afterwards on every path.
+    QByteArray collaborationFlatCopy(kit::Error* error = nullptr);
+    // The content pane's bar of the session (made on first use).
+    CollaborationBarController* collaborationBarController();
+    // The local user's cursor goes to the session (the outline view's selected or edited cell).
+    void updateCollaborationCursor(TLOutlineView* outlineView);
+    // Redraws the other participants' marks.
+    void collaborationCursorDidChange(const kit::Notification* notification);
+    bool isObservingCollaboration() const {
+        return !m_collaborationObservations.empty() || m_collaborationEndObservation.isActive();
+    }
+    bool isObservingCollaborationSelection() const { return m_collaborationSelectionObservation.isActive(); }
+
     void windowWillClose() override;
 
 protected:
@@ -352,6 +393,9 @@ protected:
 
 private:
     void registerSearchAndFindCommands();
+    void registerCollaborationCommands();
+    void stopObservingCollaboration();
+    void presentCollaborationError(const kit::Error& error);
     void observeEditorStateKey(const QString& key);
     void editorStateValueChanged(const QString& key);
     void appearanceDidChange();
@@ -402,5 +446,12 @@ private:
     kit::ObserverToken m_windowAppearanceObservation;
     std::vector<kit::ObserverToken> m_windowObservations; // split view resize, locale change
     std::vector<kit::ObserverToken> m_classObservations;  // sections new line, schema columns
+    // The session's cursors and end, the outline view's selection and editing; the tree controller's selection
+    // (ends with the tree controller too).
+    std::vector<kit::ObserverToken> m_collaborationObservations;
+    kit::ObserverToken m_collaborationEndObservation;
+    const void* m_collaborationEndObserved = nullptr;
+    kit::ObserverToken m_collaborationSelectionObservation;
+    const void* m_collaborationObservedTreeController = nullptr;
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };

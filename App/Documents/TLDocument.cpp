@@ -551,7 +551,15 @@ void TLDocument::_updateSavingPreviewImage() {
 // --- Types ---
 
 QStringList TLDocument::readableTypes() const {
-    QStringList types = TLOutlineDocument::readableTypes();
+    return classReadableTypes(documentClassName());
+}
+
+QStringList TLDocument::writableTypes() const {
+    return classWritableTypes(documentClassName());
+}
+
+QStringList TLDocument::classReadableTypes(const QString& className) {
+    QStringList types = kit::DocumentController::shared().readableTypesForClass(className);
     for (const QString& type : TLBook::readableTypes()) {
         if (!types.contains(type))
             types.append(type);
@@ -559,9 +567,9 @@ QStringList TLDocument::readableTypes() const {
     return types;
 }
 
-QStringList TLDocument::writableTypes() const {
+QStringList TLDocument::classWritableTypes(const QString& className) {
     QStringList types = TLBook::writableTypes();
-    for (const QString& type : TLOutlineDocument::writableTypes()) {
+    for (const QString& type : kit::DocumentController::shared().writableTypesForClass(className)) {
         if (!types.contains(type))
             types.append(type);
     }

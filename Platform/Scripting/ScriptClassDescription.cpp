@@ -92,8 +92,13 @@ QString ScriptClassDescription::keyForTerm(const QString& term) const {
                 return property.key;
         }
         for (const ScriptElementDescription& element : description->m_elements) {
+            if (!element.term.isEmpty() && element.term == term)
+                return element.key;
+        }
+        for (const ScriptElementDescription& element : description->m_elements) {
             const ScriptClassDescription* elementClass = classDescriptionWithName(element.className);
-            if (element.className == term || (elementClass && elementClass->pluralName() == term))
+            if (element.term.isEmpty() &&
+                (element.className == term || (elementClass && elementClass->pluralName() == term)))
                 return element.key;
         }
     }
@@ -119,8 +124,10 @@ QString ScriptClassDescription::elementKeyForClassDescription(const ScriptClassD
     if (!elementClass)
         return {};
     for (const ScriptClassDescription* description = this; description; description = description->m_superclass) {
+        // A relation with a word of its own is named by that word only.
         for (const ScriptElementDescription& element : description->m_elements) {
-            if (elementClass->isKindOfScriptClassDescription(classDescriptionWithName(element.className)))
+            if (element.term.isEmpty() &&
+                elementClass->isKindOfScriptClassDescription(classDescriptionWithName(element.className)))
                 return element.key;
         }
     }

@@ -32,6 +32,7 @@ struct ScriptPropertyDescription {
 struct ScriptElementDescription {
     QString key;       // "scriptChildren"
     QString className; // the elements' class term ("row")
+    QString term;      // a word of its own, for a second relation of the same class; empty: the class's words
     bool readOnly = false;
 };
 
@@ -45,7 +46,8 @@ struct ScriptElementAccessors {
     std::function<ScriptObject(void* container, int index)> valueInAtIndex;                    // valueIn<Key>AtIndex
     std::function<ScriptObject(void* container, const ScriptValue& uniqueID)> valueInWithUniqueID;
     std::function<ScriptObject(void* container, const QString& name)> valueInWithName;
-    std::function<void(void* container, const ScriptObject& value, int index)> insertIn;      // insertIn<Key>(value, index)
+    // insertIn<Key>(value, index); index -1 when the script gave none (insertIn<Key>(value))
+    std::function<void(void* container, const ScriptObject& value, int index)> insertIn;
     std::function<void(void* container, int index)> removeFromAtIndex;                         // removeFrom<Key>AtIndex
     std::function<void(void* container, const ScriptObject& value, int index)> replaceIn;      // replaceIn<Key>(value, index)
 };

@@ -430,6 +430,8 @@ ScriptValue ScriptCreateCommand::performDefaultImplementation() {
         scriptingPropertiesByKey(objectClass, argument(ScriptArgumentKey::KeyDictionary).toRecord());
     const ScriptObject made =
         newObjectFor(container, key, objectClass, argument(ScriptArgumentKey::ObjectData), properties);
+    if (scriptErrorNumber() != 0)
+        return {}; // the container could not make it and said why
     insertInKey(container, key, made, index);
     return madeObject(made);
 }

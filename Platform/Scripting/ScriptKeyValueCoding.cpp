@@ -112,7 +112,7 @@ void insertInKey(const ScriptObject& container, const QString& key, const Script
     const ScriptElementAccessors& access = elementAccess(container, key, &self, "Inserting");
     if (!access.insertIn || container.classDescription()->isReadOnlyKey(key))
         unsupported(container, key, "Inserting");
-    access.insertIn(self, value, index < 0 ? int(access.valuesFor(self).size()) : index);
+    access.insertIn(self, value, index < 0 ? -1 : index);
 }
 
 void removeFromKeyAtIndex(const ScriptObject& container, const QString& key, int index) {

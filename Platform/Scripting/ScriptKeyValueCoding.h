@@ -23,7 +23,7 @@ int countOfKey(const ScriptObject& container, const QString& key);
 ScriptObject valueInKeyAtIndex(const ScriptObject& container, const QString& key, int index);
 ScriptObject valueInKeyWithUniqueID(const ScriptObject& container, const QString& key, const ScriptValue& uniqueID);
 ScriptObject valueInKeyWithName(const ScriptObject& container, const QString& key, const QString& name);
-// index -1 appends.
+// index -1: no index given (insertIn<Key> without one; the container appends, or places as it sees fit).
 void insertInKey(const ScriptObject& container, const QString& key, const ScriptObject& value, int index = -1);
 void removeFromKeyAtIndex(const ScriptObject& container, const QString& key, int index);
 void replaceInKey(const ScriptObject& container, const QString& key, const ScriptObject& value, int index);

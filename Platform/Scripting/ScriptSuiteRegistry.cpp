@@ -211,6 +211,7 @@ bool ScriptSuiteRegistry::parse(const QByteArray& json, QString* fault) {
             ScriptElementDescription description;
             description.className = element.value(QStringLiteral("type")).toString();
             description.key = element.value(QStringLiteral("key")).toString();
+            description.term = element.value(QStringLiteral("name")).toString();
             description.readOnly = access(element) == QStringLiteral("r");
             if (description.className.isEmpty() || description.key.isEmpty())
                 return fail(QStringLiteral("an element of \"%1\" needs a type and a key").arg(into.m_className));

@@ -85,7 +85,7 @@ kit::ScriptElementAccessors boxAccessors(std::function<std::shared_ptr<Box>(void
             [owner](void* container, const kit::ScriptObject& value, int index) {
                 auto& list = siblingsOf(*g_app, owner(container));
                 auto box = realize(value, owner(container));
-                list.insert(list.begin() + std::clamp<int>(index, 0, int(list.size())), box);
+                list.insert(index < 0 ? list.end() : list.begin() + std::clamp<int>(index, 0, int(list.size())), box);
             },
         .removeFromAtIndex =
             [owner](void* container, int index) {

@@ -1,0 +1,199 @@
+#include "App/Documents/TLDocument.h"
+
+#include "App/AppleScript/TLScriptCommand.h"
+#include "App/Window/TLWindowController.h"
+#include "Frameworks/TLModel/TLEditorState.h"
+#include "Frameworks/TLModel/TLItem.h"
+#include "Frameworks/TLModel/TLOutline.h"
+#include "Frameworks/TLModel/TLUTI.h"
+#include "Frameworks/VeskBase/VBBacktrace.h"
+#include "Frameworks/VeskFoundation/VFUndoManagerExtras.h"
+#include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/Exception.h"
+#include "Platform/Foundation/UndoManager.h"
+#include "Platform/Scripting/ScriptCoercionHandler.h"
+#include "Platform/Scripting/ScriptCommand.h"
+
+#include <QLoggingCategory>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcDocumentScripting, "tandrel.applescript.document")
+
+constexpr quint32 kNotesInline = kit::fourCharCode("Vnd1");
+constexpr quint32 kNotesInPane = kit::fourCharCode("Vnd2");
+
+void reportOnCurrentCommand(int number, const QString& text) {
+    if (kit::ScriptCommand* command = kit::ScriptCommand::currentCommand())
+        command->setScriptError(number, text);
+}
+
+// Missing value clears; anything the coercion handler can't make a colour raises with the setter's own reason.
+QColor scriptColor(const kit::ScriptValue& value, const char* reasonFormat) {
+    if (value.isMissing())
+        return QColor();
+    const std::optional<kit::ScriptValue> color = kit::coerceValue(value, QStringLiteral("color"));
+    if (!color || color->type() != kit::ScriptValue::Type::Color)
+        throw kit::Exception::invalidArgument(
+            kit::formatString(QString::fromLatin1(reasonFormat), {value.debugDescription()}));
+    return color->toColor();
+}
+
+} // namespace
+
+TLEditorState* TLDocument::_scriptEditorState() const {
+    TLWindowController* front = windowController();
+    return front ? front->editorState() : nullptr;
+}
+
+bool TLDocument::hasChildren() const {
+    TLOutline* model = outline();
+    return model && model->rootItem() && model->rootItem()->hasChildren();
+}
+
+void TLDocument::setScriptBackgroundColor(const kit::ScriptValue& value) {
+    outline()->setBackgroundColor(scriptColor(value, "Background color must be a color, but got %@"));
+    setActionNameIfGrouped(*undoManager(), kit::localized(QStringLiteral("Set Background Color")));
+}
+
+void TLDocument::setScriptAlternateColor(const kit::ScriptValue& value) {
+    outline()->setAlternateColor(scriptColor(value, "Alternate row color must be a color, but got %@"));
+    setActionNameIfGrouped(*undoManager(), kit::localized(QStringLiteral("Set Alternate Row Color")));
+}
+
+void TLDocument::setScriptHorizontalGridColor(const kit::ScriptValue& value) {
+    outline()->setHorizontalGridColor(scriptColor(value, "Grid color must be a color, but got %@"));
+    setActionNameIfGrouped(*undoManager(), kit::localized(QStringLiteral("Set Horizontal Grid Color")));
+}
+
+void TLDocument::setScriptVerticalGridColor(const kit::ScriptValue& value) {
+    outline()->setVerticalGridColor(scriptColor(value, "Grid color must be a color, but got %@"));
+    setActionNameIfGrouped(*undoManager(), kit::localized(QStringLiteral("Set Vertical Grid Color")));
+}
+
+bool TLDocument::isStatusVisible() const {
+    TLEditorState* state = _scriptEditorState();
+    return state && outline() && state->isStatusColumnVisibleInSchema(outline()->baseSchema());
+}
+
+void TLDocument::setIsStatusVisible(bool visible) {
+    if (TLEditorState* state = _scriptEditorState(); state && outline())
+        state->setStatusColumnVisible(visible, outline()->baseSchema());
+}
+
+quint32 TLDocument::notesDisplayedInline() const {
+    TLEditorState* state = _scriptEditorState();
+    return state && state->notesDisplayedInline() ? kNotesInline : kNotesInPane;
+}
+
+void TLDocument::setNotesDisplayedInline(quint32 code) {
+    if (code != kNotesInline && code != kNotesInPane) {
+        static bool diagnosed = false;
+        if (!diagnosed) {
+            diagnosed = true;
+            qCWarning(lcDocumentScripting, "%s:%d: a note display code other than 'Vnd1' or 'Vnd2' was set", __FILE__,
+                      __LINE__);
+        }
+        throw kit::Exception(kit::OperationNotSupportedForKeyException,
+                             kit::localizedFormat(QStringLiteral("Invalid note display type: %x"), {code}));
+    }
+    if (TLEditorState* state = _scriptEditorState())
+        state->setNotesDisplayedInline(code == kNotesInline);
+}
+
+bool TLDocument::foldedEditingEnabled() const {
+    TLEditorState* state = _scriptEditorState();
+    return state && state->foldedEditingEnabled();
+}
+
+void TLDocument::setFoldedEditingEnabled(bool enabled) {
+    if (TLEditorState* state = _scriptEditorState())
+        state->setFoldedEditingEnabled(enabled);
+}
+
+bool TLDocument::storeCompressed() const {
+    return book()->shouldStoreCompressed();
+}
+
+void TLDocument::setStoreCompressed(bool value) {
+    book()->setShouldStoreCompressed(value);
+    setActionNameIfGrouped(*undoManager(), TLBook::setShouldStoreCompressedUndoActionName());
+}
+
+void TLDocument::setScriptTitleTextStorage(const kit::ScriptValue&) {
+    reportOnCurrentCommand(kit::ScriptError::ReceiversCantHandleCommand,
+                           kit::localized(QStringLiteral("Cannot currently edit the document title via AppleScript.")));
+}
+
+bool TLDocument::canUndo() const {
+    return undoManager()->canUndo();
+}
+
+bool TLDocument::canRedo() const {
+    return undoManager()->canRedo();
+}
+
+bool TLDocument::scriptIsUndoEnabled() const {
+    return undoManager()->isUndoRegistrationEnabled();
+}
+
+void TLDocument::setScriptIsUndoEnabled(bool enabled) {
+    kit::UndoManager* undo = undoManager();
+    if (enabled == undo->isUndoRegistrationEnabled())
+        return;
+    if (enabled) {
+        undo->enableUndoRegistration();
+        return;
+    }
+    endAnyOpenUndoGroups();
+    undo->removeAllActions();
+    undo->disableUndoRegistration();
+}
+
+bool TLDocument::scriptIsVisible() const {
+    return !tlWindowControllers().isEmpty();
+}
+
+bool TLDocument::scriptIsEditable() const {
+    return outline() && outline()->isEditable();
+}
+
+bool TLDocument::scriptShouldWriteAsWrapper() const {
+    return book()->shouldWriteAsWrapper();
+}
+
+void TLDocument::setScriptShouldWriteAsWrapper(bool value) {
+    book()->setShouldWriteAsWrapper(value);
+    if (!fileURL().isEmpty())
+        return;
+    // A document never saved takes the form of its type too.
+    if (!value && fileType() == TLUTI::tl3Package())
+        setFileType(TLUTI::tl3());
+    else if (value && fileType() == TLUTI::tl3())
+        setFileType(TLUTI::tl3Package());
+}
+
+void TLDocument::setDeprecatedAutomaticLevelStyles(bool value) {
+    if (value)
+        reportOnCurrentCommand(kit::ScriptError::ReceiversCantHandleCommand,
+                               kit::localized(QStringLiteral("Automatic level styles are always off in Tandrel 4.")));
+}
+
+kit::ScriptValue TLDocument::handleUndoCommand(kit::ScriptCommand&) {
+    if (kit::UndoManager* undo = outline() ? outline()->undoManager() : nullptr)
+        undo->undo();
+    return {};
+}
+
+kit::ScriptValue TLDocument::handleRedoCommand(kit::ScriptCommand&) {
+    if (kit::UndoManager* undo = outline() ? outline()->undoManager() : nullptr)
+        undo->redo();
+    endAnyOpenUndoGroups();
+    return {};
+}
+
+kit::ScriptValue TLDocument::handleUnhoistScriptCommand(kit::ScriptCommand&) {
+    if (TLWindowController* front = windowController())
+        front->setFocusItems({});
+    return {};
+}

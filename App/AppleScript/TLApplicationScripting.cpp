@@ -219,6 +219,14 @@ void bindDocument() {
                  [](TLDocument& d, kit::ScriptCommand& command) { return d.handleRedoCommand(command); })
         .handler(QStringLiteral("handleUnhoistScriptCommand"),
                  [](TLDocument& d, kit::ScriptCommand& command) { return d.handleUnhoistScriptCommand(command); })
+        .property(QStringLiteral("scriptTitle"), [](TLDocument& d) { return d.scriptTitle(); },
+                  [](TLDocument& d, const kit::ScriptValue& value) { d.setScriptTitle(value); })
+        .property(QStringLiteral("noteColumnId"), [](TLDocument& d) { return d.noteColumnId(); },
+                  [](TLDocument&, const kit::ScriptValue&) {})
+        .property(QStringLiteral("topicColumnId"), [](TLDocument& d) { return d.topicColumnId(); },
+                  [](TLDocument&, const kit::ScriptValue&) {})
+        .handler(QStringLiteral("handleExportScriptCommand"),
+                 [](TLDocument& d, kit::ScriptCommand& command) { return d.handleExportScriptCommand(command); })
         .handler(QStringLiteral("handleSaveScriptCommand"),
                  [](TLDocument& document, kit::ScriptCommand& command) {
                      document.handleSaveScriptCommand(command);

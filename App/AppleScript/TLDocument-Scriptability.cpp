@@ -2,11 +2,13 @@
 
 #include "App/AppleScript/TLScriptCommand.h"
 #include "App/Window/TLWindowController.h"
+#include "Frameworks/TLModel/TLColumn.h"
 #include "Frameworks/TLModel/TLEditorState.h"
 #include "Frameworks/TLModel/TLItem.h"
 #include "Frameworks/TLModel/TLOutline.h"
+#include "Frameworks/TLModel/TLSchema.h"
 #include "Frameworks/TLModel/TLUTI.h"
-#include "Frameworks/VeskBase/VBBacktrace.h"
+#include "Frameworks/VeskFoundation/VFTypeIdentifiers.h"
 #include "Frameworks/VeskFoundation/VFUndoManagerExtras.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/Exception.h"
@@ -14,6 +16,7 @@
 #include "Platform/Scripting/ScriptCoercionHandler.h"
 #include "Platform/Scripting/ScriptCommand.h"
 
+#include <QFileInfo>
 #include <QLoggingCategory>
 
 namespace {
@@ -196,4 +199,62 @@ kit::ScriptValue TLDocument::handleUnhoistScriptCommand(kit::ScriptCommand&) {
     if (TLWindowController* front = windowController())
         front->setFocusItems({});
     return {};
+}
+
+kit::ScriptValue TLDocument::handleExportScriptCommand(kit::ScriptCommand& command) {
+    const std::optional<kit::ScriptValue> to = kit::coerceValue(command.argument(QStringLiteral("To")), QStringLiteral("file"));
+    if (!to || to->type() != kit::ScriptValue::Type::File) {
+        command.setScriptError(kit::ScriptError::ArgumentsWrong, kit::localized(QStringLiteral("Must specify a destination.")));
+        return {};
+    }
+    const QUrl url = to->toFile();
+    const kit::ScriptValue as = command.argument(QStringLiteral("As"));
+    if (!as.isMissing() && as.type() != kit::ScriptValue::Type::Text) {
+        command.setScriptError(kit::ScriptError::ArgumentsWrong,
+                               kit::localized(QStringLiteral("Must specify a writable file type.")));
+        return {};
+    }
+    const QString type = as.isMissing() ? VFUTIForFileExtensionPreferringNative(QFileInfo(url.toLocalFile()).suffix())
+                                        : as.toText();
+    if (!writableTypes().contains(type)) {
+        command.setScriptError(kit::ScriptError::ArgumentsWrong,
+                               kit::localizedFormat(QStringLiteral("\"%@\" is not a writable file type."), {type}));
+        return {};
+    }
+    command.suspendExecution();
+    kit::ScriptCommand* suspended = &command;
+    saveToURL(url, type, kit::SaveOperation::SaveTo, [suspended, url](const kit::Error& error) {
+        if (!error.isNull()) {
+            qCWarning(lcDocumentScripting).noquote()
+                << kit::formatString(QStringLiteral("Export command failed to write to %@"), {url.toLocalFile()})
+                << error.localizedDescription();
+            suspended->setScriptError(kit::ScriptError::UnknownKey, error.localizedDescription());
+        }
+        suspended->resumeExecutionWithResult({});
+    });
+    return {};
+}
+
+QString TLDocument::scriptTitle() const {
+    return outline() ? outline()->outlineTitle() : QString();
+}
+
+void TLDocument::setScriptTitle(const kit::ScriptValue& value) {
+    if (value.isMissing() || value.type() == kit::ScriptValue::Type::Text) {
+        outline()->setOutlineTitle(value.toText());
+        return;
+    }
+    reportOnCurrentCommand(kit::ScriptError::ArgumentsWrong,
+                           kit::localizedFormat(QStringLiteral("Cannot set document title from an instance of \"%@\"."),
+                                                {value.className()}));
+}
+
+QString TLDocument::noteColumnId() const {
+    TLColumn* column = outline() ? outline()->baseSchema()->noteColumn() : nullptr;
+    return column ? column->identifier() : QString();
+}
+
+QString TLDocument::topicColumnId() const {
+    TLColumn* column = outline() ? outline()->baseSchema()->outlineColumn() : nullptr;
+    return column ? column->identifier() : QString();
 }

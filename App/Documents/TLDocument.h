@@ -174,6 +174,13 @@ public:
     kit::ScriptValue handleUndoCommand(kit::ScriptCommand& command);
     kit::ScriptValue handleRedoCommand(kit::ScriptCommand& command);
     kit::ScriptValue handleUnhoistScriptCommand(kit::ScriptCommand& command);
+    // Saves a copy to "To" in "As" (or the type of its extension); answers later.
+    kit::ScriptValue handleExportScriptCommand(kit::ScriptCommand& command);
+    // The title as plain text; missing value empties it, anything but text is error 6.
+    QString scriptTitle() const;
+    void setScriptTitle(const kit::ScriptValue& value);
+    QString noteColumnId() const;
+    QString topicColumnId() const;
     QStringList writableTypesForSaveOperation(kit::SaveOperation operation) const override;
     QStringList _writableTypesForSavePanelForSaveOperation(kit::SaveOperation operation) const;
 

@@ -188,6 +188,14 @@ bool ScriptValue::operator==(const ScriptValue& other) const {
     return false;
 }
 
+QString ScriptValue::className() const {
+    static const char* const names[] = {"missing value", "boolean", "integer", "real", "text", "type", "date",
+                                        "color", "file", "list", "record", "object", "specifier", "location specifier"};
+    if (type() == Type::Object && toObject().classDescription())
+        return toObject().classDescription()->className();
+    return QString::fromLatin1(names[int(type())]);
+}
+
 QString ScriptValue::debugDescription() const {
     switch (type()) {
     case Type::Missing:

@@ -121,6 +121,8 @@ public:
     bool operator==(const ScriptValue& other) const;
     bool operator!=(const ScriptValue& other) const { return !(*this == other); }
 
+    // The script's name of the value's class ("text", "integer", "date", "list", ...; a class's name for objects).
+    QString className() const;
     // For log lines and test failures.
     QString debugDescription() const;
 

@@ -9,6 +9,8 @@
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/UndoManager.h"
 #include "Platform/Kit/Application.h"
+#include "Platform/Foundation/FileSystem.h"
+#include "Platform/Foundation/TemporaryDirectory.h"
 #include "Platform/Kit/ModalPresenter.h"
 #include "Platform/Scripting/ScriptCommand.h"
 #include "Platform/Scripting/ScriptKeyValueCoding.h"
@@ -184,6 +186,51 @@ TEST_F(TLDocumentObjectModelTest, TheApplicationListsTypesAndMakesDocumentsWithP
     ASSERT_TRUE(document);
     EXPECT_TRUE(document->book()->shouldStoreCompressed());
     EXPECT_TRUE(controller->documents().contains(document));
+}
+
+TEST_F(TLDocumentObjectModelTest, TitleAndExport) {
+    auto document = madeDocument();
+    ASSERT_TRUE(document);
+    EXPECT_TRUE(set(document, "scriptTitle", "Plans").succeeded());
+    EXPECT_EQ(document->outline()->outlineTitle(), QStringLiteral("Plans"));
+    kit::ScriptReply reply = set(document, "scriptTitle", ScriptValue(QDateTime::currentDateTimeUtc()));
+    EXPECT_EQ(reply.errorNumber, kit::ScriptError::ArgumentsWrong);
+    EXPECT_EQ(reply.errorString, QStringLiteral("Cannot set document title from an instance of \"date\"."));
+    EXPECT_EQ(document->outline()->outlineTitle(), QStringLiteral("Plans"));
+    EXPECT_TRUE(set(document, "scriptTitle", ScriptValue()).succeeded());
+    EXPECT_TRUE(document->outline()->outlineTitle().isEmpty());
+
+    auto folder = kit::TemporaryDirectory::make();
+    ASSERT_TRUE(folder);
+    const ScriptValue self(kit::objectSpecifier(kit::ScriptObject::of(document)));
+    const QString opml = folder->filePath(QStringLiteral("copy.opml"));
+    reply = run("export", self, {{"to", opml}});
+    ASSERT_TRUE(reply.succeeded()) << reply.errorString.toStdString();
+    EXPECT_TRUE(kit::FileSystem::readContents(opml).contains("<opml"));
+    EXPECT_TRUE(document->fileURL().isEmpty()) << "a copy: the document keeps no file";
+
+    struct Case {
+        ScriptValue::Record arguments;
+        int number;
+        const char* text;
+    };
+    const Case cases[] = {
+        {{}, 6, "Must specify a destination."},
+        {{{"to", "relative.opml"}}, 6, "Must specify a destination."},
+        {{{"to", folder->filePath("x.opml")}, {"as", 7}}, 6, "Must specify a writable file type."},
+        {{{"to", folder->filePath("x.opml")}, {"as", "org.example.none"}}, 6,
+         "\"org.example.none\" is not a writable file type."},
+        {{{"to", folder->filePath("missing/x.opml")}}, 7, ""},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.text);
+        reply = run("export", self, test.arguments);
+        EXPECT_EQ(reply.errorNumber, test.number);
+        if (*test.text)
+            EXPECT_EQ(reply.errorString, QString::fromUtf8(test.text));
+        else
+            EXPECT_FALSE(reply.errorString.isEmpty());
+    }
 }
 
 TEST_F(TLDocumentObjectModelTest, ChangesToTheExportTransformsOnlyLog) {

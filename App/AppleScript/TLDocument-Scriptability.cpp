@@ -54,24 +54,31 @@ bool TLDocument::hasChildren() const {
     return model && model->rootItem() && model->rootItem()->hasChildren();
 }
 
+// Sets one of the outline's colours for a script and names the undo action.
+void TLDocument::setScriptColor(void (TLOutline::*setter)(const QColor&), const kit::ScriptValue& value,
+                                const char* reasonFormat, const char* actionName) {
+    (outline()->*setter)(scriptColor(value, reasonFormat));
+    setActionNameIfGrouped(*undoManager(), kit::localized(QString::fromLatin1(actionName)));
+}
+
 void TLDocument::setScriptBackgroundColor(const kit::ScriptValue& value) {
-    outline()->setBackgroundColor(scriptColor(value, "Background color must be a color, but got %@"));
-    setActionNameIfGrouped(*undoManager(), kit::localized(QStringLiteral("Set Background Color")));
+    setScriptColor(&TLOutline::setBackgroundColor, value, "Background color must be a color, but got %@",
+                   "Set Background Color");
 }
 
 void TLDocument::setScriptAlternateColor(const kit::ScriptValue& value) {
-    outline()->setAlternateColor(scriptColor(value, "Alternate row color must be a color, but got %@"));
-    setActionNameIfGrouped(*undoManager(), kit::localized(QStringLiteral("Set Alternate Row Color")));
+    setScriptColor(&TLOutline::setAlternateColor, value, "Alternate row color must be a color, but got %@",
+                   "Set Alternate Row Color");
 }
 
 void TLDocument::setScriptHorizontalGridColor(const kit::ScriptValue& value) {
-    outline()->setHorizontalGridColor(scriptColor(value, "Grid color must be a color, but got %@"));
-    setActionNameIfGrouped(*undoManager(), kit::localized(QStringLiteral("Set Horizontal Grid Color")));
+    setScriptColor(&TLOutline::setHorizontalGridColor, value, "Grid color must be a color, but got %@",
+                   "Set Horizontal Grid Color");
 }
 
 void TLDocument::setScriptVerticalGridColor(const kit::ScriptValue& value) {
-    outline()->setVerticalGridColor(scriptColor(value, "Grid color must be a color, but got %@"));
-    setActionNameIfGrouped(*undoManager(), kit::localized(QStringLiteral("Set Vertical Grid Color")));
+    setScriptColor(&TLOutline::setVerticalGridColor, value, "Grid color must be a color, but got %@",
+                   "Set Vertical Grid Color");
 }
 
 bool TLDocument::isStatusVisible() const {

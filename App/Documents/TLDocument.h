@@ -152,6 +152,8 @@ public:
     void setScriptAlternateColor(const kit::ScriptValue& value);
     void setScriptHorizontalGridColor(const kit::ScriptValue& value);
     void setScriptVerticalGridColor(const kit::ScriptValue& value);
+    void setScriptColor(void (TLOutline::*setter)(const QColor&), const kit::ScriptValue& value,
+                        const char* reasonFormat, const char* actionName);
     bool isStatusVisible() const;
     void setIsStatusVisible(bool visible);
     quint32 notesDisplayedInline() const; // 'Vnd1' inline, 'Vnd2' in the note pane

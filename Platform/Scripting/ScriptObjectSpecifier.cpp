@@ -305,7 +305,7 @@ QString ScriptObjectSpecifier::debugDescription() const {
     QString text;
     switch (m_kind) {
     case Kind::Index:
-        text = QStringLiteral("%1 %2").arg(className).arg(m_index >= 0 ? m_index + 1 : m_index);
+        text = QStringLiteral("%1 %2").arg(className).arg(m_index >= 0 ? qint64(m_index) + 1 : qint64(m_index));
         break;
     case Kind::UniqueID:
         text = QStringLiteral("%1 id %2").arg(className, m_uniqueID.debugDescription());
@@ -321,8 +321,8 @@ QString ScriptObjectSpecifier::debugDescription() const {
     case Kind::Range:
         text = QStringLiteral("%1 %2 thru %3")
                    .arg(keyClass ? keyClass->pluralName() : m_key,
-                        m_start ? QString::number(m_start->m_index + 1) : QStringLiteral("first"),
-                        m_end ? QString::number(m_end->m_index + 1) : QStringLiteral("last"));
+                        m_start ? QString::number(qint64(m_start->m_index) + 1) : QStringLiteral("first"),
+                        m_end ? QString::number(qint64(m_end->m_index) + 1) : QStringLiteral("last"));
         break;
     }
     if (m_container)

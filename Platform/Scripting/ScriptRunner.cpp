@@ -113,17 +113,18 @@ void ScriptRunner::run(const ScriptRequest& request, Completion completion) {
 }
 
 void ScriptRunner::scheduleNext() {
-    if (m_scheduled || m_queue.empty())
+    if (m_queue.empty())
         return;
-    m_scheduled = true;
+    // One pending turn at a time, made anew so that a dropped perform can't stall the queue.
+    const QString key = QStringLiteral("ScriptRunner.runNext");
+    RunLoop::main().cancelPerforms(this, key, {});
     // Script commands are events of their own, also while a modal panel runs (not while a menu is tracked).
-    RunLoop::main().performAfterDelay(WeakTarget::unowned(this), QStringLiteral("ScriptRunner.runNext"), {},
+    RunLoop::main().performAfterDelay(WeakTarget::unowned(this), key, {},
                                       Interval(0), [this](const QVariant&) { runNext(); },
                                       RunLoopMode::Default | RunLoopMode::Modal);
 }
 
 void ScriptRunner::runNext() {
-    m_scheduled = false;
     if (m_queue.empty())
         return;
     Pending pending = std::move(m_queue.front());

@@ -62,7 +62,6 @@ private:
         Completion completion;
     };
     std::deque<Pending> m_queue;
-    bool m_scheduled = false;
 };
 
 } // namespace kit

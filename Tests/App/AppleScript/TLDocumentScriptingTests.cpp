@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
+
 namespace {
 
 using kit::ScriptValue;
@@ -74,6 +76,37 @@ protected:
     std::unique_ptr<TLApplication> application;
     std::unique_ptr<TLDocumentController> controller;
 };
+
+TEST_F(TLDocumentObjectModelTest, SaveRunsThroughTheCoreAndMakeAddsADocument) {
+    kit::ScriptReply reply = kit::ScriptRunner::shared().runAndWait({"make", std::nullopt, {{"new", "document"}}});
+    ASSERT_TRUE(reply.succeeded()) << reply.errorString.toStdString();
+    ASSERT_EQ(controller->documents().size(), 1) << "the made document joins the controller";
+    auto document = std::dynamic_pointer_cast<TLDocument>(controller->documents().first());
+    ASSERT_TRUE(document);
+    EXPECT_EQ(reply.result.toObject().as<TLDocument>(), document.get());
+    EXPECT_FALSE(document->windowControllers().isEmpty());
+
+    const auto first = kit::ScriptObjectSpecifier::index(nullptr, nullptr, QStringLiteral("orderedDocuments"), 0);
+    reply = kit::ScriptRunner::shared().runAndWait({"get", ScriptValue(kit::ScriptObjectSpecifier::property(
+                                                                nullptr, first, QStringLiteral("displayName"))),
+                                                    {}});
+    EXPECT_EQ(reply.result, ScriptValue(document->displayName()));
+
+    auto folder = kit::TemporaryDirectory::make();
+    ASSERT_TRUE(folder);
+    const QString file = folder->filePath(QStringLiteral("scripted.tloutline"));
+    reply = kit::ScriptRunner::shared().runAndWait({"save", ScriptValue(first), {{"in", file}}});
+    ASSERT_TRUE(reply.succeeded()) << reply.errorString.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(file));
+    EXPECT_EQ(document->fileURL(), QUrl::fromLocalFile(file));
+
+    // A type the document can't be written as is refused, and the file stays.
+    reply = kit::ScriptRunner::shared().runAndWait({"save", ScriptValue(first), {{"as", "org.example.none"}}});
+    EXPECT_FALSE(reply.succeeded());
+    EXPECT_TRUE(QFileInfo::exists(file));
+    EXPECT_EQ(kit::ScriptRunner::shared().runAndWait({"save", ScriptValue(first), {{"in", "relative.tloutline"}}}).errorNumber,
+              kit::ScriptError::ArgumentsWrong);
+}
 
 TEST_F(TLDocumentObjectModelTest, AWindowlessDocumentAnswersNothingOfTheWindow) {
     auto document = bareDocument(QStringLiteral("Bare"));

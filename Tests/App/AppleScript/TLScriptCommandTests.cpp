@@ -1,21 +1,11 @@
 #include "App/AppleScript/ScriptClassDescriptionTLFixes.h"
-#include "App/AppleScript/TLApplicationScripting.h"
 #include "App/AppleScript/TLScriptCommand.h"
-#include "App/Application/TLApplication.h"
-#include "App/Documents/TLDocument.h"
-#include "App/Documents/TLDocumentController.h"
-#include "Frameworks/TLModel/TLUTI.h"
 #include "Frameworks/VeskBase/VBLoadActions.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Exception.h"
-#include "Platform/Foundation/FileSystem.h"
 #include "Platform/Foundation/RunLoop.h"
-#include "Platform/Foundation/TemporaryDirectory.h"
 #include "Platform/Foundation/UndoManager.h"
-#include "Platform/Kit/Application.h"
-#include "Platform/Kit/ModalPresenter.h"
 #include "Platform/Scripting/ScriptRunner.h"
-#include "Platform/Scripting/ScriptSuiteRegistry.h"
 
 #include <gtest/gtest.h>
 
@@ -212,65 +202,6 @@ TEST(ScriptClassDescriptionMemoTest, AnotherSignatureLeavesTheCoreLookupInPlace)
     EXPECT_EQ(kit::ScriptClassDescription::exchangeKeysForPropertyDescriptionKind(
                   &_replacement_keysForPropertyDescriptionKind, "@24@0:8i16"),
               nullptr);
-}
-
-// --- Scripts reaching documents of the program ---
-
-class TLDocumentScriptingTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        kit::Application::shared().resetForTesting();
-        kit::DocumentController::resetSharedForTesting();
-        kit::ModalPresenter::shared().installAsErrorPresenter();
-        application = std::make_unique<TLApplication>();
-        controller = std::make_unique<TLDocumentController>();
-        TLDocument::registerDocumentClass(*controller);
-        TLInstallScripting();
-        folder = kit::TemporaryDirectory::make();
-        ASSERT_TRUE(folder);
-    }
-    void TearDown() override {
-        for (const auto& document : controller->documents())
-            document->close();
-        controller.reset();
-        kit::DocumentController::resetSharedForTesting();
-        application.reset();
-        kit::Application::shared().resetForTesting();
-        kit::RunLoop::main().resetForTesting();
-    }
-
-    std::unique_ptr<TLApplication> application;
-    std::unique_ptr<TLDocumentController> controller;
-    std::unique_ptr<kit::TemporaryDirectory> folder;
-};
-
-TEST_F(TLDocumentScriptingTest, SaveRunsThroughTheCoreAndMakeAddsADocument) {
-    kit::ScriptReply reply = kit::ScriptRunner::shared().runAndWait({"make", std::nullopt, {{"new", "document"}}});
-    ASSERT_TRUE(reply.succeeded()) << reply.errorString.toStdString();
-    ASSERT_EQ(controller->documents().size(), 1) << "the made document joins the controller";
-    auto document = std::dynamic_pointer_cast<TLDocument>(controller->documents().first());
-    ASSERT_TRUE(document);
-    EXPECT_EQ(reply.result.toObject().as<TLDocument>(), document.get());
-    EXPECT_FALSE(document->windowControllers().isEmpty());
-
-    const auto first = kit::ScriptObjectSpecifier::index(nullptr, nullptr, QStringLiteral("orderedDocuments"), 0);
-    reply = kit::ScriptRunner::shared().runAndWait({"get", ScriptValue(kit::ScriptObjectSpecifier::property(
-                                                                nullptr, first, QStringLiteral("displayName"))),
-                                                    {}});
-    EXPECT_EQ(reply.result, ScriptValue(document->displayName()));
-
-    const QString file = folder->filePath(QStringLiteral("scripted.tloutline"));
-    reply = kit::ScriptRunner::shared().runAndWait({"save", ScriptValue(first), {{"in", file}}});
-    ASSERT_TRUE(reply.succeeded()) << reply.errorString.toStdString();
-    EXPECT_TRUE(QFileInfo::exists(file));
-    EXPECT_EQ(document->fileURL(), QUrl::fromLocalFile(file));
-
-    // A type the document can't be written as is refused, and the file stays.
-    reply = kit::ScriptRunner::shared().runAndWait({"save", ScriptValue(first), {{"as", "org.example.none"}}});
-    EXPECT_FALSE(reply.succeeded());
-    EXPECT_TRUE(QFileInfo::exists(file));
-    EXPECT_EQ(kit::ScriptRunner::shared().runAndWait({"save", ScriptValue(first), {{"in", "relative.tloutline"}}}).errorNumber,
-              kit::ScriptError::ArgumentsWrong);
 }
 
 } // namespace

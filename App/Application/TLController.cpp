@@ -1,5 +1,6 @@
 #include "App/Application/TLController.h"
 
+#include "App/AppleScript/TLApplicationScripting.h"
 #include "App/Application/AppleEventManager.h"
 #include "App/Application/TLAboutPanelController.h"
 #include "App/Application/TLSecurityScopedBookmarkCache.h"
@@ -174,6 +175,7 @@ void TLController::applicationDidFinishLaunching(kit::Application& application) 
     addPluginHelpItems();
     VJSMenuController::installMenuInMainMenu();
     CollaborationClientSetup::beginWatchingGroupActivities();
+    TLInstallScripting();
     // Early set-up that needs the finished main menu (the keyboard shortcuts in force).
     VBInvokeRegisteredLoadActions();
     // On a later turn, as a later launch's actions arrive.

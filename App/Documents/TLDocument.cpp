@@ -27,7 +27,7 @@
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/Paths.h"
 #include "Platform/Foundation/RunLoop.h"
-#include "Platform/Foundation/ScriptCommand.h"
+#include "Platform/Scripting/ScriptCommand.h"
 #include "Platform/Foundation/TemporaryDirectory.h"
 #include "Platform/Foundation/UndoManager.h"
 #include "Platform/Foundation/UserDefaults.h"
@@ -316,7 +316,7 @@ bool TLDocument::writeSafelyToURL(const QUrl& url, const QString& givenType, kit
     m_book->rereadBaggageFileWrappersForWritingToAbsoluteURL(url);
 
     if (kit::ScriptCommand* command = m_pendingSaveScriptCommand) {
-        const QString requested = command->argument(QStringLiteral("FileType")).toString();
+        const QString requested = command->argument(QStringLiteral("FileType")).toText();
         if (!requested.isEmpty()) {
             const bool writable = writableTypesForSaveOperation(operation).contains(requested);
             // Cleared in every case: a refused type must not fail every later save the same way.
@@ -476,8 +476,8 @@ QVariant TLDocument::handleSaveScriptCommand(kit::ScriptCommand& command, kit::E
     m_pendingSaveScriptCommand = &command;
     try {
         // The platform's handling: save to "File" when given (as a new file), else in place; a script waits for it.
-        const QUrl target = command.argument(QStringLiteral("File")).toUrl();
-        const QString requestedType = command.argument(QStringLiteral("FileType")).toString();
+        const QUrl target = command.argument(QStringLiteral("File")).toFile();
+        const QString requestedType = command.argument(QStringLiteral("FileType")).toText();
         kit::Error saveError;
         if (target.isEmpty() && fileURL().isEmpty()) {
             saveError = kit::Error::make(TLErrorDomain(), 1, kit::localized(QStringLiteral("Unable to save document.")),
@@ -557,7 +557,15 @@ void TLDocument::_updateSavingPreviewImage() {
 // --- Types ---
 
 QStringList TLDocument::readableTypes() const {
-    QStringList types = TLOutlineDocument::readableTypes();
+    return classReadableTypes(documentClassName());
+}
+
+QStringList TLDocument::writableTypes() const {
+    return classWritableTypes(documentClassName());
+}
+
+QStringList TLDocument::classReadableTypes(const QString& className) {
+    QStringList types = kit::DocumentController::shared().readableTypesForClass(className);
     for (const QString& type : TLBook::readableTypes()) {
         if (!types.contains(type))
             types.append(type);
@@ -565,9 +573,9 @@ QStringList TLDocument::readableTypes() const {
     return types;
 }
 
-QStringList TLDocument::writableTypes() const {
+QStringList TLDocument::classWritableTypes(const QString& className) {
     QStringList types = TLBook::writableTypes();
-    for (const QString& type : TLOutlineDocument::writableTypes()) {
+    for (const QString& type : kit::DocumentController::shared().writableTypesForClass(className)) {
         if (!types.contains(type))
             types.append(type);
     }
@@ -581,7 +589,7 @@ QStringList TLDocument::writableTypes() const {
 QStringList TLDocument::writableTypesForSaveOperation(kit::SaveOperation operation) const {
     QStringList types = TLOutlineDocument::writableTypesForSaveOperation(operation);
     if (m_pendingSaveScriptCommand) {
-        const QString requested = m_pendingSaveScriptCommand->argument(QStringLiteral("FileType")).toString();
+        const QString requested = m_pendingSaveScriptCommand->argument(QStringLiteral("FileType")).toText();
         // Plug-ins are the user's own (the Plug-Ins folder) and each exports one format.
         if (!requested.isEmpty() && !types.contains(requested)) {
             auto plugin = TLXSLPlugin::pluginWithIdentifier(requested);

@@ -6,6 +6,7 @@
 #include "Frameworks/VeskCollaboration/CollaborationDelegate.h"
 #include "Frameworks/VeskJS/ConsoleWindowController.h"
 #include "Platform/Foundation/ObserverToken.h"
+#include "Platform/Scripting/ScriptValue.h"
 
 #include <QImage>
 #include <QList>
@@ -168,6 +169,51 @@ public:
     // --- Types ---
     QStringList readableTypes() const override;
     QStringList writableTypes() const override;
+    // The same for a document class, without a document: the platform's types of the class and the book's.
+    static QStringList classReadableTypes(const QString& className);
+    static QStringList classWritableTypes(const QString& className);
+
+    // --- Scripting (App/AppleScript/TLDocument-Scriptability.cpp) ---
+    // Front-window state answers none, NO or 'Vnd2' without a window, and its setters then do nothing.
+    TLEditorState* _scriptEditorState() const;
+    bool childrenAreSections() const { return true; }
+    bool hasChildren() const;
+    // Missing value clears a colour; a value that is no colour raises kit::InvalidArgumentException.
+    void setScriptBackgroundColor(const kit::ScriptValue& value);
+    void setScriptAlternateColor(const kit::ScriptValue& value);
+    void setScriptHorizontalGridColor(const kit::ScriptValue& value);
+    void setScriptVerticalGridColor(const kit::ScriptValue& value);
+    void setScriptColor(void (TLOutline::*setter)(const QColor&), const kit::ScriptValue& value,
+                        const char* reasonFormat, const char* actionName);
+    bool isStatusVisible() const;
+    void setIsStatusVisible(bool visible);
+    quint32 notesDisplayedInline() const; // 'Vnd1' inline, 'Vnd2' in the note pane
+    void setNotesDisplayedInline(quint32 code);
+    bool foldedEditingEnabled() const;
+    void setFoldedEditingEnabled(bool enabled);
+    bool storeCompressed() const;
+    void setStoreCompressed(bool value);
+    void setScriptTitleTextStorage(const kit::ScriptValue& value); // always error 4
+    bool canUndo() const;
+    bool canRedo() const;
+    bool scriptIsUndoEnabled() const;
+    void setScriptIsUndoEnabled(bool enabled);
+    bool scriptIsVisible() const;
+    bool scriptIsEditable() const;
+    bool scriptShouldWriteAsWrapper() const;
+    void setScriptShouldWriteAsWrapper(bool value);
+    bool deprecatedAutomaticLevelStyles() const { return false; }
+    void setDeprecatedAutomaticLevelStyles(bool value); // YES: error 4
+    kit::ScriptValue handleUndoCommand(kit::ScriptCommand& command);
+    kit::ScriptValue handleRedoCommand(kit::ScriptCommand& command);
+    kit::ScriptValue handleUnhoistScriptCommand(kit::ScriptCommand& command);
+    // Saves a copy to "To" in "As" (or the type of its extension); answers later.
+    kit::ScriptValue handleExportScriptCommand(kit::ScriptCommand& command);
+    // The title as plain text; missing value empties it, anything but text is error 6.
+    QString scriptTitle() const;
+    void setScriptTitle(const kit::ScriptValue& value);
+    QString noteColumnId() const;
+    QString topicColumnId() const;
     QStringList writableTypesForSaveOperation(kit::SaveOperation operation) const override;
     QStringList _writableTypesForSavePanelForSaveOperation(kit::SaveOperation operation) const;
 

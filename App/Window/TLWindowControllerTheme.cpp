@@ -10,6 +10,17 @@
 #include "Platform/Kit/Sheets.h"
 #include "Platform/Kit/Window.h"
 
+void TLWindowController::addThemePickerValidator() {
+    // Themes change the document: the command is enabled as the document enables it (an editable outline whose
+    // type takes themes), not merely because this window can show the picker.
+    for (const auto kind : {kit::UserInterfaceItem::Kind::MenuItem, kit::UserInterfaceItem::Kind::ToolbarItem})
+        addValidator(derivedValidatorName(QStringLiteral("chooseTemplateThemeForDocument:"), kind),
+                     [this](kit::UserInterfaceItem& item) {
+                         TLDocument* owner = document();
+                         return owner && owner->validateUserInterfaceItem(item);
+                     });
+}
+
 void TLWindowController::chooseTemplateThemeForDocument(QObject*) {
     // Made for each showing, and gone when its sheet ends.
     QPointer<kit::Window> picker = VUIConnectedFolderResourcePicker::getPickerWindow(this, true);
@@ -17,11 +28,13 @@ void TLWindowController::chooseTemplateThemeForDocument(QObject*) {
     kit::runOnMainAsync([self, picker] {
         if (!picker)
             return;
-        kit::Window* window = self ? self->window() : nullptr;
+        kit::Window* window = self && self->isWindowLoaded() ? self->window() : nullptr;
         if (!window) {
             picker->deleteLater();
             return;
         }
+        // A child of the document window, so that it never outlives its delegate, this controller.
+        picker->setParent(window, picker->windowFlags() | Qt::Window);
         kit::beginSheet(*window, *picker, [picker](int) {
             if (picker)
                 picker->deleteLater();

@@ -1,4 +1,5 @@
 // New windows and tabs on one document, document links, and their small helpers.
+#include "App/Application/TLMainMenu.h"
 #include "App/Content/ContentTreeController.h"
 #include "App/Content/TLContentViewController.h"
 #include "App/Window/TLWindowController.h"
@@ -12,6 +13,7 @@
 #include "Platform/Foundation/UndoManager.h"
 #include "Platform/Foundation/UserDefaults.h"
 #include "Platform/Kit/Application.h"
+#include "Platform/Kit/Menu.h"
 #include "Platform/Kit/MenuItem.h"
 #include "Platform/Kit/Window.h"
 #include "Platform/Kit/WindowTabGroup.h"
@@ -106,6 +108,41 @@ TEST_F(NewWindowTest, TheTabbingPreferenceFullScreenAndTheAlternateItemChooseTab
         documents.clear();
         settle();
     }
+}
+
+TEST_F(NewWindowTest, TheWindowMenuOffersANewWindowAndWithAltANewTab) {
+    TLMainMenu menus = TLMainMenu::make();
+    std::unique_ptr<kit::Menu> mainMenu(menus.mainMenu.data());
+    auto document = shownDocument();
+    TLWindowController* first = document->windowController();
+    ASSERT_TRUE(first->window()->isKeyWindow());
+    kit::Menu* windowMenu = menus.windowsMenu;
+    QList<kit::MenuItem*> items;
+    for (kit::MenuItem* item : windowMenu->items())
+        if (item->action() == QLatin1String("newWindow:"))
+            items << item;
+    ASSERT_EQ(items.size(), 2);
+    const QString name = document->displayName();
+
+    windowMenu->update(Qt::NoModifier);
+    EXPECT_TRUE(items[0]->isVisible());
+    EXPECT_FALSE(items[1]->isVisible());
+    EXPECT_TRUE(items[0]->isEnabled());
+    EXPECT_EQ(items[0]->title(), QStringLiteral("New Window on \"%1\"").arg(name));
+    windowMenu->update(Qt::AltModifier);
+    EXPECT_FALSE(items[0]->isVisible());
+    ASSERT_TRUE(items[1]->isVisible());
+    EXPECT_EQ(items[1]->title(), QStringLiteral("New Tab on \"%1\"").arg(name));
+
+    {
+        kit::EventDispatchScope event;
+        items[1]->trigger();
+    }
+    settle();
+    const QList<TLWindowController*> made = others(*document, first);
+    ASSERT_EQ(made.size(), 1);
+    EXPECT_EQ(made[0]->window()->tabGroup(), first->window()->tabGroup());
+    EXPECT_TRUE(made[0]->window()->isKeyWindow());
 }
 
 TEST_F(NewWindowTest, TheNewWindowStartsFromTheViewStateAndThenGoesItsOwnWay) {

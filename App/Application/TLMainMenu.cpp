@@ -63,6 +63,11 @@ TLMainMenu TLMainMenu::make() {
     edit->addItem(tr("Copy"), QStringLiteral("copy:"), QStringLiteral("c"));
     edit->addItem(tr("Paste"), QStringLiteral("paste:"), QStringLiteral("v"));
     edit->addItem(tr("Select All"), QStringLiteral("selectAll:"), QStringLiteral("a"));
+    edit->addSeparatorItem();
+    edit->addItem(tr("Find and Replace…"), QStringLiteral("orderFrontFindPanel:"), QStringLiteral("h"));
+    edit->addItem(tr("Find Next"), QStringLiteral("findNext:"), QStringLiteral("g"));
+    edit->addItem(tr("Find Previous"), QStringLiteral("findPrevious:"), QStringLiteral("G"));
+    edit->addItem(tr("Check Spelling"), QStringLiteral("checkSpelling:"), QStringLiteral(";"));
     // Typed into the cell being edited, in the user's date and time formats.
     kit::Menu* insert = addSubmenu(edit, tr("Insert"));
     insert->addItem(tr("Short Date"), QStringLiteral("insertShortDate:"));

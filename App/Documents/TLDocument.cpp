@@ -128,6 +128,12 @@ TLDocument::TLDocument() {
     addAction(QStringLiteral("runPageLayout:"), [this](QObject* sender) { runPageLayout(sender); });
     addAction(QStringLiteral("printDocument:"), [this](QObject* sender) { printDocument(sender); });
     addAction(QStringLiteral("saveDocumentAsTemplate:"), [this](QObject* sender) { saveDocumentAsTemplate(sender); });
+    addAction(QStringLiteral("predeterminedSaveLocationSave:"),
+              [this](QObject* sender) { predeterminedSaveLocationSave(sender); });
+    addAction(QStringLiteral("cancelPredeterminedSaveLocationSave:"),
+              [this](QObject* sender) { cancelPredeterminedSaveLocationSave(sender); });
+    addAction(QStringLiteral("abortPredeterminedSaveLocationSave:"),
+              [this](QObject* sender) { abortPredeterminedSaveLocationSave(sender); });
     addAction(QStringLiteral("startStopAudioRecording:"), [this](QObject* sender) { startStopAudioRecording(sender); });
     addAction(QStringLiteral("toggleRecordingPaused:"), [this](QObject* sender) { toggleRecordingPaused(sender); });
     addAction(QStringLiteral("stopRecording:"), [this](QObject* sender) { stopRecording(sender); });

@@ -21,6 +21,7 @@
 #include <optional>
 #include <vector>
 
+class QLineEdit;
 class QWidget;
 class TLEditorState;
 class TLPageAdornment;
@@ -35,8 +36,11 @@ struct MissingTemplateFolderErrorRecoveryAttempter {
     static bool attemptRecoveryFromError(const kit::Error& error, int optionIndex);
 };
 namespace kit {
+class Button;
 class DocumentController;
 class FileWrapper;
+class MenuItem;
+class PopUpButton;
 class PrintOperation;
 class ScriptCommand;
 class SavePanel;
@@ -88,9 +92,32 @@ public:
     // The error a template save raises when no connected folder serves templates; its first recovery option opens
     // the connected-folders window. Made anew on each call.
     static kit::Error missingTemplateFolderError();
-    // File > Save as Template…: without a connected templates folder shows the error above and writes nothing;
-    // otherwise runs the save panel for a template, starting in the first templates folder.
+    // File > Save as Template…: a Save As that goes to the predetermined save location sheet, which offers the
+    // connected templates folders (without one it shows the error above and writes nothing).
     void saveDocumentAsTemplate(QObject* sender);
+    // Saves a copy into the personal clippings folder through the same sheet; didSave hears the outcome once.
+    void saveDocumentAsClippingFileWithDelegate(std::function<void(kit::Document& document, bool didSave)> didSave);
+
+    // --- Predetermined save location sheet ---
+    // A name field, a pop-up of the folders a template (or clipping) may go to, Save, Cancel and, while closing,
+    // a button that closes without saving. Built by the scene PredeterminedSaveLocationSceneName.
+    static inline const QString PredeterminedSaveLocationSceneName =
+        QStringLiteral("PredeterminedSaveLocationSavePanel");
+    static void registerPredeterminedSaveLocationScene();
+    // The connected templates folders in the registry's order, each followed by its subfolders (indentation 1).
+    static QList<kit::MenuItem*> templateFolderMenuItems();
+    bool updatePredeterminedSaveLocationPopUpAndReturnError(kit::Error* error = nullptr);
+    void predeterminedSaveLocationSave(QObject* sender);
+    void cancelPredeterminedSaveLocationSave(QObject* sender);
+    void abortPredeterminedSaveLocationSave(QObject* sender);
+    void _clearPredeterminedSaveLocationWindow();
+    kit::Window* predeterminedSaveLocationWindow() const;
+    QLineEdit* predeterminedSaveLocationSaveName() const;
+    kit::PopUpButton* predeterminedSaveLocationPopUp() const;
+    kit::Button* predeterminedAbortButton() const;
+    // The scene's builder fills these (the window is the document's until the sheet ends).
+    void setPredeterminedSaveLocationOutlets(kit::Window* window, QLineEdit* name, kit::PopUpButton* popUp,
+                                             kit::Button* abortButton);
 
     // --- Making ---
     bool initWithType(const QString& type, kit::Error* error = nullptr) override;
@@ -321,10 +348,11 @@ public:
     void setNormalSaveOperation(bool value) { m_normalSaveOperation = value; }
     bool predeterminedSaveDidCancel() const { return m_predeterminedSaveDidCancel; }
     void setPredeterminedSaveDidCancel(bool value) { m_predeterminedSaveDidCancel = value; }
-    std::function<void()> continueAfterFinishingPredeterminedSaveChoice() const {
+    // Hears once how the sheet's choice ended (written or not), then is dropped.
+    std::function<void(bool written)> continueAfterFinishingPredeterminedSaveChoice() const {
         return m_continueAfterFinishingPredeterminedSaveChoice;
     }
-    void setContinueAfterFinishingPredeterminedSaveChoice(std::function<void()> step) {
+    void setContinueAfterFinishingPredeterminedSaveChoice(std::function<void(bool written)> step) {
         m_continueAfterFinishingPredeterminedSaveChoice = std::move(step);
     }
     bool forPreviewGeneration() const { return m_forPreviewGeneration; }
@@ -361,6 +389,10 @@ private:
     };
     QString readingDisplayName() const;
     void decideClose();
+    void runPredeterminedSaveLocationSheet(std::function<void(kit::Document& document, bool didSave)> didSave);
+    void reportPredeterminedSaveChoice(bool written);
+    void endPredeterminedSaveLocationSheet(int response);
+    void writeToPredeterminedLocation(const QUrl& target, const QString& type, bool replacing);
     bool finishUpgrade(const PendingUpgrade& upgrade, kit::Error* error);
     void runEncryptionPasswordPrompt(const VFDocumentEncryptionSettings::Ptr& settings,
                                      std::function<void(int response)> choice);
@@ -378,7 +410,15 @@ private:
     QString m_fileTypeFromLastRunSavePanel;
     std::weak_ptr<kit::SavePanel> m_savePanel; // the panel being prepared or shown
     bool m_predeterminedSaveDidCancel = false;
-    std::function<void()> m_continueAfterFinishingPredeterminedSaveChoice;
+    bool m_predeterminedSaveDidAbort = false; // while an abort of the sheet reports back
+    std::function<void(bool written)> m_continueAfterFinishingPredeterminedSaveChoice;
+    std::unique_ptr<kit::Window> m_predeterminedSaveLocationWindow;
+    QPointer<QLineEdit> m_predeterminedSaveLocationSaveName;
+    QPointer<kit::PopUpButton> m_predeterminedSaveLocationPopUp;
+    QPointer<kit::Button> m_predeterminedAbortButton;
+    std::function<void()> m_predeterminedSaveActivityDone; // ends the sheet's document activity
+    enum class PredeterminedSaveKind { Template, Clipping, Other };
+    PredeterminedSaveKind m_predeterminedSaveKind = PredeterminedSaveKind::Other;
     bool m_forPreviewGeneration = false;
     bool m_closing = false;
     kit::SaveOperation m_saveOperation = kit::SaveOperation::Save;

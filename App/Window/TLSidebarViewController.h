@@ -1,5 +1,6 @@
 #pragma once
 
+#include "App/Window/TLSidebarBackgroundBox.h"
 #include "App/Window/TLSidebarTabController.h"
 #include "Platform/Kit/SegmentedControl.h"
 #include "Platform/Kit/ViewController.h"
@@ -61,6 +62,8 @@ public:
     kit::SegmentedControl* segmentedControl() const { return m_segmentedControl; }
     QWidget* containerView() const { return m_containerView; }
     QLabel* tabLabel() const { return m_tabLabel; }
+    // The box behind the sidebar's contents; it is the pane's view.
+    TLSidebarBackgroundBox* backgroundBox() const { return m_backgroundBox; }
     // "SidebarTabLabelColor" for the application's effective appearance.
     static QColor tabLabelColor();
 
@@ -70,6 +73,8 @@ protected:
 
 private:
     void updateTabLabelColor();
+    // The segments' images again, for a new appearance.
+    void updateTabImages();
     void installTabs();
     kit::ViewController* controllerForTag(int tag) const;
     int tagForController(const kit::ViewController* controller) const;
@@ -84,5 +89,6 @@ private:
     QPointer<kit::SegmentedControl> m_segmentedControl;
     QPointer<QWidget> m_containerView;
     QPointer<QLabel> m_tabLabel;
+    QPointer<TLSidebarBackgroundBox> m_backgroundBox;
     bool m_isClosing = false;
 };

@@ -33,6 +33,7 @@
 #include "Platform/Kit/Application.h"
 #include "Platform/Kit/MenuItem.h"
 #include "Platform/Kit/PopUpButton.h"
+#include "Platform/Kit/SearchField.h"
 #include "Platform/Kit/SegmentedControl.h"
 #include "Platform/Kit/SplitViewController.h"
 #include "Platform/Kit/SplitViewItem.h"
@@ -114,11 +115,13 @@ TLWindowController::TLWindowController(kit::Window* window, QObject* parent)
                  });
     m_classObservations.push_back(center.addObserver(
         TLSchemaColumnsDidChangeNotification, nullptr,
-        [this](const kit::Notification&) {
+        [this](const kit::Notification& notification) {
             if (m_contentViewController)
                 m_contentViewController->invalidateShowHideColumnsMenu();
+            _columnsDidChange(notification.object());
         },
         this));
+    registerSearchAndFindCommands();
 }
 
 TLWindowController::~TLWindowController() {
@@ -711,6 +714,8 @@ void TLWindowController::_bookOutlineDidChange() {
     stylesOutlineDidChange(current);
     _updateOutlineViewCanResizeColumns();
     updateExplanationBar();
+    if (kit::SearchField* field = searchField())
+        _updateSearchFieldMenu(field);
     clearMetadataChanges();
     if (m_editorState) {
         const QList<TLItem*> focused = current->itemsForIdentifiers(focusedIDs);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Frameworks/TLModel/TLSelection.h"
+#include "Frameworks/VeskAppKit/VAFindPattern.h"
 #include "Frameworks/VeskAppKit/VAToolbarWindowController.h"
 #include "Frameworks/VeskInspector/VIInspectionSet.h"
 #include "Frameworks/VeskUI/VUIConnectedFolderResourcePicker.h"
@@ -29,6 +31,7 @@ class TLEditorState;
 class TLInspectorContainerViewController;
 class TLInspectorRegistry;
 class TLItem;
+class TLItemTreeColumn;
 class TLItemTreeNode;
 class TLOutline;
 class TLOutlineFilter;
@@ -40,7 +43,9 @@ class TLSidebarViewController;
 class TLStylesViewController;
 class QDropEvent;
 class QSplitter;
+class QTextEdit;
 class QWidget;
+class TLColumn;
 namespace kit {
 class Error;
 class Menu;
@@ -82,7 +87,8 @@ inline const QString TLJavaScriptInspectorTabIdentifier =
 // not, does nothing.
 class TLWindowController : public VAToolbarWindowController,
                            public VIInspectionSetProvider,
-                           public VUIConnectedFolderResourcePickerDelegate {
+                           public VUIConnectedFolderResourcePickerDelegate,
+                           public VAFindControllerTarget {
     Q_OBJECT
 public:
     explicit TLWindowController(kit::Window* window = nullptr, QObject* parent = nullptr);
@@ -263,6 +269,42 @@ public:
     void setSearchScopeColumnIdentifier(const QString& identifier) { m_searchScopeColumnIdentifier = identifier; }
     // The search field of the live search.
     kit::SearchField* searchField() const;
+    // The search field's menu: where the live search looks (its items' tags are the scopes), and "Save as Filter".
+    QString _menuItemTitleForColumn(const TLColumn* column) const;
+    void _addColumnSearchMenu(const TLColumn* column, kit::Menu* menu);
+    void _addColumnsToSearchMenu(kit::Menu* menu);
+    void _updateSearchFieldMenu(kit::SearchField* field);
+    void _changeSearchScope(QObject* sender);
+    // A change of the columns of the outline's base schema (the notification's object).
+    void _columnsDidChange(const void* schema);
+    // Keeps the live search as a filter of the outline; beeps when there is none.
+    void saveSearchAsFilter(QObject* sender);
+
+    // --- Find and spelling: the window's texts in outline order ---
+    // The Find panel's target.
+    bool findPattern(const VAFindPattern& pattern, bool backwards, bool wrap) override;
+    bool supportsFindRegularExpressions() const override { return true; }
+    QString selectedString() const override;
+    void replaceSelectionWithString(const QString& string) override;
+    // In the focused rows (all rows unfocused), every column; one undo step "Replace All". Answers the count.
+    int replaceAllOfPattern(const VAFindPattern& pattern) override;
+    // The next misspelled word from the selection, wrapping; the spelling panel shows it (or that none remains).
+    void checkSpelling(QObject* sender);
+    // The spelling panel's Change: its guess replaces the selected misspelled word.
+    void changeSpelling(QObject* sender);
+    // The walk of Find and Check Spelling: the edited text after the insertion point, then the rows, then (when
+    // wrapping) the edited text again. A row hit is revealed, selected and edited (a note opened) and found again
+    // in its text. The three steps: search a text view (forward, without wrap), search the rows, find the hit
+    // again in the text now edited.
+    using ScanContent = std::function<bool(QTextEdit* textView, bool forward, bool noWrap)>;
+    using ScanInterior = std::function<std::optional<TLSelection>(
+        ContentTreeController& tree, const QList<TLItemTreeColumn*>& columns,
+        const std::optional<TLSelection>& startingSelection, bool startedInText, bool forward, bool wrap)>;
+    using MatchedInterior = std::function<void(QTextEdit* textView, bool forward)>;
+    bool _scanContent(const ScanContent& scanContent, const ScanInterior& scanInterior,
+                      const MatchedInterior& matchedInterior, bool forward, bool wrap);
+    // The text being edited: the field editor while the outline edits, else the note pane when it has the focus.
+    QTextEdit* textBeingEdited() const;
 
     // --- Inspectors ---
     // The content pane names the inspected styles.
@@ -331,6 +373,7 @@ private:
     // Registers newWindow: and its validator / the theme command's validator (in the files of those commands).
     void addNewWindowCommands();
     void addThemePickerValidator();
+    void registerSearchAndFindCommands();
     void observeEditorStateKey(const QString& key);
     void editorStateValueChanged(const QString& key);
     void appearanceDidChange();

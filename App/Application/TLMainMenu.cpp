@@ -128,6 +128,8 @@ TLMainMenu TLMainMenu::make() {
     kit::Menu* format = addSubmenu(m.mainMenu, tr("Format"));
     m.rowNumberingMenu = addSubmenu(format, tr("Row Numbering"));
     m.headingController = new TLHeadingController(m.rowNumberingMenu);
+    format->addSeparatorItem();
+    format->addItem(tr("Apply a New Theme…"), QStringLiteral("chooseTemplateThemeForDocument:"));
 
     m.filtersMenu = addSubmenu(m.mainMenu, tr("Filters"));
     // Filled each time it opens; filled once now so that it never opens empty.
@@ -137,6 +139,14 @@ TLMainMenu TLMainMenu::make() {
 
     m.windowsMenu = addSubmenu(m.mainMenu, tr("Window"));
     m.windowsMenu->addItem(tr("Minimize"), QStringLiteral("performMiniaturize:"), QStringLiteral("m"));
+    m.windowsMenu->addSeparatorItem();
+    // Titled by the window when the menu opens; holding Alt offers a tab where the item offers a window, or the
+    // other way round.
+    kit::MenuItem* newWindow = m.windowsMenu->addItem(tr("New Window"), QStringLiteral("newWindow:"));
+    newWindow->setKeyEquivalentModifierMask(Qt::NoModifier);
+    kit::MenuItem* newTab = m.windowsMenu->addItem(tr("New Tab"), QStringLiteral("newWindow:"));
+    newTab->setAlternate(true);
+    newTab->setKeyEquivalentModifierMask(Qt::AltModifier);
 
     kit::Menu* help = addSubmenu(m.mainMenu, tr("Help"));
     help->addItem(tr("Tandrel Help"), QStringLiteral("showHelp:"), QStringLiteral("?"));

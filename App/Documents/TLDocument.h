@@ -263,6 +263,8 @@ public:
     TLWindowController* windowController() const;
     void addWindowController(kit::WindowController* controller) override;
     void removeWindowController(kit::WindowController* controller) override;
+    // The Qt parent of the window controllers this document owns: one parented to it goes once it has left.
+    QObject* windowControllerOwner();
     // Shows the front window and hands it the link's "focus" and "row" queries.
     bool openDocumentURL(const QUrl& url, kit::Error* error = nullptr);
     void restoreDocumentWindowWithIdentifier(

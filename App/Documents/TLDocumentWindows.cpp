@@ -86,9 +86,7 @@ void TLDocument::makeWindowControllers() {
         TLWindowController::withInstantiationEditorState(editorState, [&] {
             kit::Error error;
             std::any root = kit::loadScene(scene, {}, &error);
-            if (!m_windowControllerOwner)
-                m_windowControllerOwner = std::make_unique<QObject>();
-            controller = adoptWindowController(root, m_windowControllerOwner.get());
+            controller = adoptWindowController(root, windowControllerOwner());
             if (!controller)
                 qCWarning(lcDocumentWindows) << "no document window from" << scene << error;
         });
@@ -117,6 +115,12 @@ QList<TLWindowController*> TLDocument::tlWindowControllers() const {
 
 TLWindowController* TLDocument::windowController() const {
     return frontWindowControllerOfClass<TLWindowController>();
+}
+
+QObject* TLDocument::windowControllerOwner() {
+    if (!m_windowControllerOwner)
+        m_windowControllerOwner = std::make_unique<QObject>();
+    return m_windowControllerOwner.get();
 }
 
 void TLDocument::addWindowController(kit::WindowController* controller) {

@@ -2,6 +2,7 @@
 
 #include "App/Application/TLController.h"
 #include "App/Documents/TLDocumentController.h"
+#include "App/Documents/TLTemplatePickerSheet.h"
 
 #include "Frameworks/TLModel/TLItem.h"
 #include "Frameworks/TLUI/OutlinerResourcePickerSourceProvider.h"
@@ -85,16 +86,11 @@ GeneralPreferencesPickerDelegate::GeneralPreferencesPickerDelegate(QString title
     , m_choose(std::move(choose)) {}
 
 VUIConnectedFolderResourcePickerSourceProvider& GeneralPreferencesPickerDelegate::pickerSourceProvider() {
-    OutlinerResourcePickerSourceProvider& provider = OutlinerResourcePickerSourceProvider::shared();
-    provider.setFolderRegistry(&TLController::folderRegistry());
-    return provider;
+    return TLTemplatePickerSourceProvider();
 }
 
 VUIConnectedFolderResourcePickerPreviewProvider& GeneralPreferencesPickerDelegate::pickerPreviewProvider() {
-    if (TLDocumentController* controller = TLDocumentController::sharedDocumentController())
-        return *controller;
-    static VUIConnectedFolderResourcePickerPreviewProvider fallback;
-    return fallback;
+    return TLTemplatePickerPreviewProvider();
 }
 
 void GeneralPreferencesPickerDelegate::choose(const QUrl& url, const VUIConnectedFolderResourcePickerUserSettings&) {
@@ -104,13 +100,11 @@ void GeneralPreferencesPickerDelegate::choose(const QUrl& url, const VUIConnecte
 }
 
 void GeneralPreferencesPickerDelegate::openConnectedFolders() {
-    TLController::openConnectedFoldersWindow(VUIConnectedFolderUse::Templates);
+    TLOpenTemplateConnectedFolders();
 }
 
 void GeneralPreferencesPickerDelegate::dismiss() {
-    if (m_window)
-        if (kit::Window* sheet = kit::attachedSheet(*m_window))
-            kit::endSheet(*sheet);
+    TLEndAttachedSheet(m_window);
 }
 
 // --- Pane ---
@@ -311,20 +305,8 @@ void TLGeneralPreferences::choose(const QString& title, std::function<void(const
         return;
     // The delegate and its picker live until the sheet ends.
     auto delegate = std::make_shared<GeneralPreferencesPickerDelegate>(title, window, std::move(chosen));
-    QPointer<kit::Window> picker = VUIConnectedFolderResourcePicker::getPickerWindow(delegate.get(), true);
     QPointer<kit::Window> parent = window;
-    kit::runOnMainAsync([delegate, picker, parent] {
-        if (!picker)
-            return;
-        if (!parent) {
-            picker->deleteLater();
-            return;
-        }
-        kit::beginSheet(*parent, *picker, [delegate, picker](int) {
-            if (picker)
-                picker->deleteLater();
-        });
-    });
+    TLBeginTemplatePickerSheet(delegate.get(), [parent]() -> kit::Window* { return parent.data(); }, delegate);
 }
 
 void TLGeneralPreferences::templateChooseButtonAction(QObject*) {

@@ -95,6 +95,8 @@ TLWindowController::TLWindowController(kit::Window* window, QObject* parent)
                               [this](QObject* sender) { toggleInspectorPanel(sender); });
     kit::Responder::addAction(QStringLiteral("chooseTemplateThemeForDocument:"),
                               [this](QObject* sender) { chooseTemplateThemeForDocument(sender); });
+    addThemePickerValidator();
+    addNewWindowCommands();
     kit::Responder::addAction(QStringLiteral("performActionFromDocumentInfoBar"),
                               [this](QObject*) { performActionFromDocumentInfoBar(); });
     kit::Responder::addAction(QStringLiteral("dismissDocumentInfoBar"), [this](QObject*) { dismissDocumentInfoBar(); });

@@ -15,6 +15,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <QVariant>
 
 #include <functional>
 #include <memory>
@@ -331,6 +332,28 @@ public:
     // then its "row" values (revealed, selected, scrolled to the top). Always succeeds.
     bool openDocumentURL(const QUrl& url, kit::Error* error = nullptr);
 
+    // Answers false with an unsupported-URL error (code -1002) whose recovery suggestion is the reason.
+    bool _handleUnsupportedURL(const QUrl& url, const QString& reason, kit::Error* error = nullptr);
+    // The rest of `path` after `prefix` (elements compared by identity); none when the path does not start with it.
+    template <class T>
+    static std::optional<QList<T*>> removePrefix(const QList<T*>& prefix, const QList<T*>& path);
+    // Two values are the same when they are identical, both none (invalid or a null pointer), or the first is a
+    // value equal to the second.
+    static bool isSameValue(const QVariant& first, const QVariant& second);
+
+    // --- New windows and tabs ---
+    // A new window opens as a tab when the user's tabbing preference says always, or says in full screen while
+    // the application's presentation is full screen.
+    bool newWindowPrefersToOpenTab() const;
+    // Titles the item "New Tab on "<name>"" or "New Window on "<name>"" (the alternate item offers the other one);
+    // always enabled.
+    bool validateNewWindowMenuItem(kit::MenuItem& item);
+    // Opens another window, or a tab of this one, on the document, starting from a copy of this window's view
+    // state (the alternate item inverts the choice); answers the new controller, null when it could not be made.
+    TLWindowController* newWindow(QObject* sender = nullptr);
+    // With a document-specific toolbar, the toolbar's current configuration becomes the editor state's.
+    void recordDocumentToolbarConfiguration();
+
     // The toolbar's zoom pop-up (items represent their scale as a number); it follows the editor state's scale.
     kit::PopUpButton* scalePopUpButton() const;
     void setScalePopUpButton(kit::PopUpButton* popUp);
@@ -392,6 +415,9 @@ protected:
     void windowDidLoad() override;
 
 private:
+    // Registers newWindow: and its validator / the theme command's validator (in the files of those commands).
+    void addNewWindowCommands();
+    void addThemePickerValidator();
     void registerSearchAndFindCommands();
     void registerCollaborationCommands();
     void stopObservingCollaboration();
@@ -455,3 +481,13 @@ private:
     const void* m_collaborationObservedTreeController = nullptr;
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };
+
+template <class T>
+std::optional<QList<T*>> TLWindowController::removePrefix(const QList<T*>& prefix, const QList<T*>& path) {
+    if (path.size() < prefix.size())
+        return std::nullopt;
+    for (qsizetype i = 0; i < prefix.size(); ++i)
+        if (prefix.at(i) != path.at(i))
+            return std::nullopt;
+    return path.mid(prefix.size());
+}

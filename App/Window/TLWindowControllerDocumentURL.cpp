@@ -24,6 +24,9 @@ bool TLWindowController::openDocumentURL(const QUrl& url, kit::Error* error) {
     TLOutlineView* view = tlContentViewController() ? tlContentViewController()->outlineView() : nullptr;
     if (!rows.isEmpty() && outline && tree && view) {
         const QList<TLItemTreeNode*> nodes = tree->nodesForObjects(outline->itemsForIdentifiers(rows));
+        // A link to rows that are gone leaves the selection and the scroll position as they are.
+        if (nodes.isEmpty())
+            return true;
         view->revealNodes(nodes);
         tree->setSelectedNodes(nodes);
         if (view->selectedRow() >= 0)

@@ -90,6 +90,9 @@ public:
     X(bool, continuousSpellCheckingEnabled, setContinuousSpellCheckingEnabled, true)                                   \
     X(bool, inlineNotesSpanDocument, setInlineNotesSpanDocument, false)                                                \
     X(bool, foldedEditingEnabled, setFoldedEditingEnabled, false)                                                      \
+    X(int, findScope, setFindScope, 0)                                                                                 \
+    X(QStringList, findTerms, setFindTerms, {})                                                                        \
+    X(bool, hideAttachmentTags, setHideAttachmentTags, false)                                                          \
     X(bool, notesDisplayedInline, setNotesDisplayedInline, true)                                                       \
     X(bool, noteExpanded, setNoteExpanded, false)                                                                      \
     X(double, noteHeight, setNoteHeight, 0)                                                                            \

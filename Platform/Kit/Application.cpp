@@ -427,6 +427,11 @@ void Application::updateWindows() {
     }
 }
 
+unsigned Application::currentSystemPresentationOptions() const {
+    const Window* front = m_mainWindow ? m_mainWindow.data() : m_keyWindow.data();
+    return front && front->isFullScreen() ? FullScreenPresentationOption : DefaultPresentationOptions;
+}
+
 void Application::setMainMenu(Menu* menu) {
     m_mainMenu = menu;
     for (Window* w : windows())
@@ -470,7 +475,8 @@ void Application::updateWindowsMenu() {
             menu->removeItem(item);
     QList<Window*> listed;
     for (Window* w : windows()) {
-        if (w->isExcludedFromWindowsMenu() || w->sheetParent() || !(w->isVisible() || w->isMiniaturized()))
+        if (w->isExcludedFromWindowsMenu() || w->sheetParent() ||
+            !(w->isVisible() || w->isMiniaturized() || w->isBackgroundTab()))
             continue;
         if (!w->title().isEmpty())
             listed.append(w);

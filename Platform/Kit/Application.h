@@ -95,6 +95,11 @@ public:
     Window* mainWindow() const { return m_mainWindow.data(); }
     // Validates the toolbars of visible windows (and runs at the end of each event).
     void updateWindows();
+    // The application's presentation now: FullScreenPresentationOption while its main window (the key one without
+    // a main window) is in full screen, else DefaultPresentationOptions.
+    static constexpr unsigned DefaultPresentationOptions = 0;
+    static constexpr unsigned FullScreenPresentationOption = 1024;
+    unsigned currentSystemPresentationOptions() const;
 
     // --- Main menu ---
     Menu* mainMenu() const { return m_mainMenu.data(); }

@@ -6,13 +6,21 @@
 
 #include <QActionEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMenuBar>
+
+#include <algorithm>
 
 namespace kit {
 
 namespace {
 constexpr Qt::KeyboardModifiers ModifierKeys =
     Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier | Qt::MetaModifier;
+
+bool isModifierKey(int key) {
+    return key == Qt::Key_Alt || key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Meta ||
+           key == Qt::Key_AltGr;
+}
 }
 
 Menu::Menu(const QString& title, QWidget* parent)
@@ -138,33 +146,12 @@ void Menu::update(Qt::KeyboardModifiers heldModifiers) {
     if (m_delegate)
         m_delegate->menuNeedsUpdate(*this);
 
-    // Alternates: an alternate whose mask adds keys to its base item's shows while those keys are held.
-    QList<QPointer<MenuItem>> snapshot;
-    for (MenuItem* item : items())
-        snapshot.append(item);
-    MenuItem* base = nullptr;
-    for (const QPointer<MenuItem>& item : snapshot) {
-        if (!item)
-            continue;
-        if (!item->isAlternate()) {
-            item->setShownAsAlternate(true);
-            base = item.data();
-            continue;
-        }
-        const Qt::KeyboardModifiers mask = item->keyEquivalentModifierMask() & ModifierKeys;
-        const Qt::KeyboardModifiers baseMask =
-            base ? base->keyEquivalentModifierMask() & ModifierKeys : Qt::KeyboardModifiers();
-        const bool addsKeys = (mask & baseMask) == baseMask && mask != baseMask;
-        const bool show = base && addsKeys && (heldModifiers & ModifierKeys & mask) == mask;
-        item->setShownAsAlternate(show);
-        if (show)
-            base->setShownAsAlternate(false);
-    }
+    updateAlternates(heldModifiers);
 
     if (!m_autoenables)
         return;
     // Validation may add or remove items: walk a snapshot and skip the dead.
-    snapshot.clear();
+    QList<QPointer<MenuItem>> snapshot;
     for (MenuItem* item : items())
         snapshot.append(item);
     Application& app = Application::shared();
@@ -182,6 +169,50 @@ void Menu::update(Qt::KeyboardModifiers heldModifiers) {
         if (item)
             item->setEnabled(enabled);
     }
+}
+
+void Menu::updateAlternates(Qt::KeyboardModifiers heldModifiers) {
+    // An alternate whose mask adds keys to its base item's shows while those keys are held.
+    MenuItem* base = nullptr;
+    for (MenuItem* item : items()) {
+        if (!item->isAlternate()) {
+            item->setShownAsAlternate(true);
+            base = item;
+            continue;
+        }
+        const Qt::KeyboardModifiers mask = item->keyEquivalentModifierMask() & ModifierKeys;
+        const Qt::KeyboardModifiers baseMask =
+            base ? base->keyEquivalentModifierMask() & ModifierKeys : Qt::KeyboardModifiers();
+        const bool addsKeys = (mask & baseMask) == baseMask && mask != baseMask;
+        const bool show = base && addsKeys && (heldModifiers & ModifierKeys & mask) == mask;
+        item->setShownAsAlternate(show);
+        if (show)
+            base->setShownAsAlternate(false);
+    }
+}
+
+bool Menu::hasAlternates() const {
+    const QList<MenuItem*> all = items();
+    return std::any_of(all.begin(), all.end(), [](const MenuItem* item) { return item->isAlternate(); });
+}
+
+void Menu::keyPressEvent(QKeyEvent* event) {
+    // An open menu with alternates follows the modifier keys as they go down and up (and Alt does not close it).
+    if (isModifierKey(event->key()) && hasAlternates()) {
+        updateAlternates(event->modifiers());
+        event->accept();
+        return;
+    }
+    QMenu::keyPressEvent(event);
+}
+
+void Menu::keyReleaseEvent(QKeyEvent* event) {
+    if (isModifierKey(event->key()) && hasAlternates()) {
+        updateAlternates(event->modifiers());
+        event->accept();
+        return;
+    }
+    QMenu::keyReleaseEvent(event);
 }
 
 void Menu::handleAboutToShow() {

@@ -53,7 +53,7 @@ public:
     void setDelegate(MenuDelegate* delegate) { m_delegate = delegate; }
 
     // The delegate's update, then validation of every item with an action (R6); alternates are chosen by the
-    // modifiers held now (or the given ones).
+    // modifiers held now (or the given ones), and follow the modifier keys pressed while the menu is open.
     void update();
     void update(Qt::KeyboardModifiers heldModifiers);
     // Finds a visible item with this key equivalent (submenus included), validates it and, when enabled, sends its
@@ -77,11 +77,15 @@ signals:
 
 protected:
     void actionEvent(QActionEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
     friend class MenuItem;
     void handleAboutToShow();
     void handleAboutToHide();
+    void updateAlternates(Qt::KeyboardModifiers heldModifiers);
+    bool hasAlternates() const;
     MenuItem* findKeyEquivalent(const QKeySequence& key);
 
     MenuDelegate* m_delegate = nullptr;

@@ -93,6 +93,7 @@ Window::Window(QWidget* parent)
 }
 
 Window::~Window() {
+    leaveTabGroup(false);
     if (m_sheetParent && m_sheetParent->m_attachedSheet == this)
         m_sheetParent->m_attachedSheet = nullptr;
     if (Application::exists())
@@ -193,6 +194,12 @@ void Window::makeMainWindow() {
 }
 
 void Window::orderFront(QObject* /*sender*/) {
+    // A waiting tab comes forward by being selected: it takes the place of the tab shown.
+    if (m_tabGroup && m_tabGroup->count() > 1 && m_tabGroup->selectedWindow() != this) {
+        m_tabGroup->setSelectedWindow(this);
+        if (isVisible())
+            return;
+    }
     show();
     raise();
     Application::shared().windowOrderedFront(this);
@@ -272,6 +279,7 @@ void Window::close() {
         m_windowController->saveWindowFrame();
         m_windowController->windowWillClose();
     }
+    leaveTabGroup(true);
     QMainWindow::close();
     if (Application::exists())
         Application::shared().windowOrderedOut(this);
@@ -418,7 +426,7 @@ void Window::setToolbar(Toolbar* toolbar) {
     bar->toggleViewAction()->setVisible(false);
     if (m_accessoryStrip)
         addToolBarBreak(Qt::TopToolBarArea); // accessories stay in their own row above
-    addToolBar(Qt::TopToolBarArea, bar);
+    addToolBarAboveTabs(bar);
     toolbar->attachToWindow(this, bar);
 }
 
@@ -505,7 +513,7 @@ void Window::rebuildTitlebarAccessories() {
         if (m_toolbar && m_toolbar->qToolBar())
             insertToolBar(m_toolbar->qToolBar(), strip);
         else
-            addToolBar(Qt::TopToolBarArea, strip);
+            addToolBarAboveTabs(strip);
         if (m_toolbar && m_toolbar->qToolBar())
             insertToolBarBreak(m_toolbar->qToolBar());
         m_accessoryStrip = container;

@@ -2,14 +2,18 @@
 
 #include "Platform/Kit/Appearance.h"
 #include "Platform/Kit/Responder.h"
+#include "Platform/Kit/WindowTabGroup.h"
 
 #include <QMainWindow>
 #include <QPointer>
 #include <QRect>
 
 #include <functional>
+#include <memory>
 
 class QMenuBar;
+class QTabBar;
+class QToolBar;
 
 namespace kit {
 
@@ -148,6 +152,16 @@ public:
     bool isFullScreen() const { return QMainWindow::isFullScreen(); }
     void toggleFullScreen(QObject* sender = nullptr);
 
+    // --- Tabs ---
+    // The window's tab group, made on first use with this window alone in it.
+    WindowTabGroup* tabGroup();
+    // Waiting out of sight behind the tab shown of its group.
+    bool isBackgroundTab() const;
+    // The tab bar over the content while the window's group holds more than one window; null until then.
+    QTabBar* tabBar() const { return m_tabBar; }
+    // The user's wish for new windows (WindowTabbingPreferenceKey in the user defaults).
+    static WindowUserTabbingPreference userTabbingPreference();
+
     // The per-event update: validates the visible toolbar items.
     void updateWindow();
 
@@ -163,6 +177,7 @@ protected:
 private:
     friend class Application;
     friend class WindowController;
+    friend class WindowTabGroup;
     void setWindowController(WindowController* controller);
     void replayUndo(bool undoing);
     bool shouldClose();
@@ -171,6 +186,11 @@ private:
     void noteBecameMain();
     void noteResignedMain();
     void rebuildTitlebarAccessories();
+    // Shows the group's tabs over the content (or hides the bar while the window is alone).
+    void refreshTabBar();
+    void leaveTabGroup(bool reveal);
+    // Toolbars added later go above the tab strip, so that the tabs stay right over the content.
+    void addToolBarAboveTabs(QToolBar* bar);
 
     QString m_representedFilename;
     QString m_restorationIdentifier;
@@ -180,6 +200,9 @@ private:
     QPointer<Toolbar> m_toolbar;
     QList<QPointer<ViewController>> m_titlebarAccessories;
     QWidget* m_accessoryStrip = nullptr;
+    std::shared_ptr<WindowTabGroup> m_tabGroup;
+    QToolBar* m_tabStrip = nullptr;
+    QTabBar* m_tabBar = nullptr;
     QPointer<Window> m_attachedSheet;
     QPointer<Window> m_sheetParent;
     QPointer<QWidget> m_firstResponder;

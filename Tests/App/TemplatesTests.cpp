@@ -7,10 +7,13 @@
 #include "Frameworks/VeskFoundation/VFUndoManagerExtras.h"
 #include "Frameworks/VeskStyle/VSStyleAttribute.h"
 #include "Frameworks/VeskUI/VUIConnectedFolderRegistry.h"
+#include "Frameworks/VeskUI/VUIConnectedFolderRegistryView.h"
 #include "Platform/Foundation/FileSystem.h"
 #include "Platform/Foundation/TemporaryDirectory.h"
 #include "Platform/Foundation/UndoManager.h"
 #include "Platform/Foundation/UserDefaults.h"
+#include "Platform/Kit/Application.h"
+#include "Platform/Kit/MenuItem.h"
 #include "Platform/Kit/SavePanel.h"
 #include "Platform/Kit/Sheets.h"
 #include "Tests/App/SaveDocument.h"
@@ -441,6 +444,104 @@ TEST_F(Templates, TheWindowsThemeSheetAppliesThePickAndCancelChangesNothing) {
         EXPECT_EQ(headingSize(*document), cancel ? 0 : 26);
     }
     EXPECT_EQ(document->undoManager()->undoActionName(), QStringLiteral("Theme"));
+}
+
+TEST_F(Templates, EachThemeCommandMakesANewPickerAfterReturningAndDismissingChangesNothing) {
+    auto document = makeDocument({QStringLiteral("one")});
+    document->showWindows();
+    TLWindowController* windowController = document->windowController();
+    kit::Window* window = windowController->window();
+    settle();
+    const int stepsBefore = document->undoManager()->undoStepCount();
+    const auto settleAndFree = [] {
+        settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+
+    windowController->chooseTemplateThemeForDocument(nullptr);
+    windowController->chooseTemplateThemeForDocument(nullptr);
+    EXPECT_FALSE(kit::attachedSheet(*window)) << "the command returns before anything is shown";
+    settle();
+    QPointer<kit::Window> first = kit::attachedSheet(*window);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(kit::queuedSheetCount(*window), 1) << "the second command made a picker of its own";
+    ASSERT_FALSE(responder.presentations().isEmpty());
+    EXPECT_EQ(responder.last().kind, kit::Presentation::Kind::Sheet);
+
+    windowController->dismiss();
+    settleAndFree();
+    QPointer<kit::Window> second = kit::attachedSheet(*window);
+    ASSERT_TRUE(second);
+    EXPECT_FALSE(first) << "a picker is gone once its sheet ended";
+    windowController->dismiss();
+    settleAndFree();
+    EXPECT_FALSE(second);
+    EXPECT_FALSE(kit::attachedSheet(*window));
+    EXPECT_EQ(headingSize(*document), 0);
+    EXPECT_EQ(document->undoManager()->undoStepCount(), stepsBefore);
+}
+
+TEST_F(Templates, ChoosingAThemeAppliesItOnceAndConnectedFoldersLeaveThePickerUp) {
+    const QString theme = writeTemplate(builtIn, QStringLiteral("Bold Heads"), {}, 26);
+    auto document = makeDocument({QStringLiteral("one")});
+    document->showWindows();
+    TLWindowController* windowController = document->windowController();
+    kit::Window* window = windowController->window();
+    windowController->chooseTemplateThemeForDocument(nullptr);
+    settle();
+    ASSERT_TRUE(kit::attachedSheet(*window));
+    EXPECT_EQ(windowController->pickerTitle(), QStringLiteral("Choose a Theme"));
+
+    windowController->openConnectedFolders();
+    ASSERT_TRUE(VUIConnectedFolderRegistryView::current());
+    EXPECT_EQ(VUIConnectedFolderRegistryView::current()->proposedUse(), VUIConnectedFolderUse::Templates);
+    EXPECT_TRUE(kit::attachedSheet(*window)) << "the picker stays up";
+    VUIConnectedFolderRegistryView::closeWindow();
+
+    const int stepsBefore = document->undoManager()->undoStepCount();
+    {
+        kit::EventDispatchScope event;
+        windowController->choose(QUrl::fromLocalFile(theme), {});
+    }
+    settle();
+    EXPECT_EQ(headingSize(*document), 26);
+    EXPECT_EQ(document->undoManager()->undoActionName(), QStringLiteral("Theme"));
+    EXPECT_EQ(document->undoManager()->undoStepCount(), stepsBefore + 1);
+    EXPECT_FALSE(kit::attachedSheet(*window));
+}
+
+TEST_F(Templates, WithoutAWindowNoPickerShowsAndWithoutADocumentChoosingDoesNothing) {
+    const QString theme = writeTemplate(builtIn, QStringLiteral("Bold Heads"), {}, 26);
+    {
+        TLWindowController unloaded;
+        unloaded.chooseTemplateThemeForDocument(nullptr);
+        settle();
+        EXPECT_FALSE(unloaded.isWindowLoaded());
+        EXPECT_TRUE(responder.presentations().isEmpty());
+    }
+    TLWindowController alone;
+    kit::Window* window = alone.window();
+    window->show();
+    alone.chooseTemplateThemeForDocument(nullptr);
+    settle();
+    ASSERT_TRUE(kit::attachedSheet(*window));
+    alone.choose(QUrl::fromLocalFile(theme), {});
+    settle();
+    EXPECT_TRUE(kit::attachedSheet(*window)) << "nothing to theme: the picker stays until dismissed";
+    alone.dismiss();
+    settle();
+    EXPECT_FALSE(kit::attachedSheet(*window));
+}
+
+TEST_F(Templates, TheThemeMenuItemIsEnabledAsTheDocumentEnablesIt) {
+    auto document = makeDocument({QStringLiteral("one")});
+    document->showWindows();
+    TLWindowController* windowController = document->windowController();
+    kit::MenuItem item(QStringLiteral("Apply a New Theme…"), QStringLiteral("chooseTemplateThemeForDocument:"));
+    item.setTarget(windowController);
+    EXPECT_TRUE(kit::Application::shared().validateUserInterfaceItemAtTarget(item, windowController));
+    document->outline()->setIsEditable(false);
+    EXPECT_FALSE(kit::Application::shared().validateUserInterfaceItemAtTarget(item, windowController));
 }
 
 TEST(FallbackPreview, IsAPageOfTheAskedSizeInTheScheme) {

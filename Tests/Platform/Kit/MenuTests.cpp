@@ -9,6 +9,8 @@
 #include "Platform/Kit/View.h"
 
 #include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QKeyEvent>
 
 #include <QMenuBar>
 
@@ -111,6 +113,28 @@ TEST_F(MenuTest, AnAlternateReplacesItsItemWhileItsModifiersAreHeld) {
     EXPECT_TRUE(menu.performKeyEquivalent(QKeySequence(Qt::ControlModifier | Qt::Key_W)));
     EXPECT_EQ(delegate.performed,
               (QStringList{QStringLiteral("closeAll:"), QStringLiteral("closeAll:"), QStringLiteral("close:")}));
+}
+
+TEST_F(MenuTest, AnOpenMenuSwapsAlternatesAsModifierKeysGoDownAndUp) {
+    Menu menu;
+    MenuItem* window = menu.addItem(QStringLiteral("New Window"), QStringLiteral("newWindow:"));
+    window->setKeyEquivalentModifierMask(Qt::NoModifier);
+    MenuItem* tab = menu.addItem(QStringLiteral("New Tab"), QStringLiteral("newWindow:"));
+    tab->setAlternate(true);
+    tab->setKeyEquivalentModifierMask(Qt::AltModifier);
+    menu.update(Qt::NoModifier);
+    ASSERT_TRUE(window->isVisible());
+    ASSERT_FALSE(tab->isVisible());
+
+    // As the window system reports them: the state before the key (Qt's modifiers() turns it into the state after).
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Alt, Qt::NoModifier);
+    QCoreApplication::sendEvent(&menu, &press);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(tab->isVisible());
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Alt, Qt::AltModifier);
+    QCoreApplication::sendEvent(&menu, &release);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(tab->isVisible());
 }
 
 TEST_F(MenuTest, KeyEquivalentsMatchOnlyVisibleEnabledItems) {

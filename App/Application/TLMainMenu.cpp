@@ -63,6 +63,8 @@ TLMainMenu TLMainMenu::make() {
     edit->addItem(tr("Copy"), QStringLiteral("copy:"), QStringLiteral("c"));
     edit->addItem(tr("Paste"), QStringLiteral("paste:"), QStringLiteral("v"));
     edit->addItem(tr("Select All"), QStringLiteral("selectAll:"), QStringLiteral("a"));
+    edit->addSeparatorItem();
+    edit->addItem(tr("Find"), QStringLiteral("focusOnSearch:"), QStringLiteral("f"));
     // Typed into the cell being edited, in the user's date and time formats.
     kit::Menu* insert = addSubmenu(edit, tr("Insert"));
     insert->addItem(tr("Short Date"), QStringLiteral("insertShortDate:"));
@@ -105,8 +107,20 @@ TLMainMenu TLMainMenu::make() {
     view->addItem(tr("Notes Inline"), QStringLiteral("displayNotesInline:"));
     view->addItem(tr("Notes in Pane"), QStringLiteral("displayNotesInPane:"));
     view->addSeparatorItem();
-    view->addItem(tr("Sidebar"), QStringLiteral("toggleSidebarVisibility:"));
-    view->addItem(tr("Inspector"), QStringLiteral("toggleInspectorPanel:"));
+    // Titled by their validators as the window's state says ("Hide Sidebar", "Show Inspectors"...).
+    view->addItem(tr("Show Sidebar"), QStringLiteral("toggleSidebarVisibility:"));
+    view->addItem(tr("Show Inspector"), QStringLiteral("toggleInspectorPanel:"));
+    view->addItem(tr("Show Toolbar"), QStringLiteral("toggleDocumentToolbarShown:"));
+    view->addItem(tr("Create Document-Specific Toolbar"), QStringLiteral("toggleDocumentSpecificToolbar:"));
+    view->addSeparatorItem();
+    // Tags are the sidebar tabs' tags.
+    const char* const tabs[] = {"Sections", "Styles", "Filters", "Batch Find"};
+    for (int tag = 0; tag < 4; ++tag)
+        view->addItem(tr(tabs[tag]), QStringLiteral("showSidebarTab:"))->setTag(tag);
+    view->addSeparatorItem();
+    view->addItem(tr("Zoom In"), QStringLiteral("zoomIn:"), QStringLiteral("+"));
+    view->addItem(tr("Zoom Out"), QStringLiteral("zoomOut:"), QStringLiteral("-"));
+    view->addItem(tr("Actual Size"), QStringLiteral("zoomToActualSize:"), QStringLiteral("0"));
     view->addSeparatorItem();
     // Control-Shift arrows: the common desktops keep Control-Alt arrows for switching workspaces.
     const QString down(QChar(0xF701)), up(QChar(0xF700));

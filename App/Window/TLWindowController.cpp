@@ -99,17 +99,7 @@ TLWindowController::TLWindowController(kit::Window* window, QObject* parent)
     kit::Responder::addAction(QStringLiteral("dismissDocumentInfoBar"), [this](QObject*) { dismissDocumentInfoBar(); });
     kit::Responder::addAction(QStringLiteral("displayDocumentInfoExpanation:"),
                               [this](QObject* sender) { displayDocumentInfoExpanation(sender); });
-    // The Sort Once holder item: the content pane decides, wherever the window's focus is.
-    kit::Responder::addAction(QStringLiteral("doNothing_sortOnce:"), [this](QObject* sender) {
-        if (m_contentViewController)
-            m_contentViewController->doNothing_sortOnce(sender);
-    });
-    addValidator(derivedValidatorName(QStringLiteral("doNothing_sortOnce:"), kit::UserInterfaceItem::Kind::MenuItem),
-                 [this](kit::UserInterfaceItem& item) {
-                     auto* menuItem = dynamic_cast<kit::MenuItem*>(&item);
-                     return m_contentViewController && menuItem &&
-                            m_contentViewController->validateDoNothing_sortOnceMenuItem(*menuItem);
-                 });
+    registerWindowCommands();
     m_classObservations.push_back(center.addObserver(
         TLSchemaColumnsDidChangeNotification, nullptr,
         [this](const kit::Notification&) {
@@ -381,10 +371,7 @@ void TLWindowController::windowDidLoad() {
     if (QSplitter* splitView = mainSplitView()) {
         m_windowObservations.push_back(center.addObserver(
             kit::SplitViewDidResizeSubviewsNotification, splitView,
-            [this](const kit::Notification&) {
-                if (!m_shouldIgnoreWindowResize)
-                    _saveSplitViewStateWhenIdle();
-            },
+            [this](const kit::Notification&) { _splitViewDidResizeSubviews(); },
             this));
     }
     m_windowObservations.push_back(center.addObserver(

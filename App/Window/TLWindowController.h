@@ -5,6 +5,7 @@
 #include "Frameworks/VeskUI/VUIConnectedFolderResourcePicker.h"
 #include "Platform/Foundation/Error.h"
 #include "Platform/Foundation/ObserverToken.h"
+#include "Platform/Text/TextRange.h"
 
 #include <QList>
 #include <QPointer>
@@ -36,6 +37,7 @@ class TLScriptingItemTreeController;
 class TLSectionsViewController;
 class TLSidebarViewController;
 class TLStylesViewController;
+class VJSEnvironment;
 class QDropEvent;
 class QSplitter;
 class QWidget;
@@ -47,6 +49,8 @@ class SearchField;
 class SegmentedControl;
 class SplitViewController;
 class SplitViewItem;
+class Toolbar;
+class ToolbarItem;
 class UndoManager;
 class ViewController;
 } // namespace kit
@@ -287,6 +291,69 @@ public:
     void toggleSidebarVisibility(QObject* sender = nullptr);
     void toggleInspectorPanel(QObject* sender = nullptr);
 
+    // --- Menu and toolbar validation: window commands, and the content pane's commands wherever the focus is ---
+    bool validateMenuItem(kit::MenuItem& item) override;
+    bool validateToolbarItem(kit::ToolbarItem& item) override;
+    bool validateAction(const QString& action);
+    // The View menu's pane and toolbar items, titled by the state they would change.
+    bool validateToggleSidebarVisibilityMenuItem(kit::MenuItem& item);
+    bool validateToggleInspectorPanelMenuItem(kit::MenuItem& item);
+    bool validateToggleDocumentToolbarShownMenuItem(kit::MenuItem& item);
+    bool validateToggleDocumentSpecificToolbarMenuItem(kit::MenuItem& item);
+    bool validateToggleSidebarVisibilityToolbarItem(kit::ToolbarItem& item);
+    // The tree controller the heading commands act on: the content pane's while the content pane holds the
+    // keyboard focus; none otherwise (the sections pane takes no heading commands).
+    ContentTreeController* treeControllerTarget();
+    // Whether the view is, or holds, the window's first responder.
+    bool holdsFirstResponder(const QWidget* view);
+
+    // --- Forwarded to the content pane ---
+    void makeOutlineViewFirstResponder();
+    // The note text view now editing, or none.
+    QWidget* editNoteAndSelectRange(kit::TextRange range);
+
+    // --- Window commands ---
+    // Shows the sidebar when it is hidden (and may be shown), then the tab of the sender's tag.
+    void showSidebarTab(QObject* sender);
+    void showSidebar();
+    void hideSidebar();
+    void hideInspectors();
+    void inspectorRegistryDidRevealEmbeddedInspectorFromMenuItem(QObject* sender);
+    void toggleDocumentToolbarShown(QObject* sender);
+    void toggleDocumentSpecificToolbar(QObject* sender);
+    // The next zoom level up or down (levels within 0.005 of the scale count as the scale), or actual size.
+    void zoomIn(QObject* sender);
+    void zoomOut(QObject* sender);
+    void zoomToActualSize(QObject* sender);
+    // Starts or ends the live search; a beep without a search field.
+    void focusOnSearch(QObject* sender);
+    bool _canFocusOnSearchField() const;
+    // The outline's zoom factor (the content pane applies it); the toolbar's items follow.
+    void _setViewScale(double scale);
+    // The window's toolbar is the document's own (kept in its editor state).
+    bool hasDocumentSpecificToolbar() const;
+    void setHasDocumentSpecificToolbar(bool hasToolbar);
+    // A split view resize: the split state is saved when idle, and a hidden sidebar hands the focus to the outline.
+    void _splitViewDidResizeSubviews();
+
+    // --- Debugging commands ---
+    void forceAutosave(QObject* sender);
+    void logGeometry(QObject* sender);
+    void logXMLRepresentation(QObject* sender);
+
+    // --- Inspection set, scripting environment and plug-in actions ---
+    // Where the window's inspection set is gathered from: the window while an inspector holds the focus (or
+    // nothing does), else the first responder.
+    kit::Responder* responderForInspectionSet();
+    // The document's script environment; none without a document.
+    VJSEnvironment* scriptingEnvironment() const;
+    bool isCalculatingInspectionSetForScriptValidation() const { return m_calculatingScriptInspectionSet; }
+    // The hooks of a plug-in toolbar item: its environment while a document is attached, its arguments (one action
+    // selection of the window's inspection set, or none), and its outcome (an error shown as a sheet).
+    VJSEnvironment* toolbarScriptingEnvironment(kit::Toolbar* toolbar) const;
+    QList<std::any> toolbarArgumentsForPlugInAction(QObject* plugInAction);
+    void toolbarDidPerformAction(QObject* plugInAction, const kit::Error* error);
+
     // --- Audio recording ---
     // The title-bar accessory that shows a recording (made on first use and kept) and its bar.
     RecordingBarViewController* recordingBarViewController();
@@ -303,6 +370,7 @@ protected:
     void windowDidLoad() override;
 
 private:
+    void registerWindowCommands();
     void observeEditorStateKey(const QString& key);
     void editorStateValueChanged(const QString& key);
     void appearanceDidChange();
@@ -345,6 +413,7 @@ private:
     bool m_shouldIgnoreWindowResize = true;
     bool m_completedUpgrade = false;
     bool m_appliedSupportedFeatures = false;
+    bool m_calculatingScriptInspectionSet = false;
 
     // Observations, each started and stopped as a whole.
     std::vector<kit::ObserverToken> m_documentObservations;    // book outline, document will save

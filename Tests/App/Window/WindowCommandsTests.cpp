@@ -253,8 +253,8 @@ TEST_F(WindowCommandsTest, ContentCommandsReachTheContentPaneWithTheirSender) {
     EXPECT_TRUE(validate(QStringLiteral("changeSummaryType:")).enabled);
 }
 
-TEST_F(WindowCommandsTest, AddColumnFromOutsideTheOutlineAddsAColumnToIt) {
-    focus(nullptr);
+TEST_F(WindowCommandsTest, AddColumnFromTheSectionsPaneAddsAColumnToTheOutline) {
+    focus(sectionsView());
     const int before = int(document->outline()->baseSchema()->columns().size());
     EXPECT_TRUE(validate(QStringLiteral("addColumn:")).enabled);
     ASSERT_TRUE(kit::Application::shared().sendAction(QStringLiteral("addColumn:")));

@@ -122,6 +122,11 @@ TLMainMenu TLMainMenu::make() {
     view->addItem(tr("Zoom Out"), QStringLiteral("zoomOut:"), QStringLiteral("-"));
     view->addItem(tr("Actual Size"), QStringLiteral("zoomToActualSize:"), QStringLiteral("0"));
     view->addSeparatorItem();
+    // Titled "Exit Full Screen" by the window while it is full screen.
+    // F11, the desktop's full-screen key.
+    view->addItem(tr("Enter Full Screen"), QStringLiteral("toggleFullScreen:"), QString(QChar(0xF70E)))
+        ->setKeyEquivalentModifierMask({});
+    view->addSeparatorItem();
     // Control-Shift arrows: the common desktops keep Control-Alt arrows for switching workspaces.
     const QString down(QChar(0xF701)), up(QChar(0xF700));
     view->addItem(tr("Expand Completely"), QStringLiteral("expandSelectionCompletely:"), down)
@@ -143,6 +148,7 @@ TLMainMenu TLMainMenu::make() {
 
     m.windowsMenu = addSubmenu(m.mainMenu, tr("Window"));
     m.windowsMenu->addItem(tr("Minimize"), QStringLiteral("performMiniaturize:"), QStringLiteral("m"));
+    m.windowsMenu->addItem(tr("Zoom"), QStringLiteral("performZoom:"));
 
     kit::Menu* help = addSubmenu(m.mainMenu, tr("Help"));
     help->addItem(tr("Tandrel Help"), QStringLiteral("showHelp:"), QStringLiteral("?"));

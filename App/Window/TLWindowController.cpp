@@ -364,6 +364,7 @@ void TLWindowController::windowWillLoad() {
 void TLWindowController::windowDidLoad() {
     kit::Window* host = window();
     VAWindowUseExpandedToolbarStyle(host);
+    host->setDelegate(this);
     VAToolbarWindowController::windowDidLoad();
     setEditorState(instantiationSlot() ? instantiationSlot() : nullptr);
     contentSplitViewItem();
@@ -994,9 +995,15 @@ void TLWindowController::toggleInspectorPanel(QObject* /*sender*/) {
 void TLWindowController::windowWillClose() {
     setIsClosing(true);
     inspectorRegistryWindowWillClose();
+    _stopObservingWindowAppearance();
     kit::NotificationCenter::defaultCenter().post(TLWindowControllerWillCloseNotification, this);
+    if (isWindowLoaded()) {
+        finishedLongOperationForWindow(window());
+        // The window takes the focus itself, which ends any edit (a cell being typed into is kept).
+        window()->commitEditingInResponderChain();
+        window()->makeFirstResponder(nullptr);
+    }
     if (m_contentViewController)
         m_contentViewController->parentWindowWillClose();
-    _stopObservingWindowAppearance();
     VAToolbarWindowController::windowWillClose();
 }

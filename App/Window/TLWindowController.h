@@ -5,6 +5,7 @@
 #include "Frameworks/VeskUI/VUIConnectedFolderResourcePicker.h"
 #include "Platform/Foundation/Error.h"
 #include "Platform/Foundation/ObserverToken.h"
+#include "Platform/Kit/WindowDelegate.h"
 #include "Platform/Text/TextRange.h"
 
 #include <QList>
@@ -82,6 +83,7 @@ inline const QString TLJavaScriptInspectorTabIdentifier =
 // belongs to the document. Every observation is an ObserverToken: starting one that runs, or stopping one that does
 // not, does nothing.
 class TLWindowController : public VAToolbarWindowController,
+                           public kit::WindowDelegate,
                            public VIInspectionSetProvider,
                            public VUIConnectedFolderResourcePickerDelegate {
     Q_OBJECT
@@ -362,7 +364,19 @@ public:
     void didBeginRecording();
     void didEndRecording();
 
+    // Closing, in order: the closing flag, the inspectors let go, the appearance no longer followed,
+    // "TLWindowControllerWillClose", the busy cursor ended, any edit ended, the content pane told.
     void windowWillClose() override;
+
+    // --- The window's delegate ---
+    // Zoom: the window around the outline's preferred size, its top-left corner kept.
+    QRect windowWillUseStandardFrame(kit::Window& window, const QRect& defaultFrame) override;
+    // Full screen; with "DistractionFreeFullScreenMode" on, both panes go while it lasts (the editor state keeps
+    // them) and the toolbar hides.
+    void windowWillEnterFullScreen(kit::Window& window) override;
+    void windowDidEnterFullScreen(kit::Window& window) override;
+    void windowWillExitFullScreen(kit::Window& window) override;
+    static bool distractionFreeFullScreenMode();
 
 protected:
     void windowWillLoad() override;

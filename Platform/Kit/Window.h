@@ -142,6 +142,11 @@ public:
     bool isFullScreen() const { return QMainWindow::isFullScreen(); }
     void toggleFullScreen(QObject* sender = nullptr);
 
+    // --- Zoom ---
+    // Between the standard frame (the delegate's, else the screen's available area) and the frame the user gave the
+    // window; the top-left corner stays unless the frame would leave the screen.
+    void performZoom(QObject* sender = nullptr);
+
     // The per-event update: validates the visible toolbar items.
     void updateWindow();
 
@@ -181,6 +186,8 @@ private:
     bool m_releasedWhenClosed = false;
     bool m_closing = false;
     bool m_excludedFromWindowsMenu = false;
+    bool m_togglingFullScreen = false;
+    QRect m_userFrame; // before Zoom went to the standard frame
 };
 
 } // namespace kit

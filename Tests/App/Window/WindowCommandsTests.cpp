@@ -13,6 +13,8 @@
 #include "Frameworks/TLModel/TLActionSelection.h"
 #include "Frameworks/TLModel/TLBook.h"
 #include "Frameworks/TLModel/TLEditorState.h"
+#include "Frameworks/TLModel/TLItem.h"
+#include "Frameworks/TLModel/TLModelConstants.h"
 #include "Frameworks/TLModel/TLOutlineSupportedFeatures.h"
 #include "Frameworks/TLView/TLOutlineView.h"
 #include "Frameworks/VeskInspector/VIInspector.h"
@@ -21,6 +23,9 @@
 #include "Frameworks/VeskJS/VJSEnvironment.h"
 #include "Frameworks/VeskStyle/VSStyle.h"
 #include "Frameworks/VeskStyle/VSStyleContext.h"
+#include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/Foundation/Observable.h"
+#include "Platform/Foundation/UserDefaults.h"
 #include "Platform/Kit/Application.h"
 #include "Platform/Kit/Menu.h"
 #include "Platform/Kit/MenuItem.h"
@@ -34,6 +39,7 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -462,6 +468,87 @@ TEST_F(WindowCommandsTest, InspectorFocusGathersFromTheWindow) {
     EXPECT_EQ(window->responderForInspectionSet(), kit::Responder::nearestResponder(window->window()->firstResponder()));
     focus(nullptr);
     EXPECT_EQ(window->responderForInspectionSet(), window->window());
+}
+
+} // namespace
+
+namespace {
+
+// --- The window's delegate ---
+
+TEST_F(WindowCommandsTest, ZoomKeepsTheCornerAndGivesTheOutlineItsPreferredSize) {
+    kit::Window* host = window->window();
+    host->setFrame(QRect(QPoint(40, 30), QSize(900, 600)));
+    settle();
+    TLContentViewController* content = window->tlContentViewController();
+    const QRect before = host->frame();
+    const QRect standard = window->windowWillUseStandardFrame(*host, QRect(0, 0, 1600, 1000));
+    EXPECT_EQ(standard.topLeft(), before.topLeft());
+    const QSize extra = before.size() - content->view()->size();
+    const QSizeF preferred = content->preferredViewSizeForWindowContentSize(QSizeF(QSize(1600, 1000) - extra));
+    EXPECT_EQ(standard.size() - extra, QSize(int(std::ceil(preferred.width())), int(std::ceil(preferred.height()))));
+    EXPECT_TRUE(window->sidebarVisible()) << "the sidebar keeps its width beside the outline";
+}
+
+TEST_F(WindowCommandsTest, DistractionFreeFullScreenHidesBothPanesAndBringsThemBack) {
+    kit::UserDefaults::standard().setValue(QStringLiteral("DistractionFreeFullScreenMode"), true);
+    window->toggleInspectorPanel();
+    settle();
+    ASSERT_TRUE(window->sidebarVisible());
+    ASSERT_FALSE(window->inspectorSplitViewItem()->isCollapsed());
+    ASSERT_TRUE(window->editorState()->isInspectorSidebarVisible());
+    // Counts the times the editor state said a pane was hidden.
+    int stateWrites = 0;
+    const auto hidden = [&](const kit::KeyValueChange&) {
+        if (!window->editorState()->sidebarVisible() || !window->editorState()->isInspectorSidebarVisible())
+            ++stateWrites;
+    };
+    kit::ObserverToken sidebarWrites =
+        kit::observe(window->editorState(), TLEditorStateSidebarVisibleBinding, {}, hidden);
+    kit::ObserverToken inspectorWrites =
+        kit::observe(window->editorState(), TLEditorStateInspectorVisibleBinding, {}, hidden);
+    window->window()->toggleFullScreen();
+    settle();
+    EXPECT_TRUE(window->window()->isFullScreen());
+    EXPECT_TRUE(window->inFullScreen());
+    EXPECT_FALSE(window->isEnteringFullScreen());
+    EXPECT_FALSE(window->sidebarVisible());
+    EXPECT_TRUE(window->inspectorSplitViewItem()->isCollapsed());
+    window->window()->toggleFullScreen();
+    settle();
+    EXPECT_FALSE(window->window()->isFullScreen());
+    EXPECT_FALSE(window->inFullScreen());
+    EXPECT_TRUE(window->sidebarVisible());
+    EXPECT_FALSE(window->inspectorSplitViewItem()->isCollapsed());
+    EXPECT_EQ(stateWrites, 0) << "the editor state kept the panes throughout";
+    kit::UserDefaults::standard().removeValue(QStringLiteral("DistractionFreeFullScreenMode"));
+
+    // Without the preference the panes stay.
+    window->window()->toggleFullScreen();
+    settle();
+    EXPECT_TRUE(window->sidebarVisible());
+    window->window()->toggleFullScreen();
+    settle();
+}
+
+TEST_F(WindowCommandsTest, ClosingTellsInOrderAndEndsTheEdit) {
+    TLOutlineView* view = outlineView();
+    ContentTreeController* tree = window->tlContentViewController()->treeController();
+    tree->setSelectedNodes({tree->firstSelectableNode()});
+    focus(view);
+    QTest::keyClick(view, Qt::Key_Return); // edits the selected row
+    QTest::keyClicks(window->window()->firstResponder(), QStringLiteral(" typed"));
+    const TLItem::Ptr first = document->outline()->rootItem()->children().front(); // outlives the window
+    ASSERT_TRUE(view->isEditing());
+    ASSERT_EQ(document->outline()->rootItem()->children().size(), 2);
+    bool invalidatedFirst = false;
+    kit::ObserverToken token = kit::NotificationCenter::defaultCenter().addObserver(
+        TLWindowControllerWillCloseNotification, window, [&](const kit::Notification&) {
+            invalidatedFirst = window->inspectorRegistry()->isInvalidated() && !window->isObservingWindowAppearance();
+        });
+    window->close();
+    EXPECT_TRUE(invalidatedFirst);
+    EXPECT_EQ(first->displayStringForOutlineColumn(), QStringLiteral("One typed")) << "the edit was ended and kept";
 }
 
 } // namespace

@@ -377,6 +377,10 @@ public:
     void windowDidEnterFullScreen(kit::Window& window) override;
     void windowWillExitFullScreen(kit::Window& window) override;
     static bool distractionFreeFullScreenMode();
+    // The width a resize of the window may reach: not narrower than the window's own minimum plus the shown
+    // sidebar; any size while Alt is held. Applied as the window's minimum width, since a resize cannot be refused.
+    QSize windowWillResizeToSize(kit::Window& window, const QSize& proposedSize);
+    void updateLiveResizeMinimumWidth();
 
 protected:
     void windowWillLoad() override;
@@ -428,6 +432,7 @@ private:
     bool m_completedUpgrade = false;
     bool m_appliedSupportedFeatures = false;
     bool m_calculatingScriptInspectionSet = false;
+    int m_baseMinimumWidth = -1; // the window's own minimum width, before the sidebar's is added
 
     // Observations, each started and stopped as a whole.
     std::vector<kit::ObserverToken> m_documentObservations;    // book outline, document will save

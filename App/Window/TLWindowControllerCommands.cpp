@@ -71,6 +71,7 @@ void TLWindowController::inspectorRegistryDidRevealEmbeddedInspectorFromMenuItem
 void TLWindowController::_splitViewDidResizeSubviews() {
     if (!m_shouldIgnoreWindowResize)
         _saveSplitViewStateWhenIdle();
+    updateLiveResizeMinimumWidth();
     if (sidebarVisible() || !isWindowLoaded())
         return;
     TLOutlineView* view = outlineView();

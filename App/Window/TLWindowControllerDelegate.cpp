@@ -2,7 +2,10 @@
 #include "App/Window/TLWindowController.h"
 
 #include "App/Content/TLContentViewController.h"
+#include "App/Window/TLSidebarViewController.h"
 #include "Frameworks/VeskFoundation/VFPreferenceWrapper.h"
+#include "Platform/Kit/Application.h"
+#include "Platform/Kit/SplitViewController.h"
 #include "Platform/Kit/SplitViewItem.h"
 #include "Platform/Kit/Toolbar.h"
 #include "Platform/Kit/Window.h"
@@ -61,4 +64,36 @@ void TLWindowController::windowWillExitFullScreen(kit::Window&) {
     if (kit::Toolbar* bar = toolbar(); bar && bar->qToolBar())
         bar->qToolBar()->setVisible(bar->isVisible());
     _restoreWindowFrame();
+}
+
+QSize TLWindowController::windowWillResizeToSize(kit::Window& host, const QSize& proposedSize) {
+    if (!isWindowLoaded() || &host != window())
+        return proposedSize;
+    const std::optional<Qt::KeyboardModifiers> modifiers =
+        kit::Application::exists() ? kit::Application::shared().currentEventModifierFlags() : std::nullopt;
+    if (modifiers && modifiers->testFlag(Qt::AltModifier))
+        return proposedSize;
+    if (m_baseMinimumWidth < 0)
+        m_baseMinimumWidth = host.minSize().width();
+    int minimum = m_baseMinimumWidth;
+    if (sidebarVisible()) {
+        TLSidebarViewController* sidebar = sidebarViewController();
+        kit::SplitViewController* split = mainSplitViewController();
+        minimum += (sidebar && sidebar->isViewLoaded() ? sidebar->view()->width() : 0) +
+                   (split ? int(split->dividerThickness()) : 0);
+    }
+    const int current = host.frame().width();
+    const double change = proposedSize.width() - current;
+    const double accepted = m_contentViewController ? m_contentViewController->contentWidthWillResizeByAmount(change)
+                                                    : change;
+    return QSize(std::max(current + int(std::lround(accepted)), minimum), proposedSize.height());
+}
+
+void TLWindowController::updateLiveResizeMinimumWidth() {
+    if (!isWindowLoaded() || m_inFullScreen)
+        return;
+    kit::Window* host = window();
+    // The narrowest width a resize may reach is the answer for a proposed width of nothing.
+    const int minimum = windowWillResizeToSize(*host, QSize(0, host->height())).width();
+    host->setMinimumWidth(minimum > 0 ? minimum : std::max(0, m_baseMinimumWidth));
 }

@@ -41,6 +41,7 @@
 
 #include <cmath>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -488,6 +489,45 @@ TEST_F(WindowCommandsTest, ZoomKeepsTheCornerAndGivesTheOutlineItsPreferredSize)
     const QSizeF preferred = content->preferredViewSizeForWindowContentSize(QSizeF(QSize(1600, 1000) - extra));
     EXPECT_EQ(standard.size() - extra, QSize(int(std::ceil(preferred.width())), int(std::ceil(preferred.height()))));
     EXPECT_TRUE(window->sidebarVisible()) << "the sidebar keeps its width beside the outline";
+}
+
+TEST_F(WindowCommandsTest, LiveResizeKeepsRoomForTheSidebarUnlessAltIsHeld) {
+    kit::Window* host = window->window();
+    // The window's own minimum: what is left with the sidebar hidden (the window's minimum width now includes it).
+    window->hideSidebar();
+    settle();
+    const int base = host->minimumWidth();
+    ASSERT_GT(base, 100);
+    window->showSidebar();
+    settle();
+    const int sidebar = window->sidebarViewController()->view()->width() +
+                        int(window->mainSplitViewController()->dividerThickness());
+    ASSERT_GT(sidebar, 0);
+    struct Case {
+        bool sidebarShown;
+        bool alt;
+        int width;
+    } cases[] = {
+        {true, false, base + sidebar},
+        {true, true, 100},
+        {false, false, base},
+        {false, true, 100},
+    };
+    for (const Case& c : cases) {
+        if (c.sidebarShown)
+            window->showSidebar();
+        else
+            window->hideSidebar();
+        settle();
+        std::optional<kit::CurrentEventScope> event;
+        if (c.alt)
+            event.emplace(Qt::AltModifier);
+        EXPECT_EQ(window->windowWillResizeToSize(*host, QSize(100, 500)), QSize(c.width, 500))
+            << c.sidebarShown << c.alt;
+    }
+    window->showSidebar();
+    settle();
+    EXPECT_EQ(host->minimumWidth(), base + sidebar) << "the window keeps the width while the sidebar shows";
 }
 
 TEST_F(WindowCommandsTest, DistractionFreeFullScreenHidesBothPanesAndBringsThemBack) {

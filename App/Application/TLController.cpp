@@ -19,8 +19,10 @@
 #include "Frameworks/TLModel/TLBook.h"
 #include "Frameworks/TLModel/TLUTI.h"
 #include "Frameworks/TLModel/TLXSLPlugin.h"
+#include "Frameworks/TLModel/TLOutline.h"
 #include "Frameworks/TLView/TLOutlineView.h"
 #include "Frameworks/VeskBase/VBLoadActions.h"
+#include "Frameworks/VeskJS/VJSEnvironment.h"
 #include "Frameworks/VeskJS/VJSSimpleNotificationDelegate.h"
 #include "Frameworks/VeskJS/VJSURLDownloader.h"
 #include "Frameworks/VeskStyle/VSTextAttachment.h"
@@ -66,6 +68,9 @@ const bool keyboardShortcutsRegistered =
 TLController::TLController() {
     initialize();
     VIInspectorRegistry::setDelegate(this);
+    // Scripts of an outline (plug-in actions) run in an environment of its own, named after it.
+    TLOutline::setScriptingEnvironmentCreator(
+        [](TLOutline& outline) { return std::make_shared<VJSEnvironment>(outline.outlineTitle()); });
     m_menu = TLMainMenu::make();
     m_ownedMainMenu.reset(m_menu.mainMenu.data());
     kit::Application::shared().setMainMenu(m_menu.mainMenu);

@@ -67,6 +67,7 @@ TLMainMenu TLMainMenu::make() {
     edit->addItem(tr("Paste"), QStringLiteral("paste:"), QStringLiteral("v"));
     edit->addItem(tr("Select All"), QStringLiteral("selectAll:"), QStringLiteral("a"));
     edit->addSeparatorItem();
+    edit->addItem(tr("Find"), QStringLiteral("focusOnSearch:"), QStringLiteral("f"));
     edit->addItem(tr("Find and Replace…"), QStringLiteral("orderFrontFindPanel:"), QStringLiteral("h"));
     edit->addItem(tr("Find Next"), QStringLiteral("findNext:"), QStringLiteral("g"));
     edit->addItem(tr("Find Previous"), QStringLiteral("findPrevious:"), QStringLiteral("G"));
@@ -113,8 +114,25 @@ TLMainMenu TLMainMenu::make() {
     view->addItem(tr("Notes Inline"), QStringLiteral("displayNotesInline:"));
     view->addItem(tr("Notes in Pane"), QStringLiteral("displayNotesInPane:"));
     view->addSeparatorItem();
-    view->addItem(tr("Sidebar"), QStringLiteral("toggleSidebarVisibility:"));
-    view->addItem(tr("Inspector"), QStringLiteral("toggleInspectorPanel:"));
+    // Titled by their validators as the window's state says ("Hide Sidebar", "Show Inspectors"...).
+    view->addItem(tr("Show Sidebar"), QStringLiteral("toggleSidebarVisibility:"));
+    view->addItem(tr("Show Inspector"), QStringLiteral("toggleInspectorPanel:"));
+    view->addItem(tr("Show Toolbar"), QStringLiteral("toggleDocumentToolbarShown:"));
+    view->addItem(tr("Create Document-Specific Toolbar"), QStringLiteral("toggleDocumentSpecificToolbar:"));
+    view->addSeparatorItem();
+    // Tags are the sidebar tabs' tags.
+    const char* const tabs[] = {"Sections", "Styles", "Filters", "Batch Find"};
+    for (int tag = 0; tag < 4; ++tag)
+        view->addItem(tr(tabs[tag]), QStringLiteral("showSidebarTab:"))->setTag(tag);
+    view->addSeparatorItem();
+    view->addItem(tr("Zoom In"), QStringLiteral("zoomIn:"), QStringLiteral("+"));
+    view->addItem(tr("Zoom Out"), QStringLiteral("zoomOut:"), QStringLiteral("-"));
+    view->addItem(tr("Actual Size"), QStringLiteral("zoomToActualSize:"), QStringLiteral("0"));
+    view->addSeparatorItem();
+    // Titled "Exit Full Screen" by the window while it is full screen.
+    // F11, the desktop's full-screen key.
+    view->addItem(tr("Enter Full Screen"), QStringLiteral("toggleFullScreen:"), QString(QChar(0xF70E)))
+        ->setKeyEquivalentModifierMask({});
     view->addSeparatorItem();
     // Control-Shift arrows: the common desktops keep Control-Alt arrows for switching workspaces.
     const QString down(QChar(0xF701)), up(QChar(0xF700));
@@ -147,6 +165,7 @@ TLMainMenu TLMainMenu::make() {
     kit::MenuItem* newTab = m.windowsMenu->addItem(tr("New Tab"), QStringLiteral("newWindow:"));
     newTab->setAlternate(true);
     newTab->setKeyEquivalentModifierMask(Qt::AltModifier);
+    m.windowsMenu->addItem(tr("Zoom"), QStringLiteral("performZoom:"));
 
     kit::Menu* help = addSubmenu(m.mainMenu, tr("Help"));
     help->addItem(tr("Tandrel Help"), QStringLiteral("showHelp:"), QStringLiteral("?"));

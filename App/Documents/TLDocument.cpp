@@ -729,6 +729,11 @@ TLOutline* TLDocument::outline() const {
     return m_book ? m_book->outline() : nullptr;
 }
 
+VJSEnvironment* TLDocument::scriptingEnvironment() const {
+    TLOutline* current = outline();
+    return current ? current->scriptingEnvironment() : nullptr;
+}
+
 TLItem* TLDocument::rootItem() const {
     return outline() ? outline()->rootItem() : nullptr;
 }

@@ -33,6 +33,7 @@ class TLCollaborationItemMap;
 class TLItem;
 class TLOutline;
 class TLWindowController;
+class VJSEnvironment;
 
 // Recovers from the missing-templates-folder error: option 0 ("Connect Folder…") opens the connected-folders window
 // proposing the templates use, later on the main thread; the save itself is not resumed. Answers true for every option.
@@ -324,6 +325,8 @@ public:
     TLBook* book() const { return m_book.get(); }
     TLOutline* outline() const;
     TLItem* rootItem() const;
+    // The book's outline's script environment; null without a book.
+    VJSEnvironment* scriptingEnvironment() const;
     const QList<std::shared_ptr<TLEditorState>>& importedEditorStates() const { return m_importedEditorStates; }
     void setImportedEditorStates(const QList<std::shared_ptr<TLEditorState>>& states) {
         m_importedEditorStates = states;

@@ -42,6 +42,9 @@ void TLSectionsViewController::loadView() {
     layout->setContentsMargins(0, 0, 0, 0);
     m_outlineView = new TLOutlineView(view);
     m_outlineView->setObjectName(QStringLiteral("SectionsOutlineView"));
+    // The pane shows one column: the column commands go on to the window, which gives them to the outline.
+    m_outlineView->kit::Responder::removeAction(QStringLiteral("addColumn:"));
+    m_outlineView->kit::Responder::removeAction(QStringLiteral("removeColumn:"));
     layout->addWidget(m_outlineView);
     setView(view);
     m_treeController->setOutlineView(m_outlineView);

@@ -102,17 +102,7 @@ TLWindowController::TLWindowController(kit::Window* window, QObject* parent)
     kit::Responder::addAction(QStringLiteral("dismissDocumentInfoBar"), [this](QObject*) { dismissDocumentInfoBar(); });
     kit::Responder::addAction(QStringLiteral("displayDocumentInfoExpanation:"),
                               [this](QObject* sender) { displayDocumentInfoExpanation(sender); });
-    // The Sort Once holder item: the content pane decides, wherever the window's focus is.
-    kit::Responder::addAction(QStringLiteral("doNothing_sortOnce:"), [this](QObject* sender) {
-        if (m_contentViewController)
-            m_contentViewController->doNothing_sortOnce(sender);
-    });
-    addValidator(derivedValidatorName(QStringLiteral("doNothing_sortOnce:"), kit::UserInterfaceItem::Kind::MenuItem),
-                 [this](kit::UserInterfaceItem& item) {
-                     auto* menuItem = dynamic_cast<kit::MenuItem*>(&item);
-                     return m_contentViewController && menuItem &&
-                            m_contentViewController->validateDoNothing_sortOnceMenuItem(*menuItem);
-                 });
+    registerWindowCommands();
     registerCollaborationCommands();
     m_classObservations.push_back(center.addObserver(
         TLSchemaColumnsDidChangeNotification, nullptr,
@@ -381,6 +371,7 @@ void TLWindowController::windowWillLoad() {
 void TLWindowController::windowDidLoad() {
     kit::Window* host = window();
     VAWindowUseExpandedToolbarStyle(host);
+    host->setDelegate(this);
     VAToolbarWindowController::windowDidLoad();
     setEditorState(instantiationSlot() ? instantiationSlot() : nullptr);
     contentSplitViewItem();
@@ -388,10 +379,7 @@ void TLWindowController::windowDidLoad() {
     if (QSplitter* splitView = mainSplitView()) {
         m_windowObservations.push_back(center.addObserver(
             kit::SplitViewDidResizeSubviewsNotification, splitView,
-            [this](const kit::Notification&) {
-                if (!m_shouldIgnoreWindowResize)
-                    _saveSplitViewStateWhenIdle();
-            },
+            [this](const kit::Notification&) { _splitViewDidResizeSubviews(); },
             this));
     }
     m_windowObservations.push_back(center.addObserver(
@@ -1016,9 +1004,15 @@ void TLWindowController::toggleInspectorPanel(QObject* /*sender*/) {
 void TLWindowController::windowWillClose() {
     setIsClosing(true);
     inspectorRegistryWindowWillClose();
+    _stopObservingWindowAppearance();
     kit::NotificationCenter::defaultCenter().post(TLWindowControllerWillCloseNotification, this);
+    if (isWindowLoaded()) {
+        finishedLongOperationForWindow(window());
+        // The window takes the focus itself, which ends any edit (a cell being typed into is kept).
+        window()->commitEditingInResponderChain();
+        window()->makeFirstResponder(nullptr);
+    }
     if (m_contentViewController)
         m_contentViewController->parentWindowWillClose();
-    _stopObservingWindowAppearance();
     VAToolbarWindowController::windowWillClose();
 }

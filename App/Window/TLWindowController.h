@@ -9,6 +9,8 @@
 #include "Frameworks/VeskUI/VUIConnectedFolderResourcePicker.h"
 #include "Platform/Foundation/Error.h"
 #include "Platform/Foundation/ObserverToken.h"
+#include "Platform/Kit/WindowDelegate.h"
+#include "Platform/Text/TextRange.h"
 
 #include <QList>
 #include <QPointer>
@@ -45,6 +47,7 @@ class TLScriptingItemTreeController;
 class TLSectionsViewController;
 class TLSidebarViewController;
 class TLStylesViewController;
+class VJSEnvironment;
 class QDropEvent;
 class QSplitter;
 class QTextEdit;
@@ -60,6 +63,8 @@ class SearchField;
 class SegmentedControl;
 class SplitViewController;
 class SplitViewItem;
+class Toolbar;
+class ToolbarItem;
 class UndoManager;
 class ViewController;
 } // namespace kit
@@ -91,6 +96,7 @@ inline const QString TLJavaScriptInspectorTabIdentifier =
 // belongs to the document. Every observation is an ObserverToken: starting one that runs, or stopping one that does
 // not, does nothing.
 class TLWindowController : public VAToolbarWindowController,
+                           public kit::WindowDelegate,
                            public VIInspectionSetProvider,
                            public VUIConnectedFolderResourcePickerDelegate,
                            public VAFindControllerTarget,
@@ -363,6 +369,69 @@ public:
     void toggleSidebarVisibility(QObject* sender = nullptr);
     void toggleInspectorPanel(QObject* sender = nullptr);
 
+    // --- Menu and toolbar validation: window commands, and the content pane's commands wherever the focus is ---
+    bool validateMenuItem(kit::MenuItem& item) override;
+    bool validateToolbarItem(kit::ToolbarItem& item) override;
+    bool validateAction(const QString& action);
+    // The View menu's pane and toolbar items, titled by the state they would change.
+    bool validateToggleSidebarVisibilityMenuItem(kit::MenuItem& item);
+    bool validateToggleInspectorPanelMenuItem(kit::MenuItem& item);
+    bool validateToggleDocumentToolbarShownMenuItem(kit::MenuItem& item);
+    bool validateToggleDocumentSpecificToolbarMenuItem(kit::MenuItem& item);
+    bool validateToggleSidebarVisibilityToolbarItem(kit::ToolbarItem& item);
+    // The tree controller the heading commands act on: the content pane's while the content pane holds the
+    // keyboard focus; none otherwise (the sections pane takes no heading commands).
+    ContentTreeController* treeControllerTarget();
+    // Whether the view is, or holds, the window's first responder.
+    bool holdsFirstResponder(const QWidget* view);
+
+    // --- Forwarded to the content pane ---
+    void makeOutlineViewFirstResponder();
+    // The note text view now editing, or none.
+    QWidget* editNoteAndSelectRange(kit::TextRange range);
+
+    // --- Window commands ---
+    // Shows the sidebar when it is hidden (and may be shown), then the tab of the sender's tag.
+    void showSidebarTab(QObject* sender);
+    void showSidebar();
+    void hideSidebar();
+    void hideInspectors();
+    void inspectorRegistryDidRevealEmbeddedInspectorFromMenuItem(QObject* sender);
+    void toggleDocumentToolbarShown(QObject* sender);
+    void toggleDocumentSpecificToolbar(QObject* sender);
+    // The next zoom level up or down (levels within 0.005 of the scale count as the scale), or actual size.
+    void zoomIn(QObject* sender);
+    void zoomOut(QObject* sender);
+    void zoomToActualSize(QObject* sender);
+    // Starts or ends the live search; a beep without a search field.
+    void focusOnSearch(QObject* sender);
+    bool _canFocusOnSearchField() const;
+    // The outline's zoom factor (the content pane applies it); the toolbar's items follow.
+    void _setViewScale(double scale);
+    // The window's toolbar is the document's own (kept in its editor state).
+    bool hasDocumentSpecificToolbar() const;
+    void setHasDocumentSpecificToolbar(bool hasToolbar);
+    // A split view resize: the split state is saved when idle, and a hidden sidebar hands the focus to the outline.
+    void _splitViewDidResizeSubviews();
+
+    // --- Debugging commands ---
+    void forceAutosave(QObject* sender);
+    void logGeometry(QObject* sender);
+    void logXMLRepresentation(QObject* sender);
+
+    // --- Inspection set, scripting environment and plug-in actions ---
+    // Where the window's inspection set is gathered from: the window while an inspector holds the focus (or
+    // nothing does), else the first responder.
+    kit::Responder* responderForInspectionSet();
+    // The document's script environment; none without a document.
+    VJSEnvironment* scriptingEnvironment() const;
+    bool isCalculatingInspectionSetForScriptValidation() const { return m_calculatingScriptInspectionSet; }
+    // The hooks of a plug-in toolbar item: its environment while a document is attached, its arguments (one action
+    // selection of the window's inspection set, or none), and its outcome (an error shown as a sheet).
+    VJSEnvironment* toolbarScriptingEnvironment(kit::Toolbar* toolbar) const;
+    QList<std::any> toolbarArgumentsForPlugInAction(QObject* plugInAction);
+    void toolbarDidPerformAction(QObject* plugInAction, const kit::Error* error);
+
     // --- Audio recording ---
     // The title-bar accessory that shows a recording (made on first use and kept) and its bar.
     RecordingBarViewController* recordingBarViewController();
@@ -407,7 +476,23 @@ public:
     }
     bool isObservingCollaborationSelection() const { return m_collaborationSelectionObservation.isActive(); }
 
+    // Closing, in order: the closing flag, the inspectors let go, the appearance no longer followed,
+    // "TLWindowControllerWillClose", the busy cursor ended, any edit ended, the content pane told.
     void windowWillClose() override;
+
+    // --- The window's delegate ---
+    // Zoom: the window around the outline's preferred size, its top-left corner kept.
+    QRect windowWillUseStandardFrame(kit::Window& window, const QRect& defaultFrame) override;
+    // Full screen; with "DistractionFreeFullScreenMode" on, both panes go while it lasts (the editor state keeps
+    // them) and the toolbar hides.
+    void windowWillEnterFullScreen(kit::Window& window) override;
+    void windowDidEnterFullScreen(kit::Window& window) override;
+    void windowWillExitFullScreen(kit::Window& window) override;
+    static bool distractionFreeFullScreenMode();
+    // The width a resize of the window may reach: not narrower than the window's own minimum plus the shown
+    // sidebar; any size while Alt is held. Applied as the window's minimum width, since a resize cannot be refused.
+    QSize windowWillResizeToSize(kit::Window& window, const QSize& proposedSize);
+    void updateLiveResizeMinimumWidth();
 
 protected:
     void windowWillLoad() override;
@@ -422,6 +507,7 @@ private:
     void registerCollaborationCommands();
     void stopObservingCollaboration();
     void presentCollaborationError(const kit::Error& error);
+    void registerWindowCommands();
     void observeEditorStateKey(const QString& key);
     void editorStateValueChanged(const QString& key);
     void appearanceDidChange();
@@ -464,6 +550,8 @@ private:
     bool m_shouldIgnoreWindowResize = true;
     bool m_completedUpgrade = false;
     bool m_appliedSupportedFeatures = false;
+    bool m_calculatingScriptInspectionSet = false;
+    int m_baseMinimumWidth = -1; // the window's own minimum width, before the sidebar's is added
 
     // Observations, each started and stopped as a whole.
     std::vector<kit::ObserverToken> m_documentObservations;    // book outline, document will save

@@ -339,21 +339,6 @@ void TLWindowController::makeInspectorRegistry() {
         controller->setInspectorWidth(m_inspectorRegistry->inspectorWidth());
 }
 
-void TLWindowController::addInspectedObjects(VIInspectionSet& set) {
-    if (m_outlineInvalid)
-        return;
-    TLOutline* current = outline();
-    if (set.isEmpty() && current && current->baseStyle())
-        set.addObject(current->baseStyle().get());
-    if (document()) {
-        set.addObjectPointer(m_book);
-        set.addObjectPointer(current);
-        set.addObjectPointer(m_editorState.get());
-        set.addObjectPointer(this);
-    }
-    set.addObjectsFromProvider(m_contentViewController.data());
-}
-
 void TLWindowController::attachInspectorContainer(TLInspectorContainerViewController& container) {
     if (container.isViewLoaded())
         container.view()->setPalette(QPalette()); // follows the window's look

@@ -259,6 +259,23 @@ void TLOutline::setSupportedFeatures(const std::shared_ptr<TLOutlineSupportedFea
                    features ? features : TLOutlineSupportedFeatures::tloutlineSupportedFeatures());
 }
 
+namespace {
+TLOutline::ScriptingEnvironmentCreator& scriptingEnvironmentCreator() {
+    static TLOutline::ScriptingEnvironmentCreator creator;
+    return creator;
+}
+} // namespace
+
+void TLOutline::setScriptingEnvironmentCreator(ScriptingEnvironmentCreator creator) {
+    scriptingEnvironmentCreator() = std::move(creator);
+}
+
+VJSEnvironment* TLOutline::scriptingEnvironment() {
+    if (!m_scriptingEnvironment && scriptingEnvironmentCreator())
+        m_scriptingEnvironment = scriptingEnvironmentCreator()(*this);
+    return m_scriptingEnvironment.get();
+}
+
 void TLOutline::updateSupportedFeaturesWithNewFileType(const QString& fileType) {
     setSupportedFeatures(TLOutlineSupportedFeatures::supportedFeaturesForFileType(fileType));
 }

@@ -30,6 +30,7 @@ class VSStyleAttribute;
 class VSStyleContext;
 class TLEditorState;
 class VFXMLElement;
+class VJSEnvironment;
 namespace kit {
 class Error;
 class TextAttachment;
@@ -96,6 +97,18 @@ public:
     const std::shared_ptr<TLOutlineSupportedFeatures>& supportedFeatures() const { return m_features; }
     void setSupportedFeatures(const std::shared_ptr<TLOutlineSupportedFeatures>& features);
     void updateSupportedFeaturesWithNewFileType(const QString& fileType);
+
+    // --- Scripting
+    // The application makes each outline's script environment, on first use, through this creator.
+    using ScriptingEnvironmentCreator = std::function<std::shared_ptr<VJSEnvironment>(TLOutline& outline)>;
+    static void setScriptingEnvironmentCreator(ScriptingEnvironmentCreator creator);
+    // The outline's environment, made now when none was yet; null without a creator.
+    VJSEnvironment* scriptingEnvironment();
+    // The environment when one was made or set; never makes one.
+    VJSEnvironment* scriptingEnvironmentIfConfigured() const { return m_scriptingEnvironment.get(); }
+    void setScriptingEnvironment(std::shared_ptr<VJSEnvironment> environment) {
+        m_scriptingEnvironment = std::move(environment);
+    }
     // The style attributes that styled text pasted into an outline with limited (or no) styling keeps. The
     // limited form (OPML) stores text only, so none by default: what a file cannot keep is not shown.
     const QSet<const VSStyleAttribute*>& limitedStylingAttributes() const { return m_limitedStylingAttributes; }
@@ -238,6 +251,7 @@ private:
     std::unique_ptr<TLSchema> m_schema;
     TLItem::Ptr m_root;
     std::shared_ptr<TLOutlineSupportedFeatures> m_features;
+    std::shared_ptr<VJSEnvironment> m_scriptingEnvironment; // made by the creator, which knows the type
     QSet<const VSStyleAttribute*> m_limitedStylingAttributes;
     bool m_isEditable = true;
     bool m_isValid = true;

@@ -42,6 +42,9 @@ public:
     // The rows of the node's children when it is expanded; empty otherwise.
     QList<TLOutlineRow*> childrenIfExpanded() const;
 
+    // Logs the row's place and height, then those of its shown children, indented by depth (a debugging aid).
+    void logGeometry(int depth = 0) const;
+
     // The row's style or its values changed: drop its measured height and redraw.
     void styleChanged();
     void layoutChanged();

@@ -3233,6 +3233,33 @@ void TLOutlineRow::recursivelyUpdateHighlightForSelectedStyles(const QList<std::
     view->viewport()->update();
 }
 
+void TLOutlineRow::logGeometry(int depth) const {
+    TLItemTreeNode* n = node();
+    const QString indent(depth * 2, QLatin1Char(' '));
+    const int index = n ? m_view->rowForNode(n) : -1;
+    if (index < 0) {
+        qInfo().noquote() << indent + QStringLiteral("root: %1 rows shown, content height %2")
+                                          .arg(m_view->numberOfRows())
+                                          .arg(m_view->viewport()->height());
+    } else {
+        const QRectF frame = m_view->rectOfRow(index);
+        qInfo().noquote() << indent + QStringLiteral("row %1 \"%2\": x %3 y %4 width %5 height %6%7")
+                                          .arg(index)
+                                          .arg(m_item ? m_item->identifier() : QString())
+                                          .arg(frame.x())
+                                          .arg(frame.y())
+                                          .arg(frame.width())
+                                          .arg(heightForAllComponents())
+                                          .arg(isExpanded() ? QStringLiteral(", expanded") : QString());
+    }
+    // The root shows its children whatever its own expansion says.
+    if (!n || (index >= 0 && !isExpanded()))
+        return;
+    for (TLItemTreeNode* child : n->childNodes())
+        if (const TLOutlineRow* row = m_view->rowForNode(child, true))
+            row->logGeometry(depth + 1);
+}
+
 void TLOutlineRow::styleChanged() {
     layoutChanged();
 }

@@ -6,6 +6,7 @@
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/PropertyList.h"
+#include "Platform/Kit/Application.h"
 #include "Platform/Kit/Window.h"
 #include "Platform/Kit/WindowController.h"
 
@@ -36,6 +37,28 @@ VIInspectorRegistry::VIInspectorRegistry(const ControllerFactory& defaultControl
 }
 
 VIInspectorRegistry::~VIInspectorRegistry() = default;
+
+VIInspectorRegistry* VIInspectorRegistry::inspectorRegistryForMainWindow() {
+    if (!kit::Application::exists())
+        return nullptr;
+    kit::Window* main = kit::Application::shared().mainWindow();
+    return main ? inspectorRegistryForWindow(main) : nullptr;
+}
+
+std::shared_ptr<kit::Bundle> VIInspectorRegistry::bundle() {
+    static const std::shared_ptr<kit::Bundle> frame = [] {
+        Q_INIT_RESOURCE(VeskInspectorBundle);
+        return kit::Bundle::bundleWithPath(QStringLiteral(":/VeskInspector"));
+    }();
+    return frame;
+}
+
+bool VIInspectorRegistry::hasSingleInspector() const {
+    size_t count = 0;
+    for (const auto& controller : m_controllers)
+        count += controller->inspectors().size();
+    return count == 1;
+}
 
 const QVariant& VIInspectorRegistry::mainBundleInspectorList() {
     static const QVariant list = [] {

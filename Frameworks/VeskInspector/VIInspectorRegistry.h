@@ -16,6 +16,7 @@ class VIInspector;
 class VIInspectorController;
 class VIInspectorRegistry;
 namespace kit {
+class Bundle;
 class Responder;
 class Window;
 } // namespace kit
@@ -59,6 +60,10 @@ public:
     static void setDelegate(VIInspectorRegistryDelegate* delegate);
     // The window's registry, as the delegate answers; null without a delegate.
     static VIInspectorRegistry* inspectorRegistryForWindow(kit::Window* window);
+    // The registry of the application's main window; null without one.
+    static VIInspectorRegistry* inspectorRegistryForMainWindow();
+    // The frame's own resources: the string table "VeskInspector" holds the inspector menu titles.
+    static std::shared_ptr<kit::Bundle> bundle();
     // Updates the inspectors of the window's registry; nothing when the delegate gives none.
     static void updateInspectorForWindow(kit::Window* window);
     // What the window's controller calls an inspected object among the objects an inspector shows; empty when
@@ -81,6 +86,8 @@ public:
     void loadInspectorList(const QVariant& inspectorList);
 
     std::vector<VIInspectorController*> controllers() const;
+    // Exactly one inspector in all the controllers (menus then speak of "the Inspector").
+    bool hasSingleInspector() const;
     VIInspectorController* addController(std::unique_ptr<VIInspectorController> controller);
     double inspectorWidth() const { return m_inspectorWidth; }
     void setInspectorWidth(double width) { m_inspectorWidth = width; }

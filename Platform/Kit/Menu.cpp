@@ -257,7 +257,15 @@ MenuItem* Menu::findKeyEquivalent(const QKeySequence& key) {
 bool Menu::performKeyEquivalent(const QKeySequence& key) {
     if (key.isEmpty())
         return false;
-    const QPointer<MenuItem> item = findKeyEquivalent(key);
+    QPointer<MenuItem> item = findKeyEquivalent(key);
+    // A symbol typed with Shift ("+" is Shift-= on many layouts) is the symbol's own equivalent, as the character
+    // typed decides; letters and the named keys keep Shift as part of the equivalent.
+    const QKeyCombination combination = key[0];
+    const int code = int(combination.key());
+    const bool symbol = code < 0x01000000 && !(code >= Qt::Key_A && code <= Qt::Key_Z) && code != Qt::Key_Space;
+    if (!item && symbol && combination.keyboardModifiers().testFlag(Qt::ShiftModifier))
+        item = findKeyEquivalent(
+            QKeySequence(QKeyCombination(combination.keyboardModifiers() & ~Qt::ShiftModifier, combination.key())));
     if (!item)
         return false;
     Menu* owner = item->menu();

@@ -89,6 +89,8 @@ public:
     // An action-derived validator ("validateShareToolbarItem:"), asked before the kind's validator.
     void addValidator(const QString& validatorName, Validator validator);
     bool hasValidator(const QString& validatorName) const;
+    // The validator added under that name; empty when none was.
+    Validator validatorNamed(const QString& validatorName) const { return m_validators.value(validatorName); }
     // "validate" + action with its first letter capitalised and colon dropped + "MenuItem:" / "ToolbarItem:";
     // a leading underscore stays in front.
     static QString derivedValidatorName(const QString& action, UserInterfaceItem::Kind kind);

@@ -1,5 +1,6 @@
 #include "Platform/Kit/Window.h"
 
+#include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/UndoManager.h"
@@ -59,6 +60,14 @@ Window::Window(QWidget* parent)
     Responder::addAction(QStringLiteral("toggleToolbarShown:"),
                          [this](QObject* sender) { toggleToolbarShown(sender); });
     Responder::addAction(QStringLiteral("toggleFullScreen:"), [this](QObject* sender) { toggleFullScreen(sender); });
+    addValidator(derivedValidatorName(QStringLiteral("toggleFullScreen:"), UserInterfaceItem::Kind::MenuItem),
+                 [this](UserInterfaceItem& item) {
+                     if (auto* menuItem = qobject_cast<MenuItem*>(item.itemObject()))
+                         menuItem->setTitle(isFullScreen() ? localized(QStringLiteral("Exit Full Screen"))
+                                                           : localized(QStringLiteral("Enter Full Screen")));
+                     return true;
+                 });
+    Responder::addAction(QStringLiteral("performZoom:"), [this](QObject* sender) { performZoom(sender); });
     Responder::addAction(QStringLiteral("makeKeyAndOrderFront:"),
                          [this](QObject* sender) { makeKeyAndOrderFront(sender); });
     Responder::addAction(QStringLiteral("performMiniaturize:"), [this](QObject* sender) { miniaturize(sender); });
@@ -544,10 +553,40 @@ void Window::setAttachedSheet(Window* sheet) {
 // --- Full screen ---
 
 void Window::toggleFullScreen(QObject* /*sender*/) {
-    if (isFullScreen())
-        showNormal();
-    else
+    if (m_togglingFullScreen)
+        return;
+    m_togglingFullScreen = true;
+    const bool entering = !isFullScreen();
+    if (m_delegate) {
+        if (entering)
+            m_delegate->windowWillEnterFullScreen(*this);
+        else
+            m_delegate->windowWillExitFullScreen(*this);
+    }
+    if (entering)
         showFullScreen();
+    else
+        showNormal();
+    m_togglingFullScreen = false;
+}
+
+void Window::performZoom(QObject* /*sender*/) {
+    const QScreen* display = screen();
+    const QRect available = display ? display->availableGeometry() : frame();
+    QRect standard = m_delegate ? m_delegate->windowWillUseStandardFrame(*this, available) : available;
+    // Never larger than the screen, and moved back onto it when it would leave it.
+    standard.setSize(standard.size().boundedTo(available.size()));
+    if (standard.right() > available.right())
+        standard.moveRight(available.right());
+    if (standard.bottom() > available.bottom())
+        standard.moveBottom(available.bottom());
+    if (frame() == standard && m_userFrame.isValid()) {
+        setFrame(m_userFrame);
+        m_userFrame = {};
+        return;
+    }
+    m_userFrame = frame();
+    setFrame(standard);
 }
 
 void Window::updateWindow() {
@@ -583,6 +622,13 @@ void Window::changeEvent(QEvent* event) {
         const bool wasFull = static_cast<QWindowStateChangeEvent*>(event)->oldState() & Qt::WindowFullScreen;
         const bool isFull = windowState() & Qt::WindowFullScreen;
         if (wasFull != isFull) {
+            // A change the window manager made was not announced by toggleFullScreen.
+            if (m_delegate && !m_togglingFullScreen) {
+                if (isFull)
+                    m_delegate->windowWillEnterFullScreen(*this);
+                else
+                    m_delegate->windowWillExitFullScreen(*this);
+            }
             if (m_delegate) {
                 if (isFull)
                     m_delegate->windowDidEnterFullScreen(*this);

@@ -161,6 +161,10 @@ public:
     QTabBar* tabBar() const { return m_tabBar; }
     // The user's wish for new windows (WindowTabbingPreferenceKey in the user defaults).
     static WindowUserTabbingPreference userTabbingPreference();
+    // --- Zoom ---
+    // Between the standard frame (the delegate's, else the screen's available area) and the frame the user gave the
+    // window; the top-left corner stays unless the frame would leave the screen.
+    void performZoom(QObject* sender = nullptr);
 
     // The per-event update: validates the visible toolbar items.
     void updateWindow();
@@ -210,6 +214,8 @@ private:
     bool m_releasedWhenClosed = false;
     bool m_closing = false;
     bool m_excludedFromWindowsMenu = false;
+    bool m_togglingFullScreen = false;
+    QRect m_userFrame; // before Zoom went to the standard frame
 };
 
 } // namespace kit

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QRect>
+
 namespace kit {
 
 class UndoManager;
@@ -18,8 +20,14 @@ public:
     virtual void windowDidResignMain(Window& /*window*/) {}
     virtual void windowDidResize(Window& /*window*/) {}
     virtual void windowDidMove(Window& /*window*/) {}
+    // Told before the window goes full screen or back, with the change already under way: asking for full screen
+    // again from here does nothing.
+    virtual void windowWillEnterFullScreen(Window& /*window*/) {}
+    virtual void windowWillExitFullScreen(Window& /*window*/) {}
     virtual void windowDidEnterFullScreen(Window& /*window*/) {}
     virtual void windowDidExitFullScreen(Window& /*window*/) {}
+    // The frame Zoom gives the window; the default is the screen's available area.
+    virtual QRect windowWillUseStandardFrame(Window& /*window*/, const QRect& defaultFrame) { return defaultFrame; }
     // The undo manager of the window's Undo and Redo; none lets the window ask its controller.
     virtual UndoManager* windowWillReturnUndoManager(Window& /*window*/) { return nullptr; }
 };

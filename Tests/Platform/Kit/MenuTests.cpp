@@ -160,6 +160,23 @@ TEST_F(MenuTest, KeyEquivalentsMatchOnlyVisibleEnabledItems) {
     EXPECT_EQ(file->title(), QStringLiteral("File"));
 }
 
+TEST_F(MenuTest, ShiftedSymbolsMatchTheirOwnEquivalentButShiftedLettersAndArrowsDoNot) {
+    delegate.handle(QStringLiteral("zoomIn:"));
+    delegate.handle(QStringLiteral("expand:"));
+    delegate.handle(QStringLiteral("save:"));
+    Menu bar;
+    auto* view = new Menu;
+    bar.addItem(QStringLiteral("View"), {})->setSubmenu(view);
+    view->addItem(QStringLiteral("Zoom In"), QStringLiteral("zoomIn:"), QStringLiteral("+"));
+    view->addItem(QStringLiteral("Expand"), QStringLiteral("expand:"), QString(QChar(0xF701)));
+    view->addItem(QStringLiteral("Save"), QStringLiteral("save:"), QStringLiteral("s"));
+    // "+" typed as Shift-=: the key event says Shift and Plus.
+    EXPECT_TRUE(bar.performKeyEquivalent(QKeySequence(Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_Plus)));
+    EXPECT_FALSE(bar.performKeyEquivalent(QKeySequence(Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_Down)));
+    EXPECT_FALSE(bar.performKeyEquivalent(QKeySequence(Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_S)));
+    EXPECT_EQ(delegate.performed, QStringList{QStringLiteral("zoomIn:")});
+}
+
 TEST_F(MenuTest, ADelegateWithoutTheKeyEquivalentIsNotFilled) {
     struct Lazy : MenuDelegate {
         int updates = 0;

@@ -31,17 +31,6 @@ const QString TakePrefixAndSuffixAction = QStringLiteral("takePrefixAndSuffixFro
 const QString ToggleContinuesAction = QStringLiteral("toggleContinuesAcrossParentsHeading:");
 const QString ToggleSkipsAction = QStringLiteral("toggleSkipsNonmatchingHeading:");
 
-// Both scrollers of the palette take the table's background.
-// TODO(lead): SidebarScrollView::setScrollerBackgroundColor once the sidebar's scroll view has it.
-void setScrollerBackgroundColor(kit::ScrollView& scrollView, const QColor& color) {
-    for (QScrollBar* bar : {scrollView.verticalScrollBar(), scrollView.horizontalScrollBar()}) {
-        QPalette palette = bar->palette();
-        palette.setColor(QPalette::Window, color);
-        palette.setColor(QPalette::Base, color);
-        bar->setPalette(palette);
-    }
-}
-
 kit::Appearance effectiveAppearance() {
     return kit::Application::exists() ? kit::Application::shared().effectiveAppearance() : kit::Appearance::Light;
 }
@@ -77,7 +66,7 @@ double TLStylePaletteController::scrollBarInset() {
 
 // --- Outlets
 
-void TLStylePaletteController::setStylePaletteScrollView(kit::ScrollView* scrollView) {
+void TLStylePaletteController::setStylePaletteScrollView(SidebarScrollView* scrollView) {
     if (scrollView == m_scrollView)
         return;
     m_scrollView = scrollView;
@@ -92,7 +81,7 @@ void TLStylePaletteController::setStylePaletteScrollView(kit::ScrollView* scroll
     table->setColumnWidth(imageColumn(), table->columnWidth(imageColumn()) + int(imageInset()));
     table->setColumnWidth(checkboxColumn(), table->columnWidth(checkboxColumn()) + int(scrollBarInset()));
     if (backgroundColor().isValid())
-        setScrollerBackgroundColor(*scrollView, backgroundColor());
+        scrollView->setScrollerBackgroundColor(backgroundColor());
 }
 
 void TLStylePaletteController::setActionPopUp(kit::PopUpButton* popUp) {
@@ -130,7 +119,7 @@ void TLStylePaletteController::actionPopUpWillPopUp() {
 void TLStylePaletteController::setBackgroundColor(const QColor& color) {
     VSStylePaletteController::setBackgroundColor(color);
     if (m_scrollView)
-        setScrollerBackgroundColor(*m_scrollView, color);
+        m_scrollView->setScrollerBackgroundColor(color);
 }
 
 QFont TLStylePaletteController::titleFont() const {

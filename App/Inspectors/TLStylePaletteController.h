@@ -1,5 +1,6 @@
 #pragma once
 
+#include "App/Window/SidebarScrollView.h"
 #include "Frameworks/VeskStyle/Inspectors/VSStylePaletteController.h"
 #include "Platform/Foundation/ObserverToken.h"
 #include "Platform/Kit/PopUpButton.h"
@@ -29,9 +30,9 @@ public:
     static double imageInset();
     static double scrollBarInset();
 
-    kit::ScrollView* stylePaletteScrollView() const { return m_scrollView; }
+    SidebarScrollView* stylePaletteScrollView() const { return m_scrollView; }
     // Shows the table in the scroll view (row height 19, full width, double click edits).
-    void setStylePaletteScrollView(kit::ScrollView* scrollView);
+    void setStylePaletteScrollView(SidebarScrollView* scrollView);
     kit::PopUpButton* actionPopUp() const { return m_actionPopUp; }
     // A borderless pull-down whose menu is made anew from the action menu each time it opens.
     void setActionPopUp(kit::PopUpButton* popUp);
@@ -79,7 +80,7 @@ protected:
 private:
     void changeAlignment(long alignment, const char* undoName);
 
-    QPointer<kit::ScrollView> m_scrollView;
+    QPointer<SidebarScrollView> m_scrollView;
     QPointer<kit::PopUpButton> m_actionPopUp;
     kit::ObserverToken m_popUpObservation;
     TLStylePaletteListener* m_listener = nullptr; // weak: the window controller

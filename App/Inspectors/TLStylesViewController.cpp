@@ -1,5 +1,7 @@
 #include "App/Inspectors/TLStylesViewController.h"
 
+#include "App/Window/SidebarScrollView.h"
+
 #include "Frameworks/TLModel/TLOutline.h"
 #include "Frameworks/VeskStyle/VSStyleContext.h"
 #include "Platform/Foundation/Bundle.h"
@@ -32,7 +34,7 @@ void TLStylesViewController::registerScene() {
 }
 
 QImage TLStylesViewController::tabImage() const {
-    return sidebarTabImage(QStringLiteral("draw-brush"));
+    return sidebarTabImage(QStringLiteral("paintbrush"));
 }
 
 QString TLStylesViewController::title() const {
@@ -45,8 +47,7 @@ void TLStylesViewController::loadView() {
     auto* layout = new QVBoxLayout(view);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    // TODO(lead): the sidebar's own scroll view (SidebarScrollView) once it has scroller colours.
-    auto* scrollView = new kit::ScrollView(view);
+    auto* scrollView = new SidebarScrollView(view);
     scrollView->setObjectName(QStringLiteral("StylePaletteScrollView"));
     scrollView->setFrameShape(QFrame::NoFrame);
     layout->addWidget(scrollView, 1);

@@ -226,7 +226,7 @@ TEST(StylePalette, TheTableShowsTheListAndItsCheckBoxesApplyTheStyle) {
     auto rowA = VSStyle::create(f.outline.styleContext());
     auto rowB = VSStyle::create(f.outline.styleContext());
     rowA->addInheritedStyle(f.named[0]);
-    kit::ScrollView scroll;
+    SidebarScrollView scroll;
     f.palette.setStylePaletteScrollView(&scroll);
     scroll.resize(220, 200);
     scroll.show();

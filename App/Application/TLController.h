@@ -151,6 +151,8 @@ protected:
     std::unique_ptr<VAAboutPanelController> makeAboutPanelController() override;
 
 private:
+    // The sharing services File > Share and the Share button offer.
+    static void registerSharingServices();
     void replyToOpenOrPrint(bool success);
     bool makeKeyboardShortcutsWindowController();
     void addPluginHelpItems();

@@ -1,5 +1,7 @@
 #include "App/Documents/TLDocument.h"
 
+#include "Frameworks/VeskFoundation/VFUndoManagerExtras.h"
+
 #include "App/Application/TLErrorDomain.h"
 #include "App/Content/ContentTreeController.h"
 #include "App/Documents/TLDocumentController.h"
@@ -1128,4 +1130,24 @@ bool TLDocument::shouldLoadFile(const QString& fileName, const QString& fileVers
     alert.addButtonWithTitle(kit::localized(QStringLiteral("Open File")));
     alert.addButtonWithTitle(kit::localized(QStringLiteral("Cancel")));
     return alert.runModal() == kit::ModalResponse::AlertFirstButton;
+}
+
+// --- Undo registration for scripts ---
+
+bool TLDocument::scriptIsUndoEnabled() const {
+    const kit::UndoManager* manager = undoManager();
+    return !manager || manager->isUndoRegistrationEnabled();
+}
+
+void TLDocument::setScriptIsUndoEnabled(bool enabled) {
+    kit::UndoManager* manager = undoManager();
+    if (!manager || manager->isUndoRegistrationEnabled() == enabled)
+        return;
+    if (enabled) {
+        manager->enableUndoRegistration();
+        return;
+    }
+    endAnyOpenUndoGroups();
+    manager->removeAllActions();
+    manager->disableUndoRegistration();
 }

@@ -310,6 +310,12 @@ public:
     void prepareForScripting() override;
     int supportedFeaturesType() const override;
 
+    // --- Undo registration as scripts switch it ---
+    bool scriptIsUndoEnabled() const;
+    // Off: ends open undo groups, forgets every undo step and stops registering; on: registers again (once).
+    // Nothing when the registration already is as asked.
+    void setScriptIsUndoEnabled(bool enabled);
+
     // --- State the save panels, close, recording and scripting keep in the document ---
     bool savingAsTemplate() const { return m_savingAsTemplate; }
     void setSavingAsTemplate(bool value) { m_savingAsTemplate = value; }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Frameworks/VeskAppKit/VAContextPopUpButton.h"
 #include "Frameworks/VeskAppKit/VAToolbarWindowController.h"
 #include "Frameworks/VeskInspector/VIInspectionSet.h"
 #include "Frameworks/VeskUI/VUIConnectedFolderResourcePicker.h"
@@ -42,6 +43,7 @@ class QWidget;
 namespace kit {
 class Error;
 class Menu;
+class MenuItem;
 class PopUpButton;
 class SearchField;
 class SegmentedControl;
@@ -78,6 +80,7 @@ inline const QString TLJavaScriptInspectorTabIdentifier =
 // belongs to the document. Every observation is an ObserverToken: starting one that runs, or stopping one that does
 // not, does nothing.
 class TLWindowController : public VAToolbarWindowController,
+                           public VAContextPopUpButtonDelegate,
                            public VIInspectionSetProvider,
                            public VUIConnectedFolderResourcePickerDelegate {
     Q_OBJECT
@@ -282,6 +285,67 @@ public:
     kit::PopUpButton* scalePopUpButton() const;
     void setScalePopUpButton(kit::PopUpButton* popUp);
 
+    // --- Toolbar ---
+    // Made only once the window has its editor state; a document-specific toolbar has a new identifier each time
+    // and is never autosaved (its configuration lives in the editor state).
+    void createToolbar() override;
+    QString toolbarIdentifier() const override;
+    bool shouldAutosaveToolbarConfiguration() const override;
+    QVariantMap toolbarConfigurationDictionary() const override;
+    kit::Toolbar::DisplayMode defaultToolbarDisplayMode() const override { return kit::Toolbar::DisplayMode::IconOnly; }
+    kit::ToolbarItem* makeToolbarItem(const QString& identifier) override;
+    kit::ToolbarItem* itemForItemIdentifier(kit::Toolbar& toolbar, const QString& identifier,
+                                            bool willBeInserted) override;
+    QStringList defaultItemIdentifiers(kit::Toolbar& toolbar) override;
+    void toolbarWillAddItem(kit::Toolbar& toolbar, kit::ToolbarItem& item) override;
+    void toolbarDidRemoveItem(kit::Toolbar& toolbar, kit::ToolbarItem& item) override;
+    void toolbarDidMoveItem(kit::Toolbar& toolbar) override;
+    void toolbarDidSetVisible(kit::Toolbar& toolbar, bool visible) override;
+    void toolbarDidSetDisplayMode(kit::Toolbar& toolbar, kit::Toolbar::DisplayMode mode) override;
+    void toolbarDidSetSizeMode(kit::Toolbar& toolbar, kit::Toolbar::SizeMode mode) override;
+    // Rebuilds the pop-up items for the new size (the base is not called).
+    void toolbarWillSetSizeMode(kit::Toolbar& toolbar, kit::Toolbar::SizeMode mode) override;
+    bool scriptToolbarItemShouldExecute(kit::ToolbarItem& item) override;
+    // Closes the undo group a script item left open (naming it "Script <label>") and turns undo registration back
+    // on in every document where the script left it off.
+    void scriptToolbarItemFinishedExecuting(kit::ToolbarItem& item) override;
+    // The document-specific toolbar: on, it starts from the three default items and opens the customisation
+    // palette; while a palette runs, switching only beeps.
+    bool hasDocumentSpecificToolbar() const;
+    void setHasDocumentSpecificToolbar(bool documentSpecific);
+    // Keeps the toolbar's configuration in the editor state when the toolbar is document-specific.
+    void recordDocumentToolbarConfiguration();
+    // The Action pop-up: the menu of whatever takes "menuForContextControl:" from the first responder, else of
+    // whatever has a "menu", else the outline's.
+    QObject* targetViewForContextControl(VAContextPopUpButton* control) override;
+    kit::Menu* menuForContextControl(VAContextPopUpButton* control) override;
+    bool _validateDummyActionForActionMenuToolbarItem(kit::ToolbarItem& item);
+    bool _validateDummyActionForScalePopUpToolbarItem(kit::ToolbarItem& item);
+    // The zoom pop-up's items: the view scale becomes the item's level.
+    void _updateOutlineViewScaleFromMenuItem(QObject* sender);
+    bool _validateUpdateOutlineViewScaleFromMenuItemMenuItem(kit::MenuItem& item);
+    // The editor state's scale, with the toolbar validated again.
+    void _setViewScale(double scale);
+    // Makes the Action, Zoom and Visibility items anew in place.
+    void _reloadCustomViewToolbarItems(kit::Toolbar& toolbar);
+    void _reloadCustomViewToolbarItemWithIdentifier(const QString& identifier, kit::Toolbar& toolbar);
+    // The Style control's menu form (made with the control).
+    kit::MenuItem* styleToolbarMenuItem() const;
+    // The zoom pop-up's title for a level ("90%").
+    static QString zoomLevelTitle(float level);
+
+    // --- Sharing the selected rows ---
+    // The selected rows as one plain-text string, or nothing when there is no text.
+    QVariantList _sharableItems();
+    // The Share button: the sharing picker under the sender (a view); nothing for other senders.
+    void share(QObject* sender);
+    bool validateShareToolbarItem(kit::ToolbarItem& item);
+    // Refills File > Share with the services that take the selected rows.
+    void updateShareMenuItem();
+    void shareFromMenu(QObject* sender);
+    // The items of the last picker share: showed (tests).
+    const QVariantList& lastSharingPickerItems() const { return m_lastSharingPickerItems; }
+
     // --- Window commands used by the observers ---
     bool sidebarVisible();
     void toggleSidebarVisibility(QObject* sender = nullptr);
@@ -305,6 +369,11 @@ protected:
 private:
     void observeEditorStateKey(const QString& key);
     void editorStateValueChanged(const QString& key);
+    // The toolbar's actions and validators, and the Style control with its menu form.
+    void registerToolbarActions();
+    void makeStyleToolbarControl();
+    void selectScalePopUpItemForEditorState();
+    void recordDocumentToolbarConfigurationLater();
     void appearanceDidChange();
     void showLoadAlerts();
     // The inspector side (the registry and the container pane).
@@ -333,6 +402,8 @@ private:
     QString m_currentToolbarConfigurationName = QStringLiteral("Tandrel");
     QPointer<kit::SegmentedControl> m_styleToolbarSegmentedControl;
     QPointer<kit::PopUpButton> m_scalePopUpButton;
+    QPointer<kit::MenuItem> m_styleToolbarMenuItem;
+    QVariantList m_lastSharingPickerItems;
     QPointer<RecordingBarViewController> m_recordingBarViewController;
     int m_searchScope = 0;
     QString m_searchScopeColumnIdentifier;

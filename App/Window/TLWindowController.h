@@ -3,6 +3,7 @@
 #include "Frameworks/VeskAppKit/VAContextPopUpButton.h"
 #include "Frameworks/VeskAppKit/VAToolbarWindowController.h"
 #include "Frameworks/VeskInspector/VIInspectionSet.h"
+#include "Frameworks/VeskStyle/VSStyle.h"
 #include "Frameworks/VeskUI/VUIConnectedFolderResourcePicker.h"
 #include "Platform/Foundation/Error.h"
 #include "Platform/Foundation/ObserverToken.h"
@@ -331,6 +332,11 @@ public:
     void _reloadCustomViewToolbarItemWithIdentifier(const QString& identifier, kit::Toolbar& toolbar);
     // The Style control's menu form (made with the control).
     kit::MenuItem* styleToolbarMenuItem() const;
+    // The styles editing commands act on: the edited text's while a cell is edited, else the selected rows'; none
+    // while a selected row has left the tree.
+    VSStyleList effectiveSelectedStyles() const;
+    // The Style control: each trait whose segment no longer matches the styles is set or cleared.
+    void _styleSegmentedControlSelected(QObject* sender);
     // The zoom pop-up's title for a level ("90%").
     static QString zoomLevelTitle(float level);
 

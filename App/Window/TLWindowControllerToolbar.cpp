@@ -5,9 +5,13 @@
 #include "App/Content/TLContentViewController.h"
 #include "App/Documents/TLDocument.h"
 #include "App/Filters/LiveSearchViewController.h"
+#include "App/Inspectors/TLFontInspector.h"
 #include "App/Window/TLToolbarItem.h"
 #include "App/Window/TLWindowController.h"
+#include "App/Window/WindowTLExtensions.h"
 #include "Frameworks/TLModel/TLEditorState.h"
+#include "Frameworks/TLModel/TLItemTreeNode.h"
+#include "Frameworks/TLView/TLFieldEditor.h"
 #include "Frameworks/TLView/TLOutlineView.h"
 #include "Frameworks/TLView/TLOutlineViewDelegate.h"
 #include "Frameworks/VeskAppKit/VAToolbarItem.h"
@@ -82,6 +86,8 @@ void TLWindowController::registerToolbarActions() {
     Responder::addAction(DummyActionForScalePopUp, [](QObject*) {});
     Responder::addAction(UpdateOutlineViewScaleFromMenuItem,
                          [this](QObject* sender) { _updateOutlineViewScaleFromMenuItem(sender); });
+    Responder::addAction(StyleSegmentedControlSelected,
+                         [this](QObject* sender) { _styleSegmentedControlSelected(sender); });
     Responder::addAction(QStringLiteral("share:"), [this](QObject* sender) { share(sender); });
     Responder::addAction(QStringLiteral("shareFromMenu:"), [this](QObject* sender) { shareFromMenu(sender); });
     auto toolbarValidator = [](bool (TLWindowController::*validate)(kit::ToolbarItem&), TLWindowController* self) {
@@ -362,6 +368,43 @@ kit::MenuItem* TLWindowController::styleToolbarMenuItem() const {
     return m_styleToolbarMenuItem.data();
 }
 
+// --- Style control
+
+VSStyleList TLWindowController::effectiveSelectedStyles() const {
+    TLOutlineView* view = outlineView();
+    if (!view)
+        return {};
+    for (const TLItemTreeNode* node : view->selectedNodeArray())
+        if (!node || !node->inTree())
+            return {};
+    if (view->isEditing())
+        if (const TLFieldEditor* editor = qobject_cast<TLFieldEditor*>(view->fieldEditor()))
+            return editor->effectiveSelectedStyles();
+    return view->effectiveSelectedStyles();
+}
+
+void TLWindowController::_styleSegmentedControlSelected(QObject* sender) {
+    auto* control = qobject_cast<kit::SegmentedControl*>(sender);
+    if (!control)
+        return;
+    const VSStyleList styles = effectiveSelectedStyles();
+    kit::UndoManager* undo = undoManager();
+    const auto wanted = [control](int tag) { return tl_selectedForTag(*control, tag) ? 1 : 0; };
+    const auto lineState = [](const QVariantList& values) {
+        return values.size() == 1 && values.first().toInt() != 0 ? 1 : 0;
+    };
+    // Only a trait whose segment changed is written: the segments of mixed selections show off, and writing
+    // them all would clear the italics (or lines) of rows that have them.
+    if (wanted(1) != TLFontInspector::boldedCellStateForStyles(styles))
+        TLFontInspector::setBoldedCellStateForStyles(wanted(1), styles, undo);
+    if (wanted(2) != TLFontInspector::italicCellStateForStyles(styles))
+        TLFontInspector::setItalicCellStateForStyles(wanted(2), styles, undo);
+    if (wanted(3) != lineState(TLFontInspector::underlineStylesForStyles(styles)))
+        TLFontInspector::setUnderlineCellStateForStyles(wanted(3), styles, undo);
+    if (wanted(4) != lineState(TLFontInspector::strikethroughStylesForStyles(styles)))
+        TLFontInspector::setStrikethroughCellStateForStyles(wanted(4), styles, undo);
+}
+
 // --- Action pop-up
 
 namespace {
@@ -408,28 +451,41 @@ kit::Menu* TLWindowController::menuForContextControl(VAContextPopUpButton* contr
     if (!view || !view->delegate())
         return nullptr;
     static QPointer<kit::Menu> lastOutlineMenu;
+    // The menu on screen stays until it closes.
+    if (lastOutlineMenu && lastOutlineMenu->isVisible())
+        return lastOutlineMenu.data();
     delete lastOutlineMenu.data();
     lastOutlineMenu = view->delegate()->outlineViewMenuForRows(view, view->selectedNodeArray());
     return lastOutlineMenu.data();
 }
 
 bool TLWindowController::_validateDummyActionForActionMenuToolbarItem(kit::ToolbarItem& item) {
-    kit::Menu* menu = menuForContextControl(nullptr);
-    if (menu) {
+    // Asked after every event: whether there is a menu is cheap, making the outline's menu is not.
+    kit::Window* host = isWindowLoaded() ? window() : nullptr;
+    TLOutlineView* view = outlineView();
+    const bool found = contextMenuSource(host, this) || viewWithMenu(host) || (view && view->delegate());
+    if (found && !item.menuFormRepresentation()) {
         auto* submenu = new kit::Menu;
-        for (kit::MenuItem* entry : menu->items()) {
-            if (entry->isSeparatorItem()) {
-                submenu->addItem(kit::MenuItem::separatorItem());
-                continue;
+        // Filled as it opens, from whatever has the focus then.
+        QObject::connect(submenu, &QMenu::aboutToShow, submenu, [this, submenu] {
+            submenu->removeAllItems();
+            kit::Menu* menu = menuForContextControl(nullptr);
+            if (!menu)
+                return;
+            for (kit::MenuItem* entry : menu->items()) {
+                if (entry->isSeparatorItem()) {
+                    submenu->addItem(kit::MenuItem::separatorItem());
+                    continue;
+                }
+                kit::MenuItem* copy = submenu->addItem(entry->title(), entry->action());
+                copy->setTarget(entry->target());
+                copy->setTag(entry->tag());
+                copy->setRepresentedObject(entry->representedObject());
             }
-            kit::MenuItem* copy = submenu->addItem(entry->title(), entry->action());
-            copy->setTarget(entry->target());
-            copy->setTag(entry->tag());
-            copy->setRepresentedObject(entry->representedObject());
-        }
+        });
         item.setMenuFormRepresentation(submenuForm(item.label(), submenu));
     }
-    return menu != nullptr;
+    return found;
 }
 
 // --- Zoom pop-up

@@ -1,11 +1,13 @@
 #include "Platform/Kit/Toolbar.h"
 
+#include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/UserDefaults.h"
 #include "Platform/Kit/ToolbarCustomizationPalette.h"
 #include "Platform/Kit/ToolbarDelegate.h"
 #include "Platform/Kit/ToolbarItem.h"
 #include "Platform/Kit/Window.h"
 
+#include <QMenu>
 #include <QSizePolicy>
 #include <QToolBar>
 #include <QWidget>
@@ -295,6 +297,15 @@ void Toolbar::attachToWindow(Window* window, QToolBar* bar) {
     m_window = window;
     m_bar = bar;
     bar->setVisible(m_visible);
+    // The desktop's way to a toolbar's settings: its context menu.
+    bar->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(bar, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
+        if (!m_bar || !m_allowsCustomization)
+            return;
+        QMenu menu(m_bar);
+        menu.addAction(localized(QStringLiteral("Customize Toolbar\u2026")), this, [this] { runCustomizationPalette(); });
+        menu.exec(m_bar->mapToGlobal(position));
+    });
     rebuildBar();
 }
 

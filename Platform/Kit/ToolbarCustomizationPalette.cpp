@@ -6,6 +6,7 @@
 #include "Platform/Kit/ToolbarItem.h"
 #include "Platform/Kit/Window.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -94,6 +95,8 @@ ToolbarCustomizationPalette::ToolbarCustomizationPalette(Toolbar& toolbar)
                                           ? Toolbar::DisplayMode::IconAndLabel
                                           : toolbar.displayMode();
     m_displayMode->setCurrentIndex(m_displayMode->findData(int(mode)));
+    m_smallSize = new QCheckBox(localized(QStringLiteral("Use small size")), this);
+    m_smallSize->setChecked(toolbar.sizeMode() == Toolbar::SizeMode::Small);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     buttons->button(QDialogButtonBox::Close)->setText(localized(QStringLiteral("Done")));
 
@@ -111,6 +114,7 @@ ToolbarCustomizationPalette::ToolbarCustomizationPalette(Toolbar& toolbar)
     auto* modeRow = new QHBoxLayout;
     modeRow->addWidget(new QLabel(localized(QStringLiteral("Show:")), this));
     modeRow->addWidget(m_displayMode);
+    modeRow->addWidget(m_smallSize);
     modeRow->addStretch();
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
@@ -134,6 +138,10 @@ ToolbarCustomizationPalette::ToolbarCustomizationPalette(Toolbar& toolbar)
     connect(m_displayMode, &QComboBox::currentIndexChanged, this, [this] {
         if (m_toolbar)
             m_toolbar->setDisplayMode(static_cast<Toolbar::DisplayMode>(m_displayMode->currentData().toInt()));
+    });
+    connect(m_smallSize, &QCheckBox::toggled, this, [this](bool small) {
+        if (m_toolbar)
+            m_toolbar->setSizeMode(small ? Toolbar::SizeMode::Small : Toolbar::SizeMode::Regular);
     });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::close);
     connect(&toolbar, &Toolbar::itemsChanged, this, &ToolbarCustomizationPalette::reloadCurrent);

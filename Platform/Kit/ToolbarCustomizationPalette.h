@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QPointer>
 
+class QCheckBox;
 class QComboBox;
 class QListWidget;
 class QPushButton;
@@ -27,6 +28,7 @@ public:
     QListWidget* allowedList() const { return m_allowed; }
     QListWidget* currentList() const { return m_current; }
     QComboBox* displayModeChooser() const { return m_displayMode; }
+    QCheckBox* smallSizeCheckBox() const { return m_smallSize; }
 
     // What the buttons do, with the lists' selections.
     void addSelectedItem();
@@ -42,6 +44,7 @@ private:
     QListWidget* m_allowed = nullptr;
     QListWidget* m_current = nullptr;
     QComboBox* m_displayMode = nullptr;
+    QCheckBox* m_smallSize = nullptr;
     QPushButton* m_add = nullptr;
     QPushButton* m_remove = nullptr;
     QPushButton* m_up = nullptr;

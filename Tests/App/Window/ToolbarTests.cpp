@@ -6,6 +6,7 @@
 #include "App/Content/ContentTreeController.h"
 #include "App/Content/TLContentViewController.h"
 #include "App/Documents/TLDocumentController.h"
+#include "App/Inspectors/TLFontInspector.h"
 #include "App/Window/DocumentInfoBarViewController.h"
 #include "App/Window/InfoPopoverViewController.h"
 #include "App/Window/TLToolbarItem.h"
@@ -15,6 +16,7 @@
 #include "Frameworks/TLModel/TLSchema.h"
 #include "Frameworks/TLView/TLOutlineView.h"
 #include "Frameworks/VeskBase/VBBacktrace.h"
+#include "Frameworks/VeskStyle/VSStyleAttribute.h"
 #include "Platform/Foundation/FileSystem.h"
 #include "Platform/Foundation/TemporaryDirectory.h"
 #include "Platform/Foundation/UndoManager.h"
@@ -42,6 +44,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -256,6 +259,32 @@ TEST_F(WindowToolbarTest, TheItemsTheWindowMakesCarryTheirControlsTargetsAndMenu
     ASSERT_TRUE(action->menuFormRepresentation());
     EXPECT_EQ(action->menuFormRepresentation()->title(), QStringLiteral("Action"));
     EXPECT_TRUE(action->menuFormRepresentation()->hasSubmenu());
+}
+
+TEST_F(WindowToolbarTest, TheStyleControlSetsTheTraitThatChangedOnTheSelectedRowsAsOneUndoStep) {
+    auto document = makeDocument({QStringLiteral("plain"), QStringLiteral("slanted")});
+    TLWindowController* window = windowOf(document);
+    row(*document, 1)->style()->setValue(true, VSStyleAttribute::fontItalic(), true);
+    ContentTreeController* tree = window->treeController();
+    tree->setSelectedNodes({tree->nodeForObject(row(*document, 0)), tree->nodeForObject(row(*document, 1))});
+    settle();
+    kit::SegmentedControl* control = window->styleToolbarSegmentedControl();
+    ASSERT_TRUE(control);
+    control->QWidget::setEnabled(true);
+    QTest::mouseClick(control->buttonForSegment(0), Qt::LeftButton); // Bold
+    settle();
+    for (int index : {0, 1})
+        EXPECT_TRUE(TLFontInspector::isBold(*row(*document, index)->style())) << index;
+    EXPECT_TRUE(row(*document, 1)->style()->valueForAttribute(VSStyleAttribute::fontItalic()).toBool())
+        << "a trait whose segment did not change is left alone";
+    EXPECT_EQ(window->undoManager()->undoActionName(), QStringLiteral("Change Bold Setting"));
+    ASSERT_TRUE(control->isEnabled());
+    ASSERT_TRUE(control->buttonForSegment(2)->isEnabled());
+    QTest::mouseClick(control->buttonForSegment(2), Qt::LeftButton); // Underline
+    EXPECT_TRUE(control->isSelectedForSegment(2));
+    settle();
+    EXPECT_EQ(TLFontInspector::underlineStylesForStyles({row(*document, 0)->style()}), QVariantList{1});
+    window->_styleSegmentedControlSelected(nullptr); // not the control: nothing
 }
 
 // --- Zoom ---

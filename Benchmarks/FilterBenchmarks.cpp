@@ -1,13 +1,16 @@
-// Filters in a window over 100,000 rows: applying a named filter (rules made by the filter sheet's rule editor),
-// one keystroke of the live search, and a Batch Find search listing its matches. Each must cost one pass over the
-// rows plus what is shown.
+// Filters and Find in a window over 100,000 rows: applying a named filter (rules made by the filter sheet's rule
+// editor), one keystroke of the live search, a Batch Find search listing its matches, Find Next from the first row
+// to a match in the last one, and Replace All. Each must cost one pass over the rows plus what is shown.
 
+#include "App/Content/ContentTreeController.h"
 #include "App/Content/TLContentViewController.h"
 #include "App/Filters/BatchFindSlab.h"
 #include "App/Filters/LiveSearchViewController.h"
 #include "App/Filters/TLWindowFilterController.h"
 #include "App/Window/TLWindowController.h"
 #include "Benchmarks/BenchmarkDocument.h"
+#include "Frameworks/TLModel/TLItemTreeNode.h"
+#include "Frameworks/TLView/TLOutlineView.h"
 #include "Frameworks/TLModel/TLSchema.h"
 #include "Frameworks/TLUI/TLFilterRules.h"
 #include "Frameworks/VeskUI/PredicateContainer.h"
@@ -121,6 +124,55 @@ void BM_BatchFind(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_BatchFind)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_FindFirstToLastRow(benchmark::State& state) {
+    BenchmarkDocument::Controllers controllers;
+    TLDocumentController& controller = controllers.controller;
+    {
+        Window open(controller);
+        ContentTreeController* tree = open.window ? open.window->treeController() : nullptr;
+        if (!tree) {
+            state.SkipWithError("the document opened without a window");
+            return;
+        }
+        TLItemTreeNode* first = tree->rootNode()->childNodes().front();
+        VAFindPattern pattern;
+        pattern.findString = QStringLiteral("item 99999");
+        for (auto _ : state) {
+            // From the first row, past every other row, to a collapsed row at the end.
+            tree->setSelectedNodes({first});
+            benchmark::DoNotOptimize(open.window->findPattern(pattern, false, false));
+            state.PauseTiming();
+            open.window->outlineView()->commitEditing();
+            state.ResumeTiming();
+        }
+    }
+}
+BENCHMARK(BM_FindFirstToLastRow)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_ReplaceAll(benchmark::State& state) {
+    BenchmarkDocument::Controllers controllers;
+    TLDocumentController& controller = controllers.controller;
+    {
+        Window open(controller);
+        if (!open.window) {
+            state.SkipWithError("the document opened without a window");
+            return;
+        }
+        VAFindPattern pattern;
+        pattern.findString = QStringLiteral("review");
+        pattern.replaceString = QStringLiteral("check");
+        for (auto _ : state) {
+            // About a fifth of the rows hold the word once or twice.
+            kit::EventDispatchScope event;
+            benchmark::DoNotOptimize(open.window->replaceAllOfPattern(pattern));
+            state.PauseTiming();
+            std::swap(pattern.findString, pattern.replaceString);
+            state.ResumeTiming();
+        }
+    }
+}
+BENCHMARK(BM_ReplaceAll)->Unit(benchmark::kMillisecond)->Iterations(4);
 
 } // namespace
 

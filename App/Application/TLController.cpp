@@ -1,5 +1,6 @@
 #include "App/Application/TLController.h"
 
+#include "App/AppleScript/TLApplicationScripting.h"
 #include "App/Application/AppleEventManager.h"
 #include "App/Application/TLAboutPanelController.h"
 #include "App/Application/TLSecurityScopedBookmarkCache.h"
@@ -184,8 +185,26 @@ void TLController::applicationDidFinishLaunching(kit::Application& application) 
     addPluginHelpItems();
     VJSMenuController::installMenuInMainMenu();
     CollaborationClientSetup::beginWatchingGroupActivities();
+    TLInstallScripting();
     // Early set-up that needs the finished main menu (the keyboard shortcuts in force).
     VBInvokeRegisteredLoadActions();
+    // On a later turn, as a later launch's actions arrive.
+    for (const QString& action : std::exchange(m_launchActions, {}))
+        kit::runOnMainAsync([action] { kit::Application::shared().sendAction(action, nullptr, nullptr); });
+}
+
+bool TLController::applicationShouldOpenUntitledFile(kit::Application&) {
+    return m_launchActions.isEmpty();
+}
+
+std::unique_ptr<kit::Menu> TLController::applicationDockMenu(kit::Application&) {
+    // Dock menu items, looked up once.
+    static const QString newOutline = kit::localized(QStringLiteral("New Outline"));
+    static const QString open = kit::localized(QStringLiteral("Open…"));
+    auto menu = std::make_unique<kit::Menu>();
+    menu->addItem(newOutline, QStringLiteral("newDocument:"));
+    menu->addItem(open, QStringLiteral("openDocument:"));
+    return menu;
 }
 
 void TLController::addPluginHelpItems() {

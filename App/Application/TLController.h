@@ -63,6 +63,12 @@ public:
     void applicationDidFinishLaunching(kit::Application& application) override;
     void applicationDidFinishRestoringWindows();
     bool applicationOpenUntitledFile(kit::Application& application) override;
+    // No untitled document when the launch came with desktop actions: they are the launch's request.
+    bool applicationShouldOpenUntitledFile(kit::Application& application) override;
+    // "New Outline" and "Open…", a new menu each time; the desktop entry offers the same two as its actions.
+    std::unique_ptr<kit::Menu> applicationDockMenu(kit::Application& application) override;
+    // The actions the launch asked for ("--action"), sent once launching has finished.
+    void setLaunchActions(const QStringList& actions) { m_launchActions = actions; }
     void openFiles(kit::Application& application, const QStringList& paths) override;
     kit::TerminateReply applicationShouldTerminate(kit::Application& application) override;
     void applicationWillTerminate(kit::Application& application) override;
@@ -153,6 +159,7 @@ protected:
 private:
     // The sharing services File > Share and the Share button offer.
     static void registerSharingServices();
+    QStringList m_launchActions;
     void replyToOpenOrPrint(bool success);
     bool makeKeyboardShortcutsWindowController();
     void addPluginHelpItems();

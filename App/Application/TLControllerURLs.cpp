@@ -1,5 +1,6 @@
 #include "App/Application/TLController.h"
 
+#include "App/Collaboration/CollaborationClientSetup.h"
 #include "App/Documents/TLDocument.h"
 #include "App/Documents/TLDocumentController.h"
 #include "App/Window/TLWindowController.h"
@@ -77,6 +78,10 @@ bool TLController::openURL(const QUrl& url, const QString& senderBundleIdentifie
     }
     if (path == VJSURLDownloader::urlPathPrefix()) {
         VJSURLDownloader::receivedCallback(url);
+        return true;
+    }
+    if (path == CollaborationClientSetup::urlPathPrefix()) {
+        CollaborationClientSetup::handleCollaborationURL(url);
         return true;
     }
     return _handleUnsupportedURL(url, error);

@@ -11,6 +11,8 @@
 #include "Platform/Kit/ClipboardPasteboardBackend.h"
 #include "Platform/Kit/ModalPresenter.h"
 #include "Platform/Kit/SVGIcon.h"
+#include "Platform/Kit/DockMenu.h"
+#include "Platform/Kit/Menu.h"
 #include "Platform/Kit/SingleInstance.h"
 
 #include <QCoreApplication>
@@ -98,8 +100,15 @@ int TLLaunch::run(const QStringList& arguments) {
     kit::ClipboardPasteboardBackend::installOnGeneralPasteboard();
     kit::Application& platform = kit::Application::shared();
     platform.setDelegate(&controller);
+    // The desktop entry's actions are the dock menu's; a launch may send those and no other.
+    QStringList dockActions;
+    if (std::unique_ptr<kit::Menu> dock = controller.applicationDockMenu(platform))
+        for (const kit::DesktopAction& action : kit::DockMenu::desktopActions(*dock))
+            dockActions.append(action.action);
+    instance.setAcceptedActions(dockActions);
 
     const kit::SingleInstance::Requests launchRequests = instance.checkRequests(requests);
+    controller.setLaunchActions(launchRequests.actions);
     QList<QUrl> open = launchRequests.files;
     open.append(launchRequests.urls);
     const int status = platform.run(open);

@@ -50,7 +50,10 @@ TLMainMenu TLMainMenu::make() {
     m.fileMenu->addSeparatorItem();
     m.shareMenuItem = m.fileMenu->addItem(tr("Share"), QString());
     m.shareMenuItem->setSubmenu(new kit::Menu(tr("Share")));
-    m.collaborateMenuItem = m.fileMenu->addItem(tr("Collaborate…"), QStringLiteral("collaborate:"));
+    m.collaborateMenuItem = m.fileMenu->addItem(tr("Collaborate…"), QStringLiteral("beginGroupActivity:"));
+    m.fileMenu->addItem(tr("Start Collaboration Server"), QStringLiteral("collaborationBeginServer:"));
+    m.fileMenu->addItem(tr("Copy Collaboration Link"), QStringLiteral("collaborationCopyServerURL:"));
+    m.fileMenu->addItem(tr("Join as Local Client"), QStringLiteral("collaborationAddLocalClient:"));
     m.fileMenu->addSeparatorItem();
     m.fileMenu->addItem(tr("Page Setup…"), QStringLiteral("runPageLayout:"), QStringLiteral("P"));
     m.fileMenu->addItem(tr("Print…"), QStringLiteral("printDocument:"), QStringLiteral("p"));
@@ -63,6 +66,11 @@ TLMainMenu TLMainMenu::make() {
     edit->addItem(tr("Copy"), QStringLiteral("copy:"), QStringLiteral("c"));
     edit->addItem(tr("Paste"), QStringLiteral("paste:"), QStringLiteral("v"));
     edit->addItem(tr("Select All"), QStringLiteral("selectAll:"), QStringLiteral("a"));
+    edit->addSeparatorItem();
+    edit->addItem(tr("Find and Replace…"), QStringLiteral("orderFrontFindPanel:"), QStringLiteral("h"));
+    edit->addItem(tr("Find Next"), QStringLiteral("findNext:"), QStringLiteral("g"));
+    edit->addItem(tr("Find Previous"), QStringLiteral("findPrevious:"), QStringLiteral("G"));
+    edit->addItem(tr("Check Spelling"), QStringLiteral("checkSpelling:"), QStringLiteral(";"));
     // Typed into the cell being edited, in the user's date and time formats.
     kit::Menu* insert = addSubmenu(edit, tr("Insert"));
     insert->addItem(tr("Short Date"), QStringLiteral("insertShortDate:"));

@@ -15,27 +15,10 @@
 
 namespace {
 
-// The item a command came from: a menu item, or a pop-up button's selected item.
-kit::MenuItem* senderItem(QObject* sender) {
-    if (auto* item = qobject_cast<kit::MenuItem*>(sender))
-        return item;
-    if (auto* popUp = dynamic_cast<kit::PopUpButton*>(sender))
-        return popUp->selectedItem();
-    return nullptr;
-}
-
 kit::ControlState stateFor(bool utilized, bool only) {
     if (!utilized)
         return kit::ControlState::Off;
     return only ? kit::ControlState::On : kit::ControlState::Mixed;
-}
-
-// Names the undo step through the last style written, as each style registers its own change.
-void nameUndo(const VSStyleList& styles, const QString& name) {
-    if (styles.isEmpty() || !styles.last())
-        return;
-    if (kit::UndoManager* undo = styles.last()->undoManagerIfUndoIsEnabled())
-        setActionNameIfGrouped(*undo, kit::localized(name));
 }
 
 } // namespace
@@ -57,7 +40,7 @@ bool ContentTreeController::validateTakeHeadingFrom() const {
 }
 
 void ContentTreeController::takeHeadingFrom(QObject* sender) {
-    kit::MenuItem* item = senderItem(sender);
+    kit::MenuItem* item = TLHeadingController::senderMenuItem(sender);
     if (!item || !validateTakeHeadingFrom())
         return;
     const auto heading = item->representedObject().value<TLHeadingController::HeadingPtr>();
@@ -75,16 +58,10 @@ bool ContentTreeController::validateTakeHeadingFromMenuItem(kit::MenuItem& item)
 }
 
 void ContentTreeController::takePrefixAndSuffixFrom(QObject* sender) {
-    kit::MenuItem* item = senderItem(sender);
+    kit::MenuItem* item = TLHeadingController::senderMenuItem(sender);
     if (!item || !validateTakeHeadingFrom())
         return;
-    const QVariantMap pair = item->representedObject().toMap();
-    const QVariant prefix = pair.value(QStringLiteral("prefix"));
-    const QVariant suffix = pair.value(QStringLiteral("suffix"));
-    _setHeadingPrefixAndSuffix(prefix.isValid() ? prefix.toString()
-                                                : TLHeading::prefixStyleAttribute()->defaultValue().toString(),
-                               suffix.isValid() ? suffix.toString()
-                                                : TLHeading::suffixStyleAttribute()->defaultValue().toString());
+    TLHeadingController::setPrefixAndSuffixOfStyles(item->representedObject().toMap(), effectiveSelectedStyles());
 }
 
 bool ContentTreeController::validateTakePrefixAndSuffixFromMenuItem(kit::MenuItem& item) const {
@@ -96,11 +73,7 @@ bool ContentTreeController::validateTakePrefixAndSuffixFromMenuItem(kit::MenuIte
 }
 
 void ContentTreeController::toggleHeadingAttribute(const VSStyleAttribute* attribute) {
-    const VSStyleList styles = effectiveSelectedStyles();
-    // Each style flips on its own: a mixed selection stays mixed, inverted.
-    for (const auto& style : styles)
-        style->setValue(!style->valueForAttribute(attribute).toBool(), attribute, true);
-    nameUndo(styles, QStringLiteral("Change Heading Type"));
+    TLHeadingController::toggleHeadingAttributeOfStyles(attribute, effectiveSelectedStyles());
 }
 
 kit::ControlState ContentTreeController::headingAttributeState(const VSStyleAttribute* attribute) const {
@@ -118,19 +91,10 @@ void ContentTreeController::_setHeading(const TLHeading& heading) {
 }
 
 void ContentTreeController::_setHeadingTypeLowercase(const QString& identifier, bool lowercase) {
-    const VSStyleList styles = effectiveSelectedStyles();
-    for (const auto& style : styles) {
-        style->setValue(identifier, TLHeading::typeStyleAttribute(), true);
-        style->setValue(lowercase, TLHeading::lowerCaseStyleAttribute(), true);
-    }
-    nameUndo(styles, QStringLiteral("Change Heading Type"));
+    TLHeadingController::setHeadingTypeOfStyles(identifier, lowercase, effectiveSelectedStyles());
 }
 
 void ContentTreeController::_setHeadingPrefixAndSuffix(const QString& prefix, const QString& suffix) {
-    const VSStyleList styles = effectiveSelectedStyles();
-    for (const auto& style : styles) {
-        style->setValue(prefix, TLHeading::prefixStyleAttribute(), true);
-        style->setValue(suffix, TLHeading::suffixStyleAttribute(), true);
-    }
-    nameUndo(styles, QStringLiteral("Change Heading Format"));
+    TLHeadingController::setPrefixAndSuffixOfStyles(
+        {{QStringLiteral("prefix"), prefix}, {QStringLiteral("suffix"), suffix}}, effectiveSelectedStyles());
 }

@@ -1,7 +1,5 @@
 #include "App/Documents/TLDocument.h"
 
-#include "Frameworks/VeskFoundation/VFUndoManagerExtras.h"
-
 #include "App/Application/TLErrorDomain.h"
 #include "App/Content/ContentTreeController.h"
 #include "App/Documents/TLDocumentController.h"
@@ -29,7 +27,7 @@
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/Paths.h"
 #include "Platform/Foundation/RunLoop.h"
-#include "Platform/Foundation/ScriptCommand.h"
+#include "Platform/Scripting/ScriptCommand.h"
 #include "Platform/Foundation/TemporaryDirectory.h"
 #include "Platform/Foundation/UndoManager.h"
 #include "Platform/Foundation/UserDefaults.h"
@@ -130,6 +128,12 @@ TLDocument::TLDocument() {
     addAction(QStringLiteral("runPageLayout:"), [this](QObject* sender) { runPageLayout(sender); });
     addAction(QStringLiteral("printDocument:"), [this](QObject* sender) { printDocument(sender); });
     addAction(QStringLiteral("saveDocumentAsTemplate:"), [this](QObject* sender) { saveDocumentAsTemplate(sender); });
+    addAction(QStringLiteral("predeterminedSaveLocationSave:"),
+              [this](QObject* sender) { predeterminedSaveLocationSave(sender); });
+    addAction(QStringLiteral("cancelPredeterminedSaveLocationSave:"),
+              [this](QObject* sender) { cancelPredeterminedSaveLocationSave(sender); });
+    addAction(QStringLiteral("abortPredeterminedSaveLocationSave:"),
+              [this](QObject* sender) { abortPredeterminedSaveLocationSave(sender); });
     addAction(QStringLiteral("startStopAudioRecording:"), [this](QObject* sender) { startStopAudioRecording(sender); });
     addAction(QStringLiteral("toggleRecordingPaused:"), [this](QObject* sender) { toggleRecordingPaused(sender); });
     addAction(QStringLiteral("stopRecording:"), [this](QObject* sender) { stopRecording(sender); });
@@ -312,7 +316,7 @@ bool TLDocument::writeSafelyToURL(const QUrl& url, const QString& givenType, kit
     m_book->rereadBaggageFileWrappersForWritingToAbsoluteURL(url);
 
     if (kit::ScriptCommand* command = m_pendingSaveScriptCommand) {
-        const QString requested = command->argument(QStringLiteral("FileType")).toString();
+        const QString requested = command->argument(QStringLiteral("FileType")).toText();
         if (!requested.isEmpty()) {
             const bool writable = writableTypesForSaveOperation(operation).contains(requested);
             // Cleared in every case: a refused type must not fail every later save the same way.
@@ -472,8 +476,8 @@ QVariant TLDocument::handleSaveScriptCommand(kit::ScriptCommand& command, kit::E
     m_pendingSaveScriptCommand = &command;
     try {
         // The platform's handling: save to "File" when given (as a new file), else in place; a script waits for it.
-        const QUrl target = command.argument(QStringLiteral("File")).toUrl();
-        const QString requestedType = command.argument(QStringLiteral("FileType")).toString();
+        const QUrl target = command.argument(QStringLiteral("File")).toFile();
+        const QString requestedType = command.argument(QStringLiteral("FileType")).toText();
         kit::Error saveError;
         if (target.isEmpty() && fileURL().isEmpty()) {
             saveError = kit::Error::make(TLErrorDomain(), 1, kit::localized(QStringLiteral("Unable to save document.")),
@@ -553,7 +557,15 @@ void TLDocument::_updateSavingPreviewImage() {
 // --- Types ---
 
 QStringList TLDocument::readableTypes() const {
-    QStringList types = TLOutlineDocument::readableTypes();
+    return classReadableTypes(documentClassName());
+}
+
+QStringList TLDocument::writableTypes() const {
+    return classWritableTypes(documentClassName());
+}
+
+QStringList TLDocument::classReadableTypes(const QString& className) {
+    QStringList types = kit::DocumentController::shared().readableTypesForClass(className);
     for (const QString& type : TLBook::readableTypes()) {
         if (!types.contains(type))
             types.append(type);
@@ -561,9 +573,9 @@ QStringList TLDocument::readableTypes() const {
     return types;
 }
 
-QStringList TLDocument::writableTypes() const {
+QStringList TLDocument::classWritableTypes(const QString& className) {
     QStringList types = TLBook::writableTypes();
-    for (const QString& type : TLOutlineDocument::writableTypes()) {
+    for (const QString& type : kit::DocumentController::shared().writableTypesForClass(className)) {
         if (!types.contains(type))
             types.append(type);
     }
@@ -577,7 +589,7 @@ QStringList TLDocument::writableTypes() const {
 QStringList TLDocument::writableTypesForSaveOperation(kit::SaveOperation operation) const {
     QStringList types = TLOutlineDocument::writableTypesForSaveOperation(operation);
     if (m_pendingSaveScriptCommand) {
-        const QString requested = m_pendingSaveScriptCommand->argument(QStringLiteral("FileType")).toString();
+        const QString requested = m_pendingSaveScriptCommand->argument(QStringLiteral("FileType")).toText();
         // Plug-ins are the user's own (the Plug-Ins folder) and each exports one format.
         if (!requested.isEmpty() && !types.contains(requested)) {
             auto plugin = TLXSLPlugin::pluginWithIdentifier(requested);
@@ -1130,24 +1142,4 @@ bool TLDocument::shouldLoadFile(const QString& fileName, const QString& fileVers
     alert.addButtonWithTitle(kit::localized(QStringLiteral("Open File")));
     alert.addButtonWithTitle(kit::localized(QStringLiteral("Cancel")));
     return alert.runModal() == kit::ModalResponse::AlertFirstButton;
-}
-
-// --- Undo registration for scripts ---
-
-bool TLDocument::scriptIsUndoEnabled() const {
-    const kit::UndoManager* manager = undoManager();
-    return !manager || manager->isUndoRegistrationEnabled();
-}
-
-void TLDocument::setScriptIsUndoEnabled(bool enabled) {
-    kit::UndoManager* manager = undoManager();
-    if (!manager || manager->isUndoRegistrationEnabled() == enabled)
-        return;
-    if (enabled) {
-        manager->enableUndoRegistration();
-        return;
-    }
-    endAnyOpenUndoGroups();
-    manager->removeAllActions();
-    manager->disableUndoRegistration();
 }

@@ -3,8 +3,10 @@
 #include "App/Documents/TLOutlineDocument.h"
 #include "App/Documents/TLSavePanelAccessoryView.h"
 #include "Frameworks/TLModel/TLBook.h"
+#include "Frameworks/VeskCollaboration/CollaborationDelegate.h"
 #include "Frameworks/VeskJS/ConsoleWindowController.h"
 #include "Platform/Foundation/ObserverToken.h"
+#include "Platform/Scripting/ScriptValue.h"
 
 #include <QImage>
 #include <QList>
@@ -21,10 +23,13 @@
 #include <optional>
 #include <vector>
 
+class QLineEdit;
 class QWidget;
 class TLEditorState;
 class TLPageAdornment;
 class TLPrintingOutlineView;
+class Collaboration;
+class TLCollaborationItemMap;
 class TLItem;
 class TLOutline;
 class TLWindowController;
@@ -35,8 +40,11 @@ struct MissingTemplateFolderErrorRecoveryAttempter {
     static bool attemptRecoveryFromError(const kit::Error& error, int optionIndex);
 };
 namespace kit {
+class Button;
 class DocumentController;
 class FileWrapper;
+class MenuItem;
+class PopUpButton;
 class PrintOperation;
 class ScriptCommand;
 class SavePanel;
@@ -61,7 +69,8 @@ inline const QString TLDocumentNameDidChangeNotification = QStringLiteral("TLDoc
 class TLDocument : public TLOutlineDocument,
                    public TLBookEncryptionDelegate,
                    public ConsoleDocument,
-                   public TLSavePanelAccessoryViewDelegate {
+                   public TLSavePanelAccessoryViewDelegate,
+                   public CollaborationDelegate {
 public:
     TLDocument();
     ~TLDocument() override;
@@ -88,9 +97,32 @@ public:
     // The error a template save raises when no connected folder serves templates; its first recovery option opens
     // the connected-folders window. Made anew on each call.
     static kit::Error missingTemplateFolderError();
-    // File > Save as Template…: without a connected templates folder shows the error above and writes nothing;
-    // otherwise runs the save panel for a template, starting in the first templates folder.
+    // File > Save as Template…: a Save As that goes to the predetermined save location sheet, which offers the
+    // connected templates folders (without one it shows the error above and writes nothing).
     void saveDocumentAsTemplate(QObject* sender);
+    // Saves a copy into the personal clippings folder through the same sheet; didSave hears the outcome once.
+    void saveDocumentAsClippingFileWithDelegate(std::function<void(kit::Document& document, bool didSave)> didSave);
+
+    // --- Predetermined save location sheet ---
+    // A name field, a pop-up of the folders a template (or clipping) may go to, Save, Cancel and, while closing,
+    // a button that closes without saving. Built by the scene PredeterminedSaveLocationSceneName.
+    static inline const QString PredeterminedSaveLocationSceneName =
+        QStringLiteral("PredeterminedSaveLocationSavePanel");
+    static void registerPredeterminedSaveLocationScene();
+    // The connected templates folders in the registry's order, each followed by its subfolders (indentation 1).
+    static QList<kit::MenuItem*> templateFolderMenuItems();
+    bool updatePredeterminedSaveLocationPopUpAndReturnError(kit::Error* error = nullptr);
+    void predeterminedSaveLocationSave(QObject* sender);
+    void cancelPredeterminedSaveLocationSave(QObject* sender);
+    void abortPredeterminedSaveLocationSave(QObject* sender);
+    void _clearPredeterminedSaveLocationWindow();
+    kit::Window* predeterminedSaveLocationWindow() const;
+    QLineEdit* predeterminedSaveLocationSaveName() const;
+    kit::PopUpButton* predeterminedSaveLocationPopUp() const;
+    kit::Button* predeterminedAbortButton() const;
+    // The scene's builder fills these (the window is the document's until the sheet ends).
+    void setPredeterminedSaveLocationOutlets(kit::Window* window, QLineEdit* name, kit::PopUpButton* popUp,
+                                             kit::Button* abortButton);
 
     // --- Making ---
     bool initWithType(const QString& type, kit::Error* error = nullptr) override;
@@ -137,6 +169,51 @@ public:
     // --- Types ---
     QStringList readableTypes() const override;
     QStringList writableTypes() const override;
+    // The same for a document class, without a document: the platform's types of the class and the book's.
+    static QStringList classReadableTypes(const QString& className);
+    static QStringList classWritableTypes(const QString& className);
+
+    // --- Scripting (App/AppleScript/TLDocument-Scriptability.cpp) ---
+    // Front-window state answers none, NO or 'Vnd2' without a window, and its setters then do nothing.
+    TLEditorState* _scriptEditorState() const;
+    bool childrenAreSections() const { return true; }
+    bool hasChildren() const;
+    // Missing value clears a colour; a value that is no colour raises kit::InvalidArgumentException.
+    void setScriptBackgroundColor(const kit::ScriptValue& value);
+    void setScriptAlternateColor(const kit::ScriptValue& value);
+    void setScriptHorizontalGridColor(const kit::ScriptValue& value);
+    void setScriptVerticalGridColor(const kit::ScriptValue& value);
+    void setScriptColor(void (TLOutline::*setter)(const QColor&), const kit::ScriptValue& value,
+                        const char* reasonFormat, const char* actionName);
+    bool isStatusVisible() const;
+    void setIsStatusVisible(bool visible);
+    quint32 notesDisplayedInline() const; // 'Vnd1' inline, 'Vnd2' in the note pane
+    void setNotesDisplayedInline(quint32 code);
+    bool foldedEditingEnabled() const;
+    void setFoldedEditingEnabled(bool enabled);
+    bool storeCompressed() const;
+    void setStoreCompressed(bool value);
+    void setScriptTitleTextStorage(const kit::ScriptValue& value); // always error 4
+    bool canUndo() const;
+    bool canRedo() const;
+    bool scriptIsUndoEnabled() const;
+    void setScriptIsUndoEnabled(bool enabled);
+    bool scriptIsVisible() const;
+    bool scriptIsEditable() const;
+    bool scriptShouldWriteAsWrapper() const;
+    void setScriptShouldWriteAsWrapper(bool value);
+    bool deprecatedAutomaticLevelStyles() const { return false; }
+    void setDeprecatedAutomaticLevelStyles(bool value); // YES: error 4
+    kit::ScriptValue handleUndoCommand(kit::ScriptCommand& command);
+    kit::ScriptValue handleRedoCommand(kit::ScriptCommand& command);
+    kit::ScriptValue handleUnhoistScriptCommand(kit::ScriptCommand& command);
+    // Saves a copy to "To" in "As" (or the type of its extension); answers later.
+    kit::ScriptValue handleExportScriptCommand(kit::ScriptCommand& command);
+    // The title as plain text; missing value empties it, anything but text is error 6.
+    QString scriptTitle() const;
+    void setScriptTitle(const kit::ScriptValue& value);
+    QString noteColumnId() const;
+    QString topicColumnId() const;
     QStringList writableTypesForSaveOperation(kit::SaveOperation operation) const override;
     QStringList _writableTypesForSavePanelForSaveOperation(kit::SaveOperation operation) const;
 
@@ -302,6 +379,25 @@ public:
     std::shared_ptr<TLPageAdornment> pageAdornment() const;
     void setPageAdornment(const std::shared_ptr<TLPageAdornment>& adornment);
 
+    // --- Live collaboration (App/Documents/TLDocumentCollaboration.cpp) ---
+    // The session the document takes part in, as host or client; none when it is on its own.
+    const std::shared_ptr<Collaboration>& collaboration() const { return m_collaboration; }
+    void setCollaboration(std::shared_ptr<Collaboration> collaboration) { m_collaboration = std::move(collaboration); }
+    // The map of the outline into the session's shared state, made when edit tracking begins.
+    const std::shared_ptr<TLCollaborationItemMap>& collaborationItemMap() const { return m_collaborationItemMap; }
+    void setCollaborationItemMap(std::shared_ptr<TLCollaborationItemMap> map) {
+        m_collaborationItemMap = std::move(map);
+    }
+    // This document as the session's delegate (shares the document's ownership).
+    std::shared_ptr<CollaborationDelegate> collaborationDelegate();
+    void receivedDocument(const QByteArray&, std::function<void()>) override {}
+    void beganEditTracking(Collaboration& collaboration) override;
+    CRDTRegistry* crdtRegistry(Collaboration& collaboration) override;
+    void remoteEdit(Collaboration& collaboration, const EditPath& path, Changes changes) override;
+    void editorVectorDidChange(Collaboration&, const QList<qint64>&) override {}
+    // Ends the session, first thing of close.
+    void endCollaboration();
+
     // --- TLOutlineDocument ---
     bool isOutlineEditable() const override;
     void setOutlineEditable(bool editable) override;
@@ -309,12 +405,6 @@ public:
     void clearMetadataChanges() override;
     void prepareForScripting() override;
     int supportedFeaturesType() const override;
-
-    // --- Undo registration as scripts switch it ---
-    bool scriptIsUndoEnabled() const;
-    // Off: ends open undo groups, forgets every undo step and stops registering; on: registers again (once).
-    // Nothing when the registration already is as asked.
-    void setScriptIsUndoEnabled(bool enabled);
 
     // --- State the save panels, close, recording and scripting keep in the document ---
     bool savingAsTemplate() const { return m_savingAsTemplate; }
@@ -325,10 +415,11 @@ public:
     void setNormalSaveOperation(bool value) { m_normalSaveOperation = value; }
     bool predeterminedSaveDidCancel() const { return m_predeterminedSaveDidCancel; }
     void setPredeterminedSaveDidCancel(bool value) { m_predeterminedSaveDidCancel = value; }
-    std::function<void()> continueAfterFinishingPredeterminedSaveChoice() const {
+    // Hears once how the sheet's choice ended (written or not), then is dropped.
+    std::function<void(bool written)> continueAfterFinishingPredeterminedSaveChoice() const {
         return m_continueAfterFinishingPredeterminedSaveChoice;
     }
-    void setContinueAfterFinishingPredeterminedSaveChoice(std::function<void()> step) {
+    void setContinueAfterFinishingPredeterminedSaveChoice(std::function<void(bool written)> step) {
         m_continueAfterFinishingPredeterminedSaveChoice = std::move(step);
     }
     bool forPreviewGeneration() const { return m_forPreviewGeneration; }
@@ -365,6 +456,10 @@ private:
     };
     QString readingDisplayName() const;
     void decideClose();
+    void runPredeterminedSaveLocationSheet(std::function<void(kit::Document& document, bool didSave)> didSave);
+    void reportPredeterminedSaveChoice(bool written);
+    void endPredeterminedSaveLocationSheet(int response);
+    void writeToPredeterminedLocation(const QUrl& target, const QString& type, bool replacing);
     bool finishUpgrade(const PendingUpgrade& upgrade, kit::Error* error);
     void runEncryptionPasswordPrompt(const VFDocumentEncryptionSettings::Ptr& settings,
                                      std::function<void(int response)> choice);
@@ -382,7 +477,15 @@ private:
     QString m_fileTypeFromLastRunSavePanel;
     std::weak_ptr<kit::SavePanel> m_savePanel; // the panel being prepared or shown
     bool m_predeterminedSaveDidCancel = false;
-    std::function<void()> m_continueAfterFinishingPredeterminedSaveChoice;
+    bool m_predeterminedSaveDidAbort = false; // while an abort of the sheet reports back
+    std::function<void(bool written)> m_continueAfterFinishingPredeterminedSaveChoice;
+    std::unique_ptr<kit::Window> m_predeterminedSaveLocationWindow;
+    QPointer<QLineEdit> m_predeterminedSaveLocationSaveName;
+    QPointer<kit::PopUpButton> m_predeterminedSaveLocationPopUp;
+    QPointer<kit::Button> m_predeterminedAbortButton;
+    std::function<void()> m_predeterminedSaveActivityDone; // ends the sheet's document activity
+    enum class PredeterminedSaveKind { Template, Clipping, Other };
+    PredeterminedSaveKind m_predeterminedSaveKind = PredeterminedSaveKind::Other;
     bool m_forPreviewGeneration = false;
     bool m_closing = false;
     kit::SaveOperation m_saveOperation = kit::SaveOperation::Save;
@@ -394,6 +497,8 @@ private:
     QUrl m_readingURL;
     std::vector<kit::ObserverToken> m_observers;
     std::unique_ptr<ConsoleWindowController> m_consoleWindowController;
+    std::shared_ptr<Collaboration> m_collaboration;
+    std::shared_ptr<TLCollaborationItemMap> m_collaborationItemMap;
     // Parent of the window controllers this document made; made on the main thread with the first of them (a document
     // may be made on another thread).
     std::unique_ptr<QObject> m_windowControllerOwner;

@@ -127,10 +127,11 @@ void TLDocument::decideClose() {
         return;
     }
     if (TLBook::isTemplateType(fileType())) {
-        // A template is saved through the predetermined location; cancelling that, or the save question, keeps it.
+        // A template is saved through the predetermined location; cancelling that, or the save question, keeps it,
+        // and its close-without-saving button closes it unsaved.
         TLOutlineDocument::canCloseDocument([this, alive](bool shouldClose) {
             if (alive.lock())
-                answerCloseRequests(shouldClose && !m_predeterminedSaveDidCancel);
+                answerCloseRequests((shouldClose || m_predeterminedSaveDidAbort) && !m_predeterminedSaveDidCancel);
         });
         return;
     }
@@ -153,6 +154,7 @@ void TLDocument::close() {
     if (isClosed())
         return;
     auto keep = sharedSelf(); // the controller may hold the last reference
+    endCollaboration();
     if (kit::UndoManager* undo = undoManager())
         undo->removeAllActions();
     try {

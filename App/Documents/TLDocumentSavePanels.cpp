@@ -40,9 +40,6 @@ VFPreference& saveDirectoryPreference() {
     return *preference;
 }
 
-// Where the template save panel starts, while it runs (main thread only).
-QString templateSaveFolder;
-
 } // namespace
 
 // --- Default save directory ---
@@ -72,24 +69,6 @@ kit::Error TLDocument::missingTemplateFolderError() {
     return error;
 }
 
-void TLDocument::saveDocumentAsTemplate(QObject*) {
-    QString templatesFolder;
-    for (const VUIConnectedFolder& folder : TLController::folderRegistry().folders()) {
-        if (folder.uses.contains(VUIConnectedFolderUse::Templates) && QFileInfo(folder.path).isDir()) {
-            templatesFolder = folder.path;
-            break;
-        }
-    }
-    if (templatesFolder.isEmpty()) {
-        presentError(missingTemplateFolderError(), {});
-        return;
-    }
-    m_savingAsTemplate = true;
-    templateSaveFolder = templatesFolder;
-    runModalSavePanel(kit::SaveOperation::SaveTo, {});
-    templateSaveFolder.clear();
-}
-
 bool MissingTemplateFolderErrorRecoveryAttempter::attemptRecoveryFromError(const kit::Error&, int optionIndex) {
     // Later, so the error sheet is gone before the window comes up.
     if (optionIndex == 0)
@@ -102,8 +81,11 @@ bool MissingTemplateFolderErrorRecoveryAttempter::attemptRecoveryFromError(const
 void TLDocument::runModalSavePanel(kit::SaveOperation operation,
                                    std::function<void(kit::Document& document, bool didSave)> didSave) {
     m_saveOperation = operation;
-    // The template and clipping saves go to the predetermined save location sheet once it exists; until then they
-    // run the panel, where the template flag decides the preselected type.
+    // Templates and clippings go to folders the program knows, chosen on a sheet of their own.
+    if (shouldSaveAsTemplate() || m_savingAsClippingFile) {
+        runPredeterminedSaveLocationSheet(std::move(didSave));
+        return;
+    }
     const QString path = fileURL().isEmpty() ? QString() : fileURL().toLocalFile();
     if (!path.isEmpty())
         setDefaultSaveDirectory(kit::Paths::deletingLastPathComponent(path));
@@ -161,9 +143,7 @@ bool TLDocument::prepareSavePanel(kit::SavePanel& panel) {
         panel.setAccessoryView(accessory);
         selected = accessory->selectedFileType();
     }
-    if (!templateSaveFolder.isEmpty()) {
-        panel.setDirectoryURL(QUrl::fromLocalFile(templateSaveFolder));
-    } else if (fileURL().isEmpty()) {
+    if (fileURL().isEmpty()) {
         // A document without a file starts in the default save folder.
         const QString folder = defaultSaveDirectory();
         if (!folder.isEmpty() && QFileInfo(folder).isDir())

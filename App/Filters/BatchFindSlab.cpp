@@ -205,7 +205,7 @@ void BatchFindSlab::setBackgroundColor(const QColor& color) {
 }
 
 QImage BatchFindSlab::tabImage() const {
-    return filterSymbolIcon(QStringLiteral("magnifyingglass")).pixmap(16, 16).toImage();
+    return sidebarTabImage(QStringLiteral("magnifyingglass"));
 }
 
 QString BatchFindSlab::title() const {

@@ -96,8 +96,7 @@ void SidebarFiltersTableCellView::setFilterName(const QString& name) {
 // --- The tab
 
 SidebarFiltersViewController::SidebarFiltersViewController(QObject* parent)
-    : kit::ViewController(parent)
-    , m_tabImage(filterSymbolIcon(QStringLiteral("line.3.horizontal.decrease.circle")).pixmap(16, 16).toImage()) {
+    : kit::ViewController(parent) {
     setTitle(title());
     kit::NotificationCenter& center = kit::NotificationCenter::defaultCenter();
     m_tokens.push_back(center.addObserver(
@@ -142,7 +141,8 @@ void SidebarFiltersViewController::loadView() {
     layout->addWidget(m_scrollView, 1);
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(4, 2, 4, 4);
-    auto* add = new kit::Button(QStringLiteral("+"), kit::Button::ButtonType::MomentaryPushIn, view);
+    auto* add = new SidebarRoundedButton(SidebarRoundedButtonCell::SmallSquare, view);
+    add->setTitle(QStringLiteral("+"));
     add->setObjectName(QStringLiteral("addFilter"));
     add->setToolTip(kit::localized(QStringLiteral("New Filter…")));
     add->setTarget(this);
@@ -342,8 +342,9 @@ bool SidebarFiltersViewController::validateUserInterfaceItem(kit::UserInterfaceI
     return bool(selectedFilter());
 }
 
+// Looked up on each call, so that it follows the appearance.
 QImage SidebarFiltersViewController::tabImage() const {
-    return m_tabImage;
+    return sidebarTabImage(QStringLiteral("line.3.horizontal.decrease.circle"));
 }
 
 QString SidebarFiltersViewController::title() const {

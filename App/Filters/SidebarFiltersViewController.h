@@ -114,6 +114,5 @@ private:
     QPointer<SidebarFiltersTableView> m_tableView;
     QPointer<SidebarRoundedButton> m_gearButton;
     QPointer<SidebarScrollView> m_scrollView;
-    QImage m_tabImage;
     std::vector<kit::ObserverToken> m_tokens;
 };

@@ -7,6 +7,9 @@
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Kit/Application.h"
 #include "Platform/Kit/Menu.h"
+#include "Platform/Kit/PopUpButton.h"
+#include "Frameworks/VeskFoundation/VFUndoManagerExtras.h"
+#include "Frameworks/VeskStyle/VSStyleAttribute.h"
 
 #include <algorithm>
 #include <functional>
@@ -193,4 +196,54 @@ bool TLHeadingController::headingPrefixSuffixPairIsUtilizedByStyles(const QVaria
         return stringValue(style.valueForAttribute(TLHeading::prefixStyleAttribute())) == prefix &&
                stringValue(style.valueForAttribute(TLHeading::suffixStyleAttribute())) == suffix;
     });
+}
+
+// --- Writing the numbering of styles
+
+namespace {
+// Names the undo step through the last style written, as each style registers its own change.
+void nameHeadingUndo(const VSStyleList& styles, const QString& name) {
+    if (styles.isEmpty() || !styles.last())
+        return;
+    if (kit::UndoManager* undo = styles.last()->undoManagerIfUndoIsEnabled())
+        setActionNameIfGrouped(*undo, kit::localized(name));
+}
+} // namespace
+
+kit::MenuItem* TLHeadingController::senderMenuItem(QObject* sender) {
+    if (auto* item = qobject_cast<kit::MenuItem*>(sender))
+        return item;
+    if (auto* popUp = dynamic_cast<kit::PopUpButton*>(sender))
+        return popUp->selectedItem();
+    return nullptr;
+}
+
+void TLHeadingController::setHeadingTypeOfStyles(const QString& identifier, bool lowercase,
+                                                 const VSStyleList& styles) {
+    for (const auto& style : styles) {
+        style->setValue(identifier, TLHeading::typeStyleAttribute(), true);
+        style->setValue(lowercase, TLHeading::lowerCaseStyleAttribute(), true);
+    }
+    nameHeadingUndo(styles, QStringLiteral("Change Heading Type"));
+}
+
+void TLHeadingController::setPrefixAndSuffixOfStyles(const QVariantMap& pair, const VSStyleList& styles) {
+    const QVariant prefix = pair.value(PrefixKey);
+    const QVariant suffix = pair.value(SuffixKey);
+    const QString prefixText =
+        prefix.isValid() ? prefix.toString() : TLHeading::prefixStyleAttribute()->defaultValue().toString();
+    const QString suffixText =
+        suffix.isValid() ? suffix.toString() : TLHeading::suffixStyleAttribute()->defaultValue().toString();
+    for (const auto& style : styles) {
+        style->setValue(prefixText, TLHeading::prefixStyleAttribute(), true);
+        style->setValue(suffixText, TLHeading::suffixStyleAttribute(), true);
+    }
+    nameHeadingUndo(styles, QStringLiteral("Change Heading Format"));
+}
+
+void TLHeadingController::toggleHeadingAttributeOfStyles(const VSStyleAttribute* attribute,
+                                                         const VSStyleList& styles) {
+    for (const auto& style : styles)
+        style->setValue(!style->valueForAttribute(attribute).toBool(), attribute, true);
+    nameHeadingUndo(styles, QStringLiteral("Change Heading Type"));
 }

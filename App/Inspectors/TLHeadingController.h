@@ -14,6 +14,7 @@
 #include <memory>
 
 class TLHeading;
+class VSStyleAttribute;
 
 // The row-numbering menu's controller. Its class operations are shared: the content tree controller checks the
 // menu items with them and the row inspector fills its numbering pop-up.
@@ -65,6 +66,16 @@ public:
     // no style).
     static bool headingPrefixSuffixPairIsUtilizedByStyles(const QVariantMap& pair, const VSStyleList& styles,
                                                           bool* isOnlyPair = nullptr);
+
+    // --- Writing the numbering of styles, as explicit user actions named on the last style's undo manager
+    // The item a command came from: a menu item, or a pop-up button's selected item.
+    static kit::MenuItem* senderMenuItem(QObject* sender);
+    // Heading type and lower case; "Change Heading Type".
+    static void setHeadingTypeOfStyles(const QString& identifier, bool lowercase, const VSStyleList& styles);
+    // The pair's prefix and suffix, a missing one replaced by its attribute's default; "Change Heading Format".
+    static void setPrefixAndSuffixOfStyles(const QVariantMap& pair, const VSStyleList& styles);
+    // Each style flips its own value: a mixed selection stays mixed, inverted; "Change Heading Type".
+    static void toggleHeadingAttributeOfStyles(const VSStyleAttribute* attribute, const VSStyleList& styles);
 
 protected:
     // The responder that would receive takePrefixAndSuffixFrom: (the application's target search).

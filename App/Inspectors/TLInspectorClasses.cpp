@@ -5,11 +5,15 @@
 #include "App/Inspectors/TLDocumentMetadataInspector.h"
 #include "App/Inspectors/TLFontInspector.h"
 #include "App/Inspectors/TLRowInspector.h"
+#include "App/Inspectors/TLStyleAttributeInspector.h"
+#include "App/Inspectors/TLStylePreviewInspector.h"
 
 void TLRegisterInspectorClasses() {
     static const bool registered = [] {
         TLRowInspector::registerClass();
         TLFontInspector::registerClass();
+        TLStyleAttributeInspector::registerClass();
+        TLStylePreviewInspector::registerClass();
         TLColumnTypeInspector::registerClass();
         TLDocumentDisplayInspector::registerClass();
         TLDocumentMetadataInspector::registerClass();

@@ -50,11 +50,16 @@ void TLStyleInspector::inspectObjects(const QList<std::any>& objects) {
 }
 
 VSStyleList TLStyleInspector::mostSpecificStyles() const {
-    if (hasTextSelectionStyles())
-        return textSelectionStyles();
-    if (hasItemStyles())
-        return m_itemStyles;
-    return inspectedStyles();
+    return mostSpecificStyles(*this, m_itemStyles);
+}
+
+VSStyleList TLStyleInspector::mostSpecificStyles(const VSSimpleStyleInspector& inspector,
+                                                 const VSStyleList& itemStyles) {
+    if (inspector.hasTextSelectionStyles())
+        return inspector.textSelectionStyles();
+    if (!itemStyles.isEmpty())
+        return itemStyles;
+    return inspector.inspectedStyles();
 }
 
 bool TLStyleInspector::canEdit() const {

@@ -21,6 +21,8 @@ public:
     const VSStyleList& itemStyles() const { return m_itemStyles; }
     bool hasItemStyles() const { return !m_itemStyles.isEmpty(); }
     VSStyleList mostSpecificStyles() const;
+    // The rule for any style inspector: its text-selection styles, else the item styles, else its inspected styles.
+    static VSStyleList mostSpecificStyles(const VSSimpleStyleInspector& inspector, const VSStyleList& itemStyles);
     // Every inspected style and the outline are editable, the outline supports styling, and a style is inspected.
     bool canEdit() const;
 

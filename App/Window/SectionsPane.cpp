@@ -1,5 +1,8 @@
 #include "App/Window/SectionsPane.h"
 
+#include "App/Filters/FilterSymbols.h"
+#include "App/Window/SidebarRoundedButton.h"
+
 #include "Frameworks/VeskAppKit/VASearchField.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Kit/Application.h"
@@ -10,7 +13,6 @@
 #include <QMouseEvent>
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
-#include <QPushButton>
 
 namespace {
 int animationDuration = 200;
@@ -24,7 +26,7 @@ void SectionsPaneTitleContainer::setAnimationDuration(int milliseconds) {
 SectionsPaneTitleContainer::SectionsPaneTitleContainer(QWidget* parent)
     : QWidget(parent)
     , m_title(new QLabel(kit::localized(QStringLiteral("Sections")), this))
-    , m_toggle(new QPushButton(this))
+    , m_toggle(new SidebarRoundedButton(SidebarRoundedButtonCell::Circular, this))
     , m_searchField(new VASearchField(this)) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(8, 2, 4, 2);
@@ -33,7 +35,6 @@ SectionsPaneTitleContainer::SectionsPaneTitleContainer(QWidget* parent)
     layout->addWidget(m_toggle);
     m_title->setGraphicsEffect(new QGraphicsOpacityEffect(m_title));
     m_searchField->setGraphicsEffect(new QGraphicsOpacityEffect(m_searchField));
-    m_toggle->setIcon(QIcon::fromTheme(QStringLiteral("edit-find")));
     // Nothing searches here yet: the button that would open the field stays out of sight.
     m_toggle->setVisible(false);
     // The normal state: title in place, field collapsed and hidden.
@@ -47,13 +48,15 @@ SectionsPaneTitleContainer::~SectionsPaneTitleContainer() = default;
 
 void SectionsPaneTitleContainer::updateToggleSearchButton() {
     if (searchVisible()) {
-        m_toggle->setText(kit::localized(QStringLiteral("Done")));
-        m_toggle->setIcon(QIcon());
-        m_toggle->setFlat(false);
+        m_toggle->setTitle(kit::localized(QStringLiteral("Done")));
+        m_toggle->setImage(QImage());
+        m_toggle->setImagePosition(kit::Button::ImagePosition::NoImage);
+        m_toggle->setBezelStyle(SidebarRoundedButtonCell::RoundRect);
     } else {
-        m_toggle->setText(QString());
-        m_toggle->setIcon(QIcon::fromTheme(QStringLiteral("edit-find")));
-        m_toggle->setFlat(true);
+        m_toggle->setTitle(QString());
+        m_toggle->setImage(filterSymbolIcon(QStringLiteral("magnifyingglass")).pixmap(11, 11).toImage());
+        m_toggle->setImagePosition(kit::Button::ImagePosition::ImageOnly);
+        m_toggle->setBezelStyle(SidebarRoundedButtonCell::Circular);
     }
 }
 

@@ -7,7 +7,7 @@
 #include <QWidget>
 
 class QLabel;
-class QPushButton;
+class SidebarRoundedButton;
 class VASearchField;
 namespace kit {
 class Responder;
@@ -30,7 +30,7 @@ public:
     ~SectionsPaneTitleContainer() override;
 
     QLabel* titleTextField() const { return m_title; }
-    QPushButton* toggleSearchButton() const { return m_toggle; }
+    SidebarRoundedButton* toggleSearchButton() const { return m_toggle; }
     VASearchField* searchField() const { return m_searchField; }
     kit::Responder* target() const { return m_target; }
     void setTarget(kit::Responder* target) { m_target = target; }
@@ -57,7 +57,7 @@ private:
     void applyFinalState();
 
     QLabel* m_title = nullptr;
-    QPushButton* m_toggle = nullptr;
+    SidebarRoundedButton* m_toggle = nullptr;
     VASearchField* m_searchField = nullptr;
     kit::Responder* m_target = nullptr; // not owned
     QString m_action;

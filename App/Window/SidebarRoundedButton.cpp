@@ -1,5 +1,6 @@
 #include "App/Window/SidebarRoundedButton.h"
 
+#include "Frameworks/VeskAppKit/VAAppearance.h"
 #include "Platform/Kit/Menu.h"
 
 #include <QAbstractButton>
@@ -13,6 +14,21 @@ SidebarRoundedButton::SidebarRoundedButton(unsigned long bezelStyle, QWidget* pa
     qButton()->installEventFilter(this);
     qButton()->setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    applyBezelStyle();
+}
+
+void SidebarRoundedButton::setBezelStyle(unsigned long style) {
+    m_cell.setBezelStyle(style);
+    applyBezelStyle();
+}
+
+void SidebarRoundedButton::applyBezelStyle() {
+    // The small round styles are laid out by their frame, never by the style's layout-item margins.
+    const bool small = m_cell.isSmallRoundStyle();
+    setAttribute(Qt::WA_LayoutUsesWidgetRect, small);
+    qButton()->setAttribute(Qt::WA_LayoutUsesWidgetRect, small);
+    updateGeometry();
+    update();
 }
 
 void SidebarRoundedButton::setMenu(kit::Menu* menu) {
@@ -34,9 +50,13 @@ void SidebarRoundedButton::syncCell() {
     if (m_cell.image().cacheKey() != image().cacheKey())
         m_cell.setImage(image(), true);
     m_cell.setImagePosition(image().isNull() ? SidebarRoundedButtonCell::NoImage
-                            : title().isEmpty() ? SidebarRoundedButtonCell::ImageOnly
-                                                : SidebarRoundedButtonCell::ImageOverlaps);
+                            : title().isEmpty() || imagePosition() == ImagePosition::ImageOnly
+                                ? SidebarRoundedButtonCell::ImageOnly
+                                : SidebarRoundedButtonCell::ImageOverlaps);
     m_cell.setFont(font());
+    // Black outlines vanish on a dark pane: there the button takes the emphasized (white) colours.
+    m_cell.setBackgroundStyle(VA_isDarkAppearance(VA_inheritedAppearance(this)) ? SidebarRoundedButtonCell::Emphasized
+                                                                                 : SidebarRoundedButtonCell::Normal);
     m_cell.setHighlighted(qButton()->isDown());
     m_cell.setOn(state() == kit::ControlState::On);
 }

@@ -145,7 +145,13 @@ QRectF SidebarRoundedButtonCell::drawTitle(QPainter& painter, const QString& tit
 
 void SidebarRoundedButtonCell::drawInterior(QPainter& painter, const QRectF& frame) const {
     const QString title = isSmallRoundStyle() ? displayedTitle() : m_title;
-    const QImage image = isSmallRoundStyle() ? displayedImage() : m_image;
+    // Elsewhere a template image takes the title's colour (its alpha as the drawing's opacity), as the platform's
+    // buttons draw it.
+    const bool tinted = !isSmallRoundStyle() && m_imageIsTemplate;
+    const QColor tint = titleColor();
+    const QImage image = isSmallRoundStyle() ? displayedImage()
+                         : tinted            ? imageByTintingWithColor(m_image, QColor(tint.rgb()))
+                                             : m_image;
     if (m_imagePosition != ImageOnly && !title.isEmpty())
         drawTitle(painter, title, frame);
     if (m_imagePosition != NoImage && !image.isNull()) {
@@ -154,7 +160,7 @@ void SidebarRoundedButtonCell::drawInterior(QPainter& painter, const QRectF& fra
                                                          frame.height() / 2.0 - size.height() / 2.0);
         painter.save();
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        painter.setOpacity(1.0);
+        painter.setOpacity(tinted ? tint.alphaF() : 1.0);
         painter.drawImage(QRectF(origin, size), image);
         painter.restore();
     }

@@ -32,8 +32,12 @@ void SidebarScrollView::setHasBottomEdge(bool has) {
     updateEdgeAlphas();
 }
 
+void SidebarScrollView::setScrollerBackgroundColor(const QColor& color) {
+    ::setScrollerBackgroundColor(this, color);
+}
+
 void SidebarScrollView::setBackgroundColor(const QColor& color) {
-    setScrollerBackgroundColor(this, color);
+    setScrollerBackgroundColor(color);
     m_backgroundColor = color;
     // Qt paints the corner between the scrollers with the scroll area's own background.
     QPalette corner = palette();

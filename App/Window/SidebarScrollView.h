@@ -22,6 +22,8 @@ public:
     QColor backgroundColor() const { return m_backgroundColor; }
     // The scrollers and the corner between them take the colour too.
     void setBackgroundColor(const QColor& color);
+    // Both scrollers paint their background in the colour; the view's own background stays.
+    void setScrollerBackgroundColor(const QColor& color);
 
     // Places the two lines along the edges (the view's origin is its top left).
     void tile();

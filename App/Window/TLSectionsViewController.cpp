@@ -142,7 +142,7 @@ void TLSectionsViewController::contentTreeDidClearDelayedSorting() {
 }
 
 QImage TLSectionsViewController::tabImage() const {
-    return sidebarTabImage(QStringLiteral("view-list-tree"));
+    return sidebarTabImage(QStringLiteral("list.bullet.rectangle.portrait"));
 }
 
 QString TLSectionsViewController::title() const {

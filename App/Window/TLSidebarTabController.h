@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QIcon>
 #include <QImage>
 #include <QString>
 
@@ -32,7 +31,7 @@ public:
     virtual void invalidate() = 0;
 };
 
-// A tab image from the icon theme (the symbol's name there); null when the theme has none.
-inline QImage sidebarTabImage(const QString& iconName) {
-    return QIcon::fromTheme(iconName).pixmap(16, 16).toImage();
-}
+// A tab image by its system symbol name ("list.bullet.rectangle.portrait", "paintbrush",
+// "line.3.horizontal.decrease.circle", "magnifyingglass"): the icon theme's equivalent, else the drawing bundled with
+// the program in the tab label's colour. Never null for those four.
+QImage sidebarTabImage(const QString& symbolName);

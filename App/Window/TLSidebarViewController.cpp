@@ -7,6 +7,7 @@
 #include "App/Filters/SidebarFiltersViewController.h"
 #include "App/Window/TLSectionsViewController.h"
 #include "App/Window/TLSegmentedControl.h"
+#include "App/Window/TLSidebarBackgroundBox.h"
 #include "App/Window/TLWindowController.h"
 #include "Frameworks/TLModel/TLEditorState.h"
 #include "Frameworks/TLModel/TLOutline.h"
@@ -38,12 +39,12 @@ void registerTabScene(const QString& identifier) {
 void TLSidebarViewController::registerTabScenes() {
     registerTabScene<TLSectionsViewController>(QStringLiteral("Sections"));
     registerTabScene<SidebarFiltersViewController>(QStringLiteral("Filters"));
+    TLStylesViewController::registerScene();
     BatchFindSlab::registerScenes();
 }
 
 TLSidebarViewController::TLSidebarViewController(QObject* parent)
-    : kit::ViewController(parent)
-    , m_stylesController(std::make_unique<TLStylesViewController>()) {
+    : kit::ViewController(parent) {
     Responder::addAction(QStringLiteral("selectTab:"), [this](QObject* sender) { selectTab(sender); });
 }
 
@@ -52,30 +53,36 @@ TLSidebarViewController::~TLSidebarViewController() {
 }
 
 void TLSidebarViewController::loadView() {
-    auto* view = new QWidget;
-    view->setObjectName(QStringLiteral("Sidebar"));
-    auto* layout = new QVBoxLayout(view);
+    // The background box is the pane; the control, label and container sit in it.
+    auto* box = new TLSidebarBackgroundBox;
+    box->setObjectName(QStringLiteral("Sidebar"));
+    auto* contents = new QWidget;
+    auto* layout = new QVBoxLayout(contents);
     layout->setContentsMargins(0, 4, 0, 0);
     layout->setSpacing(2);
-    m_segmentedControl = new TLSegmentedControl(view);
+    m_segmentedControl = new TLSegmentedControl(contents);
     m_segmentedControl->setSegmentDistribution(kit::SegmentedControl::Distribution::FillEqually);
-    m_tabLabel = new QLabel(view);
+    m_tabLabel = new QLabel(contents);
     m_tabLabel->setAlignment(Qt::AlignCenter);
-    m_containerView = new QWidget(view);
+    m_containerView = new QWidget(contents);
     m_containerView->setObjectName(QStringLiteral("SidebarContainer"));
     auto* containerLayout = new QVBoxLayout(m_containerView);
     containerLayout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_segmentedControl);
     layout->addWidget(m_tabLabel);
     layout->addWidget(m_containerView, 1);
-    setView(view);
+    box->setContentView(contents);
+    m_backgroundBox = box;
+    setView(box);
 }
 
 void TLSidebarViewController::viewDidLoad() {
     updateTabLabelColor();
     if (kit::Application::exists())
-        connect(&kit::Application::shared(), &kit::Application::effectiveAppearanceChanged, this,
-                [this] { updateTabLabelColor(); });
+        connect(&kit::Application::shared(), &kit::Application::effectiveAppearanceChanged, this, [this] {
+            updateTabLabelColor();
+            updateTabImages();
+        });
     m_segmentedControl->setTarget(this);
     m_segmentedControl->setAction(QStringLiteral("selectTab:"));
 }
@@ -92,6 +99,14 @@ void TLSidebarViewController::updateTabLabelColor() {
     QPalette palette = m_tabLabel->palette();
     palette.setColor(QPalette::WindowText, tabLabelColor());
     m_tabLabel->setPalette(palette);
+}
+
+void TLSidebarViewController::updateTabImages() {
+    if (!m_segmentedControl)
+        return;
+    for (int i = 0; i < m_segmentedControl->segmentCount(); ++i)
+        if (auto* tab = dynamic_cast<TLSidebarTabController*>(controllerForTag(m_segmentedControl->tagForSegment(i))))
+            m_segmentedControl->setImage(tab->tabImage(), i);
 }
 
 void TLSidebarViewController::setParentWindowController(TLWindowController* windowController) {
@@ -268,10 +283,15 @@ void TLSidebarViewController::invalidate() {
     if (auto* batchFind = dynamic_cast<TLSidebarBatchFindTab*>(m_batchFind.get()))
         batchFind->invalidate();
     m_sections.reset();
+    if (TLStylesViewController* styles = stylesTabController())
+        styles->invalidate();
     m_styles.reset();
-    m_stylesController->invalidate();
     m_filters.reset();
     m_batchFind.reset();
+}
+
+TLStylesViewController* TLSidebarViewController::stylesTabController() const {
+    return dynamic_cast<TLStylesViewController*>(m_styles.get());
 }
 
 TLWindowController* TLSidebarViewController::parentWindowController() const {

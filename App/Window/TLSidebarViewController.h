@@ -1,5 +1,6 @@
 #pragma once
 
+#include "App/Window/TLSidebarBackgroundBox.h"
 #include "App/Window/TLSidebarTabController.h"
 #include "Platform/Kit/SegmentedControl.h"
 #include "Platform/Kit/ViewController.h"
@@ -40,8 +41,8 @@ public:
 
     TLSectionsViewController* sectionsViewController() const { return m_sections.get(); }
     kit::ViewController* stylesViewController() const { return m_styles.get(); }
-    // The window's one Styles tab controller (the palette of named styles); it outlives the tab's view.
-    TLStylesViewController* stylesTabController() const { return m_stylesController.get(); }
+    // The window's one Styles tab controller (the palette of named styles).
+    TLStylesViewController* stylesTabController() const;
     kit::ViewController* filtersViewController() const { return m_filters.get(); }
     kit::ViewController* batchFindViewController() const { return m_batchFind.get(); }
 
@@ -61,6 +62,8 @@ public:
     kit::SegmentedControl* segmentedControl() const { return m_segmentedControl; }
     QWidget* containerView() const { return m_containerView; }
     QLabel* tabLabel() const { return m_tabLabel; }
+    // The box behind the sidebar's contents; it is the pane's view.
+    TLSidebarBackgroundBox* backgroundBox() const { return m_backgroundBox; }
     // "SidebarTabLabelColor" for the application's effective appearance.
     static QColor tabLabelColor();
 
@@ -70,6 +73,8 @@ protected:
 
 private:
     void updateTabLabelColor();
+    // The segments' images again, for a new appearance.
+    void updateTabImages();
     void installTabs();
     kit::ViewController* controllerForTag(int tag) const;
     int tagForController(const kit::ViewController* controller) const;
@@ -78,11 +83,11 @@ private:
     QPointer<TLWindowController> m_windowController;
     std::unique_ptr<TLSectionsViewController> m_sections;
     std::unique_ptr<kit::ViewController> m_styles;
-    std::unique_ptr<TLStylesViewController> m_stylesController;
     std::unique_ptr<kit::ViewController> m_filters;
     std::unique_ptr<kit::ViewController> m_batchFind;
     QPointer<kit::SegmentedControl> m_segmentedControl;
     QPointer<QWidget> m_containerView;
     QPointer<QLabel> m_tabLabel;
+    QPointer<TLSidebarBackgroundBox> m_backgroundBox;
     bool m_isClosing = false;
 };

@@ -33,6 +33,7 @@
 #include "Platform/Kit/Application.h"
 #include "Platform/Kit/MenuItem.h"
 #include "Platform/Kit/PopUpButton.h"
+#include "Platform/Kit/SearchField.h"
 #include "Platform/Kit/SegmentedControl.h"
 #include "Platform/Kit/SplitViewController.h"
 #include "Platform/Kit/SplitViewItem.h"
@@ -111,13 +112,16 @@ TLWindowController::TLWindowController(kit::Window* window, QObject* parent)
                      return m_contentViewController && menuItem &&
                             m_contentViewController->validateDoNothing_sortOnceMenuItem(*menuItem);
                  });
+    registerCollaborationCommands();
     m_classObservations.push_back(center.addObserver(
         TLSchemaColumnsDidChangeNotification, nullptr,
-        [this](const kit::Notification&) {
+        [this](const kit::Notification& notification) {
             if (m_contentViewController)
                 m_contentViewController->invalidateShowHideColumnsMenu();
+            _columnsDidChange(notification.object());
         },
         this));
+    registerSearchAndFindCommands();
 }
 
 TLWindowController::~TLWindowController() {
@@ -126,6 +130,7 @@ TLWindowController::~TLWindowController() {
     _stopObservingDocumentNotifications();
     _stopObservingOutlineNotifications();
     _stopObservingEditorStateNotifications();
+    stopObservingCollaboration();
     m_windowObservations.clear();
     m_classObservations.clear();
     if (m_scriptTreeController)
@@ -702,6 +707,8 @@ void TLWindowController::_bookOutlineDidChange() {
     stylesOutlineDidChange(current);
     _updateOutlineViewCanResizeColumns();
     updateExplanationBar();
+    if (kit::SearchField* field = searchField())
+        _updateSearchFieldMenu(field);
     clearMetadataChanges();
     if (m_editorState) {
         const QList<TLItem*> focused = current->itemsForIdentifiers(focusedIDs);

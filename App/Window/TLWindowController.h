@@ -1,7 +1,11 @@
 #pragma once
 
 #include "Frameworks/VeskAppKit/VAContextPopUpButton.h"
+#include "App/Inspectors/TLStylePaletteController.h"
+#include "Frameworks/TLModel/TLSelection.h"
+#include "Frameworks/VeskAppKit/VAFindPattern.h"
 #include "Frameworks/VeskAppKit/VAToolbarWindowController.h"
+#include "Frameworks/VeskCollaboration/GroupActivitiesCoordinator.h"
 #include "Frameworks/VeskInspector/VIInspectionSet.h"
 #include "Frameworks/VeskStyle/VSStyle.h"
 #include "Frameworks/VeskUI/VUIConnectedFolderResourcePicker.h"
@@ -16,8 +20,11 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
+class Collaboration;
+class CollaborationBarController;
 class RecordingBar;
 class RecordingBarViewController;
 class ContentTreeController;
@@ -29,6 +36,7 @@ class TLEditorState;
 class TLInspectorContainerViewController;
 class TLInspectorRegistry;
 class TLItem;
+class TLItemTreeColumn;
 class TLItemTreeNode;
 class TLOutline;
 class TLOutlineFilter;
@@ -40,11 +48,14 @@ class TLSidebarViewController;
 class TLStylesViewController;
 class QDropEvent;
 class QSplitter;
+class QTextEdit;
 class QWidget;
+class TLColumn;
 namespace kit {
 class Error;
 class Menu;
 class MenuItem;
+class Notification;
 class PopUpButton;
 class SearchField;
 class SegmentedControl;
@@ -83,7 +94,10 @@ inline const QString TLJavaScriptInspectorTabIdentifier =
 class TLWindowController : public VAToolbarWindowController,
                            public VAContextPopUpButtonDelegate,
                            public VIInspectionSetProvider,
-                           public VUIConnectedFolderResourcePickerDelegate {
+                           public VUIConnectedFolderResourcePickerDelegate,
+                           public VAFindControllerTarget,
+                           public TLStylePaletteListener,
+                           public GroupActivitiesCoordinatorDelegate {
     Q_OBJECT
 public:
     explicit TLWindowController(kit::Window* window = nullptr, QObject* parent = nullptr);
@@ -136,6 +150,8 @@ public:
     TLSectionsViewController* sectionsViewController();
     // The Styles tab's controller: the window's one palette of named styles.
     TLStylesViewController* stylesViewController();
+    // The Styles tab's selection: the rows that use the chosen styles are highlighted.
+    void stylePaletteSelectionDidChange(const VSStyleList& selectedStyles) override;
     // Drags over the content outline: entering and leaving change nothing here; a drop re-lays out the sections.
     void outlineViewDraggingEntered(TLOutlineView*, QDropEvent*) {}
     void outlineViewDraggingExited(TLOutlineView*, QDropEvent*) {}
@@ -264,6 +280,42 @@ public:
     void setSearchScopeColumnIdentifier(const QString& identifier) { m_searchScopeColumnIdentifier = identifier; }
     // The search field of the live search.
     kit::SearchField* searchField() const;
+    // The search field's menu: where the live search looks (its items' tags are the scopes), and "Save as Filter".
+    QString _menuItemTitleForColumn(const TLColumn* column) const;
+    void _addColumnSearchMenu(const TLColumn* column, kit::Menu* menu);
+    void _addColumnsToSearchMenu(kit::Menu* menu);
+    void _updateSearchFieldMenu(kit::SearchField* field);
+    void _changeSearchScope(QObject* sender);
+    // A change of the columns of the outline's base schema (the notification's object).
+    void _columnsDidChange(const void* schema);
+    // Keeps the live search as a filter of the outline; beeps when there is none.
+    void saveSearchAsFilter(QObject* sender);
+
+    // --- Find and spelling: the window's texts in outline order ---
+    // The Find panel's target.
+    bool findPattern(const VAFindPattern& pattern, bool backwards, bool wrap) override;
+    bool supportsFindRegularExpressions() const override { return true; }
+    QString selectedString() const override;
+    void replaceSelectionWithString(const QString& string) override;
+    // In the focused rows (all rows unfocused), every column; one undo step "Replace All". Answers the count.
+    int replaceAllOfPattern(const VAFindPattern& pattern) override;
+    // The next misspelled word from the selection, wrapping; the spelling panel shows it (or that none remains).
+    void checkSpelling(QObject* sender);
+    // The spelling panel's Change: its guess replaces the selected misspelled word.
+    void changeSpelling(QObject* sender);
+    // The walk of Find and Check Spelling: the edited text after the insertion point, then the rows, then (when
+    // wrapping) the edited text again. A row hit is revealed, selected and edited (a note opened) and found again
+    // in its text. The three steps: search a text view (forward, without wrap), search the rows, find the hit
+    // again in the text now edited.
+    using ScanContent = std::function<bool(QTextEdit* textView, bool forward, bool noWrap)>;
+    using ScanInterior = std::function<std::optional<TLSelection>(
+        ContentTreeController& tree, const QList<TLItemTreeColumn*>& columns,
+        const std::optional<TLSelection>& startingSelection, bool startedInText, bool forward, bool wrap)>;
+    using MatchedInterior = std::function<void(QTextEdit* textView, bool forward)>;
+    bool _scanContent(const ScanContent& scanContent, const ScanInterior& scanInterior,
+                      const MatchedInterior& matchedInterior, bool forward, bool wrap);
+    // The text being edited: the field editor while the outline edits, else the note pane when it has the focus.
+    QTextEdit* textBeingEdited() const;
 
     // --- Inspectors ---
     // The content pane names the inspected styles.
@@ -365,6 +417,42 @@ public:
     void didBeginRecording();
     void didEndRecording();
 
+    // --- Live collaboration (TLWindowControllerCollaboration.cpp) ---
+    // File > Collaborate…: offers the document as a shared activity (none on this desktop: nothing starts and the
+    // window stays as it was).
+    void beginGroupActivity(QObject* sender = nullptr);
+    // Hosts a session of the document; nothing when the document already takes part in one.
+    void collaborationBeginServer(QObject* sender = nullptr);
+    // Opens the invitation link in this program: a second window joins as a client.
+    void collaborationAddLocalClient(QObject* sender = nullptr);
+    // Puts the invitation link on the pasteboard as a URL and as text.
+    void collaborationCopyServerURL(QObject* sender = nullptr);
+    void beginGroupActivityCollaboration(std::shared_ptr<Collaboration> collaboration,
+                                         const QString& documentName) override;
+    // The document began tracking edits: the window follows the session's cursors and end, and its own selection.
+    void observeCollaboration();
+    // The window hears the end of the document's session from the moment it shows the session.
+    void observeCollaborationEnd();
+    // The session ended: the window lets go of it and hides the bar.
+    void collaborationDidAbort(const kit::Notification& notification);
+    // The link of the session's server ("<bundle identifier>:///collaboration?<address>"); empty when there is none.
+    QUrl collaborationInvitationLink() const;
+    // The link without "?" and address.
+    static QString collaborationLinkPrefix();
+    // The document as one flat native file, in memory; empty (with the error) when it cannot be written. The book's
+    // on-disk form is the same afterwards on every path.
+    QByteArray collaborationFlatCopy(kit::Error* error = nullptr);
+    // The content pane's bar of the session (made on first use).
+    CollaborationBarController* collaborationBarController();
+    // The local user's cursor goes to the session (the outline view's selected or edited cell).
+    void updateCollaborationCursor(TLOutlineView* outlineView);
+    // Redraws the other participants' marks.
+    void collaborationCursorDidChange(const kit::Notification* notification);
+    bool isObservingCollaboration() const {
+        return !m_collaborationObservations.empty() || m_collaborationEndObservation.isActive();
+    }
+    bool isObservingCollaborationSelection() const { return m_collaborationSelectionObservation.isActive(); }
+
     void windowWillClose() override;
 
 protected:
@@ -373,6 +461,10 @@ protected:
     void windowDidLoad() override;
 
 private:
+    void registerSearchAndFindCommands();
+    void registerCollaborationCommands();
+    void stopObservingCollaboration();
+    void presentCollaborationError(const kit::Error& error);
     void observeEditorStateKey(const QString& key);
     void editorStateValueChanged(const QString& key);
     // The toolbar's actions and validators, and the Style control with its menu form.
@@ -430,5 +522,12 @@ private:
     kit::ObserverToken m_windowAppearanceObservation;
     std::vector<kit::ObserverToken> m_windowObservations; // split view resize, locale change
     std::vector<kit::ObserverToken> m_classObservations;  // sections new line, schema columns
+    // The session's cursors and end, the outline view's selection and editing; the tree controller's selection
+    // (ends with the tree controller too).
+    std::vector<kit::ObserverToken> m_collaborationObservations;
+    kit::ObserverToken m_collaborationEndObservation;
+    const void* m_collaborationEndObserved = nullptr;
+    kit::ObserverToken m_collaborationSelectionObservation;
+    const void* m_collaborationObservedTreeController = nullptr;
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };

@@ -409,7 +409,3 @@ void TLWindowController::tellStyleContextAppearance() {
         kit::isDarkAppearance(window()->effectiveAppearance()));
 }
 
-void TLWindowController::stylesOutlineDidChange(TLOutline* outline) {
-    if (TLStylesViewController* styles = stylesViewController())
-        styles->outlineDidChangeTo(outline);
-}

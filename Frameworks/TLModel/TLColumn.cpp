@@ -9,6 +9,7 @@
 #include "Frameworks/TLModel/TLSchema.h"
 
 #include "Platform/Foundation/Error.h"
+#include "Platform/Foundation/NotificationCenter.h"
 
 #include <QUuid>
 
@@ -69,6 +70,9 @@ void TLColumn::change(const QString& key, T& member, const T& value, Apply apply
 
 void TLColumn::setTitle(const QString& title) {
     change(TLColumnTitleBinding, m_title, title, [](TLColumn& c, const QString& v) { c.setTitle(v); });
+    // Lists of the columns by title (menus) follow renames as they follow added and removed columns.
+    if (TLOutline* outline = m_schema ? m_schema->outline() : nullptr)
+        outline->notificationCenter().post(TLSchemaColumnsDidChangeNotification, m_schema);
 }
 
 QString TLColumn::label() const {

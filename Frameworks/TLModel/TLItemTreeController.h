@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace kit {
@@ -27,6 +28,9 @@ class Pasteboard;
 
 class QObject;
 class TLColumn;
+namespace kit {
+class SpellChecker;
+}
 class TLEditorState;
 class TLEnumerationMember;
 class TLItem;
@@ -228,6 +232,22 @@ public:
     // column order with the note last. Scope (TLSearchScope): everything, the topic, the status, a column (none is
     // given here: the topic) or the notes.
     QList<TLSelection> selectionsMatchingPattern(const TLFindPattern& pattern, int scope) const;
+    // Find and spelling over the nodes' cells in order: per node the tree columns' cells, then its note (unless
+    // the columns hold the note column). They start at the starting selection's cell (after it when the search
+    // started in that cell's text, which the caller searched), else at the first node (the last backwards); with
+    // wrap they go on from the other end up to the start. The match: the row, the column and the range in the
+    // column's find string.
+    enum FindOptions { FindBackwards = 1, FindWrapAround = 2, FindStartedInText = 4 };
+    std::optional<TLSelection> findSelectionWithPattern(const TLFindPattern& pattern,
+                                                        const QList<TLItemTreeNode*>& nodes,
+                                                        const QList<TLItemTreeColumn*>& treeColumns,
+                                                        const std::optional<TLSelection>& startingSelection,
+                                                        int options) const;
+    // The first misspelled word of the text columns and notes, forward and wrapping; the checker is the caller's.
+    std::optional<TLSelection> checkSpellingOfNodes(const QList<TLItemTreeNode*>& nodes,
+                                                    const QList<TLItemTreeColumn*>& treeColumns,
+                                                    const std::optional<TLSelection>& startingSelection,
+                                                    bool ignoreStartingSelection, kit::SpellChecker& checker) const;
 
     // --- Values as the tree shows them
     // The value a node shows in a column: a check box column's (computed) state as a population; for a parent row

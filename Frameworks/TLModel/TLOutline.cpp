@@ -8,6 +8,7 @@
 #include "Frameworks/TLModel/TLModelLocalized.h"
 #include "Frameworks/TLModel/TLOutlineXMLReader.h"
 #include "Frameworks/TLModel/TLUTI.h"
+#include "Frameworks/VeskFoundation/VFFindExpression.h"
 #include "Frameworks/VeskStyle/VSNamedStyle.h"
 #include "Frameworks/VeskStyle/VSNamedStyleList.h"
 #include "Frameworks/VeskStyle/VSStyle.h"
@@ -365,11 +366,8 @@ int TLOutline::replaceAllOfPattern(const TLFindPattern& pattern, const QList<TLI
             else
                 rich = std::make_shared<TLTextStorage>(text, nullptr);
             for (auto it = matches.crbegin(); it != matches.crend(); ++it) {
-                QString replacement = pattern.replaceString;
-                if (pattern.regularExpression) {
-                    for (int group = it->lastCapturedIndex(); group >= 0; --group)
-                        replacement.replace(QStringLiteral("\\%1").arg(group), it->captured(group));
-                }
+                const QString replacement =
+                    VFExpandReplacement(pattern.replaceString, *it, pattern.regularExpression);
                 rich->replaceCharacters(kit::TextRange(int(it->capturedStart()), int(it->capturedLength())),
                                         replacement);
             }

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <QColor>
 #include <QList>
+
+#include <memory>
 
 class TLItem;
 class TLItemTreeNode;
 class TLOutlineView;
+class VSStyle;
 
 // The view's handle on one row: expansion, note expansion and height. Made on demand (rowForNode) and kept while
 // its model row is in the outline, so a large outline has rows only for those something asked about. The row keeps
@@ -41,6 +45,11 @@ public:
     // The row's style or its values changed: drop its measured height and redraw.
     void styleChanged();
     void layoutChanged();
+
+    // Highlights this row and every row below it whose style uses one of the styles (none: no highlight). Rows
+    // answer by their style when drawn, so a row that starts or stops using a style later follows at once.
+    void recursivelyUpdateHighlightForSelectedStyles(const QList<std::shared_ptr<VSStyle>>& styles,
+                                                     const QColor& highlightColor, TLOutlineView* view);
 
     // A row that paints no background of its own (no alternate colour): the view's background shows through.
     virtual bool isBackgroundColorDisabled() const { return false; }

@@ -154,6 +154,8 @@ void TLOutlineView::setTreeController(TLItemTreeController* controller) {
     m_heightCache.clear();
     m_noteExpanded.clear();
     m_highlights.clear();
+    m_highlightedStyles.clear();
+    m_selectedStylesHighlightRoot = nullptr;
     if (controller) {
         if ((m_observedOutline = controller->outline()))
             m_observedOutline->addObserver(this);
@@ -333,6 +335,11 @@ void TLOutlineView::forgetItemSubtree(const TLItem* item) {
         return true;
     });
     m_highlights.removeIf([](const TLOutlineViewHighlight& h) { return !h.node || !h.node->inTree(); });
+    if (m_selectedStylesHighlightRoot &&
+        (m_selectedStylesHighlightRoot == item || m_selectedStylesHighlightRoot->isDescendantOfItem(item))) {
+        m_selectedStylesHighlightRoot = nullptr;
+        m_highlightedStyles.clear();
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -1980,6 +1987,23 @@ void TLOutlineView::addHighlight(const TLOutlineViewHighlight& highlight) {
     viewport()->update();
 }
 
+bool TLOutlineView::isNodeHighlightedForSelectedStyles(const TLItemTreeNode* node) const {
+    if (m_highlightedStyles.isEmpty() || !node)
+        return false;
+    const TLItem* item = node->directlyRepresentedObject();
+    const std::shared_ptr<VSStyle> style = item ? item->style() : nullptr;
+    if (!style || (m_selectedStylesHighlightRoot && item != m_selectedStylesHighlightRoot &&
+                   !item->isDescendantOfItem(m_selectedStylesHighlightRoot)))
+        return false;
+    return std::any_of(m_highlightedStyles.cbegin(), m_highlightedStyles.cend(),
+                       [&](const std::shared_ptr<VSStyle>& chosen) { return style->isInfluencedByStyle(chosen.get()); });
+}
+
+QColor TLOutlineView::newHighlightColorForSelectedStyles() const {
+    // A warm tint, apart from the selection's blue in either appearance.
+    return kit::isDarkAppearance(m_appearance) ? QColor(255, 196, 0, 56) : QColor(255, 196, 0, 72);
+}
+
 void TLOutlineView::movedHighlight(const TLOutlineViewHighlight&) {
     viewport()->update();
 }
@@ -2544,6 +2568,8 @@ void TLOutlineView::drawRow(QPainter& painter, int row, bool toScreen) {
     for (const TLOutlineViewHighlight& highlight : m_highlights)
         if (highlight.node == node && !m_drawingPicture)
             painter.fillRect(inner, highlight.color);
+    if (!m_drawingPicture && toScreen && isNodeHighlightedForSelectedStyles(node))
+        painter.fillRect(inner, m_selectedStylesHighlightColor);
     if (m_horizontalGridColor.isValid()) {
         painter.setPen(QPen(m_horizontalGridColor, 0));
         painter.drawLine(inner.bottomLeft(), inner.bottomRight());
@@ -3193,6 +3219,18 @@ QList<TLOutlineRow*> TLOutlineRow::childrenIfExpanded() const {
     for (TLItemTreeNode* child : n->childNodes())
         rows << m_view->rowForNode(child, true);
     return rows;
+}
+
+void TLOutlineRow::recursivelyUpdateHighlightForSelectedStyles(const QList<std::shared_ptr<VSStyle>>& styles,
+                                                              const QColor& highlightColor, TLOutlineView* view) {
+    if (!view)
+        return;
+    view->m_highlightedStyles = styles;
+    view->m_selectedStylesHighlightColor = highlightColor;
+    // The outline's root row stands for every row.
+    TLItemTreeNode* root = view->m_treeController ? view->m_treeController->rootNode() : nullptr;
+    view->m_selectedStylesHighlightRoot = root && root->directlyRepresentedObject() == m_item ? nullptr : m_item;
+    view->viewport()->update();
 }
 
 void TLOutlineRow::styleChanged() {

@@ -374,6 +374,11 @@ public:
     void movedHighlight(const TLOutlineViewHighlight& highlight);
     void removeHighlight(const TLOutlineViewHighlight& highlight);
     const QList<TLOutlineViewHighlight>& highlights() const { return m_highlights; }
+    // Rows using chosen styles (TLOutlineRow::recursivelyUpdateHighlightForSelectedStyles): whether a node's row is
+    // one of them, and the colour they are drawn in.
+    bool isNodeHighlightedForSelectedStyles(const TLItemTreeNode* node) const;
+    QColor newHighlightColorForSelectedStyles() const;
+    const QList<std::shared_ptr<VSStyle>>& highlightedStyles() const { return m_highlightedStyles; }
 
     // --- Commands (also the responder actions of the same names)
     void cut();
@@ -610,6 +615,9 @@ private:
     const TLItem* m_autoExpandedNoteItem = nullptr; // its row, looked up while the row lives
     QList<TLTableColumn*> m_selectedColumns;
     QList<TLOutlineViewHighlight> m_highlights;
+    QList<std::shared_ptr<VSStyle>> m_highlightedStyles;
+    QColor m_selectedStylesHighlightColor;
+    const TLItem* m_selectedStylesHighlightRoot = nullptr;
 
     // Editing
     mutable TLItemTreeNode* m_editingNode = nullptr;

@@ -3,6 +3,7 @@
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/PropertyList.h"
 #include "Platform/Kit/Application.h"
+#include "Platform/Kit/Window.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -97,6 +98,12 @@ bool VA_isDarkAppearance(kit::Appearance appearance) {
         appearance =
             kit::Application::exists() ? kit::Application::shared().effectiveAppearance() : kit::Appearance::Light;
     return kit::isDarkAppearance(appearance);
+}
+
+kit::Appearance VA_inheritedAppearance(const QWidget* view) {
+    if (const auto* window = view ? qobject_cast<const kit::Window*>(view->window()) : nullptr)
+        return window->effectiveAppearance();
+    return kit::Application::exists() ? kit::Application::shared().effectiveAppearance() : kit::Appearance::Light;
 }
 
 void withAppearance(kit::Appearance appearance, const std::function<void()>& actions) {

@@ -8,6 +8,8 @@
 
 #include <functional>
 
+class QWidget;
+
 // Values of the look (colours, sizes, flags) read by key path from an appearance table: a JSON object or property
 // list among the bundle's resources, named after the appearance ("TandrelAppearance.json"). A colour is "#RRGGBB",
 // "#RRGGBBAA", a {"r","g","b","a"} table of 0...1 components, or a {"light", "dark"} pair chosen by the effective
@@ -35,5 +37,7 @@ private:
 
 // Whether an appearance is dark (System resolves to the application's effective appearance).
 bool VA_isDarkAppearance(kit::Appearance appearance);
+// The appearance a view inherits: its window's effective appearance, else the application's.
+kit::Appearance VA_inheritedAppearance(const QWidget* view);
 // Runs actions with the application's appearance set to the given one, then restores it.
 void withAppearance(kit::Appearance appearance, const std::function<void()>& actions);

@@ -2,6 +2,7 @@
 
 #include "Frameworks/VeskAppKit/VAAboutPanelController.h"
 #include "Frameworks/VeskAppKit/VAApplication.h"
+#include "Frameworks/VeskAppKit/VAFindController.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/UserDefaults.h"
 
@@ -39,6 +40,13 @@ VAController::VAController() {
     addAction(QStringLiteral("showHelp:"), [](QObject* sender) {
         VAApplication::shared().showHelpURL(sender ? sender->property("helpAnchor").toString() : QString());
     });
+    // The Find panel's commands, for whichever window is in front.
+    addAction(QStringLiteral("orderFrontFindPanel:"), [](QObject*) { VAFindController::shared().showFindPanel(); });
+    addAction(QStringLiteral("findNext:"), [](QObject*) { VAFindController::shared().findNext(); });
+    addAction(QStringLiteral("findPrevious:"), [](QObject*) { VAFindController::shared().findPrevious(); });
+    for (const QString& action : {QStringLiteral("findNext:"), QStringLiteral("findPrevious:")})
+        addValidator(derivedValidatorName(action, kit::UserInterfaceItem::Kind::MenuItem),
+                     [](kit::UserInterfaceItem&) { return VAFindController::shared().canFindAgain(); });
 }
 
 VAController::~VAController() {

@@ -45,6 +45,8 @@ public:
     void inspectorDidResize(VIInspector* inspector);
     // After an update: shows the inspectors with objects, hides the others.
     void inspectorsDidUpdate();
+    // Expires when the controller goes (deferred work holds the controller weakly through it).
+    std::weak_ptr<void> weakLifetime() const { return m_lifetime; }
 
 private:
     QStringList m_allTabIdentifiers;
@@ -55,4 +57,5 @@ private:
     std::unique_ptr<VITabbedInspector> m_tabbed;
     QPointer<QWidget> m_container;
     double m_width = 257;
+    std::shared_ptr<int> m_lifetime = std::make_shared<int>(0);
 };

@@ -3,6 +3,7 @@
 #include "Frameworks/VeskFoundation/VFPreference.h"
 #include "Frameworks/VeskStyle/VSNamedStyle.h"
 #include "Frameworks/VeskStyle/VSStyleContext.h"
+#include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/UndoManager.h"
 
 VSNamedStyleList::VSNamedStyleList(VSStyleContext* context)
@@ -25,8 +26,7 @@ void VSNamedStyleList::registerUndo(std::function<void(VSNamedStyleList&)> undo)
 }
 
 void VSNamedStyleList::changed() {
-    if (m_changed)
-        m_changed();
+    kit::NotificationCenter::defaultCenter().post(VSNamedStyleListDidChangeNotification, this);
 }
 
 std::shared_ptr<VSNamedStyle> VSNamedStyleList::styleAtIndex(int index) const {

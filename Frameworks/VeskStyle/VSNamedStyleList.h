@@ -13,6 +13,9 @@ class VFPreference;
 class VSNamedStyle;
 class VSStyleContext;
 
+// Posted after each change of a named-style list (the list is the object); palettes reload.
+inline const QString VSNamedStyleListDidChangeNotification = QStringLiteral("VSNamedStyleListDidChangeNotification");
+
 // The ordered named styles of a style context. Edits register their undo with the context's undo manager
 // (when undo is on). Styles that rows still inherit stay alive after removal; rows keep what they show.
 class VSNamedStyleList {
@@ -36,8 +39,7 @@ public:
     // Which keys apply named styles by their position in the list (an integer preference; 0 by default).
     static std::shared_ptr<VFPreference> namedStyleKeyBinding();
 
-    // Told after each change (the palette reloads).
-    void setChangeHandler(std::function<void()> handler) { m_changed = std::move(handler); }
+    VSStyleContext* context() const { return m_context; }
 
 private:
     kit::UndoManager* undoManager() const;
@@ -46,5 +48,4 @@ private:
 
     VSStyleContext* m_context;
     QList<std::shared_ptr<VSNamedStyle>> m_styles;
-    std::function<void()> m_changed;
 };

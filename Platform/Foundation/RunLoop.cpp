@@ -420,6 +420,7 @@ void RunLoop::endOfEvent() {
     runPhase(EndOfEventPhase::QueuedWork);
     runPhase(EndOfEventPhase::AsapNotifications);
     runPhase(EndOfEventPhase::CloseUndoGroups);
+    runPhase(EndOfEventPhase::DisplayPreparation);
     runPhase(EndOfEventPhase::WindowUpdate);
 }
 

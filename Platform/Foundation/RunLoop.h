@@ -105,7 +105,7 @@ public:
 
     // --- End of event (T1) ---
     // Phases of the end-of-event hook, in the order they run.
-    enum class EndOfEventPhase { QueuedWork, AsapNotifications, CloseUndoGroups, WindowUpdate };
+    enum class EndOfEventPhase { QueuedWork, AsapNotifications, CloseUndoGroups, DisplayPreparation, WindowUpdate };
     // A permanent hook of a phase; returns an id for removeEndOfEventObserver. The hook gets the dispatch
     // depth that is ending (0 when called outside any dispatch, as tests do).
     quint64 addEndOfEventObserver(EndOfEventPhase phase, std::function<void(int endingDepth)> observer);

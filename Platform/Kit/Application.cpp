@@ -21,6 +21,11 @@
 
 namespace kit {
 
+std::unique_ptr<Menu> ApplicationDelegate::applicationDockMenu(Application&) {
+    return nullptr;
+}
+
+
 Q_LOGGING_CATEGORY(lcApplication, "tandrel.kit.application")
 
 namespace {

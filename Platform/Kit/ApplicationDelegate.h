@@ -6,9 +6,12 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <memory>
+
 namespace kit {
 
 class Application;
+class Menu;
 
 enum class TerminateReply { TerminateCancel = 0, TerminateNow = 1, TerminateLater = 2 };
 
@@ -31,6 +34,9 @@ public:
     virtual void applicationDidBecomeActive(Application& /*application*/) {}
     virtual void applicationDidResignActive(Application& /*application*/) {}
     virtual Error willPresentError(Application& /*application*/, const Error& error) { return error; }
+    // The dock menu: a new one on each call, the caller's to keep. On Linux its commands are the desktop entry's
+    // actions (DockMenu), which a launch with "--action <message>" sends.
+    virtual std::unique_ptr<Menu> applicationDockMenu(Application& application); // none
 };
 
 inline void ApplicationDelegate::openFiles(Application& application, const QStringList& paths) {

@@ -378,6 +378,34 @@ void DocumentController::addDocumentAndDisplay(const std::shared_ptr<Document>& 
     }
 }
 
+void DocumentController::reopenDocumentForURL(const QUrl& url, const QUrl& contentsURL, bool display,
+                                              OpenCompletion completion) {
+    if (!url.isEmpty()) {
+        if (auto open = documentForURL(url)) {
+            if (display)
+                open->showWindows();
+            if (completion)
+                completion(open, true, {});
+            return;
+        }
+    }
+    Error error;
+    const QString type = typeForContentsOfURL(contentsURL, &error);
+    std::shared_ptr<Document> document = type.isEmpty() ? nullptr : makeDocumentForURL(url, contentsURL, type, &error);
+    if (!document) {
+        if (completion)
+            completion(nullptr, false, error);
+        return;
+    }
+    addDocument(document);
+    if (display) {
+        document->makeWindowControllers();
+        document->showWindows();
+    }
+    if (completion)
+        completion(document, false, {});
+}
+
 void DocumentController::openDocumentWithContentsOfURL(const QUrl& url, bool display, OpenCompletion completion) {
     auto finish = [&](const std::shared_ptr<Document>& document, bool alreadyOpen, const Error& error) {
         if (!error.isNull() && !error.isUserCancelled())

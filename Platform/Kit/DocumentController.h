@@ -98,6 +98,10 @@ public:
     // added and, with display, its windows made and shown. completion runs once, before this returns; errors
     // other than user-cancelled are presented.
     virtual void openDocumentWithContentsOfURL(const QUrl& url, bool display, OpenCompletion completion);
+    // A document for url (none: untitled) read from contentsURL, added and, with display, shown. completion runs
+    // once, before this returns; errors are not presented (the caller decides).
+    virtual void reopenDocumentForURL(const QUrl& url, const QUrl& contentsURL, bool display,
+                                      OpenCompletion completion);
     // A new untitled document with the contents of the file, added and shown, named displayName (empty: the file's
     // name with " copy"). copying: the file is only read and stays as it is; otherwise it becomes the document's
     // autosaved contents. Null with the error when the file cannot be read.

@@ -127,6 +127,34 @@ MenuItem* MenuItem::separatorItem(QObject* parent) {
     return item;
 }
 
+MenuItem* MenuItem::copy(QObject* parent) const {
+    if (isSeparator())
+        return separatorItem(parent);
+    auto* item = new MenuItem(m_title, m_action, m_keyEquivalent, parent);
+    item->m_sourceTitle = m_sourceTitle;
+    if (!m_attributedTitle.string().isEmpty())
+        item->setAttributedTitle(m_attributedTitle);
+    item->setKeyEquivalentModifierMask(m_modifierMask);
+    item->m_target = m_target;
+    item->m_tag = m_tag;
+    item->setState(m_state);
+    item->m_representedObject = m_representedObject;
+    item->setImage(m_image);
+    item->setIndentationLevel(m_indentationLevel);
+    item->setToolTip(toolTip());
+    item->m_alternate = m_alternate;
+    item->setEnabled(m_enabled);
+    item->setHidden(m_hidden);
+    if (Menu* submenu = m_submenu.data()) {
+        auto* menuCopy = new Menu(submenu->title());
+        menuCopy->setAutoenablesItems(submenu->autoenablesItems());
+        for (MenuItem* child : submenu->items())
+            menuCopy->addItem(child->copy(menuCopy));
+        item->setSubmenu(menuCopy);
+    }
+    return item;
+}
+
 MenuItem::~MenuItem() {
     delete m_submenu.data();
 }

@@ -39,6 +39,9 @@ public:
     explicit MenuItem(const QString& title = {}, const QString& action = {}, const QString& keyEquivalent = {},
                       QObject* parent = nullptr);
     static MenuItem* separatorItem(QObject* parent = nullptr);
+    // A new item like this one (title, action, target, tag, state, represented object, image, key equivalent,
+    // tool tip, hidden, alternate), with a copy of its submenu.
+    MenuItem* copy(QObject* parent = nullptr) const;
     ~MenuItem() override;
 
     QString title() const { return m_title; }

@@ -32,7 +32,9 @@ Menu* SearchField::searchMenuTemplate() const {
 void SearchField::setSearchMenuTemplate(Menu* menu) {
     if (m_menu == menu)
         return;
-    delete m_menu.data();
+    // Later: the old menu may be the one whose item is being chosen (a scope item rebuilds the menu).
+    if (m_menu)
+        m_menu->deleteLater();
     m_menu = menu;
     if (menu)
         ensureSearchButton();

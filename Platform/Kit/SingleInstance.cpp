@@ -107,7 +107,12 @@ void SingleInstance::forwardRequestsToApplication() {
     // On the next turn: an open may run a modal alert, whose loop must not run inside the socket's handler (the
     // socket may go while it runs).
     setRequestHandler([](const Requests& requests) {
-        runOnMainAsync([urls = requests.files + requests.urls] { Application::shared().openURLs(urls); });
+        runOnMainAsync([urls = requests.files + requests.urls, actions = requests.actions] {
+            if (!urls.isEmpty())
+                Application::shared().openURLs(urls);
+            for (const QString& action : actions)
+                Application::shared().sendAction(action, nullptr, nullptr);
+        });
     });
 }
 
@@ -242,7 +247,7 @@ void SingleInstance::readRequest(QLocalSocket* socket) {
     socket->write(&acknowledgement, 1);
     socket->flush();
     const Requests requests = checkRequests(arguments);
-    if (m_handler && (!requests.files.isEmpty() || !requests.urls.isEmpty()))
+    if (m_handler && (!requests.files.isEmpty() || !requests.urls.isEmpty() || !requests.actions.isEmpty()))
         m_handler(requests);
     emit requestsReceived();
 }
@@ -259,7 +264,15 @@ SingleInstance::Requests SingleInstance::checkRequests(const QStringList& argume
         if (!requests.files.contains(url))
             requests.files.append(url);
     };
-    for (const QString& argument : arguments) {
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (argument == ActionOption) {
+            // Only the program's own commands: a launch must not send just any message.
+            if (i + 1 < arguments.size() && m_actions.contains(arguments[i + 1]))
+                requests.actions.append(arguments[i + 1]);
+            ++i;
+            continue;
+        }
         if (argument.startsWith(QLatin1Char('/'))) {
             acceptPath(argument);
             continue;
@@ -280,7 +293,14 @@ SingleInstance::Requests SingleInstance::checkRequests(const QStringList& argume
 
 QStringList SingleInstance::absoluteArguments(const QStringList& arguments, const QString& baseFolder) {
     QStringList absolute;
-    for (const QString& argument : arguments) {
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (argument == ActionOption) {
+            absolute.append(argument);
+            if (i + 1 < arguments.size())
+                absolute.append(arguments[++i]);
+            continue;
+        }
         const QUrl url(argument, QUrl::StrictMode);
         const bool looksLikeURL = url.isValid() && url.scheme().size() > 1 && !argument.startsWith(QLatin1Char('/'));
         if (looksLikeURL || QDir::isAbsolutePath(argument))

@@ -32,6 +32,7 @@ public:
     struct Requests {
         QList<QUrl> files; // file URLs of existing files and folders
         QList<QUrl> urls;  // URLs of the accepted schemes
+        QStringList actions; // "--action <message>" pairs naming an accepted action, in order
     };
     using RequestHandler = std::function<void(const Requests& requests)>;
 
@@ -42,6 +43,9 @@ public:
 
     void setAcceptedSchemes(const QStringList& schemes) { m_schemes = schemes; }
     QStringList acceptedSchemes() const { return m_schemes; }
+    // The action messages a launch may send with "--action" (the dock menu's); any other is dropped.
+    void setAcceptedActions(const QStringList& actions) { m_actions = actions; }
+    QStringList acceptedActions() const { return m_actions; }
     void setRequestHandler(RequestHandler handler) { m_handler = std::move(handler); }
     // The usual handler: files and URLs go to the application as later open requests (Application::openURLs).
     void forwardRequestsToApplication();
@@ -58,7 +62,9 @@ public:
     // Checks arguments as the server does (relative paths are resolved against baseFolder first, on the sending
     // side; the server itself accepts only absolute ones).
     Requests checkRequests(const QStringList& arguments) const;
+    // "--action" and its message pass unchanged.
     static QStringList absoluteArguments(const QStringList& arguments, const QString& baseFolder);
+    static inline const QString ActionOption = QStringLiteral("--action");
 
     QString socketPath() const;
     // The session part of the socket's name: the Wayland display when set, else the X display (its screen left
@@ -86,6 +92,7 @@ private:
     QString m_name;
     QString m_socketName;
     QStringList m_schemes;
+    QStringList m_actions;
     QSet<QLocalSocket*> m_connections;
     RequestHandler m_handler;
     QLocalServer* m_server = nullptr;

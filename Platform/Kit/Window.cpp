@@ -1,6 +1,7 @@
 #include "Platform/Kit/Window.h"
 
 #include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/UndoManager.h"
 #include "Platform/Kit/Application.h"
 #include "Platform/Kit/Menu.h"
@@ -22,7 +23,29 @@
 #include <QStyle>
 #include <QToolBar>
 
+#include <vector>
+
 namespace kit {
+
+namespace {
+std::vector<std::function<void()>>& beforeDisplayBlocks() {
+    static std::vector<std::function<void()>> blocks;
+    return blocks;
+}
+} // namespace
+
+void Window::beforeAnyDisplayIfNeededPerformBlock(std::function<void()> block) {
+    if (!block)
+        return;
+    static const quint64 hook =
+        RunLoop::main().addEndOfEventObserver(RunLoop::EndOfEventPhase::DisplayPreparation, [](int) {
+            std::vector<std::function<void()>> blocks = std::exchange(beforeDisplayBlocks(), {});
+            for (auto& each : blocks)
+                each();
+        });
+    (void)hook;
+    beforeDisplayBlocks().push_back(std::move(block));
+}
 
 Window::Window(QWidget* parent)
     : QMainWindow(parent, parent ? Qt::Window : Qt::WindowFlags()) {

@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QRect>
 
+#include <functional>
+
 class QMenuBar;
 
 namespace kit {
@@ -35,6 +37,10 @@ class Window : public QMainWindow, public Responder {
 public:
     explicit Window(QWidget* parent = nullptr);
     ~Window() override;
+
+    // Runs the block once, before the next display of any window: in the end-of-event work just before the
+    // window update pass. Blocks run in the order given; one queued while they run waits for the next event's end.
+    static void beforeAnyDisplayIfNeededPerformBlock(std::function<void()> block);
 
     QString title() const { return windowTitle(); }
     void setTitle(const QString& title) { setWindowTitle(title); }

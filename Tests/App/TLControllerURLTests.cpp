@@ -6,22 +6,33 @@
 #include "Frameworks/VeskJS/VJSHandleInstallScriptURL.h"
 #include "Frameworks/VeskJS/VJSRemoteScriptInvocation.h"
 #include "Frameworks/VeskJS/VJSVeskLinkSupport.h"
+#include "Frameworks/VeskFoundation/VFTypeIdentifiers.h"
 #include "Frameworks/VeskUI/VUIConnectedFolderRegistry.h"
 #include "Frameworks/VeskUI/VUIConnectedFolderRegistryView.h"
 #include "Frameworks/VeskUI/VUIErrorReporting.h"
 #include "Platform/Kit/ErrorRecovery.h"
 #include "Platform/Foundation/TemporaryDirectory.h"
 #include "Platform/Foundation/UserDefaults.h"
+#include "Platform/Kit/Button.h"
+#include "Platform/Kit/PopUpButton.h"
+#include "Platform/Foundation/TypeIdentifierRegistry.h"
+#include "App/Documents/TLDocumentController.h"
 #include "Platform/Kit/Alert.h"
 #include "Platform/Kit/Application.h"
+#include "Platform/Kit/DockMenu.h"
 #include "Platform/Kit/Menu.h"
 #include "Platform/Kit/MenuItem.h"
 #include "Platform/Kit/ModalResponse.h"
+#include "Platform/Kit/Sheets.h"
 #include "Platform/Kit/Window.h"
 #include "Tests/App/SaveDocument.h"
 #include "Tests/App/Window/BarsTestSupport.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QLineEdit>
+#include <QTest>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -113,7 +124,8 @@ TEST_F(TLControllerURLTest, TheDispatcherDecidesByTheExactPathOfEitherScheme) {
         {"tandrel:/script-callback?token=secret", true, false},
         {"tandrel:/help/extra", false, false},
         {"tandrel:/HELP", false, false},
-        {"tandrel:/collaboration?invite=1", false, false},
+        {"tandrel:/collaboration", true, false},
+        {"tandrel:/collaboration/more", false, false},
         {"tandrel:/run-script/more", false, false},
         {"tandrel:/", false, false},
         {"tandrel:/change-preference?NotRegistered=YES", false, false},
@@ -386,30 +398,268 @@ TEST_F(TLControllerURLTest, TheMissingTemplatesFolderErrorOffersToConnectAFolder
     VUIConnectedFolderRegistryView::closeWindow();
 }
 
-TEST_F(TLControllerURLTest, SaveAsTemplateNeedsATemplatesFolderAndStartsInIt) {
+TEST_F(TLControllerURLTest, TheDockMenuHoldsTwoCommandsAndTheDesktopEntryOffersThem) {
+    for (int i = 0; i < 2; ++i) { // a new menu each time, always the same two items
+        std::unique_ptr<kit::Menu> menu = appController->applicationDockMenu(kit::Application::shared());
+        ASSERT_TRUE(menu);
+        ASSERT_EQ(menu->numberOfItems(), 2);
+        EXPECT_EQ(menu->items()[0]->action(), QStringLiteral("newDocument:"));
+        EXPECT_EQ(menu->items()[1]->action(), QStringLiteral("openDocument:"));
+        if (i == 1) {
+            QFile entry(qEnvironmentVariable("TANDREL_SOURCE_DIR") + QStringLiteral("/App/Resources/tandrel.desktop"));
+            ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(QString::fromUtf8(entry.readAll())
+                            .endsWith(kit::DockMenu::desktopEntryText(kit::DockMenu::desktopActions(*menu),
+                                                                      QStringLiteral("tandrel"))));
+        }
+    }
+    // A launch with actions opens no untitled document and sends them once launched.
+    EXPECT_TRUE(appController->applicationShouldOpenUntitledFile(kit::Application::shared()));
+    appController->setLaunchActions({QStringLiteral("newDocument:")});
+    EXPECT_FALSE(appController->applicationShouldOpenUntitledFile(kit::Application::shared()));
+}
+
+// --- The template and clipping save sheet ---
+
+using PredeterminedSaveTest = TLControllerURLTest;
+
+// Clicks a button of the sheet as the user would.
+void clickSheetButton(TLDocument& document, const char* objectName) {
+    kit::Window* sheet = document.predeterminedSaveLocationWindow();
+    ASSERT_TRUE(sheet);
+    sheet->show(); // the test responder records sheets without showing them
+    auto* button = sheet->findChild<kit::Button*>(QString::fromLatin1(objectName));
+    ASSERT_TRUE(button);
+    auto* push = button->findChild<QAbstractButton*>();
+    ASSERT_TRUE(push);
+    QTest::mouseClick(push, Qt::LeftButton);
+}
+
+// Turns the main queue until the condition holds (a save writes on another thread), for at most a minute.
+bool waitUntil(const std::function<bool()>& condition) {
+    const QDeadlineTimer deadline(60000);
+    while (!condition() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        kit::RunLoop::main().endOfEvent();
+    }
+    return condition();
+}
+
+void typeSaveName(TLDocument& document, const QString& name) {
+    QLineEdit* field = document.predeterminedSaveLocationSaveName();
+    ASSERT_TRUE(field);
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QTest::keyClicks(field, name);
+}
+
+TEST_F(PredeterminedSaveTest, WithoutATemplatesFolderTheErrorShowsInsteadOfTheSheet) {
     auto document = makeDocument({QStringLiteral("One")});
     responder.answer(kit::TestAnswer::button(QStringLiteral("Cancel")));
     document->saveDocumentAsTemplate(nullptr);
+    responder.settle();
     settle();
     ASSERT_EQ(responder.presentations().size(), 1);
     EXPECT_EQ(responder.last().messageText, QStringLiteral("No templates folder."));
     EXPECT_EQ(responder.last().buttons, (QStringList{QStringLiteral("Connect Folder…"), QStringLiteral("Cancel")}));
-    EXPECT_FALSE(VUIConnectedFolderRegistryView::current());
-    responder.clear();
+    EXPECT_FALSE(document->predeterminedSaveLocationWindow());
+    EXPECT_FALSE(document->savingAsTemplate());
+    EXPECT_TRUE(document->fileURL().isEmpty());
 
-    // A documents-only folder does not serve templates; the templates folder is where the panel starts.
+    // A later ordinary save is not taken for a template save.
+    EXPECT_FALSE(document->shouldSaveAsTemplate());
+}
+
+TEST_F(PredeterminedSaveTest, ThePopUpListsTemplateFoldersAndTheirSubfoldersOnly) {
+    const QString templates = folderPath(QStringLiteral("Templates"));
     ASSERT_TRUE(TLController::folderRegistry().addFolder(folderPath(QStringLiteral("Docs")),
                                                          {VUIConnectedFolderUse::Documents}));
-    const QString templates = folderPath(QStringLiteral("Templates"));
     ASSERT_TRUE(TLController::folderRegistry().addFolder(templates, {VUIConnectedFolderUse::Templates}));
-    responder.answer(kit::TestAnswer::code(kit::ModalResponse::Cancel));
+    auto names = [] {
+        QStringList titles;
+        const QList<kit::MenuItem*> items = TLDocument::templateFolderMenuItems();
+        for (kit::MenuItem* item : items) {
+            titles.append(QString(item->indentationLevel(), QLatin1Char('>')) + item->title());
+            EXPECT_FALSE(item->image().isNull());
+        }
+        qDeleteAll(items);
+        return titles;
+    };
+    EXPECT_EQ(names(), (QStringList{QStringLiteral("Templates")}));
+
+    // A file sorting before a folder does not hide it; hidden folders and package contents stay out; deeper
+    // folders are listed too.
+    QFile(QDir(templates).filePath(QStringLiteral("A file.txt"))).open(QIODevice::WriteOnly);
+    QDir(templates).mkpath(QStringLiteral("B Work/Deep"));
+    QDir(templates).mkpath(QStringLiteral(".hidden"));
+    QDir(templates).mkpath(QStringLiteral("Plan.tloutline/inside"));
+    EXPECT_EQ(names(), (QStringList{QStringLiteral("Templates"), QStringLiteral(">B Work"), QStringLiteral(">Deep")}));
+
+    auto document = makeDocument({QStringLiteral("One")});
     document->saveDocumentAsTemplate(nullptr);
     settle();
-    ASSERT_EQ(responder.presentations().size(), 1);
-    EXPECT_EQ(responder.last().kind, kit::Presentation::Kind::SavePanel);
-    EXPECT_EQ(responder.last().directory, QUrl::fromLocalFile(templates));
+    kit::PopUpButton* popUp = document->predeterminedSaveLocationPopUp();
+    ASSERT_TRUE(popUp);
+    EXPECT_EQ(popUp->numberOfItems(), 3);
+    EXPECT_TRUE(popUp->isEnabled());
+    EXPECT_EQ(popUp->itemAtIndex(0)->representedObject().toUrl(), QUrl::fromLocalFile(templates));
+    EXPECT_TRUE(document->predeterminedAbortButton()->isHidden()); // not closing
+    clickSheetButton(*document, "PredeterminedCancelButton");
+    settle();
+
+    // One folder alone: a single, disabled item.
+    QDir(QDir(templates).filePath(QStringLiteral("B Work"))).removeRecursively();
+    document->saveDocumentAsTemplate(nullptr);
+    settle();
+    ASSERT_TRUE(document->predeterminedSaveLocationPopUp());
+    EXPECT_EQ(document->predeterminedSaveLocationPopUp()->numberOfItems(), 1);
+    EXPECT_FALSE(document->predeterminedSaveLocationPopUp()->isEnabled());
+    clickSheetButton(*document, "PredeterminedCancelButton");
+    settle();
+}
+
+TEST_F(PredeterminedSaveTest, SaveAsTemplateWritesTheTemplateTypeUnderTheTypedName) {
+    const QString templates = folderPath(QStringLiteral("Templates"));
+    ASSERT_TRUE(TLController::folderRegistry().addFolder(templates, {VUIConnectedFolderUse::Templates}));
+    const QString extension = kit::TypeIdentifierRegistry::shared().preferredFilenameExtension(
+        TLDocumentController::sharedDocumentController()->defaultTemplateType());
+    ASSERT_FALSE(extension.isEmpty());
+    const QString opmlExtension = VFPreferredFilenameExtensionForTypePreferringNative(TLUTI::opmltemplate());
+    const struct {
+        QString documentType;
+        QString typed;
+        QString file;
+        QString savedType;
+    } cases[] = {
+        {TLUTI::tloutline(), QStringLiteral("Weekly"), QStringLiteral("Weekly.") + extension,
+         TLUTI::tltemplatePackage()},
+        {TLUTI::tloutline(), QStringLiteral("Daily.") + extension, QStringLiteral("Daily.") + extension,
+         TLUTI::tltemplatePackage()},
+        {TLUTI::opml(), QStringLiteral("Agenda"), QStringLiteral("Agenda.") + opmlExtension, TLUTI::opmltemplate()},
+    };
+    for (const auto& c : cases) {
+        auto document = makeDocument({QStringLiteral("One")});
+        document->setFileType(c.documentType);
+        document->setDisplayName(QStringLiteral("Plan.") +
+                                 kit::TypeIdentifierRegistry::shared().preferredFilenameExtension(c.documentType));
+        document->showWindows();
+        responder.clear();
+        document->saveDocumentAsTemplate(nullptr);
+        settle();
+        ASSERT_TRUE(document->predeterminedSaveLocationSaveName());
+        EXPECT_EQ(document->predeterminedSaveLocationSaveName()->text(), QStringLiteral("Plan"));
+        ASSERT_EQ(responder.presentations().size(), 1);
+        EXPECT_EQ(responder.last().kind, kit::Presentation::Kind::Sheet);
+        EXPECT_EQ(kit::sheetParent(*document->predeterminedSaveLocationWindow()), document->windowForSheet());
+        typeSaveName(*document, c.typed);
+        clickSheetButton(*document, "PredeterminedSaveButton");
+        const QString file = QDir(templates).filePath(c.file);
+        EXPECT_TRUE(waitUntil([&] { return !document->fileURL().isEmpty(); }));
+        EXPECT_EQ(document->fileURL(), QUrl::fromLocalFile(file)) << c.typed.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(file));
+        EXPECT_EQ(document->fileType(), c.savedType);
+        EXPECT_FALSE(document->predeterminedSaveLocationWindow());
+        EXPECT_FALSE(document->savingAsTemplate());
+    }
+}
+
+TEST_F(PredeterminedSaveTest, ANameThatIsNotOneFileNameKeepsTheSheetAndReportsNothing) {
+    const QString templates = folderPath(QStringLiteral("Templates"));
+    ASSERT_TRUE(TLController::folderRegistry().addFolder(templates, {VUIConnectedFolderUse::Templates}));
+    auto document = makeDocument({QStringLiteral("One")});
+    int reports = 0;
+    document->setSavingAsTemplate(true);
+    document->runModalSavePanel(kit::SaveOperation::SaveAs, [&](kit::Document&, bool) { ++reports; });
+    settle();
+    for (const QString& name : {QString(), QStringLiteral("."), QStringLiteral(".."), QStringLiteral("../Out"),
+                                QStringLiteral("a/b")}) {
+        responder.clear();
+        ASSERT_TRUE(document->predeterminedSaveLocationSaveName());
+        document->predeterminedSaveLocationSaveName()->setText(name);
+        clickSheetButton(*document, "PredeterminedSaveButton");
+        responder.settle();
+        settle();
+        EXPECT_TRUE(document->predeterminedSaveLocationWindow()) << name.toStdString();
+        EXPECT_EQ(responder.presentations().size(), 1) << name.toStdString();
+        EXPECT_EQ(reports, 0);
+    }
     EXPECT_TRUE(QDir(templates).isEmpty());
+    EXPECT_TRUE(QDir(temporary->path()).entryList({QStringLiteral("Out*")}).isEmpty());
+    clickSheetButton(*document, "PredeterminedCancelButton");
+    settle();
+    EXPECT_EQ(reports, 1);
+}
+
+TEST_F(PredeterminedSaveTest, ReplacingAsksFirstAndADeclineLeavesEverything) {
+    const QString templates = folderPath(QStringLiteral("Templates"));
+    ASSERT_TRUE(TLController::folderRegistry().addFolder(templates, {VUIConnectedFolderUse::Templates}));
+    const QString extension = kit::TypeIdentifierRegistry::shared().preferredFilenameExtension(
+        TLDocumentController::sharedDocumentController()->defaultTemplateType());
+    const QString existing = QDir(templates).filePath(QStringLiteral("Weekly.") + extension);
+    {
+        QFile file(existing);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("old");
+    }
+    auto document = makeDocument({QStringLiteral("One")});
+    QList<bool> reports;
+    document->setSavingAsTemplate(true);
+    document->runModalSavePanel(kit::SaveOperation::SaveAs, [&](kit::Document&, bool written) { reports.append(written); });
+    settle();
+    typeSaveName(*document, QStringLiteral("Weekly"));
+
+    responder.answer(kit::TestAnswer::button(QStringLiteral("Cancel")));
+    clickSheetButton(*document, "PredeterminedSaveButton");
+    responder.settle();
+    settle();
+    EXPECT_EQ(responder.last().messageText, QStringLiteral("\"Weekly\" already exists. Do you want to replace it?"));
+    EXPECT_TRUE(document->predeterminedSaveLocationWindow());
+    EXPECT_TRUE(reports.isEmpty());
     EXPECT_TRUE(document->fileURL().isEmpty());
+    EXPECT_EQ(document->fileType(), TLUTI::tloutline()); // the type changes only with a write
+
+    responder.answer(kit::TestAnswer::button(QStringLiteral("Replace")));
+    clickSheetButton(*document, "PredeterminedSaveButton");
+    responder.settle();
+    EXPECT_TRUE(waitUntil([&] { return !reports.isEmpty(); }));
+    EXPECT_EQ(reports, QList<bool>{true});
+    EXPECT_EQ(document->fileURL(), QUrl::fromLocalFile(existing));
+    QFile written(existing);
+    EXPECT_TRUE(QFileInfo(existing).isDir() || (written.open(QIODevice::ReadOnly) && written.readAll() != "old"));
+}
+
+TEST_F(PredeterminedSaveTest, ClosingAnEditedTemplateAsksWhereAndCancelKeepsItOpen) {
+    const QString templates = folderPath(QStringLiteral("Templates"));
+    ASSERT_TRUE(TLController::folderRegistry().addFolder(templates, {VUIConnectedFolderUse::Templates}));
+    struct Case {
+        const char* button;
+        bool closes;
+    };
+    for (const Case& c : {Case{"PredeterminedCancelButton", false}, Case{"PredeterminedAbortButton", true}}) {
+        auto document = std::make_shared<TLDocument>();
+        ASSERT_TRUE(document->initWithType(TLUTI::tloutline()));
+        document->becomeUntitledWithType(TLUTI::tltemplatePackage()); // a template being edited
+        controller->addDocument(document);
+        document->makeWindowControllers();
+        documents.push_back(document);
+        ASSERT_TRUE(document->shouldSaveAsTemplate());
+        document->updateChangeCount(kit::ChangeType::Done);
+
+        std::optional<bool> shouldClose;
+        responder.answer(kit::TestAnswer::button(QStringLiteral("Save…")));
+        document->canCloseDocument([&](bool answer) { shouldClose = answer; });
+        responder.settle();
+        settle();
+        ASSERT_TRUE(document->predeterminedSaveLocationWindow()) << c.button;
+        EXPECT_FALSE(document->predeterminedAbortButton()->isHidden());
+        clickSheetButton(*document, c.button);
+        settle();
+        ASSERT_TRUE(shouldClose.has_value()) << c.button;
+        EXPECT_EQ(*shouldClose, c.closes) << c.button;
+        EXPECT_FALSE(document->closing());
+        EXPECT_FALSE(document->predeterminedSaveDidCancel());
+        EXPECT_TRUE(QDir(templates).isEmpty());
+    }
 }
 
 } // namespace

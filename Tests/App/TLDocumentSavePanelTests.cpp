@@ -509,7 +509,7 @@ public:
 TEST_F(SavePanelTest, AnExceptionOutOfThePanelResetsBothFlags) {
     auto document = std::make_shared<ThrowingDocument>();
     ASSERT_TRUE(document->initWithType(TLUTI::tloutlinePackage()));
-    document->setSavingAsTemplate(true);
+    // (A template save never reaches the panel: it goes to the save location sheet.)
     EXPECT_THROW(document->runModalSavePanel(SaveOperation::SaveAs, {}), std::runtime_error);
     EXPECT_TRUE(document->sawNormal);
     EXPECT_FALSE(document->normalSaveOperation());

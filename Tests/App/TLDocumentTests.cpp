@@ -17,7 +17,7 @@
 #include "Platform/Foundation/FileWrapper.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/Paths.h"
-#include "Platform/Foundation/ScriptCommand.h"
+#include "Platform/Scripting/ScriptCommand.h"
 #include "Platform/Foundation/TemporaryDirectory.h"
 #include "Platform/Foundation/UndoManager.h"
 #include "Platform/Foundation/UserDefaults.h"

@@ -24,11 +24,10 @@
 #include "Platform/Kit/Sheets.h"
 #include "Platform/Kit/Window.h"
 
-#include <QDir>
+#include <QTemporaryDir>
 #include <QScrollBar>
 #include <QTest>
 
-#include <iostream>
 
 namespace {
 
@@ -315,7 +314,24 @@ TEST_F(FilterChoosersTest, TheFiltersTabScrollsItsRowsBetweenEdgeLines) {
     scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum() / 2);
     settle();
 
-    const QString path = QDir::temp().filePath(QStringLiteral("tandrel-sidebar-filters.png"));
-    ASSERT_TRUE(sidebar->view()->grab().save(path));
-    std::cout << "sidebar screenshot: " << path.toStdString() << std::endl;
+    // The picture: equal segments, the label, both edge lines over the rows, the rounded buttons.
+    const QImage picture = sidebar->view()->grab().toImage();
+    const QPoint scrollOrigin = scroll->mapTo(sidebar->view(), QPoint(0, 0));
+    const int middle = scrollOrigin.x() + scroll->viewport()->width() - 20; // right of the names, left of the bar
+    const auto shade = [&](int y) { return qGray(picture.pixel(middle, scrollOrigin.y() + y)); };
+    const int background = shade(scroll->height() / 2);
+    EXPECT_LT(shade(0), background - 20);
+    EXPECT_LT(shade(scroll->height() - 1), background - 20);
+    EXPECT_EQ(shade(1), background);
+    QTemporaryDir folder;
+    ASSERT_TRUE(picture.save(folder.filePath(QStringLiteral("Sidebar.png"))));
+    if (const QByteArray keep = qgetenv("TANDREL_KEEP_SCREENSHOTS"); !keep.isEmpty())
+        picture.save(QString::fromLocal8Bit(keep) + QStringLiteral("/Sidebar.png"));
+
+    // Scrolled to the top, only the bottom line is left.
+    scroll->verticalScrollBar()->setValue(0);
+    settle();
+    const QImage top = sidebar->view()->grab().toImage();
+    EXPECT_EQ(qGray(top.pixel(middle, scrollOrigin.y())), background);
+    EXPECT_LT(qGray(top.pixel(middle, scrollOrigin.y() + scroll->height() - 1)), background - 20);
 }

@@ -37,6 +37,8 @@
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -153,6 +155,54 @@ TEST_F(BarsTest, TheShownTabIsKeptInTheEditorStateAndShownAlone) {
     sidebar->switchToSidebarTab(7);
     EXPECT_EQ(sidebar->currentTab(), TLSidebarTabSections);
     EXPECT_EQ(window->editorState()->selectedSidebarTab(), QStringLiteral("0"));
+}
+
+TEST_F(BarsTest, AClickOnASegmentShowsItsTabAndATabThatGoesAwayLeavesTheSelectedPlace) {
+    auto document = makeDocument();
+    TLWindowController* window = document->windowController();
+    TLSidebarViewController* sidebar = window->sidebarViewController();
+    ASSERT_NE(sidebar, nullptr);
+    window->window()->resize(900, 500);
+    window->window()->show();
+    settle();
+    // The pane is the background box, with the control, label and container in it.
+    EXPECT_EQ(sidebar->view(), sidebar->backgroundBox());
+
+    kit::SegmentedControl* control = sidebar->segmentedControl();
+    QTest::mouseClick(control->buttonForSegment(2), Qt::LeftButton);
+    EXPECT_EQ(sidebar->currentTab(), TLSidebarTabFilters);
+    EXPECT_EQ(sidebar->tabLabel()->text(), QStringLiteral("Filters"));
+    EXPECT_EQ(window->editorState()->selectedSidebarTab(), QStringLiteral("2"));
+
+    // The control keeps its selected place while it is still in range.
+    struct Case {
+        const char* name;
+        int shown;
+        bool styles, filters;
+        int currentTab;
+        QString remembered;
+    };
+    const Case cases[] = {
+        {"styles shown, styles go", TLSidebarTabStyles, false, true, TLSidebarTabFilters, QStringLiteral("2")},
+        {"batch find shown, filters go", TLSidebarTabBatchFind, true, false, -1, QStringLiteral("3")},
+    };
+    for (const Case& c : cases) {
+        document->outline()->setSupportedFeatures(nullptr);
+        sidebar->updateTabs();
+        sidebar->switchToSidebarTab(c.shown);
+        ASSERT_EQ(sidebar->currentTab(), c.shown) << c.name;
+        auto features = TLOutlineSupportedFeatures::tloutlineSupportedFeatures();
+        features->setSupportsFocusing(true);
+        features->setSupportsStylesView(c.styles);
+        features->setSupportsFilters(c.filters);
+        document->outline()->setSupportedFeatures(features);
+        sidebar->updateTabs();
+        EXPECT_EQ(sidebar->currentTab(), c.currentTab) << c.name;
+        EXPECT_EQ(window->editorState()->selectedSidebarTab(), c.remembered) << c.name;
+        const qsizetype shownViews =
+            sidebar->containerView()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).size();
+        EXPECT_EQ(shownViews, c.currentTab < 0 ? 0 : 1) << c.name;
+    }
 }
 
 TEST_F(BarsTest, InstallingTabsAgainMakesFreshTabsButKeepsBatchFind) {

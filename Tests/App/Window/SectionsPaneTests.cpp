@@ -1,6 +1,7 @@
 #include "App/Content/ContentTreeController.h"
 #include "App/Window/SectionsPane.h"
 #include "App/Window/SectionsTreeController.h"
+#include "App/Window/SidebarRoundedButton.h"
 #include "App/Window/TLSectionsViewController.h"
 #include "App/Window/TLSidebarViewController.h"
 #include "Frameworks/TLDataTypes/TLSummary.h"
@@ -400,16 +401,21 @@ TEST(SectionsPaneTitleContainer, HidingTheFieldBeingEditedTakesTheFocusAndTheSam
     container->resize(200, 24);
     window.show();
     EXPECT_FALSE(container->searchVisible());
-    EXPECT_EQ(container->toggleSearchButton()->text(), QString());
+    EXPECT_EQ(container->toggleSearchButton()->title(), QString());
+    EXPECT_EQ(container->toggleSearchButton()->bezelStyle(), SidebarRoundedButtonCell::Circular);
+    EXPECT_EQ(container->toggleSearchButton()->sizeHint(), QSize(17, 17));
     container->setSearchVisible(true);
     EXPECT_TRUE(container->searchVisible());
-    EXPECT_EQ(container->toggleSearchButton()->text(), QStringLiteral("Done"));
+    // Searching, the button reads "Done" in a capsule.
+    EXPECT_EQ(container->toggleSearchButton()->title(), QStringLiteral("Done"));
+    EXPECT_EQ(container->toggleSearchButton()->bezelStyle(), SidebarRoundedButtonCell::RoundRect);
+    EXPECT_TRUE(container->toggleSearchButton()->image().isNull());
     EXPECT_FALSE(container->titleTextField()->isVisible());
     EXPECT_TRUE(container->searchField()->isVisible());
     // The same value again: no switch starts, the button keeps its title.
     container->setSearchVisible(true);
     EXPECT_EQ(container->runningAnimation(), nullptr);
-    EXPECT_EQ(container->toggleSearchButton()->text(), QStringLiteral("Done"));
+    EXPECT_EQ(container->toggleSearchButton()->title(), QStringLiteral("Done"));
 
     container->searchField()->setFocus();
     window.activateWindow();
@@ -419,7 +425,8 @@ TEST(SectionsPaneTitleContainer, HidingTheFieldBeingEditedTakesTheFocusAndTheSam
     EXPECT_FALSE(container->searchField()->isOrContainsFirstResponder());
     EXPECT_TRUE(container->titleTextField()->isVisible());
     EXPECT_FALSE(container->searchField()->isVisible());
-    EXPECT_EQ(container->toggleSearchButton()->text(), QString());
+    EXPECT_EQ(container->toggleSearchButton()->title(), QString());
+    EXPECT_EQ(container->toggleSearchButton()->bezelStyle(), SidebarRoundedButtonCell::Circular);
 }
 
 } // namespace

@@ -2,6 +2,9 @@
 #include "App/Window/SidebarRoundedButtonCell.h"
 #include "App/Window/SidebarScrollView.h"
 #include "App/Window/TLNonVibrantButton.h"
+#include "App/Window/TLSidebarBackgroundBox.h"
+#include "App/Window/TLSidebarTabController.h"
+#include "App/Window/TLSidebarViewController.h"
 #include "App/Window/TLSegmentedControl.h"
 #include "Platform/Kit/Window.h"
 #include "Platform/Kit/Menu.h"
@@ -9,6 +12,8 @@
 #include "Platform/Kit/SegmentedControl.h"
 
 #include <QApplication>
+#include <QIcon>
+#include <QVBoxLayout>
 #include <QPainter>
 #include <QScrollBar>
 #include <QToolButton>
@@ -143,6 +148,22 @@ TEST(SidebarRoundedButtonCellTest, OnCircularButtonTintsItsTemplateImageWhite) {
     alternate.fill(Qt::red);
     cell.setAlternateImage(alternate);
     EXPECT_EQ(cell.displayedImage().pixelColor(3, 3), QColor(Qt::red));
+
+    // A small-square button draws its template image in the title's colour.
+    Cell square(Cell::SmallSquare);
+    square.setImage(mask, true);
+    square.setImagePosition(Cell::ImageOnly);
+    for (bool highlighted : {false, true}) {
+        square.setHighlighted(highlighted);
+        QImage canvas(8, 8, QImage::Format_ARGB32);
+        canvas.fill(Qt::transparent);
+        QPainter painter(&canvas);
+        square.drawInterior(painter, QRectF(0, 0, 8, 8));
+        painter.end();
+        EXPECT_EQ(canvas.pixelColor(3, 3).rgb(), square.titleColor().rgb()) << highlighted;
+        EXPECT_NEAR(canvas.pixelColor(3, 3).alphaF(), square.titleColor().alphaF(), 0.01) << highlighted;
+        EXPECT_EQ(canvas.pixelColor(0, 0).alpha(), 0) << highlighted;
+    }
 }
 
 TEST(SidebarRoundedButtonTest, SmallRoundStylesAre17By17) {
@@ -151,6 +172,19 @@ TEST(SidebarRoundedButtonTest, SmallRoundStylesAre17By17) {
     SidebarRoundedButton square(Cell::SmallSquare);
     square.setTitle(QStringLiteral("Edit"));
     EXPECT_GT(square.sizeHint().width(), 17);
+}
+
+TEST(SidebarRoundedButtonTest, DrawsInTheEmphasizedColoursOnADarkPane) {
+    for (kit::Appearance appearance : {kit::Appearance::Light, kit::Appearance::Dark}) {
+        kit::Window window;
+        window.setAppearance(appearance);
+        auto* button = new SidebarRoundedButton(Cell::SmallSquare);
+        button->setTitle(QStringLiteral("+"));
+        window.setContentView(button);
+        button->syncCell();
+        EXPECT_EQ(button->cell().backgroundStyle(),
+                  appearance == kit::Appearance::Dark ? Cell::Emphasized : Cell::Normal);
+    }
 }
 
 TEST(SidebarScrollViewTest, EdgeLinesShowOnlyWhereContentIsHidden) {
@@ -204,6 +238,29 @@ TEST(SidebarScrollViewTest, LinesFollowContentThatGrows) {
     QApplication::processEvents();
     EXPECT_EQ(view.bottomEdge()->alphaValue(), 1.0);
     EXPECT_EQ(view.topEdge()->alphaValue(), 0.0);
+}
+
+TEST(SidebarScrollViewTest, TheCornerBetweenTheScrollersTakesTheBackgroundColour) {
+    SidebarScrollView view;
+    view.resize(200, 100);
+    view.setHasHorizontalScroller(true);
+    view.setAutohidesScrollers(false);
+    auto* content = new QWidget;
+    content->resize(400, 400);
+    view.setDocumentView(content);
+    const QColor colour(200, 40, 40);
+    view.setBackgroundColor(colour);
+    view.show();
+    QApplication::processEvents();
+    QScrollBar* horizontal = view.horizontalScrollBar();
+    QScrollBar* vertical = view.verticalScrollBar();
+    ASSERT_TRUE(horizontal->isVisible() && vertical->isVisible());
+    const QPoint horizontalEnd = horizontal->mapTo(&view, QPoint(horizontal->width(), horizontal->height() / 2));
+    const QPoint corner(horizontalEnd.x() + vertical->width() / 2, horizontalEnd.y());
+    ASSERT_EQ(view.childAt(corner), nullptr);
+    EXPECT_EQ(view.grab().toImage().pixelColor(corner), colour);
+    EXPECT_EQ(vertical->palette().color(QPalette::Window), colour);
+    EXPECT_EQ(horizontal->palette().color(QPalette::Window), colour);
 }
 
 TEST(SegmentedControlDistributionTest, FillingSegmentsShareTheWidth) {
@@ -275,6 +332,51 @@ TEST(TLNonVibrantButtonTest, IsLightUnlessItsWindowIsDark) {
         EXPECT_EQ(button->effectiveAppearance(), appearance);
         EXPECT_FALSE(button->allowsVibrancy());
     }
+}
+
+TEST(SidebarTabImageTest, EveryTabHasAnImageWithoutAnIconTheme) {
+    const QString theme = QIcon::themeName();
+    QIcon::setThemeName(QStringLiteral("no-such-theme"));
+    for (const char* symbol : {"list.bullet.rectangle.portrait", "paintbrush", "line.3.horizontal.decrease.circle",
+                               "magnifyingglass"}) {
+        const QImage image = sidebarTabImage(QString::fromLatin1(symbol));
+        ASSERT_FALSE(image.isNull()) << symbol;
+        EXPECT_EQ(image.deviceIndependentSize().toSize(), QSize(16, 16)) << symbol;
+        // The drawing reads in the label's colour.
+        int painted = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (const QColor pixel = image.pixelColor(x, y); pixel.alpha() == 255) {
+                    ++painted;
+                    EXPECT_EQ(pixel.rgb(), TLSidebarViewController::tabLabelColor().rgb()) << symbol;
+                }
+        EXPECT_GT(painted, 20) << symbol;
+    }
+    EXPECT_TRUE(sidebarTabImage(QStringLiteral("no.such.symbol")).isNull());
+    QIcon::setThemeName(theme);
+}
+
+TEST(TLSidebarBackgroundBoxTest, LaidOutByItsFrameWithItsContentsToTheEdges) {
+    QWidget pane;
+    auto* layout = new QVBoxLayout(&pane);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* box = new TLSidebarBackgroundBox;
+    auto* contents = new QWidget;
+    box->setContentView(contents);
+    layout->addWidget(box);
+    pane.resize(180, 300);
+    pane.show();
+    QApplication::processEvents();
+    EXPECT_EQ(box->geometry(), pane.rect());
+    EXPECT_EQ(box->alignmentRectForFrame(box->geometry()), box->geometry());
+    EXPECT_EQ(box->alignmentRectInsets(), QMargins());
+    EXPECT_EQ(contents->geometry(), box->rect());
+    // It draws nothing of its own over the pane.
+    QImage picture(box->size(), QImage::Format_ARGB32);
+    picture.fill(Qt::transparent);
+    box->render(&picture, QPoint(), QRegion(), QWidget::RenderFlags());
+    EXPECT_EQ(picture.pixelColor(0, 0).alpha(), 0);
+    EXPECT_EQ(picture.pixelColor(90, 0).alpha(), 0);
 }
 
 } // namespace

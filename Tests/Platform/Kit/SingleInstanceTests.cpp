@@ -120,6 +120,19 @@ TEST_F(SingleInstanceTest, OnlyExistingItemsAndAcceptedSchemesPass) {
     EXPECT_EQ(requests.urls, QList<QUrl>{QUrl(QStringLiteral("tandrel://x"))});
 }
 
+TEST_F(SingleInstanceTest, OnlyAcceptedActionsPassAndTheirMessagesAreNotPaths) {
+    server.setAcceptedActions({QStringLiteral("newDocument:"), QStringLiteral("openDocument:")});
+    const QStringList arguments = kit::SingleInstance::absoluteArguments(
+        {QStringLiteral("--action"), QStringLiteral("openDocument:"), QStringLiteral("--action"),
+         QStringLiteral("terminate:"), QStringLiteral("--action"), QStringLiteral("newDocument:"),
+         QStringLiteral("--action")},
+        folder->path());
+    EXPECT_EQ(arguments.value(1), QStringLiteral("openDocument:")); // not made a path
+    const auto requests = server.checkRequests(arguments);
+    EXPECT_EQ(requests.actions, (QStringList{QStringLiteral("openDocument:"), QStringLiteral("newDocument:")}));
+    EXPECT_TRUE(requests.files.isEmpty());
+}
+
 TEST_F(SingleInstanceTest, TheSocketIsPrivateToTheUser) {
     ASSERT_TRUE(server.listen());
     struct stat folderStatus {};

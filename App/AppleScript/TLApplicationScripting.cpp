@@ -1,0 +1,327 @@
+#include "App/AppleScript/TLApplicationScripting.h"
+
+#include "App/AppleScript/TLDocumentTypeDescription.h"
+#include "App/AppleScript/VAApplicationTLExtensions.h"
+#include "App/Application/TLApplication.h"
+#include "App/Documents/TLDocument.h"
+#include "App/Documents/TLDocumentController.h"
+#include "Frameworks/TLModel/TLColumnType.h"
+#include "Frameworks/TLModel/TLOutline.h"
+#include "Frameworks/TLModel/TLXSLPlugin.h"
+#include "Frameworks/VeskFoundation/VFScriptCommandExtras.h"
+#include "App/Window/TLWindowController.h"
+#include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/Exception.h"
+#include "Platform/Kit/DocumentController.h"
+#include "Platform/Scripting/ScriptCommand.h"
+#include "Platform/Scripting/ScriptKeyValueCoding.h"
+
+// Keeps the class-description memo's load action in the program (the linker drops unreferenced objects).
+extern const bool g_scriptClassDescriptionKeysMemoRegistered;
+
+namespace {
+
+QList<std::shared_ptr<TLDocument>> scriptDocuments() {
+    QList<std::shared_ptr<TLDocument>> documents;
+    if (!kit::DocumentController::exists())
+        return documents;
+    for (const auto& document : kit::DocumentController::shared().orderedDocuments()) {
+        if (auto outline = std::dynamic_pointer_cast<TLDocument>(document))
+            documents.append(outline);
+    }
+    return documents;
+}
+
+kit::ScriptObject applicationObject() {
+    TLApplication* application = TLApplication::sharedApplication();
+    // The application object outlives every command; the reference does not own it.
+    return application ? kit::ScriptObject::of(std::shared_ptr<TLApplication>(std::shared_ptr<void>(), application))
+                       : kit::ScriptObject();
+}
+
+// The document the application made for the script joins the controller with its windows.
+void insertInOrderedDocuments(const kit::ScriptObject& value) {
+    auto document = value.shared<TLDocument>();
+    if (!document || !kit::DocumentController::exists())
+        throw kit::Exception::invalidArgument(QStringLiteral("Only new documents can be added to the documents."));
+    kit::DocumentController::shared().addDocument(document);
+    if (document->windowControllers().isEmpty())
+        document->makeWindowControllers();
+    document->prepareForScripting();
+    document->showWindows();
+}
+
+template <class T>
+QList<kit::ScriptObject> objectsOf(const QList<std::shared_ptr<T>>& list) {
+    QList<kit::ScriptObject> objects;
+    for (const auto& element : list)
+        objects.append(kit::ScriptObject::of(element));
+    return objects;
+}
+
+kit::ScriptElementAccessors documentTypeAccessors(
+    QList<std::shared_ptr<TLDocumentTypeDescription>> (TLApplication::*list)() const) {
+    return {.valuesFor = [list](void* application) {
+                return objectsOf((static_cast<TLApplication*>(application)->*list)());
+            },
+            .valueInWithName = [list](void* application, const QString& name) {
+                for (const auto& type : (static_cast<TLApplication*>(application)->*list)())
+                    if (type->rawType().compare(name, Qt::CaseInsensitive) == 0)
+                        return kit::ScriptObject::of(type);
+                return kit::ScriptObject();
+            }};
+}
+
+void bindApplication() {
+    namespace ext = VAApplicationTLExtensions;
+    using Binding = kit::ScriptClassBinding<TLApplication>;
+    Binding binding(QStringLiteral("TLApplication"));
+    binding
+        .property(QStringLiteral("name"),
+                  [](TLApplication&) { return kit::Bundle::mainBundle()->objectForInfoDictionaryKey(kit::InfoKey::Name).toString(); })
+        .property(QStringLiteral("version"),
+                  [](TLApplication&) {
+                      return kit::Bundle::mainBundle()->objectForInfoDictionaryKey(kit::InfoKey::ShortVersion).toString();
+                  })
+        .property(QStringLiteral("buildNumber"), [](TLApplication& application) { return ext::buildNumber(application); })
+        .property(QStringLiteral("promptOnFileFormatUpgrade"),
+                  [](TLApplication& application) { return ext::promptOnFileFormatUpgrade(application); },
+                  [](TLApplication& application, const kit::ScriptValue& value) {
+                      ext::setPromptOnFileFormatUpgrade(application, value.toBool());
+                  })
+        .property(QStringLiteral("importedFilesShouldStoreCompressed"),
+                  [](TLApplication& application) { return ext::importedFilesShouldStoreCompressed(application); },
+                  [](TLApplication& application, const kit::ScriptValue& value) {
+                      ext::setImportedFilesShouldStoreCompressed(application, value.toBool());
+                  })
+        .elements(QStringLiteral("orderedDocuments"),
+                  {.valuesFor = [](void*) { return objectsOf(scriptDocuments()); },
+                   .insertIn = [](void*, const kit::ScriptObject& value, int) { insertInOrderedDocuments(value); }})
+        .elements(QStringLiteral("xslTransforms"),
+                  {.valuesFor = [](void* application) { return objectsOf(ext::xslTransforms(Binding::self(application))); },
+                   .valueInAtIndex =
+                       [](void* application, int index) {
+                           return kit::ScriptObject::of(ext::valueInXslTransformsAtIndex(Binding::self(application), index));
+                       },
+                   .valueInWithUniqueID =
+                       [](void* application, const kit::ScriptValue& identifier) {
+                           return kit::ScriptObject::of(
+                               ext::valueInXslTransformsWithUniqueID(Binding::self(application), identifier.toText()));
+                       },
+                   .insertIn =
+                       [](void* application, const kit::ScriptObject& value, int index) {
+                           if (index < 0)
+                               ext::insertInXslTransforms(Binding::self(application), value);
+                           else
+                               ext::insertInXslTransformsAtIndex(Binding::self(application), value, index);
+                       },
+                   .removeFromAtIndex =
+                       [](void* application, int index) { ext::removeFromXslTransformsAtIndex(Binding::self(application), index); },
+                   .replaceIn =
+                       [](void* application, const kit::ScriptObject& value, int index) {
+                           ext::replaceInXslTransformsAtIndex(Binding::self(application), value, index);
+                       }})
+        .elements(QStringLiteral("scriptDocumentTypes"), documentTypeAccessors(&TLApplication::scriptDocumentTypes))
+        .elements(QStringLiteral("scriptReadableDocumentTypes"),
+                  documentTypeAccessors(&TLApplication::scriptReadableDocumentTypes))
+        .elements(QStringLiteral("scriptWritableDocumentTypes"),
+                  documentTypeAccessors(&TLApplication::scriptWritableDocumentTypes))
+        .elements(QStringLiteral("scriptColumnTypes"),
+                  {.valuesFor =
+                       [](void* application) {
+                           QList<kit::ScriptObject> objects;
+                           for (const TLColumnType* type : Binding::self(application).scriptColumnTypes())
+                               objects.append(kit::ScriptObject::of(std::shared_ptr<const TLColumnType>(std::shared_ptr<void>(), type)));
+                           return objects;
+                       }})
+        .handler(QStringLiteral("handleUnhoistScriptCommand"),
+                 [](TLApplication& application, kit::ScriptCommand& command) {
+                     return application.handleUnhoistScriptCommand(command);
+                 });
+    binding.impl().newScriptingObjectOfClass = [](void* application, const kit::ScriptClassDescription* objectClass,
+                                                  const QString& key, const kit::ScriptValue& contents,
+                                                  const kit::ScriptValue::Record& properties) {
+        return Binding::self(application).newScriptingObjectOfClass(objectClass, key, contents, properties);
+    };
+
+    kit::ScriptClassBinding<TLDocumentTypeDescription>(QStringLiteral("TLDocumentTypeDescription"))
+        .property(QStringLiteral("identifier"), [](TLDocumentTypeDescription& type) { return type.identifier(); })
+        .property(QStringLiteral("localizedDescription"),
+                  [](TLDocumentTypeDescription& type) { return type.localizedDescription(); })
+        .objectSpecifier([](TLDocumentTypeDescription& type) { return type.objectSpecifier(); });
+    kit::ScriptClassBinding<TLColumnType>(QStringLiteral("TLColumnType"))
+        .property(QStringLiteral("identifier"), [](TLColumnType& type) { return type.identifier(); })
+        .property(QStringLiteral("displayName"), [](TLColumnType& type) { return type.displayName(); })
+        .objectSpecifier([](TLColumnType& type) {
+            return kit::ScriptObjectSpecifier::name(kit::ScriptClassDescription::forType<TLApplication>(), nullptr,
+                                                    QStringLiteral("scriptColumnTypes"), type.displayName());
+        });
+    kit::ScriptClassBinding<TLXSLPlugin>(QStringLiteral("TLXSLPlugin"))
+        .property(QStringLiteral("identifier"), [](TLXSLPlugin& plugin) { return plugin.identifier(); })
+        .property(QStringLiteral("displayName"), [](TLXSLPlugin& plugin) { return plugin.displayName(); })
+        .property(QStringLiteral("resultFormat"), [](TLXSLPlugin& plugin) { return plugin.resultFormat(); })
+        .objectSpecifier([](TLXSLPlugin& plugin) {
+            return kit::ScriptObjectSpecifier::uniqueID(kit::ScriptClassDescription::forType<TLApplication>(), nullptr,
+                                                        QStringLiteral("xslTransforms"), kit::ScriptValue(plugin.identifier()));
+        });
+}
+
+kit::ScriptValue colorValue(const QColor& color) {
+    return color.isValid() ? kit::ScriptValue(color) : kit::ScriptValue();
+}
+
+void bindDocument() {
+    kit::ScriptClassBinding<TLDocument>(QStringLiteral("TLDocument"))
+        .property(QStringLiteral("displayName"), [](TLDocument& document) { return document.displayName(); })
+        .property(QStringLiteral("isDocumentEdited"), [](TLDocument& document) { return document.isDocumentEdited(); })
+        .property(QStringLiteral("fileURL"),
+                  [](TLDocument& document) {
+                      return document.fileURL().isEmpty() ? kit::ScriptValue() : kit::ScriptValue(document.fileURL());
+                  })
+        .property(QStringLiteral("hasChildren"), [](TLDocument& document) { return document.hasChildren(); })
+        .property(QStringLiteral("childrenAreSections"), [](TLDocument& document) { return document.childrenAreSections(); })
+        .property(QStringLiteral("backgroundColor"), [](TLDocument& d) { return colorValue(d.outline()->backgroundColor()); },
+                  [](TLDocument& d, const kit::ScriptValue& value) { d.setScriptBackgroundColor(value); })
+        .property(QStringLiteral("alternateColor"), [](TLDocument& d) { return colorValue(d.outline()->alternateColor()); },
+                  [](TLDocument& d, const kit::ScriptValue& value) { d.setScriptAlternateColor(value); })
+        .property(QStringLiteral("horizontalGridColor"),
+                  [](TLDocument& d) { return colorValue(d.outline()->horizontalGridColor()); },
+                  [](TLDocument& d, const kit::ScriptValue& value) { d.setScriptHorizontalGridColor(value); })
+        .property(QStringLiteral("verticalGridColor"),
+                  [](TLDocument& d) { return colorValue(d.outline()->verticalGridColor()); },
+                  [](TLDocument& d, const kit::ScriptValue& value) { d.setScriptVerticalGridColor(value); })
+        .property(QStringLiteral("isStatusVisible"), [](TLDocument& d) { return d.isStatusVisible(); },
+                  [](TLDocument& d, const kit::ScriptValue& value) { d.setIsStatusVisible(value.toBool()); })
+        .property(QStringLiteral("notesDisplayedInline"),
+                  [](TLDocument& d) { return kit::ScriptValue::code(d.notesDisplayedInline()); },
+                  [](TLDocument& d, const kit::ScriptValue& value) { d.setNotesDisplayedInline(value.toCode()); })
+        .property(QStringLiteral("foldedEditingEnabled"), [](TLDocument& d) { return d.foldedEditingEnabled(); },
+                  [](TLDocument& d, const kit::ScriptValue& value) { d.setFoldedEditingEnabled(value.toBool()); })
+        .property(QStringLiteral("storeCompressed"), [](TLDocument& d) { return d.storeCompressed(); },
+                  [](TLDocument& d, const kit::ScriptValue& value) { d.setStoreCompressed(value.toBool()); })
+        .property(QStringLiteral("scriptTitleTextStorage"),
+                  [](TLDocument& d) { return d.outline()->outlineTitle(); },
+                  [](TLDocument& d, const kit::ScriptValue& value) { d.setScriptTitleTextStorage(value); })
+        .property(QStringLiteral("canUndo"), [](TLDocument& d) { return d.canUndo(); })
+        .property(QStringLiteral("canRedo"), [](TLDocument& d) { return d.canRedo(); })
+        .property(QStringLiteral("scriptIsUndoEnabled"), [](TLDocument& d) { return d.scriptIsUndoEnabled(); },
+                  [](TLDocument& d, const kit::ScriptValue& value) { d.setScriptIsUndoEnabled(value.toBool()); })
+        .property(QStringLiteral("scriptIsVisible"), [](TLDocument& d) { return d.scriptIsVisible(); })
+        .property(QStringLiteral("scriptIsEditable"), [](TLDocument& d) { return d.scriptIsEditable(); })
+        .property(QStringLiteral("scriptShouldWriteAsWrapper"), [](TLDocument& d) { return d.scriptShouldWriteAsWrapper(); },
+                  [](TLDocument& d, const kit::ScriptValue& value) { d.setScriptShouldWriteAsWrapper(value.toBool()); })
+        .property(QStringLiteral("deprecatedAutomaticLevelStyles"),
+                  [](TLDocument& d) { return d.deprecatedAutomaticLevelStyles(); },
+                  [](TLDocument& d, const kit::ScriptValue& value) { d.setDeprecatedAutomaticLevelStyles(value.toBool()); })
+        .handler(QStringLiteral("handleUndoCommand"),
+                 [](TLDocument& d, kit::ScriptCommand& command) { return d.handleUndoCommand(command); })
+        .handler(QStringLiteral("handleRedoCommand"),
+                 [](TLDocument& d, kit::ScriptCommand& command) { return d.handleRedoCommand(command); })
+        .handler(QStringLiteral("handleUnhoistScriptCommand"),
+                 [](TLDocument& d, kit::ScriptCommand& command) { return d.handleUnhoistScriptCommand(command); })
+        .property(QStringLiteral("scriptTitle"), [](TLDocument& d) { return d.scriptTitle(); },
+                  [](TLDocument& d, const kit::ScriptValue& value) { d.setScriptTitle(value); })
+        .property(QStringLiteral("noteColumnId"), [](TLDocument& d) { return d.noteColumnId(); },
+                  [](TLDocument&, const kit::ScriptValue&) {})
+        .property(QStringLiteral("topicColumnId"), [](TLDocument& d) { return d.topicColumnId(); },
+                  [](TLDocument&, const kit::ScriptValue&) {})
+        .handler(QStringLiteral("handleExportScriptCommand"),
+                 [](TLDocument& d, kit::ScriptCommand& command) { return d.handleExportScriptCommand(command); })
+        .handler(QStringLiteral("handleSaveScriptCommand"),
+                 [](TLDocument& document, kit::ScriptCommand& command) {
+                     document.handleSaveScriptCommand(command);
+                     return kit::ScriptValue();
+                 })
+        .objectSpecifier([](TLDocument& document) {
+            return kit::ScriptObjectSpecifier::name(nullptr, nullptr, QStringLiteral("orderedDocuments"),
+                                                    document.displayName());
+        });
+}
+
+} // namespace
+
+void TLInstallScripting() {
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    Q_UNUSED(g_scriptClassDescriptionKeysMemoRegistered);
+    kit::ScriptSuiteRegistry& registry = kit::ScriptSuiteRegistry::shared();
+    registry.loadMainBundleDictionary();
+    bindApplication();
+    bindDocument();
+    registry.setTopLevelObjectProvider(&applicationObject);
+}
+
+// --- TLApplication ---
+
+kit::ScriptObject TLApplication::newScriptingObjectOfClass(const kit::ScriptClassDescription* objectClass,
+                                                           const QString& key, const kit::ScriptValue& contentsValue,
+                                                           const kit::ScriptValue::Record& properties) {
+    Q_UNUSED(contentsValue); // documents are not made from contents
+    if (key != QStringLiteral("orderedDocuments"))
+        return {};
+    kit::Error error;
+    const QString className = objectClass && !objectClass->implementationClassName().isEmpty()
+                                  ? objectClass->implementationClassName()
+                                  : TLDocumentController::DocumentClassName;
+    auto document = std::dynamic_pointer_cast<TLDocument>(newScriptingDocumentOfClass(className, &error));
+    if (!document) {
+        if (kit::ScriptCommand* command = kit::ScriptCommand::currentCommand())
+            setScriptError(*command, error.isNull() ? kit::Error::make(kit::FoundationErrorDomain, kit::ScriptError::ArgumentsWrong,
+                                                                       kit::localized(QStringLiteral("The document could not be made.")))
+                                                    : error);
+        return {};
+    }
+    const kit::ScriptObject object = kit::ScriptObject::of(document);
+    if (!properties.isEmpty())
+        kit::setScriptingProperties(object, properties);
+    return object;
+}
+
+namespace {
+
+QList<std::shared_ptr<TLDocumentTypeDescription>> typeDescriptions(const QStringList& types) {
+    QList<std::shared_ptr<TLDocumentTypeDescription>> list;
+    for (const QString& type : types)
+        list.append(std::make_shared<TLDocumentTypeDescription>(type));
+    return list;
+}
+
+} // namespace
+
+QList<std::shared_ptr<TLDocumentTypeDescription>> TLApplication::scriptReadableDocumentTypes() const {
+    static const auto list = typeDescriptions(TLDocument::classReadableTypes(TLDocumentController::DocumentClassName));
+    return list;
+}
+
+QList<std::shared_ptr<TLDocumentTypeDescription>> TLApplication::scriptWritableDocumentTypes() const {
+    static const auto list = typeDescriptions(TLDocument::classWritableTypes(TLDocumentController::DocumentClassName));
+    return list;
+}
+
+QList<std::shared_ptr<TLDocumentTypeDescription>> TLApplication::scriptDocumentTypes() const {
+    static const auto list = [this] {
+        // The writable list, then the readable one, each type once.
+        QList<std::shared_ptr<TLDocumentTypeDescription>> merged;
+        for (const auto& source : {scriptWritableDocumentTypes(), scriptReadableDocumentTypes()})
+            for (const auto& type : source)
+                if (std::none_of(merged.begin(), merged.end(), [&type](const auto& kept) { return *kept == *type; }))
+                    merged.append(type);
+        return merged;
+    }();
+    return list;
+}
+
+QList<const TLColumnType*> TLApplication::scriptColumnTypes() const {
+    return TLColumnType::columnTypes();
+}
+
+kit::ScriptValue TLApplication::handleUnhoistScriptCommand(kit::ScriptCommand& command) {
+    const auto documents = collectFlattenedParametersRequiringClass<TLDocument>(command);
+    if (!documents)
+        return {};
+    for (const auto& document : *documents)
+        document->handleUnhoistScriptCommand(command);
+    return {};
+}

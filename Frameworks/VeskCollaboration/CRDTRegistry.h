@@ -1,0 +1,64 @@
+#pragma once
+
+#include "Frameworks/VeskCollaboration/CRDT.h"
+#include "Frameworks/VeskCollaboration/CRDTTree.h"
+#include "Frameworks/VeskCollaboration/EditPath.h"
+#include "Platform/Foundation/Error.h"
+
+#include <QByteArray>
+#include <QHash>
+
+#include <memory>
+
+#include <optional>
+#include <vector>
+
+class Collaboration;
+
+// The shared state of a session: one replicated text per cell path, one move tree per tree path (the row tree at
+// the root path from the start). Local changes become edit payloads sent through the session; the payloads of the
+// others are taken in the session's order. A payload it cannot take (malformed, naming what does not exist) is
+// refused with an error and changes nothing; the session then ends.
+class CRDTRegistry {
+public:
+    using Text = CRDT<QChar>;
+
+    CRDTRegistry(std::weak_ptr<Collaboration> collaboration, qint64 localEditor);
+    virtual ~CRDTRegistry();
+
+    qint64 localEditor() const { return m_localEditor; }
+    CRDTSequenceCounter& counter() { return m_counter; }
+
+    // --- Trees ---
+    void addTree(const EditPath& path);
+    CRDTTree* tree(const EditPath& path);
+    // A new node's location, and a local move of the tree at path (sent to the others); none when the tree refuses.
+    CRDTLocation newLocation();
+    std::optional<CRDTTree::Move> processMove(const EditPath& path, const CRDTLocation& node,
+                                              std::optional<CRDTLocation> parent, std::optional<CRDTLocation> after);
+
+    // --- Texts ---
+    // A cell's text as every peer has it when the session starts: the same identities everywhere.
+    void setInitialText(const EditPath& path, const QString& text);
+    // The cell's shared text; none for a path without one.
+    const Text* text(const EditPath& path) const;
+    QString string(const EditPath& path) const;
+    // The edited storage's whole string after an edit of `range` that changed its length by changeInLength.
+    void processCharacters(const QString& string, qsizetype rangeStart, qsizetype rangeLength,
+                           qsizetype changeInLength, const EditPath& path);
+
+    virtual bool applyRemoteEdit(const EditPath& path, const QByteArray& payload, std::vector<CRDTTree::Move>* moves,
+                                 kit::Error* error);
+
+    static QByteArray encodeTextOperations(const std::vector<Text::Operation>& operations);
+    static QByteArray encodeMove(const CRDTTree::Move& move);
+
+private:
+    void send(const EditPath& path, const QByteArray& payload);
+
+    std::weak_ptr<Collaboration> m_collaboration;
+    qint64 m_localEditor;
+    CRDTSequenceCounter m_counter;
+    QHash<EditPath, Text> m_texts;
+    QHash<EditPath, std::shared_ptr<CRDTTree>> m_trees;
+};

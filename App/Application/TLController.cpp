@@ -38,6 +38,7 @@
 #include "Platform/Kit/DocumentController.h"
 #include "Platform/Kit/Menu.h"
 #include "Platform/Kit/SceneRegistry.h"
+#include "Platform/Kit/SharingService.h"
 #include "Platform/Kit/Window.h"
 
 #include <QFileInfo>
@@ -129,6 +130,14 @@ void TLController::initialize() {
 
 // --- Launching ---
 
+void TLController::registerSharingServices() {
+    // Share offers mail on every desktop; a second launch in one process (tests) adds it once.
+    for (const auto& service : kit::SharingService::sharingServicesForItems({QString()}))
+        if (service->name() == QLatin1String("mail"))
+            return;
+    kit::SharingService::registerService(kit::SharingService::makeMailService());
+}
+
 void TLController::applicationWillFinishLaunching(kit::Application& application) {
     VUIController::applicationWillFinishLaunching(application);
     setupFolderRegistry();
@@ -154,6 +163,7 @@ void TLController::applicationWillFinishLaunching(kit::Application& application)
         m_menu.showColumnsMenu->setDelegate(this);
 
     m_attachmentBookmarkCache = std::make_unique<TLSecurityScopedBookmarkCache>();
+    registerSharingServices();
 
     m_appearanceObservation = TLGeneralPreferences::appearanceKindPreference()->observe(
         [this](const VFPreference&) { _updateAppAppearance(); });

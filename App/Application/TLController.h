@@ -157,6 +157,8 @@ protected:
     std::unique_ptr<VAAboutPanelController> makeAboutPanelController() override;
 
 private:
+    // The sharing services File > Share and the Share button offer.
+    static void registerSharingServices();
     QStringList m_launchActions;
     void replyToOpenOrPrint(bool success);
     bool makeKeyboardShortcutsWindowController();

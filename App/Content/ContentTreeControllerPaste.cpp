@@ -223,24 +223,11 @@ bool ContentTreeController::outlineViewWriteNodesToPasteboard(TLOutlineView* vie
         types << kit::PasteboardType::String;
     pasteboard.declareTypes(types, this);
     pasteboard.setData(data, TLUTI::tlXMLItemPboardType());
-    bool wroteString = false;
-    for (const QString& type : types.mid(1)) {
-        const TLItemPasteboardExporterClass* exporterClass = TLItemPasteboardExporter::classForType(type);
-        const auto exporter = exporterClass ? exporterClass->make(type, o, items, editorState()) : nullptr;
-        if (!exporter)
-            continue;
-        kit::Error exportError;
-        const QVariant value = exporter->makePasteboardRepresentation(&exportError);
-        if (exportError || !value.isValid())
-            continue;
-        if (value.userType() == QMetaType::QString)
-            pasteboard.setString(value.toString(), type);
-        else
-            pasteboard.setData(value.toByteArray(), type);
-        wroteString |= type == kit::PasteboardType::String;
-    }
+    // A type whose exporter fails is left out; the others still go.
+    copyNodesToPasteboard(nodes, pasteboard, types.mid(1));
     // Other programs always get the rows as indented text.
-    if (!wroteString)
+    if (!pasteboard.types().contains(kit::PasteboardType::String) ||
+        pasteboard.dataForType(kit::PasteboardType::String).isNull())
         pasteboard.setString(view->plainTextOfNodes(nodes), kit::PasteboardType::String);
     return true;
 }

@@ -66,8 +66,19 @@ bool TLDocumentController::isTemplateFileType(const QString& type) {
     return TLUTI::isTLOutlineTemplateType(type) || TLUTI::isTL3TemplateType(type);
 }
 
-bool TLDocumentController::isLegacyFileType(const QString&) {
-    return false;
+namespace {
+QStringList& legacyFileTypesForTesting() {
+    static QStringList types;
+    return types;
+}
+} // namespace
+
+bool TLDocumentController::isLegacyFileType(const QString& type) {
+    return !type.isEmpty() && legacyFileTypesForTesting().contains(type);
+}
+
+void TLDocumentController::setLegacyFileTypesForTesting(const QStringList& types) {
+    legacyFileTypesForTesting() = types;
 }
 
 bool TLDocumentController::isNotFullSupportedNativeFileType(const QString& type) {
@@ -441,4 +452,3 @@ void TLDocumentController::_makeDocumentsReviewOpenLinkBacks() {
     for (const auto& document : outlineDocuments())
         document->reviewOpenLinkBackAttachments();
 }
-

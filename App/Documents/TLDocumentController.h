@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Frameworks/VeskUI/VUIConnectedFolderResourcePicker.h"
 #include "Frameworks/VeskAV/VAVAudioController.h"
+#include "Frameworks/VeskUI/VUIConnectedFolderResourcePicker.h"
 #include "Frameworks/VeskUI/VUIDocumentController.h"
 
 #include "Platform/Kit/Appearance.h"
@@ -57,7 +57,9 @@ public:
     // --- Type tests ---
     static bool isDocumentFileType(const QString& type);
     static bool isTemplateFileType(const QString& type);
+    // No type this program reads is a legacy type; tests name some to exercise the read-only path.
     static bool isLegacyFileType(const QString& type);
+    static void setLegacyFileTypesForTesting(const QStringList& types);
     static bool isNotFullSupportedNativeFileType(const QString& type);
     static bool isFullSupportedNativeFileType(const QString& type);
 

@@ -149,9 +149,56 @@ int TLFontInspector::italicCellStateForStyles(const VSStyleList& styles) {
     return settings.size() == 1 && settings.first().toBool() ? 1 : 0;
 }
 
-void TLFontInspector::setItalicCellStateForStyles(int state, const VSStyleList& styles,
-                                                  kit::UndoManager* undoManager) {
+void TLFontInspector::setItalicCellStateForStyles(int state, const VSStyleList& styles, kit::UndoManager* undoManager) {
     setItalicSettingsForStyles({QVariant(state == 1)}, styles, undoManager);
+}
+
+namespace {
+// Underline and strike-through are both line styles: an enumeration stored by name.
+QVariantList lineStylesForStyles(const VSStyleAttribute* attribute, const VSStyleList& styles) {
+    QVariantList values;
+    for (const int value : VSStyle::enumValuesForAttribute(attribute, styles))
+        values << value;
+    return values;
+}
+void setLineStylesForStyles(const QVariantList& values, const VSStyleAttribute* attribute, const VSStyleList& styles,
+                            kit::UndoManager* undoManager, const char* actionName) {
+    if (styles.isEmpty())
+        return;
+    VSStyle::setEnumValue(values.isEmpty() ? -1 : values.last().toInt(), attribute, styles, true);
+    nameUndoGroup(undoManager, actionName);
+}
+} // namespace
+
+QVariantList TLFontInspector::underlineStylesForStyles(const VSStyleList& styles) {
+    return lineStylesForStyles(VSStyleAttribute::underlineStyle(), styles);
+}
+
+void TLFontInspector::setUnderlineStylesForStyles(const QVariantList& values, const VSStyleList& styles,
+                                                  kit::UndoManager* undoManager) {
+    setLineStylesForStyles(values, VSStyleAttribute::underlineStyle(), styles, undoManager, "Change Underline Style");
+}
+
+void TLFontInspector::setUnderlineCellStateForStyles(int state, const VSStyleList& styles,
+                                                     kit::UndoManager* undoManager) {
+    setLineStylesForStyles({state != 0 ? 1 : 0}, VSStyleAttribute::underlineStyle(), styles, undoManager,
+                           "Change Underline Setting");
+}
+
+QVariantList TLFontInspector::strikethroughStylesForStyles(const VSStyleList& styles) {
+    return lineStylesForStyles(VSStyleAttribute::strikethroughStyle(), styles);
+}
+
+void TLFontInspector::setStrikethroughStylesForStyles(const QVariantList& values, const VSStyleList& styles,
+                                                      kit::UndoManager* undoManager) {
+    setLineStylesForStyles(values, VSStyleAttribute::strikethroughStyle(), styles, undoManager,
+                           "Change Strikethrough Style");
+}
+
+void TLFontInspector::setStrikethroughCellStateForStyles(int state, const VSStyleList& styles,
+                                                         kit::UndoManager* undoManager) {
+    setLineStylesForStyles({state != 0 ? 1 : 0}, VSStyleAttribute::strikethroughStyle(), styles, undoManager,
+                           "Change Strikethrough Setting");
 }
 
 // --- Inspecting ---

@@ -32,6 +32,15 @@ public:
                                            kit::UndoManager* undoManager);
     static int italicCellStateForStyles(const VSStyleList& styles);
     static void setItalicCellStateForStyles(int state, const VSStyleList& styles, kit::UndoManager* undoManager);
+    static QVariantList underlineStylesForStyles(const VSStyleList& styles);
+    static void setUnderlineStylesForStyles(const QVariantList& values, const VSStyleList& styles,
+                                            kit::UndoManager* undoManager);
+    // Single underline for any non-zero state, none otherwise.
+    static void setUnderlineCellStateForStyles(int state, const VSStyleList& styles, kit::UndoManager* undoManager);
+    static QVariantList strikethroughStylesForStyles(const VSStyleList& styles);
+    static void setStrikethroughStylesForStyles(const QVariantList& values, const VSStyleList& styles,
+                                                kit::UndoManager* undoManager);
+    static void setStrikethroughCellStateForStyles(int state, const VSStyleList& styles, kit::UndoManager* undoManager);
 
     bool canInspectOutline(const TLOutline* outline) const override;
     VIObjectPredicate inspectedObjectsPredicate() const override;

@@ -88,6 +88,7 @@ TLWindowController::TLWindowController(kit::Window* window, QObject* parent)
         SectionsTreeControllerDidAddNewlineNotification, nullptr,
         [this](const kit::Notification& notification) { sectionsTreeControllerDidAddNewline(notification.object()); },
         this));
+    registerToolbarActions();
     // The View menu's pane commands.
     kit::Responder::addAction(QStringLiteral("toggleSidebarVisibility:"),
                               [this](QObject* sender) { toggleSidebarVisibility(sender); });
@@ -507,15 +508,7 @@ void TLWindowController::editorStateValueChanged(const QString& key) {
         return;
     if (key == TLEditorStateScaleForMacBinding) {
         // The content pane applies the scale itself; the window shows it in the zoom pop-up.
-        if (kit::PopUpButton* popUp = m_scalePopUpButton.data()) {
-            for (int index = 0; index < popUp->numberOfItems(); ++index) {
-                const QVariant scale = popUp->itemAtIndex(index)->representedObject();
-                if (scale.isValid() && scale.toDouble() == m_editorState->scaleForMac()) {
-                    popUp->selectItemAtIndex(index);
-                    break;
-                }
-            }
-        }
+        selectScalePopUpItemForEditorState();
         return;
     }
     if (key == TLEditorStateSidebarVisibleBinding) {

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "Frameworks/VeskAppKit/VAContextPopUpButton.h"
 #include "App/Inspectors/TLStylePaletteController.h"
 #include "Frameworks/TLModel/TLSelection.h"
 #include "Frameworks/VeskAppKit/VAFindPattern.h"
 #include "Frameworks/VeskAppKit/VAToolbarWindowController.h"
 #include "Frameworks/VeskCollaboration/GroupActivitiesCoordinator.h"
 #include "Frameworks/VeskInspector/VIInspectionSet.h"
+#include "Frameworks/VeskStyle/VSStyle.h"
 #include "Frameworks/VeskUI/VUIConnectedFolderResourcePicker.h"
 #include "Platform/Foundation/Error.h"
 #include "Platform/Foundation/ObserverToken.h"
@@ -97,6 +99,7 @@ inline const QString TLJavaScriptInspectorTabIdentifier =
 // not, does nothing.
 class TLWindowController : public VAToolbarWindowController,
                            public kit::WindowDelegate,
+                           public VAContextPopUpButtonDelegate,
                            public VIInspectionSetProvider,
                            public VUIConnectedFolderResourcePickerDelegate,
                            public VAFindControllerTarget,
@@ -357,12 +360,76 @@ public:
     // Opens another window, or a tab of this one, on the document, starting from a copy of this window's view
     // state (the alternate item inverts the choice); answers the new controller, null when it could not be made.
     TLWindowController* newWindow(QObject* sender = nullptr);
-    // With a document-specific toolbar, the toolbar's current configuration becomes the editor state's.
-    void recordDocumentToolbarConfiguration();
 
     // The toolbar's zoom pop-up (items represent their scale as a number); it follows the editor state's scale.
     kit::PopUpButton* scalePopUpButton() const;
     void setScalePopUpButton(kit::PopUpButton* popUp);
+
+    // --- Toolbar ---
+    // Made only once the window has its editor state; a document-specific toolbar has a new identifier each time
+    // and is never autosaved (its configuration lives in the editor state).
+    void createToolbar() override;
+    QString toolbarIdentifier() const override;
+    bool shouldAutosaveToolbarConfiguration() const override;
+    QVariantMap toolbarConfigurationDictionary() const override;
+    kit::Toolbar::DisplayMode defaultToolbarDisplayMode() const override { return kit::Toolbar::DisplayMode::IconOnly; }
+    kit::ToolbarItem* makeToolbarItem(const QString& identifier) override;
+    kit::ToolbarItem* itemForItemIdentifier(kit::Toolbar& toolbar, const QString& identifier,
+                                            bool willBeInserted) override;
+    QStringList defaultItemIdentifiers(kit::Toolbar& toolbar) override;
+    void toolbarWillAddItem(kit::Toolbar& toolbar, kit::ToolbarItem& item) override;
+    void toolbarDidRemoveItem(kit::Toolbar& toolbar, kit::ToolbarItem& item) override;
+    void toolbarDidMoveItem(kit::Toolbar& toolbar) override;
+    void toolbarDidSetVisible(kit::Toolbar& toolbar, bool visible) override;
+    void toolbarDidSetDisplayMode(kit::Toolbar& toolbar, kit::Toolbar::DisplayMode mode) override;
+    void toolbarDidSetSizeMode(kit::Toolbar& toolbar, kit::Toolbar::SizeMode mode) override;
+    // Rebuilds the pop-up items for the new size (the base is not called).
+    void toolbarWillSetSizeMode(kit::Toolbar& toolbar, kit::Toolbar::SizeMode mode) override;
+    bool scriptToolbarItemShouldExecute(kit::ToolbarItem& item) override;
+    // Closes the undo group a script item left open (naming it "Script <label>") and turns undo registration back
+    // on in every document where the script left it off.
+    void scriptToolbarItemFinishedExecuting(kit::ToolbarItem& item) override;
+    // The document-specific toolbar: on, it starts from the three default items and opens the customisation
+    // palette; while a palette runs, switching only beeps.
+    bool hasDocumentSpecificToolbar() const;
+    void setHasDocumentSpecificToolbar(bool documentSpecific);
+    // Keeps the toolbar's configuration in the editor state when the toolbar is document-specific.
+    void recordDocumentToolbarConfiguration();
+    // The Action pop-up: the menu of whatever takes "menuForContextControl:" from the first responder, else of
+    // whatever has a "menu", else the outline's.
+    QObject* targetViewForContextControl(VAContextPopUpButton* control) override;
+    kit::Menu* menuForContextControl(VAContextPopUpButton* control) override;
+    bool _validateDummyActionForActionMenuToolbarItem(kit::ToolbarItem& item);
+    bool _validateDummyActionForScalePopUpToolbarItem(kit::ToolbarItem& item);
+    // The zoom pop-up's items: the view scale becomes the item's level.
+    void _updateOutlineViewScaleFromMenuItem(QObject* sender);
+    bool _validateUpdateOutlineViewScaleFromMenuItemMenuItem(kit::MenuItem& item);
+    // The editor state's scale, with the toolbar validated again.
+    void _setViewScale(double scale);
+    // Makes the Action, Zoom and Visibility items anew in place.
+    void _reloadCustomViewToolbarItems(kit::Toolbar& toolbar);
+    void _reloadCustomViewToolbarItemWithIdentifier(const QString& identifier, kit::Toolbar& toolbar);
+    // The Style control's menu form (made with the control).
+    kit::MenuItem* styleToolbarMenuItem() const;
+    // The styles editing commands act on: the edited text's while a cell is edited, else the selected rows'; none
+    // while a selected row has left the tree.
+    VSStyleList effectiveSelectedStyles() const;
+    // The Style control: each trait whose segment no longer matches the styles is set or cleared.
+    void _styleSegmentedControlSelected(QObject* sender);
+    // The zoom pop-up's title for a level ("90%").
+    static QString zoomLevelTitle(float level);
+
+    // --- Sharing the selected rows ---
+    // The selected rows as one plain-text string, or nothing when there is no text.
+    QVariantList _sharableItems();
+    // The Share button: the sharing picker under the sender (a view); nothing for other senders.
+    void share(QObject* sender);
+    bool validateShareToolbarItem(kit::ToolbarItem& item);
+    // Refills File > Share with the services that take the selected rows.
+    void updateShareMenuItem();
+    void shareFromMenu(QObject* sender);
+    // The items of the last picker share: showed (tests).
+    const QVariantList& lastSharingPickerItems() const { return m_lastSharingPickerItems; }
 
     // --- Window commands used by the observers ---
     bool sidebarVisible();
@@ -406,11 +473,6 @@ public:
     // Starts or ends the live search; a beep without a search field.
     void focusOnSearch(QObject* sender);
     bool _canFocusOnSearchField() const;
-    // The outline's zoom factor (the content pane applies it); the toolbar's items follow.
-    void _setViewScale(double scale);
-    // The window's toolbar is the document's own (kept in its editor state).
-    bool hasDocumentSpecificToolbar() const;
-    void setHasDocumentSpecificToolbar(bool hasToolbar);
     // A split view resize: the split state is saved when idle, and a hidden sidebar hands the focus to the outline.
     void _splitViewDidResizeSubviews();
 
@@ -510,6 +572,11 @@ private:
     void registerWindowCommands();
     void observeEditorStateKey(const QString& key);
     void editorStateValueChanged(const QString& key);
+    // The toolbar's actions and validators, and the Style control with its menu form.
+    void registerToolbarActions();
+    void makeStyleToolbarControl();
+    void selectScalePopUpItemForEditorState();
+    void recordDocumentToolbarConfigurationLater();
     void appearanceDidChange();
     void showLoadAlerts();
     // The inspector side (the registry and the container pane).
@@ -538,6 +605,8 @@ private:
     QString m_currentToolbarConfigurationName = QStringLiteral("Tandrel");
     QPointer<kit::SegmentedControl> m_styleToolbarSegmentedControl;
     QPointer<kit::PopUpButton> m_scalePopUpButton;
+    QPointer<kit::MenuItem> m_styleToolbarMenuItem;
+    QVariantList m_lastSharingPickerItems;
     QPointer<RecordingBarViewController> m_recordingBarViewController;
     int m_searchScope = 0;
     QString m_searchScopeColumnIdentifier;

@@ -96,25 +96,6 @@ void TLWindowController::toggleDocumentSpecificToolbar(QObject* /*sender*/) {
     setHasDocumentSpecificToolbar(!hasDocumentSpecificToolbar());
 }
 
-bool TLWindowController::hasDocumentSpecificToolbar() const {
-    return m_editorState && !m_editorState->toolbarConfiguration().isEmpty();
-}
-
-void TLWindowController::setHasDocumentSpecificToolbar(bool hasToolbar) {
-    kit::Toolbar* bar = toolbar();
-    if (!m_editorState || (bar && bar->customizationPaletteIsRunning()) || (hasToolbar && !bar)) {
-        kit::Application::shared().beep();
-        return;
-    }
-    if (!hasToolbar) {
-        m_editorState->setToolbarConfiguration({});
-        return;
-    }
-    // A stored empty configuration cannot be told from none: the document's toolbar starts as the one shown.
-    m_editorState->setToolbarConfiguration(bar->configurationDictionary());
-    bar->runCustomizationPalette(this);
-}
-
 // --- Zoom ---
 
 void TLWindowController::zoomIn(QObject* /*sender*/) {
@@ -144,13 +125,6 @@ void TLWindowController::zoomOut(QObject* /*sender*/) {
 
 void TLWindowController::zoomToActualSize(QObject* /*sender*/) {
     _setViewScale(1.0);
-}
-
-void TLWindowController::_setViewScale(double scale) {
-    if (m_editorState)
-        m_editorState->setScaleForMac(scale);
-    if (kit::Toolbar* bar = toolbar())
-        bar->validateVisibleItems();
 }
 
 // --- The search field ---

@@ -12,6 +12,7 @@
 #include "App/Inspectors/TLInspectorClasses.h"
 #include "App/Inspectors/TLInspectorRegistry.h"
 #include "App/Window/DocumentInfoBarViewController.h"
+#include "App/Window/InfoPopoverViewController.h"
 #include "App/Window/TLInspectorContainerViewController.h"
 #include "App/Window/TLSidebarViewController.h"
 #include "Frameworks/TLModel/TLBook.h"
@@ -22,6 +23,7 @@
 #include "Frameworks/VeskInspector/VIInspectorController.h"
 #include "Frameworks/VeskStyle/VSStyleContext.h"
 #include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/FileSystem.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/UserDefaults.h"
 #include "Platform/Kit/Alert.h"
@@ -38,6 +40,8 @@
 #include <QLabel>
 #include <QPointer>
 #include <QWidget>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -75,6 +79,23 @@ InfoBarTexts textsForKind(DocumentInfoBarType kind) {
     return {"", "", "", false};
 }
 
+} // namespace
+
+namespace {
+// Whether two paths may name one file: the same canonical path, or the same device and inode (a bind mount gives
+// one file two canonical paths). A check that cannot be made answers yes, so that nothing is trashed on a guess.
+bool mayBeSameFile(const QString& oldPath, const QString& newPath) {
+    const QString oldCanonical = QFileInfo(oldPath).canonicalFilePath();
+    const QString newCanonical = QFileInfo(newPath).canonicalFilePath();
+    if (oldCanonical.isEmpty() || newCanonical.isEmpty() || oldCanonical == newCanonical)
+        return true;
+    struct stat oldStatus {};
+    struct stat newStatus {};
+    if (::stat(QFile::encodeName(oldCanonical).constData(), &oldStatus) != 0 ||
+        ::stat(QFile::encodeName(newCanonical).constData(), &newStatus) != 0)
+        return true;
+    return oldStatus.st_dev == newStatus.st_dev && oldStatus.st_ino == newStatus.st_ino;
+}
 } // namespace
 
 // --- Supported features ---
@@ -292,17 +313,11 @@ void TLWindowController::_didUpgradeFileRequiringTrashingOriginalFileForDocument
         return;
     // Saved over the old file itself: that place now holds the converted document.
     const QString oldPath = QFileInfo(oldFileURL.toLocalFile()).canonicalFilePath();
-    const QString newPath = QFileInfo(owner->fileURL().toLocalFile()).canonicalFilePath();
-    if (oldPath.isEmpty() || oldPath == newPath)
+    if (oldPath.isEmpty() || mayBeSameFile(oldPath, owner->fileURL().toLocalFile()))
         return;
-    if (!QFile::moveToTrash(oldPath)) {
-        const kit::Error error = kit::Error::make(
-            kit::FoundationErrorDomain, kit::ErrorCode::FileWriteUnknown,
-            kit::localizedFormat(QStringLiteral("The old copy \u201c%@\u201d could not be moved to the Trash."),
-                                 {QFileInfo(oldPath).fileName()}));
-        if (kit::Application::exists())
-            kit::Application::shared().presentError(error);
-    }
+    kit::Error error;
+    if (!kit::FileSystem::trashItem(oldPath, nullptr, &error) && kit::Application::exists())
+        kit::Application::shared().presentError(error);
 }
 
 void TLWindowController::displayDocumentInfoExpanation(QObject* sender) {
@@ -316,12 +331,7 @@ void TLWindowController::displayDocumentInfoExpanation(QObject* sender) {
     if (!anchor)
         return;
     // The popover and its content live as long as the bar's view.
-    auto* content = new kit::ViewController(bar->view());
-    auto* label = new QLabel(bar->view()->toolTip());
-    label->setWordWrap(true);
-    label->setMargin(12);
-    label->setMaximumWidth(360);
-    content->setView(label);
+    auto* content = new InfoPopoverViewController(bar->view()->toolTip(), bar->view());
     auto* popover = new kit::Popover(bar->view());
     popover->setBehavior(kit::Popover::Behavior::Transient);
     popover->setContentViewController(content);

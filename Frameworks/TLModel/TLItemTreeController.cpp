@@ -4,6 +4,7 @@
 #include "Frameworks/TLModel/TLColumn.h"
 #include "Frameworks/TLModel/TLEditorState.h"
 #include "Frameworks/TLModel/TLItem.h"
+#include "Frameworks/TLModel/TLItemPasteboardExporter.h"
 #include "Frameworks/TLModel/TLItemPasteboardImporter.h"
 #include "Frameworks/TLModel/TLModelConstants.h"
 #include "Frameworks/TLModel/TLModelLocalized.h"
@@ -11,6 +12,7 @@
 #include "Frameworks/TLModel/TLSchema.h"
 #include "Frameworks/TLModel/TLUTI.h"
 #include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/Foundation/Pasteboard.h"
 
 #include <QUrlQuery>
 
@@ -1207,4 +1209,43 @@ QUrl TLItemTreeController::legacyLinkForSelection(kit::Error* error) const {
     QUrl url(QStringLiteral("tandrel:///open"));
     url.setQuery(query);
     return url;
+}
+
+// --- Copying
+
+bool TLItemTreeController::copyNodesToPasteboard(const QList<TLItemTreeNode*>& nodes, kit::Pasteboard& pasteboard,
+                                                 const QStringList& types, kit::Error* error) const {
+    QList<TLItem*> items;
+    for (TLItemTreeNode* node : nodes)
+        if (TLItem* item = node ? node->transitivelyRepresentedObject() : nullptr)
+            items << item;
+    items = TLItem::topItemsFromArray(items);
+    // Exporters take no rows as the whole outline: copying nothing writes nothing.
+    if (items.isEmpty())
+        return true;
+    pasteboard.addTypes(types, this);
+    kit::Error firstError;
+    for (const QString& type : types) {
+        const TLItemPasteboardExporterClass* exporterClass = TLItemPasteboardExporter::classForType(type);
+        const auto exporter = exporterClass ? exporterClass->make(type, m_outline, items, m_editorState) : nullptr;
+        kit::Error exportError;
+        const QVariant value = exporter ? exporter->makePasteboardRepresentation(&exportError) : QVariant();
+        if (!exporter || exportError || !value.isValid()) {
+            if (!firstError)
+                firstError = exportError ? exportError
+                                         : TLModelErrors::make(TLModelErrorUnknownFileType,
+                                                               tlLocalized("The rows could not be copied."),
+                                                               QStringLiteral("no exporter for %1").arg(type));
+            continue;
+        }
+        if (value.userType() == QMetaType::QString)
+            pasteboard.setString(value.toString(), type);
+        else
+            pasteboard.setData(value.toByteArray(), type);
+    }
+    if (firstError) {
+        kit::Error::assign(error, firstError);
+        return false;
+    }
+    return true;
 }

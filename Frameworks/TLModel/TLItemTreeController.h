@@ -22,6 +22,10 @@
 #include <optional>
 #include <vector>
 
+namespace kit {
+class Pasteboard;
+}
+
 class QObject;
 class TLColumn;
 namespace kit {
@@ -195,6 +199,14 @@ public:
     QString valueKeyForColumn(const TLColumn* column) const;
     // The shown columns in rank order (the status column when visible).
     QList<TLItemTreeColumn*> searchSortedVisibleItemTreeColumns();
+
+    // --- Copying
+    // Writes the rows of the nodes (their top rows, in the given order) to the pasteboard, one value per type, each
+    // made by the pasteboard exporter registered for it, after the types already declared. Fails, with an error, when a
+    // type has no exporter or its exporter fails; the other types are written all the same. No nodes: nothing is
+    // written.
+    bool copyNodesToPasteboard(const QList<TLItemTreeNode*>& nodes, kit::Pasteboard& pasteboard,
+                               const QStringList& types, kit::Error* error = nullptr) const;
 
     // --- Structure edits through nodes (undoable model edits)
     // Indents the rows of the nodes: each goes to the end of the children of the node shown before it among its

@@ -3,13 +3,17 @@
 #include "Frameworks/VeskAppKit/VAToolbarItem.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/Kit/SVGIcon.h"
 #include "Platform/Kit/Window.h"
 
 #include <QApplication>
 #include <QHash>
+#include <QIcon>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutex>
+#include <QPixmap>
+#include <QScopedValueRollback>
 #include <QToolBar>
 
 namespace {
@@ -73,6 +77,7 @@ void VAToolbarWindowController::createToolbar() {
     kit::Window* host = window();
     if (!host)
         return;
+    const QScopedValueRollback<bool> creating(m_creatingToolbar, true);
     auto* toolbar = new kit::Toolbar(toolbarIdentifier());
     toolbar->setAllowsUserCustomization(true);
     toolbar->setDisplayMode(defaultToolbarDisplayMode());
@@ -104,17 +109,29 @@ kit::ToolbarItem* VAToolbarWindowController::itemForItemIdentifier(kit::Toolbar&
     if (definition.contains(QStringLiteral("toolTip")))
         item->setToolTip(kit::localized(definition.value(QStringLiteral("toolTip")).toString()));
     const QString imageName = definition.value(QStringLiteral("image")).toString();
-    if (!imageName.isEmpty()) {
-        const QString path = kit::Bundle::mainBundle()->pathForResource(imageName);
-        if (!path.isEmpty())
-            item->setImage(QImage(path));
-    }
+    if (!imageName.isEmpty())
+        item->setImage(toolbarImage(imageName, definition.value(QStringLiteral("fallbackImage")).toString()));
     item->setAction(definition.value(QStringLiteral("action")).toString());
     item->setTag(definition.value(QStringLiteral("tag")).toInt());
     item->setNavigational(definition.value(QStringLiteral("navigational")).toBool());
     if (definition.contains(QStringLiteral("visibilityPriority")))
         item->setVisibilityPriority(definition.value(QStringLiteral("visibilityPriority")).toInt());
     return item;
+}
+
+QImage VAToolbarWindowController::toolbarImage(const QString& iconName, const QString& fallback) {
+    if (!iconName.isEmpty() && QIcon::hasThemeIcon(iconName))
+        return QIcon::fromTheme(iconName).pixmap(32, 32).toImage();
+    const std::shared_ptr<kit::Bundle> bundle = kit::Bundle::mainBundle();
+    if (!bundle)
+        return {};
+    for (const QString& name : {fallback, iconName}) {
+        if (const QImage image = kit::imageNamedInBundle(*bundle, name); !image.isNull())
+            return image;
+    }
+    if (const QString path = bundle->pathForResource(iconName); !path.isEmpty())
+        return QImage(path);
+    return {};
 }
 
 QStringList VAToolbarWindowController::defaultItemIdentifiers(kit::Toolbar&) {

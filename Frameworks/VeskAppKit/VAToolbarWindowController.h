@@ -5,6 +5,7 @@
 #include "Platform/Kit/ToolbarDelegate.h"
 
 #include <QHash>
+#include <QImage>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -14,8 +15,10 @@
 // bundle resource "Toolbars/<name>.json", a JSON object
 //
 //   { "default": [identifiers], "allowed": [identifiers],
-//     "items": { "<identifier>": { "label", "paletteLabel", "toolTip", "image" (a resource name), "action",
-//                                  "navigational" (bool), "visibilityPriority" (int), "tag" (int) } } }
+//     "items": { "<identifier>": { "label", "paletteLabel", "toolTip", "image" (a freedesktop icon name, else a
+//                                  resource name), "fallbackImage" (a resource name, used when the icon theme has
+//                                  no "image"), "action", "navigational" (bool), "visibilityPriority" (int),
+//                                  "tag" (int) } } }
 //
 // ("allowed" defaults to every item plus the spaces). The controller is the toolbar's delegate; subclasses adjust
 // through the hooks below and may make items themselves for some identifiers, falling back to the base for the
@@ -39,10 +42,10 @@ public:
     // The item class: a new item for the identifier (base: VAToolbarItem).
     virtual kit::ToolbarItem* makeToolbarItem(const QString& identifier);
     // Told when the user shows or hides the toolbar or changes its modes (subclasses record them).
-    virtual void toolbarDidSetVisible(kit::Toolbar& toolbar, bool visible);
-    virtual void toolbarDidSetDisplayMode(kit::Toolbar& toolbar, kit::Toolbar::DisplayMode mode);
-    virtual void toolbarDidSetSizeMode(kit::Toolbar& toolbar, kit::Toolbar::SizeMode mode);
-    virtual void toolbarWillSetSizeMode(kit::Toolbar& toolbar, kit::Toolbar::SizeMode mode);
+    void toolbarDidSetVisible(kit::Toolbar& toolbar, bool visible) override;
+    void toolbarDidSetDisplayMode(kit::Toolbar& toolbar, kit::Toolbar::DisplayMode mode) override;
+    void toolbarDidSetSizeMode(kit::Toolbar& toolbar, kit::Toolbar::SizeMode mode) override;
+    void toolbarWillSetSizeMode(kit::Toolbar& toolbar, kit::Toolbar::SizeMode mode) override;
     // Script items: whether one may run now, and its end.
     virtual bool scriptToolbarItemShouldExecute(kit::ToolbarItem& item);
     virtual void scriptToolbarItemFinishedExecuting(kit::ToolbarItem& item);
@@ -59,6 +62,11 @@ public:
     QVariantMap definitionForItem(const QString& identifier) const;
 
     kit::Toolbar* toolbar() const { return m_toolbar.data(); }
+    // Whether createToolbar is filling a new toolbar now (its item and mode hooks are not the user's changes).
+    bool isCreatingToolbar() const { return m_creatingToolbar; }
+    // An image for an item: the icon theme's `iconName` when it has one, else the bundle's resource `fallback`
+    // (or `iconName` as a resource name); null when neither exists.
+    static QImage toolbarImage(const QString& iconName, const QString& fallback = {});
 
     // --- Long operations ---
     // A long operation started in this window: the busy cursor shows until finishedLongOperationForWindow (or the
@@ -72,6 +80,7 @@ protected:
 
 private:
     QPointer<kit::Toolbar> m_toolbar;
+    bool m_creatingToolbar = false;
     bool m_longOperation = false;
 };
 

@@ -164,6 +164,34 @@ bool FileSystem::removeItem(const QString& path, Error* error) {
     return true;
 }
 
+namespace {
+std::function<bool(const QString&)>& trashForTesting() {
+    static std::function<bool(const QString&)> trash;
+    return trash;
+}
+} // namespace
+
+void FileSystem::setTrashForTesting(std::function<bool(const QString& path)> trash) {
+    trashForTesting() = std::move(trash);
+}
+
+bool FileSystem::trashItem(const QString& path, QString* resultingPath, Error* error) {
+    if (!fileExists(path)) {
+        Error::assign(error, makeError(ErrorCode::FileNoSuchFile, path));
+        return false;
+    }
+    QString trashed;
+    const bool moved = trashForTesting() ? trashForTesting()(path) : QFile::moveToTrash(path, &trashed);
+    if (!moved) {
+        Error::assign(
+            error, makeError(ErrorCode::FileWriteUnknown, path, QStringLiteral("It could not be moved to the Trash.")));
+        return false;
+    }
+    if (resultingPath)
+        *resultingPath = trashed;
+    return true;
+}
+
 bool FileSystem::moveItem(const QString& source, const QString& destination, Error* error) {
     if (!fileExists(source)) {
         Error::assign(error, makeError(ErrorCode::FileNoSuchFile, source));

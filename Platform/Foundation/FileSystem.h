@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace kit {
@@ -27,6 +28,11 @@ public:
     static bool createPathToFile(const QString& path, Error* error = nullptr);
     // Removes a file, link or folder with its contents; a missing item is an error.
     static bool removeItem(const QString& path, Error* error = nullptr);
+    // Moves the item to the user's Trash (the desktop's trash folder of its volume); the place it went to in
+    // resultingPath. A failure leaves the item where it was.
+    static bool trashItem(const QString& path, QString* resultingPath = nullptr, Error* error = nullptr);
+    // Tests: a trash that answers for every trashItem (null: the real one).
+    static void setTrashForTesting(std::function<bool(const QString& path)> trash);
     // Fails when destination exists.
     static bool moveItem(const QString& source, const QString& destination, Error* error = nullptr);
     // Puts replacement where original is in one rename (exchanging the two when original exists, so that

@@ -51,6 +51,8 @@ public:
     void disableUndoRegistration();
     void enableUndoRegistration(); // at count 0: a programming error, ignored
     bool isUndoRegistrationEnabled() const { return m_disableCount == 0; }
+    // How many disables an enable has yet to balance.
+    int disableCount() const { return m_disableCount; }
 
     // --- Undo and redo ---
     bool canUndo() const;

@@ -252,6 +252,15 @@ QList<Responder*> Application::responderChain() const {
     return chain;
 }
 
+QList<Responder*> Application::responderChainOfWindow(Window* window) const {
+    QList<Responder*> chain;
+    appendChainOf(window, chain);
+    for (Responder* r : {static_cast<Responder*>(const_cast<Application*>(this)), dynamic_cast<Responder*>(m_delegate)})
+        if (r && !chain.contains(r))
+            chain.append(r);
+    return chain;
+}
+
 Responder* Application::targetForAction(const QString& action, Responder* to, QObject* /*from*/) const {
     if (action.isEmpty())
         return nullptr;

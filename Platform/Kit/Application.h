@@ -70,6 +70,9 @@ public:
     // The nil-targeted search order: key window chain, its delegate, its document; the same for the main window;
     // the application, its delegate, the shared document controller. Each responder once.
     QList<Responder*> responderChain() const;
+    // The search order from one window's first responder: its chain, its delegate, its document, then the
+    // application and its delegate.
+    QList<Responder*> responderChainOfWindow(Window* window) const;
     // The document controller is the chain's last link; the document layer registers it.
     void setDocumentControllerResponder(Responder* controller) { m_documentController = controller; }
     // Called after each sent action (the application layer closes undo groups there).

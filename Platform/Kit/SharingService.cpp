@@ -52,6 +52,14 @@ QList<std::shared_ptr<SharingService>> SharingService::sharingServicesForItems(c
     return services;
 }
 
+QUrl SharingService::mailURLForItems(const QVariantList& items) {
+    QStringList lines;
+    for (const QVariant& item : items)
+        lines.append(item.typeId() == QMetaType::QUrl ? item.toUrl().toString() : item.toString());
+    // Percent-encoded, so the items' text cannot add fields (recipients, headers) to the mail.
+    return QUrl::fromEncoded("mailto:?body=" + QUrl::toPercentEncoding(lines.join(QLatin1Char('\n'))));
+}
+
 std::shared_ptr<SharingService> SharingService::makeMailService() {
     auto onlyText = [](const QVariantList& items) {
         for (const QVariant& item : items) {
@@ -60,14 +68,7 @@ std::shared_ptr<SharingService> SharingService::makeMailService() {
         }
         return true;
     };
-    auto mail = [](const QVariantList& items) {
-        QStringList lines;
-        for (const QVariant& item : items)
-            lines.append(item.typeId() == QMetaType::QUrl ? item.toUrl().toString() : item.toString());
-        // Percent-encoded, so the items' text cannot add fields (recipients, headers) to the mail.
-        const QUrl url = QUrl::fromEncoded("mailto:?body=" + QUrl::toPercentEncoding(lines.join(QLatin1Char('\n'))));
-        return QDesktopServices::openUrl(url);
-    };
+    auto mail = [](const QVariantList& items) { return QDesktopServices::openUrl(mailURLForItems(items)); };
     return std::make_shared<SharingService>(QStringLiteral("mail"), localized(QStringLiteral("Email")), onlyText, mail);
 }
 

@@ -2,7 +2,9 @@
 
 #include <QImage>
 #include <QList>
+#include <QMetaType>
 #include <QString>
+#include <QUrl>
 #include <QVariant>
 
 #include <functional>
@@ -37,6 +39,8 @@ public:
     static QList<std::shared_ptr<SharingService>> sharingServicesForItems(const QVariantList& items);
     // A service that hands text items to the mail program through a mailto: URL.
     static std::shared_ptr<SharingService> makeMailService();
+    // The mailto: URL the mail service opens for the items: their text, one a line, as the percent-encoded body.
+    static QUrl mailURLForItems(const QVariantList& items);
 
 private:
     QString m_name;
@@ -49,3 +53,6 @@ private:
 };
 
 } // namespace kit
+
+// Menu items hold the service they perform (File > Share).
+Q_DECLARE_METATYPE(std::shared_ptr<kit::SharingService>)

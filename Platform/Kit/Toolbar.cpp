@@ -1,10 +1,13 @@
 #include "Platform/Kit/Toolbar.h"
 
+#include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/UserDefaults.h"
+#include "Platform/Kit/ToolbarCustomizationPalette.h"
 #include "Platform/Kit/ToolbarDelegate.h"
 #include "Platform/Kit/ToolbarItem.h"
 #include "Platform/Kit/Window.h"
 
+#include <QMenu>
 #include <QSizePolicy>
 #include <QToolBar>
 #include <QWidget>
@@ -158,18 +161,49 @@ void Toolbar::setVisible(bool visible) {
     if (m_bar)
         m_bar->setVisible(visible);
     saveConfiguration();
+    if (m_delegate && !m_applyingConfiguration)
+        m_delegate->toolbarDidSetVisible(*this, visible);
 }
 
 void Toolbar::setDisplayMode(DisplayMode mode) {
+    if (m_displayMode == mode)
+        return;
     m_displayMode = mode;
     rebuildBar();
     saveConfiguration();
+    if (m_delegate && !m_applyingConfiguration)
+        m_delegate->toolbarDidSetDisplayMode(*this, mode);
 }
 
 void Toolbar::setSizeMode(SizeMode mode) {
+    if (m_sizeMode == mode)
+        return;
+    if (m_delegate && !m_applyingConfiguration)
+        m_delegate->toolbarWillSetSizeMode(*this, mode);
     m_sizeMode = mode;
     rebuildBar();
     saveConfiguration();
+    if (m_delegate && !m_applyingConfiguration)
+        m_delegate->toolbarDidSetSizeMode(*this, mode);
+}
+
+int Toolbar::indexOfItemWithIdentifier(const QString& identifier) const {
+    for (int index = 0; index < m_items.size(); ++index) {
+        if (m_items.at(index)->itemIdentifier() == identifier)
+            return index;
+    }
+    return -1;
+}
+
+void Toolbar::moveItem(int from, int to) {
+    if (from < 0 || from >= m_items.size() || to < 0 || to >= m_items.size() || from == to)
+        return;
+    m_items.move(from, to);
+    rebuildBar();
+    saveConfiguration();
+    if (m_delegate)
+        m_delegate->toolbarDidMoveItem(*this);
+    emit itemsChanged();
 }
 
 void Toolbar::setAutosavesConfiguration(bool autosaves) {
@@ -201,6 +235,8 @@ void Toolbar::setConfigurationFromDictionary(const QVariantMap& configuration) {
     // A damaged configuration keeps what it cannot read: unknown identifiers are skipped, bad numbers ignored.
     const bool wasAutosaving = m_autosaves;
     m_autosaves = false;
+    const bool wasApplying = m_applyingConfiguration;
+    m_applyingConfiguration = true;
     if (const auto mode = storedNumber(configuration, DisplayModeKey, 0, 3))
         m_displayMode = static_cast<DisplayMode>(*mode);
     if (const auto mode = storedNumber(configuration, SizeModeKey, 0, 2))
@@ -227,6 +263,7 @@ void Toolbar::setConfigurationFromDictionary(const QVariantMap& configuration) {
     } else {
         rebuildBar();
     }
+    m_applyingConfiguration = wasApplying;
     m_autosaves = wasAutosaving;
 }
 
@@ -236,10 +273,12 @@ void Toolbar::saveConfiguration() {
 }
 
 void Toolbar::runCustomizationPalette(QObject* /*sender*/) {
-    if (!m_allowsCustomization)
+    if (!m_allowsCustomization || m_paletteRunning)
         return;
     if (paletteRunner())
         paletteRunner()(*this);
+    else
+        ToolbarCustomizationPalette::run(*this);
 }
 
 void Toolbar::setCustomizationPaletteRunner(std::function<void(Toolbar&)> runner) {
@@ -258,6 +297,15 @@ void Toolbar::attachToWindow(Window* window, QToolBar* bar) {
     m_window = window;
     m_bar = bar;
     bar->setVisible(m_visible);
+    // The desktop's way to a toolbar's settings: its context menu.
+    bar->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(bar, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
+        if (!m_bar || !m_allowsCustomization)
+            return;
+        QMenu menu(m_bar);
+        menu.addAction(localized(QStringLiteral("Customize Toolbar\u2026")), this, [this] { runCustomizationPalette(); });
+        menu.exec(m_bar->mapToGlobal(position));
+    });
     rebuildBar();
 }
 

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <functional>
+
 class QToolBar;
 
 namespace kit {
@@ -37,7 +39,11 @@ public:
     ToolbarItem* itemWithIdentifier(const QString& identifier) const;
     void insertItemWithItemIdentifier(const QString& identifier, int index);
     void removeItemAtIndex(int index);
+    // Moves an item to another place (the customisation palette orders items).
+    void moveItem(int from, int to);
     QStringList itemIdentifiers() const;
+    // The index of the first item with the identifier, or -1.
+    int indexOfItemWithIdentifier(const QString& identifier) const;
 
     void validateVisibleItems();
 
@@ -58,7 +64,8 @@ public:
     // The user defaults key of the autosaved configuration.
     QString autosaveKey() const;
 
-    // The customisation palette is shown by the modal layer through this hook; the flag tells whether it runs.
+    // Opens the customisation palette (ToolbarCustomizationPalette, or the runner tests install) when the toolbar
+    // allows customisation and no palette runs; the flag tells whether one runs.
     void runCustomizationPalette(QObject* sender = nullptr);
     bool customizationPaletteIsRunning() const { return m_paletteRunning; }
     void setCustomizationPaletteIsRunning(bool running) { m_paletteRunning = running; }
@@ -87,6 +94,7 @@ private:
     bool m_allowsCustomization = false;
     bool m_autosaves = false;
     bool m_paletteRunning = false;
+    bool m_applyingConfiguration = false;
     QPointer<Window> m_window;
     QPointer<QToolBar> m_bar;
 };

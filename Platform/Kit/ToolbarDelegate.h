@@ -1,11 +1,12 @@
 #pragma once
 
+#include "Platform/Kit/Toolbar.h"
+
 #include <QString>
 #include <QStringList>
 
 namespace kit {
 
-class Toolbar;
 class ToolbarItem;
 
 // Makes a toolbar's items by identifier and names its default and allowed sets.
@@ -18,6 +19,13 @@ public:
     virtual QStringList allowedItemIdentifiers(Toolbar& toolbar) { return defaultItemIdentifiers(toolbar); }
     virtual void toolbarWillAddItem(Toolbar& /*toolbar*/, ToolbarItem& /*item*/) {}
     virtual void toolbarDidRemoveItem(Toolbar& /*toolbar*/, ToolbarItem& /*item*/) {}
+    virtual void toolbarDidMoveItem(Toolbar& /*toolbar*/) {}
+    // Told after a change of the shown flag or the modes (not while a configuration is being applied), and
+    // before a change of the size mode.
+    virtual void toolbarDidSetVisible(Toolbar& /*toolbar*/, bool /*visible*/) {}
+    virtual void toolbarDidSetDisplayMode(Toolbar& /*toolbar*/, Toolbar::DisplayMode /*mode*/) {}
+    virtual void toolbarWillSetSizeMode(Toolbar& /*toolbar*/, Toolbar::SizeMode /*mode*/) {}
+    virtual void toolbarDidSetSizeMode(Toolbar& /*toolbar*/, Toolbar::SizeMode /*mode*/) {}
 };
 
 } // namespace kit

@@ -62,7 +62,7 @@ public:
     void setVisibilityPriority(int priority) { m_visibilityPriority = priority; }
     bool isNavigational() const { return m_navigational; }
     void setNavigational(bool navigational) { m_navigational = navigational; }
-    MenuItem* menuFormRepresentation() const;
+    virtual MenuItem* menuFormRepresentation() const;
     void setMenuFormRepresentation(MenuItem* item); // takes ownership
 
     // Validates at the item's target (R5); disabled when nobody handles the action. Items without an action keep

@@ -22,6 +22,7 @@
 #include "Platform/Kit/Menu.h"
 #include "Platform/Kit/PopUpButton.h"
 #include "Platform/Kit/PrintInfo.h"
+#include "Platform/Kit/Toolbar.h"
 #include "Platform/Kit/ToolbarItem.h"
 #include "Tests/App/Window/BarsTestSupport.h"
 #include "Tests/Frameworks/TLModel/ModelFixture.h"
@@ -315,6 +316,9 @@ TEST_F(ColumnCommandsTest, HidingSelectedColumnsIsOneUndoStepAndShowAllUndoesExa
 }
 
 TEST_F(ColumnCommandsTest, ToolbarPullDownIsRebuiltOnlyAfterAChange) {
+    // The window's own Visibility item would take the change first: this pull-down stands in for it.
+    if (kit::Toolbar* bar = window()->toolbar())
+        bar->removeItemAtIndex(bar->indexOfItemWithIdentifier(QStringLiteral("ShowHideColumnsButton")));
     auto* button = new kit::PopUpButton(true); // the item owns its view
     for (const char* fixed : {"Columns", "Show All Columns", "-"})
         button->menu()->addItem(QString::fromLatin1(fixed), QString());

@@ -976,6 +976,12 @@ void TLWindowController::toggleSidebarVisibility(QObject* /*sender*/) {
     TLOutline* current = outline();
     if (!visible && current && current->supportedFeatures() && !current->supportedFeatures()->supportsSidebar())
         return;
+    // A focus that goes away with the sidebar goes to the outline, before Qt hands it to the next widget.
+    TLSidebarViewController* sidebar = visible ? sidebarViewController() : nullptr;
+    QWidget* first = isWindowLoaded() ? window()->firstResponder() : nullptr;
+    if (sidebar && sidebar->isViewLoaded() && first && (first == sidebar->view() || sidebar->view()->isAncestorOf(first)))
+        if (TLOutlineView* view = outlineView())
+            window()->makeFirstResponder(view);
     item->setCollapsedAnimated(visible);
     _saveSplitViewStateWhenIdle();
 }

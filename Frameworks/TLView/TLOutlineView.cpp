@@ -19,6 +19,8 @@
 #include "Frameworks/TLView/TLOutlineViewDelegate.h"
 #include "Frameworks/VeskFoundation/VFPreference.h"
 #include "Frameworks/VeskStyle/VSStyle.h"
+#include "Frameworks/VeskStyle/VSNamedStyle.h"
+#include "Frameworks/VeskStyle/VSStyleContext.h"
 #include "Frameworks/VeskStyle/VSStyleAttribute.h"
 #include "Frameworks/VeskStyle/VSTextAttachment.h"
 #include "Platform/Foundation/Bundle.h"
@@ -135,10 +137,44 @@ TLOutlineView::TLOutlineView(QWidget* parent)
     updateHeaderGeometry();
 }
 
+class TLOutlineView::StyleContextListener : public VSStyleListener {
+public:
+    StyleContextListener(TLOutlineView* view, const std::shared_ptr<VSStyleContext>& context)
+        : m_view(view)
+        , m_context(context) {
+        context->addListener(this);
+    }
+    ~StyleContextListener() override {
+        if (auto context = m_context.lock())
+            context->removeListener(this);
+    }
+    void styleDidChange(VSStyle* style, const VSStyleChange&) override { m_view->styleOfOutlineDidChange(style); }
+
+private:
+    TLOutlineView* m_view;
+    std::weak_ptr<VSStyleContext> m_context;
+};
+
 TLOutlineView::~TLOutlineView() {
+    m_styleListener.reset();
     m_layout->setChangeCallback({});
     if (m_observedOutline)
         m_observedOutline->removeObserver(this);
+}
+
+void TLOutlineView::styleOfOutlineDidChange(VSStyle* style) {
+    // A row's own style changes that row; a named style every row that may use it. The outline's own styles and the
+    // run styles of text are followed where they change.
+    if (!style)
+        return;
+    if (auto* item = dynamic_cast<TLItem*>(style->owner()))
+        m_heightCache.erase(item);
+    else if (dynamic_cast<VSNamedStyle*>(style))
+        m_heightCache.clear();
+    else
+        return;
+    markOrderDirty();
+    viewport()->update();
 }
 
 void TLOutlineView::setTreeController(TLItemTreeController* controller) {
@@ -149,6 +185,7 @@ void TLOutlineView::setTreeController(TLItemTreeController* controller) {
     if (m_observedOutline)
         m_observedOutline->removeObserver(this);
     m_observedOutline = nullptr;
+    m_styleListener.reset();
     m_treeController = controller;
     m_rowObjects.clear();
     m_heightCache.clear();
@@ -157,8 +194,11 @@ void TLOutlineView::setTreeController(TLItemTreeController* controller) {
     m_highlightedStyles.clear();
     m_selectedStylesHighlightRoot = nullptr;
     if (controller) {
-        if ((m_observedOutline = controller->outline()))
+        if ((m_observedOutline = controller->outline())) {
             m_observedOutline->addObserver(this);
+            if (const auto& context = m_observedOutline->styleContext())
+                m_styleListener = std::make_unique<StyleContextListener>(this, context);
+        }
         m_selectionToken = kit::observe(controller, TLTreeControllerSelectedNodesBinding, {},
                                         [this](const kit::KeyValueChange&) { selectionDidChange(); });
         if (TLEditorState* state = controller->editorState())

@@ -596,6 +596,10 @@ private:
     TLOutlineHeaderView* m_header = nullptr;
     kit::ObserverToken m_selectionToken;
     TLOutline* m_observedOutline = nullptr;
+    // Rows are measured again when a style of the outline changes (a named style reaches rows it does not name).
+    class StyleContextListener;
+    std::unique_ptr<StyleContextListener> m_styleListener;
+    void styleOfOutlineDidChange(VSStyle* style);
 
     // Visible order and geometry, rebuilt lazily.
     mutable bool m_orderDirty = true;

@@ -1,7 +1,10 @@
 #include "Tests/Frameworks/TLView/OutlineViewFixture.h"
 
 #include "Frameworks/TLModel/TLHeading.h"
+#include "Frameworks/VeskStyle/VSNamedStyle.h"
+#include "Frameworks/VeskStyle/VSNamedStyleList.h"
 #include "Frameworks/VeskStyle/VSStyle.h"
+#include "Frameworks/VeskStyle/VSStyleContext.h"
 
 #include "Frameworks/TLDataTypes/TLPopulation.h"
 #include "Frameworks/TLView/TLLiveTextFieldCell.h"
@@ -180,6 +183,38 @@ TEST_F(OutlineCells, RowHeadingsShowTheRowsNumbering) {
     ASSERT_FALSE(find("p")->heading().isEmpty());
     EXPECT_GT(view->frameOfCellAtColumn(viewColumn("Topic"), row).left(), plainLeft);
     EXPECT_EQ(view->objectValue(node("p"), heading.get()).toString(), find("p")->heading());
+}
+
+// Counts the paints of a widget.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+TEST_F(OutlineCells, ANamedStyleChangeRedrawsTheRowsThatUseIt) {
+    auto heading = std::make_shared<TLTableColumn>(view->defaultRowLayout(), TLHeadingColumnIdentifier,
+                                                   TLTableColumnValueClass::String, TLItemHeading);
+    heading->setCellCreator(TLTableColumnCellCreator::textCellCreatorWithFormatter({}));
+    view->defaultRowLayout()->setRowHeadingColumn(heading);
+    auto named = VSNamedStyle::create(outline.styleContext(), QStringLiteral("Heading"));
+    outline.styleContext()->namedStyleList().appendStyle(named);
+    find("p")->style()->addInheritedStyle(named);
+    view->layoutCells();
+    QCoreApplication::processEvents();
+    PaintCounter counter;
+    view->viewport()->installEventFilter(&counter);
+    QCoreApplication::processEvents();
+    counter.paints = 0;
+    // Numbering set on the named style, not on the row: the row shows its number without any edit of its own.
+    named->setValue(QStringLiteral("numeric"), TLHeading::typeStyleAttribute(), false);
+    ASSERT_FALSE(find("p")->heading().isEmpty());
+    QCoreApplication::processEvents();
+    EXPECT_GT(counter.paints, 0);
+    view->viewport()->removeEventFilter(&counter);
 }
 
 } // namespace

@@ -4,8 +4,10 @@
 #include "App/Content/TLContentViewController.h"
 #include "App/Filters/BatchFindResultCellView.h"
 #include "App/Filters/BatchFindResultTextFieldCell.h"
+#include "App/Filters/BatchFindSearchFieldCell.h"
 #include "App/Filters/FilterSymbols.h"
 #include "App/Window/SectionsTreeController.h"
+#include "App/Window/SidebarScrollView.h"
 #include "App/Window/TLWindowController.h"
 #include "Frameworks/TLModel/TLColumn.h"
 #include "Frameworks/TLModel/TLEditorState.h"
@@ -71,6 +73,19 @@ private:
     mutable std::unique_ptr<BatchFindResultCellView> m_cell;
 };
 
+// The results grow with their rows; the sidebar scroll view around them scrolls them and draws its top edge.
+// Rows are uniform, so the height is one row's times the count, never a walk over every match.
+class BatchFindResultsList : public QListWidget {
+public:
+    using QListWidget::QListWidget;
+    QSize sizeHint() const override {
+        const int rows = count();
+        const int rowHeight = rows > 0 ? sizeHintForRow(0) + 2 * spacing() : 0;
+        return QSize(QListWidget::sizeHint().width(), 2 * frameWidth() + rows * rowHeight);
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+};
+
 // The field's search modes: the scope each gives the search.
 const QList<std::pair<const char*, int>>& searchModes() {
     static const QList<std::pair<const char*, int>> modes = {
@@ -127,7 +142,7 @@ void BatchFindSlab::loadView() {
     bold.setPointSizeF(bold.pointSizeF() * 0.85);
     m_headingLabel->setFont(bold);
     layout->addWidget(m_headingLabel);
-    m_searchField = new kit::SearchField(view);
+    m_searchField = new BatchFindSearchField(view);
     m_searchField->setPlaceholderString(kit::localized(QStringLiteral("Find")));
     m_searchField->setSendsSearchStringImmediately(true);
     auto* modes = new kit::Menu;
@@ -148,14 +163,22 @@ void BatchFindSlab::loadView() {
     m_searchField->setTarget(this);
     m_searchField->setAction(QStringLiteral("performSearch:"));
     layout->addWidget(m_searchField);
-    m_resultsTableView = new QListWidget(view);
+    m_resultsScrollView = new SidebarScrollView(view);
+    m_resultsScrollView->setObjectName(QStringLiteral("batchFindScrollView"));
+    m_resultsScrollView->setHasBottomEdge(false);
+    m_resultsScrollView->setWidgetResizable(true);
+    m_resultsScrollView->setHasHorizontalScroller(false);
+    m_resultsTableView = new BatchFindResultsList;
     m_resultsTableView->setObjectName(QStringLiteral("searchResult"));
+    m_resultsTableView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_resultsTableView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_resultsTableView->setSpacing(4);
     m_resultsTableView->setSelectionMode(QAbstractItemView::SingleSelection);
     m_resultsTableView->setFrameShape(QFrame::NoFrame);
     m_resultsTableView->setUniformItemSizes(true);
     m_resultsTableView->setItemDelegate(new BatchFindResultDelegate(this, m_resultsTableView));
-    layout->addWidget(m_resultsTableView, 1);
+    m_resultsScrollView->setDocumentView(m_resultsTableView);
+    layout->addWidget(m_resultsScrollView, 1);
     m_noResultsLabelView = new QLabel(kit::localized(QStringLiteral("No Results")), view);
     m_noResultsLabelView->setAlignment(Qt::AlignCenter);
     m_noResultsLabelView->hide();
@@ -164,6 +187,13 @@ void BatchFindSlab::loadView() {
     connect(m_resultsTableView, &QListWidget::itemSelectionChanged, this, [this] {
         if (!m_disableSelectionChanged)
             selectMatchRangeAndEdit(false);
+    });
+    // The list does not scroll itself: its scroll view brings the current row into sight.
+    connect(m_resultsTableView, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (row < 0 || !m_resultsScrollView)
+            return;
+        const QRect rect = m_resultsTableView->visualItemRect(m_resultsTableView->item(row));
+        m_resultsScrollView->ensureVisible(rect.center().x(), rect.center().y(), 0, rect.height() / 2 + 1);
     });
     connect(m_resultsTableView, &QListWidget::itemClicked, this, [this] { selectMatchRange(); });
     connect(m_resultsTableView, &QListWidget::itemDoubleClicked, this, [this] { selectAndEditMatchRange(); });
@@ -193,15 +223,12 @@ QColor BatchFindSlab::backgroundColor() const {
 
 void BatchFindSlab::setBackgroundColor(const QColor& color) {
     loadViewIfNeeded();
-    // The list and its scroll bars.
-    for (QWidget* widget : {static_cast<QWidget*>(m_resultsTableView.data()),
-                            static_cast<QWidget*>(m_resultsTableView->verticalScrollBar()),
-                            static_cast<QWidget*>(m_resultsTableView->horizontalScrollBar())}) {
-        QPalette palette = widget->palette();
-        palette.setColor(QPalette::Base, color);
-        palette.setColor(QPalette::Window, color);
-        widget->setPalette(palette);
-    }
+    // The list, and the scroll view with its scrollers.
+    QPalette palette = m_resultsTableView->palette();
+    palette.setColor(QPalette::Base, color);
+    palette.setColor(QPalette::Window, color);
+    m_resultsTableView->setPalette(palette);
+    m_resultsScrollView->setBackgroundColor(color);
 }
 
 QImage BatchFindSlab::tabImage() const {
@@ -415,6 +442,8 @@ void BatchFindSlab::updateUI() {
         for (qsizetype i = 0; i < m_matchingRanges.size(); ++i)
             new QListWidgetItem(m_resultsTableView);
     }
+    // The scroll view sizes the list to its rows.
+    m_resultsTableView->updateGeometry();
     const bool empty = !m_searchString || m_searchString->isEmpty();
     if (empty) {
         setTitle(kit::localized(QStringLiteral("BATCH FIND")));
@@ -423,7 +452,7 @@ void BatchFindSlab::updateUI() {
         setTitle(kit::localizedFormat(QStringLiteral("BATCH FIND (%ld)"), {qlonglong(m_matchingRanges.size())}));
         m_noResultsLabelView->setVisible(m_matchingRanges.isEmpty());
     }
-    m_resultsTableView->setVisible(m_noResultsLabelView->isHidden());
+    m_resultsScrollView->setVisible(m_noResultsLabelView->isHidden());
     if (m_headingLabel)
         m_headingLabel->setText(heading());
 }

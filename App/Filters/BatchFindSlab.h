@@ -15,6 +15,7 @@
 #include <vector>
 
 class QLabel;
+class SidebarScrollView;
 class TLOutline;
 class TLWindowController;
 
@@ -52,6 +53,7 @@ public:
 
     kit::SearchField* searchField() const { return m_searchField; }
     QListWidget* resultsTableView() const { return m_resultsTableView; }
+    SidebarScrollView* resultsScrollView() const { return m_resultsScrollView; }
     QLabel* noResultsLabelView() const { return m_noResultsLabelView; }
     QColor backgroundColor() const;
     void setBackgroundColor(const QColor& color);
@@ -103,6 +105,7 @@ private:
     bool m_searchQueued = false;
     bool m_disableSelectionChanged = false;
     QPointer<kit::SearchField> m_searchField;
+    QPointer<SidebarScrollView> m_resultsScrollView;
     QPointer<QListWidget> m_resultsTableView;
     QPointer<QLabel> m_noResultsLabelView;
     QPointer<QLabel> m_headingLabel;

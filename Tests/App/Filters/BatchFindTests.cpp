@@ -6,7 +6,10 @@
 #include "App/Content/TLContentViewController.h"
 #include "App/Filters/BatchFindResultCellView.h"
 #include "App/Filters/BatchFindResultTextFieldCell.h"
+#include "App/Filters/BatchFindSearchFieldCell.h"
+#include "App/Window/SidebarRoundedButtonCell.h"
 #include "App/Window/SectionsTreeController.h"
+#include "App/Window/SidebarScrollView.h"
 #include "Frameworks/TLModel/TLEditorState.h"
 #include "Frameworks/TLView/TLOutlineRow.h"
 #include "Frameworks/TLView/TLOutlineView.h"
@@ -18,6 +21,8 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QPainter>
+#include <QScrollBar>
 #include <QTest>
 
 namespace {
@@ -242,6 +247,36 @@ TEST_F(BatchFindTest, PictureOfTheTabWithThreeResults) {
     std::printf("batch find picture: %s\n", qPrintable(QDir(folder).filePath(QStringLiteral("batch-find.png"))));
 }
 
+TEST_F(BatchFindTest, TheResultsScrollInTheSidebarScrollViewAndAClickOnARowRevealsIt) {
+    tab->view()->resize(260, 200);
+    tab->view()->show();
+    tab->willBecomeVisible();
+    SidebarScrollView* scrollView = tab->resultsScrollView();
+    ASSERT_TRUE(scrollView);
+    EXPECT_FALSE(scrollView->hasBottomEdge());
+    EXPECT_EQ(scrollView->documentView(), tab->resultsTableView());
+    tab->searchField()->setStringValue(QStringLiteral("plan"));
+    tab->performSearch();
+    settle();
+    QListWidget* list = tab->resultsTableView();
+    ASSERT_EQ(list->count(), 3);
+    // The list is as tall as its rows, and the scroll view scrolls it, not the list itself.
+    EXPECT_GE(list->height(), list->visualItemRect(list->item(2)).bottom());
+    EXPECT_EQ(list->verticalScrollBar()->maximum(), 0);
+    // A click on the second row, through the event loop, reveals its match in the outline.
+    const QRect second = list->visualItemRect(list->item(1));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, second.center());
+    EXPECT_EQ(list->currentRow(), 1);
+    TLItem* revealed = tab->matchingRanges().at(1).row();
+    ASSERT_TRUE(revealed);
+    EXPECT_EQ(window->treeController()->selectedItems(), QList<TLItem*>({revealed}));
+    // Hiding the results hides the scroll view with them.
+    tab->searchField()->setStringValue(QStringLiteral("no such words"));
+    tab->performSearch();
+    EXPECT_TRUE(scrollView->isHidden());
+    EXPECT_FALSE(tab->noResultsLabelView()->isHidden());
+}
+
 TEST_F(BatchFindTest, ActingOnAMatchOpensItsNoteOrEditsItsCell) {
     TLSchema* schema = document->outline()->baseSchema();
     TLItem* errands = row(*document, 1);
@@ -285,4 +320,36 @@ TEST_F(BatchFindTest, ActingOnAMatchOpensItsNoteOrEditsItsCell) {
             outlineView->discardEditing();
         tab->setSearchString(std::nullopt, 0);
     }
+}
+
+TEST(BatchFindSearchFieldCellTest, StrokesTheSidebarCapsuleOnlyWhenBezeledAndMasksTheFocusRingWithIt) {
+    const QRectF frame(0, 0, 120, 22);
+    for (const bool bezeled : {true, false}) {
+        for (const int style : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << "bezeled " << bezeled << ", style " << style);
+            BatchFindSearchFieldCell cell;
+            cell.setBezeled(bezeled);
+            cell.setBackgroundStyle(style);
+            QImage image(frame.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            {
+                QPainter painter(&image);
+                cell.drawWithFrame(painter, frame);
+            }
+            // The outline runs along the top edge's middle and keeps clear of the square corners.
+            const QColor top = image.pixelColor(60, 0);
+            EXPECT_EQ(top.alpha() > 0, bezeled);
+            if (bezeled) {
+                const QColor bezel = SidebarRoundedButtonCell::bezelColorForBackgroundStyle(style);
+                EXPECT_NEAR(top.redF(), bezel.redF(), 0.1);
+            }
+            EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0);
+            EXPECT_EQ(image.pixelColor(60, 11).alpha(), 0);
+        }
+    }
+    const QPainterPath mask = BatchFindSearchFieldCell::focusRingMaskWithFrame(frame);
+    EXPECT_TRUE(mask.contains(QPointF(60, 11)));
+    EXPECT_TRUE(mask.contains(QPointF(2, 11)));
+    EXPECT_FALSE(mask.contains(QPointF(0.5, 0.5)));
+    EXPECT_EQ(mask.boundingRect(), frame);
 }

@@ -80,6 +80,12 @@ TLController::TLController() {
     addAction(QStringLiteral("showIntro:"), [](QObject*) {});
     addAction(QStringLiteral("showPreferencesPanel:"), [this](QObject*) { showPreferencesPanel(); });
     addAction(QStringLiteral("editKeyboardShortcuts:"), [this](QObject*) { editKeyboardShortcuts(); });
+    addAction(QStringLiteral("showReleaseNotes:"), [this](QObject*) { showReleaseNotes(); });
+    // Built-in documents: the menu item names the resource.
+    addAction(QStringLiteral("_showDocumentNamed:"), [this](QObject* sender) {
+        if (auto* item = qobject_cast<kit::MenuItem*>(sender))
+            _showDocumentNamed(item->representedObject().toString());
+    });
     addAction(QStringLiteral("toggleTypewriterMode:"),
               [](QObject*) { TLOutlineView::setUseTypewriterMode(!TLOutlineView::useTypewriterMode()); });
     addAction(QStringLiteral("openConnectedFoldersWindow:"),
@@ -99,6 +105,8 @@ TLController::~TLController() {
         m_menu.sortOnceMenu->setDelegate(nullptr);
     if (m_menu.showColumnsMenu)
         m_menu.showColumnsMenu->setDelegate(nullptr);
+    if (m_menu.fileMenu)
+        m_menu.fileMenu->setDelegate(nullptr);
     if (VJSMenuController::shared().delegate() == this)
         VJSMenuController::shared().setDelegate(nullptr);
     if (VIInspectorRegistry::delegate() == this)
@@ -161,6 +169,8 @@ void TLController::applicationWillFinishLaunching(kit::Application& application)
         m_menu.sortOnceMenu->setDelegate(this);
     if (m_menu.showColumnsMenu)
         m_menu.showColumnsMenu->setDelegate(this);
+    if (m_menu.fileMenu)
+        m_menu.fileMenu->setDelegate(this);
 
     m_attachmentBookmarkCache = std::make_unique<TLSecurityScopedBookmarkCache>();
     registerSharingServices();
@@ -411,12 +421,23 @@ void TLController::showKeyboardShortcutsAboveWindow(kit::Window* above) {
     editKeyboardShortcuts();
     if (!above || !shortcuts)
         return;
-    const QRect outer = above->frame();
-    const QRect frame = shortcuts->frame();
-    if (outer.contains(frame.topLeft()))
-        return;
-    const int titleBar = outer.height() - above->contentLayoutRect().height();
-    shortcuts->setFrameTopLeftPoint(QPoint(outer.x() + outer.width() / 2 - frame.width() / 2, outer.y() + titleBar + 5));
+    if (const std::optional<QPoint> topLeft = keyboardShortcutsTopLeftAboveWindow(
+            above->frame(), above->contentLayoutRect().height(), shortcuts->frame()))
+        shortcuts->setFrameTopLeftPoint(*topLeft);
+}
+
+std::optional<QPoint> TLController::keyboardShortcutsTopLeftAboveWindow(const QRect& windowFrame, int contentHeight,
+                                                                        const QRect& shortcutsFrame) {
+    // Without a window, or already over it, the window stays where the user or the compositor put it.
+    if (windowFrame.isEmpty() || windowFrame.contains(shortcutsFrame.topLeft()))
+        return std::nullopt;
+    const int titleBar = windowFrame.height() - contentHeight;
+    return QPoint(windowFrame.x() + windowFrame.width() / 2 - shortcutsFrame.width() / 2,
+                  windowFrame.y() + titleBar + 5);
+}
+
+void TLController::showReleaseNotes() {
+    showMessageOfTheDay(nullptr);
 }
 
 bool TLController::shouldEnableSaveDocumentAsTemplate() const {
@@ -433,6 +454,13 @@ void TLController::menuNeedsUpdate(kit::Menu& menu) {
             controller->updateSortingMenu(&menu);
         else
             _clearMenuItems();
+    } else if (&menu == m_menu.fileMenu.data()) {
+        if (!m_menu.shareMenuItem)
+            return;
+        if (controller)
+            controller->updateShareMenuItem();
+        kit::Menu* share = m_menu.shareMenuItem->submenu();
+        m_menu.shareMenuItem->setEnabled(controller && share && share->numberOfItems() > 0);
     } else if (&menu == m_menu.showColumnsMenu.data()) {
         if (TLContentViewController* content = controller ? controller->tlContentViewController() : nullptr)
             content->rebuildColumnsSubmenu(&menu);

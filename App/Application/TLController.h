@@ -13,6 +13,10 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+
+#include <QPoint>
+#include <QRect>
 
 class KeyboardShortcutsWindowController;
 class TLAboutPanelController;
@@ -137,6 +141,13 @@ public:
     void editKeyboardShortcuts();
     // The same, placed over the given window when it lies elsewhere.
     void showKeyboardShortcutsAboveWindow(kit::Window* window);
+    // Where the Keyboard Shortcuts window goes over a window (screen coordinates, y down): centred on it just
+    // below its title bar, unless it already starts inside it or there is no window.
+    static std::optional<QPoint> keyboardShortcutsTopLeftAboveWindow(const QRect& windowFrame, int contentHeight,
+                                                                     const QRect& shortcutsFrame);
+    void showReleaseNotes();
+    // Opens a document shipped in the bundle ("tloutline", else "tl3"), or brings it forward when open.
+    void _showDocumentNamed(const QString& name);
     KeyboardShortcutsWindowController* keyboardShortcutsWindowController() const {
         return m_keyboardShortcutsWindowController.get();
     }

@@ -4,11 +4,15 @@
 #include "App/Documents/TLDocumentController.h"
 #include "App/Window/TLWindowController.h"
 #include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/FileSystem.h"
 #include "Platform/Kit/Application.h"
 #include "Platform/Kit/DocumentController.h"
 #include "Platform/Kit/Window.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 std::shared_ptr<TLDocument> TLController::mainDocument() {
     if (!kit::DocumentController::exists())
@@ -46,6 +50,53 @@ void TLController::documentAtPath(
     }
     if (callback)
         callback(open, {});
+}
+
+namespace {
+
+// A document shipped inside the program's resources cannot be opened or saved in place: it is opened from a
+// writable copy, made fresh each time it is not open so the user always gets the document as shipped.
+QString builtInDocumentPath(const QString& resource) {
+    if (!resource.startsWith(QLatin1Char(':')))
+        return resource;
+    const QString folder =
+        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/Built-in Documents");
+    const QString copy = folder + QLatin1Char('/') + QFileInfo(resource).fileName();
+    if (kit::DocumentController::exists() &&
+        kit::DocumentController::shared().documentForURL(QUrl::fromLocalFile(QFileInfo(copy).absoluteFilePath())))
+        return copy;
+    if (!QDir().mkpath(folder))
+        return {};
+    QFile::remove(copy);
+    if (!QFile::copy(resource, copy))
+        return {};
+    QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
+    return copy;
+}
+
+} // namespace
+
+void TLController::_showDocumentNamed(const QString& name) {
+    const std::shared_ptr<kit::Bundle> bundle = kit::Bundle::mainBundle();
+    if (!bundle || name.isEmpty())
+        return;
+    QString resource = bundle->pathForResource(name, QStringLiteral("tloutline"));
+    if (resource.isEmpty())
+        resource = bundle->pathForResource(name, QStringLiteral("tl3"));
+    if (resource.isEmpty())
+        return;
+    const QString path = builtInDocumentPath(resource);
+    if (path.isEmpty()) {
+        kit::Application::shared().presentError(
+            kit::FileSystem::makeError(kit::ErrorCode::FileWriteUnknown, name, QStringLiteral("The document could not be copied out of the program.")));
+        return;
+    }
+    documentAtPath(path, true, [](const std::shared_ptr<kit::Document>& document, const kit::Error& error) {
+        if (!document && !error.isNull())
+            kit::Application::shared().presentError(error);
+        if (document)
+            document->showWindows();
+    });
 }
 
 QString TLController::applicationID() {

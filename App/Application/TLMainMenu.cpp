@@ -170,7 +170,9 @@ TLMainMenu TLMainMenu::make() {
     kit::Menu* help = addSubmenu(m.mainMenu, tr("Help"));
     help->addItem(tr("Tandrel Help"), QStringLiteral("showHelp:"), QStringLiteral("?"));
     help->addItem(tr("Show Intro"), QStringLiteral("showIntro:"));
-    help->addItem(tr("Release Notes"), QStringLiteral("showMessageOfTheDay:"));
+    kit::MenuItem* welcome = help->addItem(tr("Welcome"), QStringLiteral("_showDocumentNamed:"));
+    welcome->setRepresentedObject(QStringLiteral("Welcome"));
+    help->addItem(tr("Release Notes"), QStringLiteral("showReleaseNotes:"));
     help->addItem(tr("Send Feedback…"), QStringLiteral("sendFeedback:"));
     help->addSeparatorItem();
     m.pluginHelpPlaceholderMenuItem = help->addItem(tr("Plug-In Help"), QString());

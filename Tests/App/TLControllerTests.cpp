@@ -8,6 +8,7 @@
 #include "App/Documents/TLDocument.h"
 #include "App/Documents/TLDocumentController.h"
 #include "App/Window/TLWindowController.h"
+#include "Frameworks/TLModel/TLOutline.h"
 #include "Frameworks/TLModel/TLUTI.h"
 #include "Frameworks/LinkBack/LinkBack.h"
 #include "Frameworks/TLModel/TLXSLPlugin.h"
@@ -420,6 +421,92 @@ TEST_F(TLControllerTest, SortingAndColumnsMenusAreFilledByTheMainDocumentWindow)
     EXPECT_EQ(menu.sortOnceMenu->itemAtIndex(0)->action(), QStringLiteral("sortSelectionByColumn:"));
     EXPECT_GT(menu.showColumnsMenu->numberOfItems(), 3);
     EXPECT_EQ(menu.showColumnsMenu->itemAtIndex(1)->action(), QStringLiteral("hideColumns:"));
+    document->close();
+    responder.settle();
+}
+
+TEST_F(TLControllerTest, ShareIsEnabledExactlyWhenTheMainDocumentWindowOffersSomething) {
+    launch();
+    const TLMainMenu& menu = controller->mainMenu();
+    ASSERT_EQ(menu.fileMenu->delegate(), controller.get());
+    // Stale items of a closed window do not enable it.
+    menu.shareMenuItem->submenu()->addItem(QStringLiteral("stale"), QString());
+    menu.shareMenuItem->setEnabled(true);
+    controller->menuNeedsUpdate(*menu.fileMenu);
+    EXPECT_FALSE(menu.shareMenuItem->isEnabled());
+
+    TLDocument::registerDocumentClass(*documents);
+    auto document = std::make_shared<TLDocument>();
+    ASSERT_TRUE(document->initWithType(TLUTI::tloutline()));
+    documents->addDocument(document);
+    document->makeWindowControllers();
+    TLWindowController* window = document->windowController();
+    ASSERT_TRUE(window);
+    window->window()->show();
+    window->window()->makeMainWindow();
+    responder.settle();
+    controller->menuNeedsUpdate(*menu.fileMenu);
+    kit::Menu* share = menu.shareMenuItem->submenu();
+    EXPECT_EQ(share->itemWithTitle(QStringLiteral("stale")), nullptr);
+    EXPECT_EQ(menu.shareMenuItem->isEnabled(), share->numberOfItems() > 0);
+    document->close();
+    responder.settle();
+}
+
+TEST(TLControllerPlacement, KeyboardShortcutsGoOverTheRequestingWindow) {
+    const QRect window(100, 200, 800, 600); // a 30-pixel title bar over 570 of content
+    struct Case {
+        const char* name;
+        QRect windowFrame;
+        QRect shortcuts;
+        std::optional<QPoint> expected;
+    } cases[] = {
+        {"inside stays", window, QRect(300, 400, 400, 300), std::nullopt},
+        {"outside is centred below the title bar", window, QRect(1500, 50, 400, 300), QPoint(100 + 400 - 200, 235)},
+        {"overlapping but starting outside moves", window, QRect(50, 250, 400, 300), QPoint(300, 235)},
+        {"no window stays", QRect(), QRect(1500, 50, 400, 300), std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TLController::keyboardShortcutsTopLeftAboveWindow(c.windowFrame, 570, c.shortcuts), c.expected)
+            << c.name;
+}
+
+TEST_F(TLControllerTest, HelpWelcomeOpensTheShippedSampleOnceAndBringsItForward) {
+    launch();
+    TLDocument::registerDocumentClass(*documents);
+    kit::MenuItem* welcome = menuTitled(QStringLiteral("Help"))->itemWithTitle(QStringLiteral("Welcome"));
+    ASSERT_TRUE(welcome);
+    const size_t before = documents->documents().size();
+    ASSERT_TRUE(kit::Application::shared().sendAction(welcome->action(), nullptr, welcome));
+    responder.settle();
+    ASSERT_EQ(documents->documents().size(), before + 1);
+    auto document = std::dynamic_pointer_cast<TLDocument>(documents->documents().back());
+    ASSERT_TRUE(document);
+    EXPECT_EQ(document->outline()->outlineTitle(), QStringLiteral("Welcome to Tandrel"));
+    // Opened from a writable copy, so it can be saved like any other document.
+    EXPECT_TRUE(QFileInfo(document->fileURL().toLocalFile()).isWritable());
+
+    kit::Window* other = nullptr;
+    auto second = std::make_shared<TLDocument>();
+    ASSERT_TRUE(second->initWithType(TLUTI::tloutline()));
+    documents->addDocument(second);
+    second->makeWindowControllers();
+    second->showWindows();
+    other = second->windowController()->window();
+    responder.settle();
+    ASSERT_NE(kit::Application::shared().orderedWindows().value(0), document->windowController()->window());
+    ASSERT_NE(other, nullptr);
+
+    ASSERT_TRUE(kit::Application::shared().sendAction(welcome->action(), nullptr, welcome));
+    responder.settle();
+    EXPECT_EQ(documents->documents().size(), before + 2);
+    EXPECT_EQ(kit::Application::shared().orderedWindows().value(0), document->windowController()->window());
+
+    // A name with no resource opens nothing.
+    controller->_showDocumentNamed(QStringLiteral("No Such Document"));
+    responder.settle();
+    EXPECT_EQ(documents->documents().size(), before + 2);
+    second->close();
     document->close();
     responder.settle();
 }

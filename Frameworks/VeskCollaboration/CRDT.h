@@ -85,6 +85,19 @@ public:
         return result;
     }
     int size() const { return m_live; }
+    // Where the element with `id` stands, removed or not: the live elements before it, and whether it is live
+    // itself; none for one never held.
+    std::optional<std::pair<qsizetype, bool>> position(const CRDTElementID& id) const {
+        const auto found = m_index.constFind(id);
+        if (found == m_index.constEnd())
+            return std::nullopt;
+        qsizetype before = 0;
+        for (qsizetype i = 0; i < *found; ++i) {
+            if (!m_elements[i].deleted)
+                ++before;
+        }
+        return std::pair<qsizetype, bool>(before, !m_elements[*found].deleted);
+    }
 
     // Makes the list hold `values`: the elements before the first difference and after the last stay, those between
     // go and the new ones come in, attributed to `location` (their offsets count from 0). Answers the operations.

@@ -141,28 +141,29 @@ std::optional<CRDTTree::Move> CRDTRegistry::processMove(const EditPath& path, co
 }
 
 void CRDTRegistry::setInitialText(const EditPath& path, const QString& text) {
-    Text shared;
-    shared.change(charactersOf(text), initialTextLocation);
+    CRDTAttributedString shared;
+    shared.characters().change(charactersOf(text), initialTextLocation);
     m_texts.insert(path, std::move(shared));
 }
 
 const CRDTRegistry::Text* CRDTRegistry::text(const EditPath& path) const {
     const auto found = m_texts.constFind(path);
-    return found == m_texts.constEnd() ? nullptr : &*found;
+    return found == m_texts.constEnd() ? nullptr : &found->characters();
+}
+
+CRDTAttributedString* CRDTRegistry::attributedString(const EditPath& path) {
+    const auto found = m_texts.find(path);
+    return found == m_texts.end() ? nullptr : &*found;
 }
 
 QString CRDTRegistry::string(const EditPath& path) const {
-    QString result;
-    if (const Text* shared = text(path)) {
-        for (QChar c : shared->values())
-            result.append(c);
-    }
-    return result;
+    const auto found = m_texts.constFind(path);
+    return found == m_texts.constEnd() ? QString() : found->string();
 }
 
 void CRDTRegistry::processCharacters(const QString& string, qsizetype, qsizetype, qsizetype, const EditPath& path) {
     // The change is found again from the texts before and after, which also holds when the edit came in pieces.
-    Text& shared = m_texts[path];
+    Text& shared = m_texts[path].characters();
     const std::vector<Text::Operation> operations = shared.change(charactersOf(string), newLocation());
     if (!operations.empty())
         send(path, encodeTextOperations(operations));
@@ -246,17 +247,25 @@ bool CRDTRegistry::applyRemoteEdit(const EditPath& path, const QByteArray& paylo
         } else {
             return refuse(error, QStringLiteral("a text edit is malformed"));
         }
+        // That number is only ever a local stand-in; no real character carries it.
+        if (operation.id.location.sequence == CRDTSequenceCounter::temporarySequence)
+            return refuse(error, QStringLiteral("an edit uses a reserved number"));
         operations.push_back(operation);
     }
     if (!reader.ok() || !reader.atEnd())
         return refuse(error, QStringLiteral("a text edit is malformed"));
-    // All or nothing: the edit is tried on a copy first.
-    Text changed = m_texts.value(path);
+    // All or nothing: the edit is tried on copies first.
+    Text changed = m_texts.value(path).characters();
+    std::optional<Text> temporary;
+    if (m_temporaryString)
+        temporary = m_temporaryString->characters();
     for (const Text::Operation& operation : operations) {
-        if (!changed.apply(operation, error))
+        if (!changed.apply(operation, error) || (temporary && !temporary->apply(operation, error)))
             return false;
     }
-    m_texts.insert(path, std::move(changed));
+    m_texts[path].setCharacters(std::move(changed));
+    if (temporary)
+        m_temporaryString->setCharacters(std::move(*temporary));
     for (const Text::Operation& operation : operations)
         m_counter.see(operation.id.location.sequence);
     return true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Frameworks/VeskCollaboration/CRDT.h"
+#include "Frameworks/VeskCollaboration/CRDTAttributedString.h"
 #include "Frameworks/VeskCollaboration/CRDTTree.h"
 #include "Frameworks/VeskCollaboration/EditPath.h"
 #include "Platform/Foundation/Error.h"
@@ -42,6 +43,11 @@ public:
     void setInitialText(const EditPath& path, const QString& text);
     // The cell's shared text; none for a path without one.
     const Text* text(const EditPath& path) const;
+    CRDTAttributedString* attributedString(const EditPath& path);
+    // Stands in for the edited cell's string while a remote edit of it is applied: the edit is applied to it too,
+    // so a selection anchored to it can be found again afterwards.
+    CRDTAttributedString* temporaryString() { return m_temporaryString.get(); }
+    void setTemporaryString(std::shared_ptr<CRDTAttributedString> string) { m_temporaryString = std::move(string); }
     QString string(const EditPath& path) const;
     // The edited storage's whole string after an edit of `range` that changed its length by changeInLength.
     void processCharacters(const QString& string, qsizetype rangeStart, qsizetype rangeLength,
@@ -59,6 +65,7 @@ private:
     std::weak_ptr<Collaboration> m_collaboration;
     qint64 m_localEditor;
     CRDTSequenceCounter m_counter;
-    QHash<EditPath, Text> m_texts;
+    QHash<EditPath, CRDTAttributedString> m_texts;
+    std::shared_ptr<CRDTAttributedString> m_temporaryString;
     QHash<EditPath, std::shared_ptr<CRDTTree>> m_trees;
 };

@@ -558,6 +558,8 @@ public:
     // them) and the toolbar hides.
     void windowWillEnterFullScreen(kit::Window& window) override;
     void windowDidEnterFullScreen(kit::Window& window) override;
+    void windowDidBecomeKey(kit::Window& window) override;
+    void windowDidResignKey(kit::Window& window) override;
     void windowWillExitFullScreen(kit::Window& window) override;
     static bool distractionFreeFullScreenMode();
     // The width a resize of the window may reach: not narrower than the window's own minimum plus the shown
@@ -600,6 +602,7 @@ private:
     void startListeningToBaseStyle();
     void stopListeningToBaseStyle();
     void updateChromeLater();
+    void keyStatusDidChange(kit::Window& changed, bool becameKey);
     void stylesOutlineDidChange(TLOutline* outline);
 
     std::shared_ptr<TLEditorState> m_editorState;

@@ -69,3 +69,24 @@ void TLWindowController::stopListeningToBaseStyle() {
         style->removeListener(this);
     m_listenedBaseStyle.reset();
 }
+
+// --- Key and main status ---
+
+void TLWindowController::windowDidBecomeKey(kit::Window& window) {
+    keyStatusDidChange(window, true);
+}
+
+void TLWindowController::windowDidResignKey(kit::Window& window) {
+    keyStatusDidChange(window, false);
+}
+
+void TLWindowController::keyStatusDidChange(kit::Window& changed, bool becameKey) {
+    if (!isWindowLoaded() || &changed != window())
+        return;
+    if (TLOutlineView* view = outlineView()) {
+        view->updateHighLightColorForHighlightedRows();
+        view->updateFieldEditorHighlight();
+        if (becameKey)
+            view->updateTouchBarForCurrentState();
+    }
+}

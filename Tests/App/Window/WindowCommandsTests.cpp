@@ -588,6 +588,26 @@ TEST_F(WindowCommandsTest, DarkOutlineDarkensTheFrameOnlyWhenThePreferenceAsks) 
     kit::Application::shared().setAppearance(kit::Appearance::System);
 }
 
+TEST_F(WindowCommandsTest, LosingKeyStatusPalesTheSelectionAndTheFieldEditor) {
+    TLOutlineView* view = outlineView();
+    ContentTreeController* tree = window->tlContentViewController()->treeController();
+    tree->setSelectedNodes({tree->firstSelectableNode()});
+    focus(view);
+    QTest::keyClick(view, Qt::Key_Return); // edits the selected row
+    ASSERT_TRUE(view->fieldEditor());
+    const QColor key = view->highlightColor();
+    kit::Window other;
+    other.show();
+    other.makeKeyAndOrderFront();
+    settle();
+    ASSERT_FALSE(window->window()->isKeyWindow());
+    EXPECT_NE(view->effectiveHighlightColor(), key);
+    EXPECT_NE(view->fieldEditor()->palette().color(QPalette::Active, QPalette::Highlight), key);
+    window->window()->makeKeyAndOrderFront();
+    settle();
+    EXPECT_EQ(view->fieldEditor()->palette().color(QPalette::Active, QPalette::Highlight), key);
+}
+
 TEST_F(WindowCommandsTest, ClosingTellsInOrderAndEndsTheEdit) {
     TLOutlineView* view = outlineView();
     ContentTreeController* tree = window->tlContentViewController()->treeController();

@@ -464,6 +464,11 @@ void TLWindowController::_startObservingOutlineNotifications() {
     m_outlineObservations.push_back(
         kit::observe(current, TLOutlineIsEditableBinding, {},
                      [this](const kit::KeyValueChange&) { synchronizeWindowTitleWithDocumentName(); }));
+    // The outline's own light or dark look is set apart from its base style.
+    m_outlineObservations.push_back(kit::NotificationCenter::defaultCenter().addObserver(
+        TLOutlineAutothemingDidChangeNotification, current, [this](const kit::Notification&) { updateChromeLater(); },
+        this));
+    startListeningToBaseStyle();
     if (m_editorState) {
         m_outlineObservations.push_back(kit::NotificationCenter::defaultCenter().addObserver(
             TLEditorDidChangeNotification, m_editorState.get(),
@@ -476,6 +481,7 @@ void TLWindowController::_startObservingOutlineNotifications() {
 
 void TLWindowController::_stopObservingOutlineNotifications() {
     m_outlineObservations.clear();
+    stopListeningToBaseStyle();
 }
 
 void TLWindowController::_startObservingEditorStateNotifications() {
@@ -532,6 +538,7 @@ void TLWindowController::editorStateValueChanged(const QString& key) {
 
 void TLWindowController::appearanceDidChange() {
     tellStyleContextAppearance();
+    _updateChromeBackgroundToMatchBaseStyle();
 }
 
 // --- Attaching and detaching ---
@@ -695,6 +702,7 @@ void TLWindowController::_bookOutlineDidChange() {
         sections->outlineDidChangeTo(current);
     }
     stylesOutlineDidChange(current);
+    _updateChromeBackgroundToMatchBaseStyle();
     _updateOutlineViewCanResizeColumns();
     updateExplanationBar();
     if (kit::SearchField* field = searchField())

@@ -49,6 +49,7 @@ class TLScriptingItemTreeController;
 class TLSectionsViewController;
 class TLSidebarViewController;
 class TLStylesViewController;
+class VFPreference;
 class VJSEnvironment;
 class QDropEvent;
 class QSplitter;
@@ -104,6 +105,7 @@ class TLWindowController : public VAToolbarWindowController,
                            public VUIConnectedFolderResourcePickerDelegate,
                            public VAFindControllerTarget,
                            public TLStylePaletteListener,
+                           public VSStyleListener,
                            public GroupActivitiesCoordinatorDelegate {
     Q_OBJECT
 public:
@@ -414,6 +416,13 @@ public:
     // The styles editing commands act on: the edited text's while a cell is edited, else the selected rows'; none
     // while a selected row has left the tree.
     VSStyleList effectiveSelectedStyles() const;
+    // The panes' backgrounds, and unless "ChromeAlwaysFollowsSystemTheme" is on, the frame's light or dark look
+    // matched to the outline's background.
+    void _updateChromeBackgroundToMatchBaseStyle();
+    static const std::shared_ptr<VFPreference>& chromeAlwaysFollowsSystemThemePreference();
+    // The outline's base style: a change matches the chrome.
+    void styleWillChange(VSStyle* style, const VSStyleChange& change) override;
+    void styleDidChange(VSStyle* style, const VSStyleChange& change) override;
     // The Style control: each trait whose segment no longer matches the styles is set or cleared.
     void _styleSegmentedControlSelected(QObject* sender);
     // The zoom pop-up's title for a level ("90%").
@@ -549,6 +558,8 @@ public:
     // them) and the toolbar hides.
     void windowWillEnterFullScreen(kit::Window& window) override;
     void windowDidEnterFullScreen(kit::Window& window) override;
+    void windowDidBecomeKey(kit::Window& window) override;
+    void windowDidResignKey(kit::Window& window) override;
     void windowWillExitFullScreen(kit::Window& window) override;
     static bool distractionFreeFullScreenMode();
     // The width a resize of the window may reach: not narrower than the window's own minimum plus the shown
@@ -588,6 +599,10 @@ private:
     void inspectorRegistryWindowWillClose();
     // The outline's style context learns whether the window is dark.
     void tellStyleContextAppearance();
+    void startListeningToBaseStyle();
+    void stopListeningToBaseStyle();
+    void updateChromeLater();
+    void keyStatusDidChange(kit::Window& changed, bool becameKey);
     void stylesOutlineDidChange(TLOutline* outline);
 
     std::shared_ptr<TLEditorState> m_editorState;
@@ -627,6 +642,7 @@ private:
     std::vector<kit::ObserverToken> m_outlineObservations;     // outline editable, editor changes
     std::vector<kit::ObserverToken> m_editorStateObservations; // scale, sidebar, inspector, toolbar visible
     kit::ObserverToken m_windowAppearanceObservation;
+    std::weak_ptr<VSStyle> m_listenedBaseStyle;
     std::vector<kit::ObserverToken> m_windowObservations; // split view resize, locale change
     std::vector<kit::ObserverToken> m_classObservations;  // sections new line, schema columns
     // The session's cursors and end, the outline view's selection and editing; the tree controller's selection

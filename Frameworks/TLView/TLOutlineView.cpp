@@ -1,4 +1,5 @@
 #include "Frameworks/TLView/TLOutlineView.h"
+#include "Platform/Kit/Window.h"
 
 #include "Frameworks/TLDataTypes/TLTextStorage.h"
 #include "Frameworks/TLDataTypes/TLTreeEditorPreferences.h"
@@ -443,6 +444,35 @@ void TLOutlineView::setHighlightColor(const QColor& color) {
     m_highlightColor = color;
     viewport()->update();
 }
+QColor TLOutlineView::effectiveHighlightColor() const {
+    return m_inKeyWindow && hasFocus() ? m_highlightColor : m_highlightColor.lighter(115);
+}
+
+bool TLOutlineView::isInKeyWindow() const {
+    // Key status is the kit's: a panel of another toolkit taking the activation leaves the document window key.
+    const auto* host = qobject_cast<const kit::Window*>(window());
+    return host ? host->isKeyWindow() : isActiveWindow();
+}
+
+void TLOutlineView::updateHighLightColorForHighlightedRows() {
+    m_inKeyWindow = isInKeyWindow();
+    for (int row = 0; row < int(m_rows.size()); ++row)
+        if (m_treeController && m_treeController->isNodeSelected(m_rows.at(row)))
+            viewport()->update(rectOfRow(row).toAlignedRect());
+}
+
+void TLOutlineView::updateFieldEditorHighlight() {
+    if (!m_fieldEditor)
+        return;
+    m_inKeyWindow = isInKeyWindow();
+    // Both groups: the desktop's own inactive colour would not follow the outline's highlight.
+    QPalette palette = m_fieldEditor->palette();
+    const QColor colour = m_inKeyWindow ? m_highlightColor : m_highlightColor.lighter(115);
+    palette.setColor(QPalette::Active, QPalette::Highlight, colour);
+    palette.setColor(QPalette::Inactive, QPalette::Highlight, colour);
+    m_fieldEditor->setPalette(palette);
+}
+
 void TLOutlineView::setShouldDrawAlternateRowColors(bool draw) {
     m_drawAlternate = draw;
     viewport()->update();
@@ -2604,7 +2634,7 @@ void TLOutlineView::drawRow(QPainter& painter, int row, bool toScreen) {
     if (rowBackground && m_drawAlternate && m_alternateColor.isValid() && row % 2 == 1)
         painter.fillRect(inner, m_alternateColor);
     if (selected && !m_drawingPicture && (toScreen || m_isPrinting == false))
-        painter.fillRect(inner, hasFocus() || !toScreen ? m_highlightColor : m_highlightColor.lighter(115));
+        painter.fillRect(inner, toScreen ? effectiveHighlightColor() : m_highlightColor);
     for (const TLOutlineViewHighlight& highlight : m_highlights)
         if (highlight.node == node && !m_drawingPicture)
             painter.fillRect(inner, highlight.color);

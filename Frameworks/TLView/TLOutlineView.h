@@ -173,6 +173,13 @@ public:
     void setMarginColor(const QColor& color); // posts TLOutlineViewMarginColorDidChangeNotification
     const QColor& highlightColor() const { return m_highlightColor; }
     void setHighlightColor(const QColor& color);
+    // The colour selected rows show: the highlight colour while the view has the focus of the key window, a paler
+    // one otherwise.
+    QColor effectiveHighlightColor() const;
+    // The window became or stopped being key: the selected rows and the field editor's selection are shown again.
+    void updateHighLightColorForHighlightedRows();
+    void updateFieldEditorHighlight();
+    bool isInKeyWindow() const;
     bool backgroundColorIsDark() const { return m_backgroundColor.lightnessF() < 0.5; }
     // Light or Dark fix the view's own colours (background, unstyled text, selection) whatever the application
     // shows; System keeps the light ones the view starts with.
@@ -673,6 +680,7 @@ private:
     QColor m_verticalGridColor;
     QColor m_marginColor;
     QColor m_highlightColor = QColor(181, 213, 255);
+    bool m_inKeyWindow = true;
     kit::Appearance m_appearance = kit::Appearance::System;
     QColor m_textColor = Qt::black;
     QColor m_noteTextColor = QColor(90, 90, 90);

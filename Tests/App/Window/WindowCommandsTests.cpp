@@ -571,6 +571,43 @@ TEST_F(WindowCommandsTest, DistractionFreeFullScreenHidesBothPanesAndBringsThemB
     settle();
 }
 
+TEST_F(WindowCommandsTest, DarkOutlineDarkensTheFrameOnlyWhenThePreferenceAsks) {
+    kit::Application::shared().setAppearance(kit::Appearance::Light);
+    const auto darkOutline = [&](bool dark) {
+        document->outline()->setAutothemingEnabled(false, dark);
+        settle();
+        return kit::isDarkAppearance(window->window()->effectiveAppearance());
+    };
+    EXPECT_FALSE(darkOutline(true)) << "the frame follows the desktop while the preference is on";
+    kit::UserDefaults::standard().setValue(QStringLiteral("ChromeAlwaysFollowsSystemTheme"), false);
+    darkOutline(false);
+    EXPECT_TRUE(darkOutline(true)) << "a dark outline in a light desktop takes a dark frame";
+    EXPECT_FALSE(darkOutline(false)) << "and a light one gives it back";
+    EXPECT_EQ(window->window()->appearance(), kit::Appearance::System) << "no longer forced once they agree";
+    kit::UserDefaults::standard().removeValue(QStringLiteral("ChromeAlwaysFollowsSystemTheme"));
+    kit::Application::shared().setAppearance(kit::Appearance::System);
+}
+
+TEST_F(WindowCommandsTest, LosingKeyStatusPalesTheSelectionAndTheFieldEditor) {
+    TLOutlineView* view = outlineView();
+    ContentTreeController* tree = window->tlContentViewController()->treeController();
+    tree->setSelectedNodes({tree->firstSelectableNode()});
+    focus(view);
+    QTest::keyClick(view, Qt::Key_Return); // edits the selected row
+    ASSERT_TRUE(view->fieldEditor());
+    const QColor key = view->highlightColor();
+    kit::Window other;
+    other.show();
+    other.makeKeyAndOrderFront();
+    settle();
+    ASSERT_FALSE(window->window()->isKeyWindow());
+    EXPECT_NE(view->effectiveHighlightColor(), key);
+    EXPECT_NE(view->fieldEditor()->palette().color(QPalette::Active, QPalette::Highlight), key);
+    window->window()->makeKeyAndOrderFront();
+    settle();
+    EXPECT_EQ(view->fieldEditor()->palette().color(QPalette::Active, QPalette::Highlight), key);
+}
+
 TEST_F(WindowCommandsTest, ClosingTellsInOrderAndEndsTheEdit) {
     TLOutlineView* view = outlineView();
     ContentTreeController* tree = window->tlContentViewController()->treeController();

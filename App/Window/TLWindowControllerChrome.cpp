@@ -1,0 +1,92 @@
+// The window's chrome follows the outline: a dark document may ask for a dark frame.
+#include "App/Content/TLContentViewController.h"
+#include "App/Window/TLSectionsViewController.h"
+#include "App/Window/TLWindowController.h"
+#include "Frameworks/TLModel/TLOutline.h"
+#include "Frameworks/TLView/TLOutlineView.h"
+#include "Frameworks/VeskFoundation/VFPerform.h"
+#include "Frameworks/VeskFoundation/VFPreference.h"
+#include "Frameworks/VeskStyle/VSStyle.h"
+#include "Platform/Kit/Application.h"
+#include "Platform/Kit/Window.h"
+
+const std::shared_ptr<VFPreference>& TLWindowController::chromeAlwaysFollowsSystemThemePreference() {
+    static const std::shared_ptr<VFPreference> preference =
+        VFPreference::preferenceForKey(QStringLiteral("ChromeAlwaysFollowsSystemTheme"), true);
+    return preference;
+}
+
+void TLWindowController::_updateChromeBackgroundToMatchBaseStyle() {
+    if (TLSectionsViewController* sections = sectionsViewController())
+        sections->updateBackgroundColor();
+    if (m_contentViewController)
+        m_contentViewController->updateBackgroundColor();
+    if (chromeAlwaysFollowsSystemThemePreference()->boolValue() || !isWindowLoaded())
+        return;
+    TLOutlineView* view = outlineView();
+    if (!view)
+        return;
+    const bool outlineDark = view->backgroundColorIsDark();
+    kit::Window* host = window();
+    if (outlineDark == kit::isDarkAppearance(host->effectiveAppearance()))
+        return;
+    // A frame that matches the desktop again follows it again, rather than staying forced.
+    const bool desktopDark = kit::Application::exists() &&
+                             kit::isDarkAppearance(kit::Application::shared().effectiveAppearance());
+    host->setAppearance(outlineDark == desktopDark ? kit::Appearance::System
+                        : outlineDark             ? kit::Appearance::Dark
+                                                  : kit::Appearance::Light);
+    // The outline's style context follows the frame it is shown in.
+    tellStyleContextAppearance();
+}
+
+void TLWindowController::styleWillChange(VSStyle*, const VSStyleChange&) {}
+
+void TLWindowController::styleDidChange(VSStyle*, const VSStyleChange&) {
+    updateChromeLater();
+}
+
+void TLWindowController::updateChromeLater() {
+    // The outline view takes the outline's new look from its own observers; match the chrome once they have run.
+    QPointer<TLWindowController> self(this);
+    VFAfterDelayPerformBlock(kit::Interval(0), [self] {
+        if (self && !self->isClosing())
+            self->_updateChromeBackgroundToMatchBaseStyle();
+    });
+}
+
+void TLWindowController::startListeningToBaseStyle() {
+    stopListeningToBaseStyle();
+    TLOutline* current = outline();
+    if (!current || !current->baseStyle())
+        return;
+    current->baseStyle()->addListener(this);
+    m_listenedBaseStyle = current->baseStyle();
+}
+
+void TLWindowController::stopListeningToBaseStyle() {
+    if (const std::shared_ptr<VSStyle> style = m_listenedBaseStyle.lock())
+        style->removeListener(this);
+    m_listenedBaseStyle.reset();
+}
+
+// --- Key and main status ---
+
+void TLWindowController::windowDidBecomeKey(kit::Window& window) {
+    keyStatusDidChange(window, true);
+}
+
+void TLWindowController::windowDidResignKey(kit::Window& window) {
+    keyStatusDidChange(window, false);
+}
+
+void TLWindowController::keyStatusDidChange(kit::Window& changed, bool becameKey) {
+    if (!isWindowLoaded() || &changed != window())
+        return;
+    if (TLOutlineView* view = outlineView()) {
+        view->updateHighLightColorForHighlightedRows();
+        view->updateFieldEditorHighlight();
+        if (becameKey)
+            view->updateTouchBarForCurrentState();
+    }
+}

@@ -562,6 +562,7 @@ public:
     void windowDidBecomeMain(kit::Window& window) override;
     void windowDidResignKey(kit::Window& window) override;
     void windowWillExitFullScreen(kit::Window& window) override;
+    unsigned windowWillUseFullScreenPresentationOptions(kit::Window& window, unsigned proposedOptions) override;
     static bool distractionFreeFullScreenMode();
     // The width a resize of the window may reach: not narrower than the window's own minimum plus the shown
     // sidebar; any size while Alt is held. Applied as the window's minimum width, since a resize cannot be refused.

@@ -48,9 +48,12 @@ void TLWindowController::windowWillEnterFullScreen(kit::Window& host) {
         toggleInspectorPanel(nullptr);
     if (sidebarVisible())
         toggleSidebarVisibility(nullptr);
-    // Hidden for the while only: the toolbar's own visibility (which it remembers) stays as it is.
-    if (QToolBar* bar = toolbar() ? toolbar()->qToolBar() : nullptr)
-        bar->hide();
+}
+
+unsigned TLWindowController::windowWillUseFullScreenPresentationOptions(kit::Window&, unsigned proposedOptions) {
+    // The toolbar hides and comes back at the top edge; its own visibility (which it remembers) stays as it is.
+    return distractionFreeFullScreenMode() ? proposedOptions | kit::Application::AutoHideToolbarPresentationOption
+                                           : proposedOptions;
 }
 
 void TLWindowController::windowDidEnterFullScreen(kit::Window&) {
@@ -61,8 +64,6 @@ void TLWindowController::windowDidEnterFullScreen(kit::Window&) {
 void TLWindowController::windowWillExitFullScreen(kit::Window&) {
     setInFullScreen(false);
     m_isEnteringFullScreen = false;
-    if (kit::Toolbar* bar = toolbar(); bar && bar->qToolBar())
-        bar->qToolBar()->setVisible(bar->isVisible());
     _restoreWindowFrame();
 }
 

@@ -102,6 +102,8 @@ public:
     // a main window) is in full screen, else DefaultPresentationOptions.
     static constexpr unsigned DefaultPresentationOptions = 0;
     static constexpr unsigned FullScreenPresentationOption = 1024;
+    // In full screen the toolbar hides and comes back while the pointer is at the top edge.
+    static constexpr unsigned AutoHideToolbarPresentationOption = 2048;
     unsigned currentSystemPresentationOptions() const;
 
     // --- Main menu ---

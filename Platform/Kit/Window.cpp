@@ -15,6 +15,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
+#include <QEnterEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -557,6 +559,10 @@ void Window::toggleFullScreen(QObject* /*sender*/) {
         return;
     m_togglingFullScreen = true;
     const bool entering = !isFullScreen();
+    // Before the delegate lays the window out again: resizing a full-screen window leaves full screen without a
+    // state-change event.
+    if (!entering)
+        endAutoHidingToolbar();
     if (m_delegate) {
         if (entering)
             m_delegate->windowWillEnterFullScreen(*this);
@@ -568,6 +574,98 @@ void Window::toggleFullScreen(QObject* /*sender*/) {
     else
         showNormal();
     m_togglingFullScreen = false;
+}
+
+namespace {
+// The strip along the top edge of a full-screen window whose toolbar hides: reaching it brings the toolbar back.
+class ToolbarRevealStrip : public QWidget {
+public:
+    ToolbarRevealStrip(QWidget* parent, std::function<void()> reveal)
+        : QWidget(parent)
+        , m_reveal(std::move(reveal)) {
+        setObjectName(QStringLiteral("fullScreenToolbarRevealStrip"));
+    }
+
+protected:
+    void enterEvent(QEnterEvent*) override { m_reveal(); }
+
+private:
+    std::function<void()> m_reveal;
+};
+
+bool pointerIsOver(const QWidget* widget) {
+    return widget && widget->isVisible() && widget->rect().contains(widget->mapFromGlobal(QCursor::pos()));
+}
+} // namespace
+
+void Window::beginAutoHidingToolbar() {
+    QToolBar* bar = m_toolbar ? m_toolbar->qToolBar() : nullptr;
+    // A toolbar the user hid stays hidden.
+    if (m_autoHidingToolbar || !bar || !m_toolbar->isVisible())
+        return;
+    m_autoHidingToolbar = true;
+    bar->installEventFilter(this);
+    if (QWidget* menu = menuWidget())
+        menu->installEventFilter(this);
+    m_toolbarRevealStrip = new ToolbarRevealStrip(this, [this] { revealAutoHiddenToolbar(); });
+    concealAutoHiddenToolbar();
+}
+
+void Window::endAutoHidingToolbar() {
+    if (!m_autoHidingToolbar)
+        return;
+    m_autoHidingToolbar = false;
+    delete m_toolbarRevealStrip.data();
+    if (QWidget* menu = menuWidget())
+        menu->removeEventFilter(this);
+    if (QToolBar* bar = m_toolbar ? m_toolbar->qToolBar() : nullptr) {
+        bar->removeEventFilter(this);
+        bar->setVisible(m_toolbar->isVisible());
+    }
+}
+
+void Window::revealAutoHiddenToolbar() {
+    QToolBar* bar = m_toolbar ? m_toolbar->qToolBar() : nullptr;
+    if (!m_autoHidingToolbar || !bar || !m_toolbar->isVisible())
+        return;
+    bar->show();
+    if (m_toolbarRevealStrip)
+        m_toolbarRevealStrip->hide();
+}
+
+void Window::concealAutoHiddenToolbar() {
+    if (!m_autoHidingToolbar)
+        return;
+    if (QToolBar* bar = m_toolbar ? m_toolbar->qToolBar() : nullptr)
+        bar->hide();
+    placeToolbarRevealStrip();
+    if (m_toolbarRevealStrip) {
+        m_toolbarRevealStrip->show();
+        m_toolbarRevealStrip->raise();
+    }
+}
+
+void Window::placeToolbarRevealStrip() {
+    if (!m_toolbarRevealStrip)
+        return;
+    // Right under the menu bar when it shows (reaching the menu bar reveals the toolbar as well).
+    const QWidget* menu = menuWidget();
+    const int top = menu && menu->isVisible() ? menu->geometry().bottom() + 1 : 0;
+    m_toolbarRevealStrip->setGeometry(0, top, width(), 3);
+}
+
+bool Window::eventFilter(QObject* watched, QEvent* event) {
+    if (m_autoHidingToolbar) {
+        QToolBar* bar = m_toolbar ? m_toolbar->qToolBar() : nullptr;
+        if (watched == menuWidget() && event->type() == QEvent::Enter)
+            revealAutoHiddenToolbar();
+        else if ((watched == bar || watched == menuWidget()) && event->type() == QEvent::Leave) {
+            // Not while a menu of the toolbar is open, nor while moving between the menu bar and the toolbar.
+            if (!QApplication::activePopupWidget() && !pointerIsOver(bar) && !pointerIsOver(menuWidget()))
+                concealAutoHiddenToolbar();
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void Window::performZoom(QObject* /*sender*/) {
@@ -598,6 +696,7 @@ void Window::updateWindow() {
 
 void Window::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
+    placeToolbarRevealStrip();
     if (m_delegate)
         m_delegate->windowDidResize(*this);
     NotificationCenter::defaultCenter().post(WindowDidResizeNotification, this);
@@ -628,6 +727,16 @@ void Window::changeEvent(QEvent* event) {
                     m_delegate->windowWillEnterFullScreen(*this);
                 else
                     m_delegate->windowWillExitFullScreen(*this);
+            }
+            if (isFull) {
+                const unsigned options =
+                    m_delegate ? m_delegate->windowWillUseFullScreenPresentationOptions(
+                                     *this, Application::FullScreenPresentationOption)
+                               : Application::FullScreenPresentationOption;
+                if (options & Application::AutoHideToolbarPresentationOption)
+                    beginAutoHidingToolbar();
+            } else {
+                endAutoHidingToolbar();
             }
             if (m_delegate) {
                 if (isFull)

@@ -151,6 +151,9 @@ public:
     // --- Full screen ---
     bool isFullScreen() const { return QMainWindow::isFullScreen(); }
     void toggleFullScreen(QObject* sender = nullptr);
+    // Whether full screen hides the toolbar until the pointer reaches the top edge (the delegate's presentation
+    // options ask for it).
+    bool isAutoHidingToolbar() const { return m_autoHidingToolbar; }
 
     // --- Tabs ---
     // The window's tab group, made on first use with this window alone in it.
@@ -177,6 +180,7 @@ protected:
     void moveEvent(QMoveEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     friend class Application;
@@ -195,6 +199,11 @@ private:
     void leaveTabGroup(bool reveal);
     // Toolbars added later go above the tab strip, so that the tabs stay right over the content.
     void addToolBarAboveTabs(QToolBar* bar);
+    void beginAutoHidingToolbar();
+    void endAutoHidingToolbar();
+    void revealAutoHiddenToolbar();
+    void concealAutoHiddenToolbar();
+    void placeToolbarRevealStrip();
 
     QString m_representedFilename;
     QString m_restorationIdentifier;
@@ -207,6 +216,8 @@ private:
     std::shared_ptr<WindowTabGroup> m_tabGroup;
     QToolBar* m_tabStrip = nullptr;
     QTabBar* m_tabBar = nullptr;
+    QPointer<QWidget> m_toolbarRevealStrip;
+    bool m_autoHidingToolbar = false;
     QPointer<Window> m_attachedSheet;
     QPointer<Window> m_sheetParent;
     QPointer<QWidget> m_firstResponder;

@@ -26,6 +26,11 @@ public:
     virtual void windowWillExitFullScreen(Window& /*window*/) {}
     virtual void windowDidEnterFullScreen(Window& /*window*/) {}
     virtual void windowDidExitFullScreen(Window& /*window*/) {}
+    // The presentation options of full screen (Application's presentation option bits); the default takes the
+    // proposed ones.
+    virtual unsigned windowWillUseFullScreenPresentationOptions(Window& /*window*/, unsigned proposedOptions) {
+        return proposedOptions;
+    }
     // The frame Zoom gives the window; the default is the screen's available area.
     virtual QRect windowWillUseStandardFrame(Window& /*window*/, const QRect& defaultFrame) { return defaultFrame; }
     // The undo manager of the window's Undo and Redo; none lets the window ask its controller.

@@ -36,7 +36,10 @@
 #include "Platform/Kit/Window.h"
 #include "Tests/App/Window/BarsTestSupport.h"
 
+#include <QCursor>
+#include <QEnterEvent>
 #include <QLineEdit>
+#include <QToolBar>
 #include <QTest>
 
 #include <cmath>
@@ -554,8 +557,28 @@ TEST_F(WindowCommandsTest, DistractionFreeFullScreenHidesBothPanesAndBringsThemB
     EXPECT_FALSE(window->isEnteringFullScreen());
     EXPECT_FALSE(window->sidebarVisible());
     EXPECT_TRUE(window->inspectorSplitViewItem()->isCollapsed());
+    // The toolbar hides and comes back while the pointer is at the top edge.
+    QToolBar* bar = window->toolbar()->qToolBar();
+    EXPECT_TRUE(window->window()->isAutoHidingToolbar());
+    EXPECT_FALSE(bar->isVisible());
+    auto* strip = window->window()->findChild<QWidget*>(QStringLiteral("fullScreenToolbarRevealStrip"));
+    ASSERT_TRUE(strip);
+    EXPECT_TRUE(strip->isVisible());
+    EXPECT_EQ(strip->mapTo(window->window(), QPoint(0, 0)).y(),
+              window->window()->menuWidget() ? window->window()->menuWidget()->geometry().bottom() + 1 : 0);
+    QEnterEvent enter(QPointF(5, 1), QPointF(5, 1), strip->mapToGlobal(QPointF(5, 1)));
+    QApplication::sendEvent(strip, &enter);
+    EXPECT_TRUE(bar->isVisible());
+    QCursor::setPos(window->window()->mapToGlobal(window->window()->rect().center()));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(bar, &leave);
+    EXPECT_FALSE(bar->isVisible()) << "the pointer left the toolbar for the content";
+    EXPECT_TRUE(window->toolbar()->isVisible()) << "the toolbar's own visibility is kept";
     window->window()->toggleFullScreen();
     settle();
+    EXPECT_FALSE(window->window()->isAutoHidingToolbar());
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_FALSE(window->window()->findChild<QWidget*>(QStringLiteral("fullScreenToolbarRevealStrip")));
     EXPECT_FALSE(window->window()->isFullScreen());
     EXPECT_FALSE(window->inFullScreen());
     EXPECT_TRUE(window->sidebarVisible());

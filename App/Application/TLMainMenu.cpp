@@ -1,5 +1,7 @@
 #include "App/Application/TLMainMenu.h"
 
+#include "App/Application/NamedStyleMenuController.h"
+
 #include "App/Filters/FilterMenuController.h"
 #include "App/Inspectors/TLHeadingController.h"
 #include "Platform/Foundation/Bundle.h"
@@ -144,6 +146,8 @@ TLMainMenu TLMainMenu::make() {
     view->addItem(tr("Collapse All"), QStringLiteral("collapseAll:"));
 
     kit::Menu* format = addSubmenu(m.mainMenu, tr("Format"));
+    kit::Menu* styles = addSubmenu(format, tr("Styles"));
+    styles->setDelegate(new NamedStyleMenuController(styles));
     m.rowNumberingMenu = addSubmenu(format, tr("Row Numbering"));
     m.headingController = new TLHeadingController(m.rowNumberingMenu);
     format->addSeparatorItem();

@@ -43,6 +43,7 @@ class TLItemTreeColumn;
 class TLItemTreeNode;
 class TLOutline;
 class TLOutlineFilter;
+class VSNamedStyle;
 class TLOutlineSupportedFeatures;
 class TLOutlineView;
 class TLScriptingItemTreeController;
@@ -454,6 +455,12 @@ public:
     bool validateToggleInspectorPanelMenuItem(kit::MenuItem& item);
     bool validateToggleDocumentToolbarShownMenuItem(kit::MenuItem& item);
     bool validateToggleDocumentSpecificToolbarMenuItem(kit::MenuItem& item);
+    // Named-style items (titled with a basic named style's name): a check when every selected row uses the style,
+    // a dash when some do; choosing one adds the style to the rows that lack it, or removes it when all have it.
+    static int _stateForStyle(const VSStyle& style, const VSNamedStyle& namedStyle, int currentState);
+    static void _updateStyle(VSStyle& style, const std::shared_ptr<VSNamedStyle>& namedStyle, int currentState);
+    bool validateUpdateNamedStyleMenuItem(kit::MenuItem& item);
+    void updateNamedStyle(QObject* sender);
     bool validateToggleSidebarVisibilityToolbarItem(kit::ToolbarItem& item);
     // The tree controller the heading commands act on: the content pane's while the content pane holds the
     // keyboard focus; none otherwise (the sections pane takes no heading commands).

@@ -100,6 +100,7 @@ void TLWindowController::registerWindowCommands() {
         {"forceAutosave:", &TLWindowController::forceAutosave},
         {"logGeometry:", &TLWindowController::logGeometry},
         {"logXMLRepresentation:", &TLWindowController::logXMLRepresentation},
+        {"updateNamedStyle:", &TLWindowController::updateNamedStyle},
     };
     for (const auto& [action, perform] : commands)
         kit::Responder::addAction(QString::fromLatin1(action),
@@ -110,6 +111,7 @@ void TLWindowController::registerWindowCommands() {
         {"toggleInspectorPanel:", &TLWindowController::validateToggleInspectorPanelMenuItem},
         {"toggleDocumentToolbarShown:", &TLWindowController::validateToggleDocumentToolbarShownMenuItem},
         {"toggleDocumentSpecificToolbar:", &TLWindowController::validateToggleDocumentSpecificToolbarMenuItem},
+        {"updateNamedStyle:", &TLWindowController::validateUpdateNamedStyleMenuItem},
     };
     for (const auto& [action, validate] : validators) {
         addValidator(derivedValidatorName(QString::fromLatin1(action), Kind::MenuItem),

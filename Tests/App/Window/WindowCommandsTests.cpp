@@ -21,10 +21,13 @@
 #include "Frameworks/VeskInspector/VIInspectorController.h"
 #include "Frameworks/VeskInspector/VIInspectorRegistry.h"
 #include "Frameworks/VeskJS/VJSEnvironment.h"
+#include "Frameworks/VeskStyle/VSNamedStyle.h"
+#include "Frameworks/VeskStyle/VSNamedStyleList.h"
 #include "Frameworks/VeskStyle/VSStyle.h"
 #include "Frameworks/VeskStyle/VSStyleContext.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/Observable.h"
+#include "Platform/Foundation/UndoManager.h"
 #include "Platform/Foundation/UserDefaults.h"
 #include "Platform/Kit/Application.h"
 #include "Platform/Kit/Menu.h"
@@ -170,6 +173,43 @@ TEST_F(WindowCommandsTest, ViewMenuItemsAreTitledAndEnabledByTheWindowsState) {
         registries.override = nullptr;
     }
     window->toolbar()->setVisible(true); // remembered for later windows
+}
+
+// Format › Styles: the items show whether the selected rows use a named style and add or remove it.
+TEST_F(WindowCommandsTest, NamedStyleItemsShowAndToggleTheSelectedRowsStyle) {
+    TLOutline* outline = document->outline();
+    const auto heading = VSNamedStyle::create(outline->styleContext(), QStringLiteral("Heading"));
+    outline->styleContext()->namedStyleList().appendStyle(heading);
+    const auto& rows = outline->rootItem()->children();
+    TLItem* one = rows.at(0).get();
+    TLItem* two = rows.at(1).get();
+    one->style()->addInheritedStyle(heading);
+    ContentTreeController* tree = window->treeController();
+    tree->setSelectedNodes({tree->nodeForObject(one), tree->nodeForObject(two)});
+
+    kit::MenuItem item(QStringLiteral("Heading"), QStringLiteral("updateNamedStyle:"));
+    EXPECT_TRUE(window->validateItem(item));
+    EXPECT_EQ(item.state(), kit::ControlState::Mixed);
+    EXPECT_FALSE(item.image().isNull()) << "the item shows the style's swatch";
+    item.trigger();
+    settle(); // each choice its own undo step
+    EXPECT_TRUE(one->style()->isInfluencedByStyle(heading.get()));
+    EXPECT_TRUE(two->style()->isInfluencedByStyle(heading.get())) << "a mixed item adds the style where it lacks";
+    EXPECT_TRUE(window->validateItem(item));
+    EXPECT_EQ(item.state(), kit::ControlState::On);
+    item.trigger();
+    settle();
+    EXPECT_FALSE(one->style()->isInfluencedByStyle(heading.get()));
+    EXPECT_FALSE(two->style()->isInfluencedByStyle(heading.get())) << "a checked item removes it from every row";
+    document->undoManager()->undo();
+    EXPECT_TRUE(two->style()->isInfluencedByStyle(heading.get())) << "the change is undoable";
+
+    kit::MenuItem unknown(QStringLiteral("No Such Style"), QStringLiteral("updateNamedStyle:"));
+    EXPECT_FALSE(window->validateItem(unknown));
+    EXPECT_TRUE(unknown.image().isNull());
+    outline->setIsEditable(false);
+    EXPECT_FALSE(window->validateItem(item));
+    outline->setIsEditable(true);
 }
 
 TEST_F(WindowCommandsTest, HiddenUnsupportedSidebarStillSwitchesItsTab) {

@@ -21,6 +21,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class TLCell;
 class TLEditorState;
@@ -31,6 +32,8 @@ class VSStyleContext;
 class TLEditorState;
 class VFXMLElement;
 class VJSEnvironment;
+class TLRowAppEntity;
+struct TLOutlineEditorPair;
 namespace kit {
 class Error;
 class TextAttachment;
@@ -115,6 +118,23 @@ public:
     void setLimitedStylingAttributes(const QSet<const VSStyleAttribute*>& attributes) {
         m_limitedStylingAttributes = attributes;
     }
+
+    // --- Automation actions (TLOutlineAppIntents.cpp); main thread only. Entities resolve only in the outline
+    // they came from: another outline's entity is an error, never the row of the same identifier here.
+    // A key that names this outline for the life of the process; made on first request.
+    QString automationKey() const;
+    static TLOutline* outlineWithAutomationKey(const QString& key);
+    // The rows selected in the editor, in selection order.
+    static QList<TLRowAppEntity> selectedRows(const TLOutlineEditorPair& pair);
+    static TLRowAppEntity rootRowAppEntity(const TLOutlineEditorPair& pair);
+    // The row's children; the top rows when no row is given.
+    static QList<TLRowAppEntity> children(const TLOutlineEditorPair& pair, const std::optional<TLRowAppEntity>& row,
+                                          kit::Error* error);
+    // Every row below the row (itself excluded), pre-order; every row of the outline when no row is given.
+    static QList<TLRowAppEntity> descendants(const TLOutlineEditorPair& pair,
+                                             const std::optional<TLRowAppEntity>& row, kit::Error* error);
+    // The row with the identifier; nothing (and no error) when there is none.
+    static std::optional<TLRowAppEntity> row(const TLOutlineEditorPair& pair, const QString& identifier);
 
     const QString& outlineTitle() const { return m_title; }
     void setOutlineTitle(const QString& title);
@@ -240,6 +260,7 @@ private:
     void setColor(QColor& member, const QColor& color, const QString& key, const QString& notification,
                   void (TLOutline::*setter)(const QColor&));
     void postOutlineDidChange(const QString& operation, const QVariantMap& extra = {});
+    void forgetAutomationKey() const;
 
     kit::UndoManager* m_undoManager;
     kit::NotificationCenter* m_center;
@@ -252,6 +273,7 @@ private:
     TLItem::Ptr m_root;
     std::shared_ptr<TLOutlineSupportedFeatures> m_features;
     std::shared_ptr<VJSEnvironment> m_scriptingEnvironment; // made by the creator, which knows the type
+    mutable QString m_automationKey;
     QSet<const VSStyleAttribute*> m_limitedStylingAttributes;
     bool m_isEditable = true;
     bool m_isValid = true;

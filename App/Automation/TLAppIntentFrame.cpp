@@ -2,7 +2,9 @@
 
 #include "App/Application/TLController.h"
 #include "App/Automation/AppIntentNotification.h"
+#include "App/Automation/TLRowChangeAppIntents.h"
 #include "App/Automation/TLRowNavigationAppIntents.h"
+#include "App/Automation/TLValueAppIntents.h"
 #include "App/Content/ContentTreeController.h"
 #include "App/Documents/TLDocument.h"
 #include "App/Window/TLWindowController.h"
@@ -18,6 +20,7 @@
 #include "Platform/Kit/Application.h"
 #include "Platform/Kit/DocumentController.h"
 #include "Platform/Kit/Window.h"
+#include "Platform/Text/AttributedString.h"
 
 namespace {
 const QString catalogTable = QStringLiteral("AppIntentsStringCatalog");
@@ -36,6 +39,33 @@ kit::LocalizedStringResource TLAppIntentText(const char* key, const char* commen
 
 kit::LocalizedStringResource TLAppIntentTitle(const char* key) {
     return TLAppIntentText(key, "intent title");
+}
+
+kit::ActionType TLMakeAppIntentType(const char* name, const char* title) {
+    kit::ActionType type;
+    type.name = QString::fromUtf8(name);
+    type.title = TLAppIntentTitle(title);
+    return type;
+}
+
+kit::ActionParameterDescriptor TLAppIntentParameter(const char* name, kit::ActionValue::Type type, const char* title,
+                                                    const char* description, bool optional) {
+    kit::ActionParameterDescriptor parameter;
+    parameter.name = QString::fromUtf8(name);
+    parameter.type = type;
+    if (*title)
+        parameter.title = TLAppIntentText(title);
+    parameter.description = TLAppIntentText(description);
+    parameter.optional = optional;
+    return parameter;
+}
+
+kit::ActionParameterDescriptor TLAppIntentEntityParameter(const char* name, const QString& kind,
+                                                          const char* description, bool optional) {
+    kit::ActionParameterDescriptor parameter =
+        TLAppIntentParameter(name, kit::ActionValue::Type::Entity, "", description, optional);
+    parameter.entityKind = kind;
+    return parameter;
 }
 
 std::optional<TLOutlineEditorPair> outlineEditorPairForFrontDocument() {
@@ -76,6 +106,49 @@ std::optional<TLRowAppEntity> TLAppIntentModel::row(const TLOutlineEditorPair& p
     return TLOutline::row(pair, identifier);
 }
 
+std::optional<TLRowAppEntity> TLAppIntentModel::addChild(const TLOutlineEditorPair& pair,
+                                                         const std::optional<TLRowAppEntity>& parent,
+                                                         const kit::AttributedString& topic, int pasteKind,
+                                                         kit::Error* error) {
+    return TLOutline::addChild(pair, parent, topic, pasteKind, error);
+}
+
+void TLAppIntentModel::deleteRowFromOutlineEditorPair(const TLOutlineEditorPair& pair, const TLRowAppEntity& row,
+                                                      kit::Error* error) {
+    TLOutline::deleteRowFromOutlineEditorPair(pair, row, error);
+}
+
+void TLAppIntentModel::mutateRichTextInOutlineEditorPair(const TLOutlineEditorPair& pair, const TLRowAppEntity& row,
+                                                         const std::optional<TLColumnAppEntity>& column,
+                                                         const kit::AttributedString& value,
+                                                         MutableValueOperation::Enum operation, int pasteKind,
+                                                         kit::Error* error) {
+    TLOutline::mutateRichTextInOutlineEditorPair(pair, row, column, value, operation, pasteKind, error);
+}
+
+void TLAppIntentModel::setValueForColumnInOutlineEditorPair(const TLOutlineEditorPair& pair,
+                                                            const TLRowAppEntity& row,
+                                                            const TLColumnAppEntity& column,
+                                                            const std::optional<QString>& value, kit::Error* error) {
+    TLOutline::setValueForColumnInOutlineEditorPair(pair, row, column, value, error);
+}
+
+std::optional<QString> TLAppIntentModel::getValueForColumnInOutlineEditorPair(const TLOutlineEditorPair& pair,
+                                                                              const TLRowAppEntity& row,
+                                                                              const TLColumnAppEntity& column,
+                                                                              kit::Error* error) {
+    return TLOutline::getValueForColumnInOutlineEditorPair(pair, row, column, error);
+}
+
+void TLAppIntentModel::addValueToEnumerationInOutlineEditorPair(const TLOutlineEditorPair& pair, const QString& value,
+                                                                const TLEnumerationAppEntity& enumeration,
+                                                                PositionRelation relativePosition,
+                                                                const std::optional<QString>& relativeToFirstValue,
+                                                                kit::Error* error) {
+    TLOutline::addValueToEnumerationInOutlineEditorPair(pair, value, enumeration, relativePosition,
+                                                        relativeToFirstValue, error);
+}
+
 TLAppIntentModel& TLAppIntentModel::current() {
     static TLAppIntentModel application;
     return currentModel() ? *currentModel() : application;
@@ -83,6 +156,19 @@ TLAppIntentModel& TLAppIntentModel::current() {
 
 void TLAppIntentModel::setCurrent(TLAppIntentModel* model) {
     currentModel() = model;
+}
+
+void TLSetAppIntentPerform(kit::ActionType& type,
+                           std::function<void(const TLOutlineEditorPair& pair,
+                                              const kit::ActionParameterSource& parameters, kit::Error* error)>
+                               step) {
+    TLSetAppIntentPerform<TLNoValue>(
+        type,
+        [step](const TLOutlineEditorPair& pair, const kit::ActionParameterSource& parameters, kit::Error* error) {
+            step(pair, parameters, error);
+            return TLNoValue();
+        },
+        [](const TLNoValue&) { return kit::ActionResult::empty(); });
 }
 
 // --- Values
@@ -160,7 +246,11 @@ void TLBracketAddOrRemoveOutlineItem(TLOutline* outline, const std::function<voi
 kit::ActionPackage TandrelMainExecutableAppIntentsPackage() {
     return {QStringLiteral("TandrelMainExecutableAppIntentsPackage"),
             {VeskUIAppIntentsPackage(), VeskJSAppIntentsPackage(), TLModelAppIntentsPackage()},
-            [](kit::ActionRegistry& registry) { TLRegisterRowNavigationAppIntents(registry); }};
+            [](kit::ActionRegistry& registry) {
+                TLRegisterRowNavigationAppIntents(registry);
+                TLRegisterRowChangeAppIntents(registry);
+                TLRegisterValueAppIntents(registry);
+            }};
 }
 
 // --- The script engine's environment

@@ -2,6 +2,7 @@
 
 #include "App/Automation/TandrelAppIntentError.h"
 #include "Frameworks/TLModel/TLAppIntents.h"
+#include "Frameworks/VeskJS/VJSEnumerations.h"
 #include "Platform/Actions/ActionRegistry.h"
 #include "Platform/Foundation/RunLoop.h"
 
@@ -20,6 +21,15 @@ kit::LocalizedStringResource TLAppIntentText(const char* key, const char* commen
 // An action's title: its text with the comment "intent title".
 kit::LocalizedStringResource TLAppIntentTitle(const char* key);
 
+// An action with its title; its parameters and summary are the caller's.
+kit::ActionType TLMakeAppIntentType(const char* name, const char* title);
+// A parameter with its texts (no title when title is empty) and no default.
+kit::ActionParameterDescriptor TLAppIntentParameter(const char* name, kit::ActionValue::Type type, const char* title,
+                                                    const char* description, bool optional);
+// An entity parameter, declared with a description only.
+kit::ActionParameterDescriptor TLAppIntentEntityParameter(const char* name, const QString& kind,
+                                                          const char* description, bool optional);
+
 // The outline of the front-most document that has one, a front window controller and its tree controller.
 // Main thread.
 std::optional<TLOutlineEditorPair> outlineEditorPairForFrontDocument();
@@ -35,6 +45,29 @@ public:
     virtual QList<TLRowAppEntity> descendants(const TLOutlineEditorPair& pair,
                                              const std::optional<TLRowAppEntity>& row, kit::Error* error);
     virtual std::optional<TLRowAppEntity> row(const TLOutlineEditorPair& pair, const QString& identifier);
+    virtual std::optional<TLRowAppEntity> addChild(const TLOutlineEditorPair& pair,
+                                                   const std::optional<TLRowAppEntity>& parent,
+                                                   const kit::AttributedString& topic, int pasteKind,
+                                                   kit::Error* error);
+    virtual void deleteRowFromOutlineEditorPair(const TLOutlineEditorPair& pair, const TLRowAppEntity& row,
+                                                kit::Error* error);
+    virtual void mutateRichTextInOutlineEditorPair(const TLOutlineEditorPair& pair, const TLRowAppEntity& row,
+                                                   const std::optional<TLColumnAppEntity>& column,
+                                                   const kit::AttributedString& value,
+                                                   MutableValueOperation::Enum operation, int pasteKind,
+                                                   kit::Error* error);
+    virtual void setValueForColumnInOutlineEditorPair(const TLOutlineEditorPair& pair, const TLRowAppEntity& row,
+                                                      const TLColumnAppEntity& column,
+                                                      const std::optional<QString>& value, kit::Error* error);
+    virtual std::optional<QString> getValueForColumnInOutlineEditorPair(const TLOutlineEditorPair& pair,
+                                                                        const TLRowAppEntity& row,
+                                                                        const TLColumnAppEntity& column,
+                                                                        kit::Error* error);
+    virtual void addValueToEnumerationInOutlineEditorPair(const TLOutlineEditorPair& pair, const QString& value,
+                                                          const TLEnumerationAppEntity& enumeration,
+                                                          PositionRelation relativePosition,
+                                                          const std::optional<QString>& relativeToFirstValue,
+                                                          kit::Error* error);
 
     static TLAppIntentModel& current();
     // Null restores the application's. Not owned.
@@ -71,6 +104,13 @@ void TLSetAppIntentPerform(
         return value ? makeResult(*value) : kit::ActionResult::empty();
     };
 }
+
+// For actions that answer nothing: the step's value is this.
+struct TLNoValue {};
+void TLSetAppIntentPerform(kit::ActionType& type,
+                           std::function<void(const TLOutlineEditorPair& pair,
+                                              const kit::ActionParameterSource& parameters, kit::Error* error)>
+                               step);
 
 // Entities as result values.
 kit::ActionValue TLAppIntentValue(const TLRowAppEntity& entity);

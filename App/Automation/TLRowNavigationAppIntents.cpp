@@ -6,21 +6,13 @@ namespace {
 using Rows = QList<TLRowAppEntity>;
 
 kit::ActionType makeType(const char* name, const char* title, const char* summary) {
-    kit::ActionType type;
-    type.name = QString::fromUtf8(name);
-    type.title = TLAppIntentTitle(title);
+    kit::ActionType type = TLMakeAppIntentType(name, title);
     type.parameterSummary = kit::ActionParameterSummary::sentence(TLAppIntentText(summary));
     return type;
 }
 
 kit::ActionParameterDescriptor rowParameter(const char* description) {
-    kit::ActionParameterDescriptor row;
-    row.name = QStringLiteral("row");
-    row.type = kit::ActionValue::Type::Entity;
-    row.entityKind = TLRowAppEntity::kind;
-    row.description = TLAppIntentText(description);
-    row.optional = true;
-    return row;
+    return TLAppIntentEntityParameter("row", TLRowAppEntity::kind, description, true);
 }
 
 std::optional<TLRowAppEntity> rowOf(const kit::ActionParameterSource& parameters) {
@@ -85,12 +77,8 @@ kit::ActionType GetAllDescendantsForRowAppIntent::type() {
 kit::ActionType GetOutlineRowWithIdentifierAppIntent::type() {
     kit::ActionType type = makeType("GetOutlineRowWithIdentifierAppIntent", "Get Outline Row with Identifier",
                                     "Get Outline Row with ${identifier}");
-    kit::ActionParameterDescriptor identifier;
-    identifier.name = QStringLiteral("identifier");
-    identifier.type = kit::ActionValue::Type::Text;
-    identifier.title = TLAppIntentText("Identifier");
-    identifier.description = TLAppIntentText("The identifier of the row to retrieve.");
-    type.parameters = {identifier};
+    type.parameters = {TLAppIntentParameter("identifier", kit::ActionValue::Type::Text, "Identifier",
+                                            "The identifier of the row to retrieve.", false)};
     using Found = std::optional<TLRowAppEntity>;
     TLSetAppIntentPerform<Found>(
         type,

@@ -8,6 +8,7 @@
 #include "Frameworks/TLModel/TLOutlineFilter.h"
 #include "Frameworks/TLModel/TLOutlineSupportedFeatures.h"
 #include "Frameworks/TLModel/TLSchema.h"
+#include "Frameworks/VeskJS/VJSEnumerations.h"
 #include "Frameworks/VeskStyle/VSIdentifierRegistry.h"
 #include "Platform/Foundation/Observable.h"
 
@@ -32,9 +33,12 @@ class VSStyleContext;
 class TLEditorState;
 class VFXMLElement;
 class VJSEnvironment;
+class TLColumnAppEntity;
+class TLEnumerationAppEntity;
 class TLRowAppEntity;
 struct TLOutlineEditorPair;
 namespace kit {
+class AttributedString;
 class Error;
 class TextAttachment;
 class NotificationCenter;
@@ -135,6 +139,40 @@ public:
                                              const std::optional<TLRowAppEntity>& row, kit::Error* error);
     // The row with the identifier; nothing (and no error) when there is none.
     static std::optional<TLRowAppEntity> row(const TLOutlineEditorPair& pair, const QString& identifier);
+    // Every change below goes through the model's operations and registers its undo there; a non-editable
+    // outline refuses them.
+    // A new last child of the parent (of the root when none is given) whose topic is the styled text pasted with
+    // the paste kind (TLTextStorage::pastedStorage; 0 as the text importer takes it).
+    static std::optional<TLRowAppEntity> addChild(const TLOutlineEditorPair& pair,
+                                                  const std::optional<TLRowAppEntity>& parent,
+                                                  const kit::AttributedString& topic, int pasteKind,
+                                                  kit::Error* error);
+    // Deletes the row with its children; the root row cannot be deleted.
+    static void deleteRowFromOutlineEditorPair(const TLOutlineEditorPair& pair, const TLRowAppEntity& row,
+                                               kit::Error* error);
+    // Sets, prepends or appends the styled text in the row's cell of a rich text column (the outline column when
+    // none is given), pasted with the paste kind.
+    static void mutateRichTextInOutlineEditorPair(const TLOutlineEditorPair& pair, const TLRowAppEntity& row,
+                                                  const std::optional<TLColumnAppEntity>& column,
+                                                  const kit::AttributedString& value,
+                                                  MutableValueOperation::Enum operation, int pasteKind,
+                                                  kit::Error* error);
+    // The text read as the column's kind (an absent one clears the cell; text the kind cannot read changes
+    // nothing and is an error), and the cell's value as text (nothing when it has none).
+    static void setValueForColumnInOutlineEditorPair(const TLOutlineEditorPair& pair, const TLRowAppEntity& row,
+                                                     const TLColumnAppEntity& column,
+                                                     const std::optional<QString>& value, kit::Error* error);
+    static std::optional<QString> getValueForColumnInOutlineEditorPair(const TLOutlineEditorPair& pair,
+                                                                       const TLRowAppEntity& row,
+                                                                       const TLColumnAppEntity& column,
+                                                                       kit::Error* error);
+    // A new value of the pop-up list, before or after the first value with the relative text; last when no
+    // text is given or none matches.
+    static void addValueToEnumerationInOutlineEditorPair(const TLOutlineEditorPair& pair, const QString& value,
+                                                         const TLEnumerationAppEntity& enumeration,
+                                                         PositionRelation relativePosition,
+                                                         const std::optional<QString>& relativeToFirstValue,
+                                                         kit::Error* error);
 
     const QString& outlineTitle() const { return m_title; }
     void setOutlineTitle(const QString& title);

@@ -54,8 +54,9 @@ public:
 
     // Once per process: the shared print info, the App Intents environment.
     static void initialize();
-    // There is no App Intents service on this desktop: nothing to install.
-    static void initializeAppIntentEnvironment() {}
+    // Registers the application's actions and, on a later turn of the main loop, sets the script engine's
+    // action hooks (App/Automation).
+    static void initializeAppIntentEnvironment();
 
     const TLMainMenu& mainMenu() const { return m_menu; }
     TLSecurityScopedBookmarkCache* attachmentBookmarkCache() const { return m_attachmentBookmarkCache.get(); }

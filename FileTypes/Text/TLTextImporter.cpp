@@ -120,25 +120,7 @@ QVariant TLTextImporter::updatedAttributedString(const kit::AttributedString& st
                                                  const std::shared_ptr<VSStyle>& style, int pasteKind) {
     if (pasteKind == 2 || pasteKind == 3)
         return QVariant::fromValue(string);
-    const kit::TextAttributes styleAttributes = style ? style->textAttributes() : kit::TextAttributes();
-    if (pasteKind == 0) {
-        auto storage = std::make_shared<TLTextStorage>(string, style);
-        const kit::AttributedString probe(QStringLiteral(" "), styleAttributes);
-        storage->simplifyStyleInRange(kit::TextRange(0, storage->length()), probe.font(0), probe.foregroundColor(0));
-        return QVariant::fromValue(storage);
-    }
-    // Every run takes the style's attributes exactly; only its own links and attachments stay.
-    kit::AttributedString restyled = string;
-    for (const kit::AttributeRun& run : string.runs()) {
-        kit::TextAttributes attributes = styleAttributes;
-        for (const QString& key : {kit::TextAttribute::Link, kit::TextAttribute::Attachment}) {
-            attributes.remove(key);
-            if (run.attributes.contains(key))
-                attributes.insert(key, run.attributes.value(key));
-        }
-        restyled.setAttributes(attributes, run.range);
-    }
-    return QVariant::fromValue(std::make_shared<TLTextStorage>(restyled, style));
+    return QVariant::fromValue(TLTextStorage::pastedStorage(string, style, pasteKind));
 }
 
 kit::AttributedString TLTextImporter::flattenedTextTables(const kit::AttributedString& string) {

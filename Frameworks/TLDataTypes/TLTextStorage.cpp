@@ -1,5 +1,6 @@
 #include "Frameworks/TLDataTypes/TLTextStorage.h"
 
+#include "Frameworks/VeskStyle/VSStyle.h"
 #include "Frameworks/VeskStyle/VSStyleAttribute.h"
 #include "Frameworks/VeskStyle/VSTextAttributes.h"
 #include "Platform/Foundation/Error.h"
@@ -70,6 +71,34 @@ void TLTextStorage::simplifyStyleInRange(kit::TextRange range, const QFont& base
     for (const auto& [part, style] : simplified)
         setStyle(style, part);
     endEditing();
+}
+
+std::shared_ptr<TLTextStorage> TLTextStorage::pastedStorage(const kit::AttributedString& string,
+                                                            const std::shared_ptr<VSStyle>& style, int pasteKind) {
+    if (pasteKind == 2 || pasteKind == 3) {
+        auto storage = std::make_shared<TLTextStorage>(string, style);
+        if (pasteKind == 3)
+            storage->stripStructuralStyleAttributes();
+        return storage;
+    }
+    const kit::TextAttributes styleAttributes = style ? style->textAttributes() : kit::TextAttributes();
+    if (pasteKind == 0) {
+        auto storage = std::make_shared<TLTextStorage>(string, style);
+        const kit::AttributedString probe(QStringLiteral(" "), styleAttributes);
+        storage->simplifyStyleInRange(kit::TextRange(0, storage->length()), probe.font(0), probe.foregroundColor(0));
+        return storage;
+    }
+    kit::AttributedString restyled = string;
+    for (const kit::AttributeRun& run : string.runs()) {
+        kit::TextAttributes attributes = styleAttributes;
+        for (const QString& key : {T::Link, T::Attachment}) {
+            attributes.remove(key);
+            if (run.attributes.contains(key))
+                attributes.insert(key, run.attributes.value(key));
+        }
+        restyled.setAttributes(attributes, run.range);
+    }
+    return std::make_shared<TLTextStorage>(restyled, style);
 }
 
 void TLTextStorage::stripStructuralStyleAttributes() {

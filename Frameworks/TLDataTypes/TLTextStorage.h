@@ -38,6 +38,11 @@ public:
     void simplifyStyleInRange(kit::TextRange range, const QFont& baseFont, const QColor& baseForegroundColor);
     // Removes the paragraph values of every run style.
     void stripStructuralStyleAttributes();
+    // Styled text from elsewhere for a cell of the style, as each paste kind takes it: 0 keeps its styling but
+    // drops the font and colour that equal the style's, 1 takes the style's attributes (its own links and
+    // attachments stay), 2 keeps everything, 3 keeps it without its paragraph formatting.
+    static std::shared_ptr<TLTextStorage> pastedStorage(const kit::AttributedString& string,
+                                                        const std::shared_ptr<VSStyle>& style, int pasteKind);
 
     // The text with resolved attributes, only those the text system's writers know.
     kit::AttributedString attributedStringSuitableForRTFExport() const;

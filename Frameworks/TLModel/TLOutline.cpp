@@ -35,6 +35,7 @@ TLOutline::TLOutline(kit::UndoManager* undoManager, kit::NotificationCenter* cen
 }
 
 TLOutline::~TLOutline() {
+    forgetAutomationKey();
     // Undo steps of this outline would reach into it: they go with it.
     if (m_undoManager)
         m_undoManager->removeAllActions(this);

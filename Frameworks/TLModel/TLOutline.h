@@ -8,6 +8,7 @@
 #include "Frameworks/TLModel/TLOutlineFilter.h"
 #include "Frameworks/TLModel/TLOutlineSupportedFeatures.h"
 #include "Frameworks/TLModel/TLSchema.h"
+#include "Frameworks/VeskJS/VJSEnumerations.h"
 #include "Frameworks/VeskStyle/VSIdentifierRegistry.h"
 #include "Platform/Foundation/Observable.h"
 
@@ -21,6 +22,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class TLCell;
 class TLEditorState;
@@ -31,7 +33,12 @@ class VSStyleContext;
 class TLEditorState;
 class VFXMLElement;
 class VJSEnvironment;
+class TLColumnAppEntity;
+class TLEnumerationAppEntity;
+class TLRowAppEntity;
+struct TLOutlineEditorPair;
 namespace kit {
+class AttributedString;
 class Error;
 class TextAttachment;
 class NotificationCenter;
@@ -115,6 +122,57 @@ public:
     void setLimitedStylingAttributes(const QSet<const VSStyleAttribute*>& attributes) {
         m_limitedStylingAttributes = attributes;
     }
+
+    // --- Automation actions (TLOutlineAppIntents.cpp); main thread only. Entities resolve only in the outline
+    // they came from: another outline's entity is an error, never the row of the same identifier here.
+    // A key that names this outline for the life of the process; made on first request.
+    QString automationKey() const;
+    static TLOutline* outlineWithAutomationKey(const QString& key);
+    // The rows selected in the editor, in selection order.
+    static QList<TLRowAppEntity> selectedRows(const TLOutlineEditorPair& pair);
+    static TLRowAppEntity rootRowAppEntity(const TLOutlineEditorPair& pair);
+    // The row's children; the top rows when no row is given.
+    static QList<TLRowAppEntity> children(const TLOutlineEditorPair& pair, const std::optional<TLRowAppEntity>& row,
+                                          kit::Error* error);
+    // Every row below the row (itself excluded), pre-order; every row of the outline when no row is given.
+    static QList<TLRowAppEntity> descendants(const TLOutlineEditorPair& pair,
+                                             const std::optional<TLRowAppEntity>& row, kit::Error* error);
+    // The row with the identifier; nothing (and no error) when there is none.
+    static std::optional<TLRowAppEntity> row(const TLOutlineEditorPair& pair, const QString& identifier);
+    // Every change below goes through the model's operations and registers its undo there; a non-editable
+    // outline refuses them.
+    // A new last child of the parent (of the root when none is given) whose topic is the styled text pasted with
+    // the paste kind (TLTextStorage::pastedStorage; 0 as the text importer takes it).
+    static std::optional<TLRowAppEntity> addChild(const TLOutlineEditorPair& pair,
+                                                  const std::optional<TLRowAppEntity>& parent,
+                                                  const kit::AttributedString& topic, int pasteKind,
+                                                  kit::Error* error);
+    // Deletes the row with its children; the root row cannot be deleted.
+    static void deleteRowFromOutlineEditorPair(const TLOutlineEditorPair& pair, const TLRowAppEntity& row,
+                                               kit::Error* error);
+    // Sets, prepends or appends the styled text in the row's cell of a rich text column (the outline column when
+    // none is given), pasted with the paste kind.
+    static void mutateRichTextInOutlineEditorPair(const TLOutlineEditorPair& pair, const TLRowAppEntity& row,
+                                                  const std::optional<TLColumnAppEntity>& column,
+                                                  const kit::AttributedString& value,
+                                                  MutableValueOperation::Enum operation, int pasteKind,
+                                                  kit::Error* error);
+    // The text read as the column's kind (an absent one clears the cell; text the kind cannot read changes
+    // nothing and is an error), and the cell's value as text (nothing when it has none).
+    static void setValueForColumnInOutlineEditorPair(const TLOutlineEditorPair& pair, const TLRowAppEntity& row,
+                                                     const TLColumnAppEntity& column,
+                                                     const std::optional<QString>& value, kit::Error* error);
+    static std::optional<QString> getValueForColumnInOutlineEditorPair(const TLOutlineEditorPair& pair,
+                                                                       const TLRowAppEntity& row,
+                                                                       const TLColumnAppEntity& column,
+                                                                       kit::Error* error);
+    // A new value of the pop-up list, before or after the first value with the relative text; last when no
+    // text is given or none matches.
+    static void addValueToEnumerationInOutlineEditorPair(const TLOutlineEditorPair& pair, const QString& value,
+                                                         const TLEnumerationAppEntity& enumeration,
+                                                         PositionRelation relativePosition,
+                                                         const std::optional<QString>& relativeToFirstValue,
+                                                         kit::Error* error);
 
     const QString& outlineTitle() const { return m_title; }
     void setOutlineTitle(const QString& title);
@@ -240,6 +298,7 @@ private:
     void setColor(QColor& member, const QColor& color, const QString& key, const QString& notification,
                   void (TLOutline::*setter)(const QColor&));
     void postOutlineDidChange(const QString& operation, const QVariantMap& extra = {});
+    void forgetAutomationKey() const;
 
     kit::UndoManager* m_undoManager;
     kit::NotificationCenter* m_center;
@@ -252,6 +311,7 @@ private:
     TLItem::Ptr m_root;
     std::shared_ptr<TLOutlineSupportedFeatures> m_features;
     std::shared_ptr<VJSEnvironment> m_scriptingEnvironment; // made by the creator, which knows the type
+    mutable QString m_automationKey;
     QSet<const VSStyleAttribute*> m_limitedStylingAttributes;
     bool m_isEditable = true;
     bool m_isValid = true;

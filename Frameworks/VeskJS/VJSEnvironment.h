@@ -15,8 +15,14 @@ public:
     QString displayName() const { return m_displayName; }
     void setDisplayName(const QString& name) { m_displayName = name; }
     QJSEngine& engine() { return m_engine; }
+    // The context scripts of this environment run in.
+    QJSEngine* context() { return &m_engine; }
+    // An environment made for a script from outside keeps the one it stands in for (not owned).
+    VJSEnvironment* originalEnvironment() const { return m_originalEnvironment; }
+    void setOriginalEnvironment(VJSEnvironment* environment) { m_originalEnvironment = environment; }
 
 private:
     QString m_displayName;
     QJSEngine m_engine;
+    VJSEnvironment* m_originalEnvironment = nullptr;
 };

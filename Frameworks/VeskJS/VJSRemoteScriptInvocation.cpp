@@ -25,6 +25,10 @@ void VJSRemoteScriptInvocation::setMakeTemporaryEnvironmentForExternalScriptBloc
     temporaryEnvironmentMaker() = std::move(maker);
 }
 
+VJSEnvironment* VJSRemoteScriptInvocation::temporaryEnvironmentForExternalScript(VJSEnvironment* originalEnvironment) {
+    return temporaryEnvironmentMaker() ? temporaryEnvironmentMaker()(originalEnvironment) : nullptr;
+}
+
 QString VJSRemoteScriptInvocation::script() const {
     return QUrlQuery(m_url).queryItemValue(QStringLiteral("script"), QUrl::FullyDecoded);
 }
@@ -34,8 +38,8 @@ bool VJSRemoteScriptInvocation::begin() {
     if (source.trimmed().isEmpty())
         return false;
     VJSEnvironment* environment = m_environment;
-    if (environment && temporaryEnvironmentMaker())
-        if (VJSEnvironment* temporary = temporaryEnvironmentMaker()(environment))
+    if (environment)
+        if (VJSEnvironment* temporary = temporaryEnvironmentForExternalScript(environment))
             environment = temporary;
     const QString origin = m_sender.isEmpty() ? kit::localized(QStringLiteral("a link of unknown origin"))
                                               : kit::localizedFormat(QStringLiteral("a link sent by “%@”"), {m_sender});

@@ -24,6 +24,8 @@ public:
     // set, or when it gives none, the original environment is used.
     using TemporaryEnvironmentMaker = std::function<VJSEnvironment*(VJSEnvironment* original)>;
     static void setMakeTemporaryEnvironmentForExternalScriptBlock(TemporaryEnvironmentMaker maker);
+    // The maker's environment for the original one; null when no maker is set or it gives none.
+    static VJSEnvironment* temporaryEnvironmentForExternalScript(VJSEnvironment* originalEnvironment);
 
 private:
     QUrl m_url;

@@ -34,9 +34,12 @@ void TLDocument::beganEditTracking(Collaboration& collaboration) {
         TLOutline* outline = document->outline();
         if (!outline)
             return;
-        document->setCollaborationItemMap(std::make_shared<TLCollaborationItemMap>(collaboration, outline));
-        if (TLWindowController* window = document->windowController())
+        auto map = std::make_shared<TLCollaborationItemMap>(collaboration, outline);
+        document->setCollaborationItemMap(map);
+        if (TLWindowController* window = document->windowController()) {
+            map->trackColumnOrder(window->editorState());
             window->observeCollaboration();
+        }
     });
 }
 

@@ -10,6 +10,8 @@
 #include "Frameworks/VeskCollaboration/CRDTStyles.h"
 #include "Frameworks/VeskCollaboration/Collaboration.h"
 #include "Frameworks/VeskStyle/VSStyledTextStorage.h"
+#include "Platform/Foundation/Observable.h"
+#include "Platform/Foundation/RunLoop.h"
 
 #include <QScopeGuard>
 
@@ -61,8 +63,12 @@ TLCollaborationItemMap::TLCollaborationItemMap(const std::shared_ptr<Collaborati
             }
         };
         add(m_outline->rootItem(), CRDTTree::root());
+        // By identifier: a copy of the document may list its columns in another order.
+        QList<TLColumn::Ptr> byIdentifier = m_outline->baseSchema()->columns();
+        std::sort(byIdentifier.begin(), byIdentifier.end(),
+                  [](const TLColumn::Ptr& a, const TLColumn::Ptr& b) { return a->identifier() < b->identifier(); });
         std::optional<CRDTLocation> previous;
-        for (const TLColumn::Ptr& column : m_outline->baseSchema()->columns()) {
+        for (const TLColumn::Ptr& column : byIdentifier) {
             const CRDTLocation at(0, ++sequence);
             columns->apply({at, CRDTTree::root(), previous, at});
             m_columns.insert(column, at);
@@ -83,7 +89,12 @@ TLCollaborationItemMap::~TLCollaborationItemMap() {
 }
 
 void TLCollaborationItemMap::outlineWillGoAway() {
+    // The rows held here go while their outline still stands.
     m_outline = nullptr;
+    m_rankObservations.clear();
+    m_initialValues.clear();
+    m_items.clear();
+    m_columns.clear();
 }
 
 bool TLCollaborationItemMap::isEditTracking() const {
@@ -450,6 +461,73 @@ void TLCollaborationItemMap::trackValue(TLItem* item, const TLColumn* column) {
 }
 
 // --- Columns ---
+
+QList<TLColumn*> TLCollaborationItemMap::shownColumns() const {
+    QList<std::pair<int, TLColumn*>> ranked;
+    if (!m_outline || !m_columnEditorState)
+        return {};
+    for (const TLColumn::Ptr& column : m_outline->baseSchema()->columns()) {
+        const TLColumnEditorState* state =
+            m_columnEditorState->existingEditorStateForColumnIdentifier(column->identifier());
+        if (state && state->rank() >= 0)
+            ranked.append({state->rank(), column.get()});
+    }
+    std::stable_sort(ranked.begin(), ranked.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    QList<TLColumn*> columns;
+    for (const auto& entry : ranked)
+        columns.append(entry.second);
+    return columns;
+}
+
+void TLCollaborationItemMap::trackColumnOrder(TLEditorState* editorState) {
+    m_rankObservations.clear();
+    m_columnEditorState = editorState;
+    if (!editorState)
+        return;
+    m_rankObservations.push_back(editorState->observeDestruction([this] { m_columnEditorState = nullptr; }));
+    for (TLColumnEditorState* state : editorState->columnEditorStates()) {
+        m_rankObservations.push_back(kit::observe(state, QStringLiteral("rank"), {}, [this](const kit::KeyValueChange&) {
+            // Ranks change one column at a time: the order is read once they all have.
+            if (!isEditTracking() || m_columnOrderCheckQueued)
+                return;
+            m_columnOrderCheckQueued = true;
+            std::weak_ptr<TLCollaborationItemMap*> self = m_self;
+            kit::runOnMainAsync([self] {
+                if (const auto map = self.lock()) {
+                    (*map)->m_columnOrderCheckQueued = false;
+                    (*map)->shareColumnOrder();
+                }
+            });
+        }));
+    }
+}
+
+void TLCollaborationItemMap::shareColumnOrder() {
+    CRDTTree* tree = registry().tree(columnsLocation());
+    if (!tree || !isEditTracking())
+        return;
+    const QList<TLColumn*> shown = shownColumns();
+    // The shared order of the same columns; the others (hidden here) keep their places.
+    QList<CRDTLocation> shared;
+    for (const CRDTLocation& location : tree->children(CRDTTree::root())) {
+        if (shown.contains(m_columns.object(location)))
+            shared.append(location);
+    }
+    std::optional<CRDTLocation> previous;
+    for (qsizetype index = 0; index < shown.size(); ++index) {
+        const std::optional<CRDTLocation> column = m_columns.location(shown[index]);
+        if (!column)
+            continue;
+        if (index >= shared.size() || shared[index] != *column) {
+            registry().processMove(columnsLocation(), *column, CRDTTree::root(), previous);
+            shared.removeAll(*column);
+            shared.insert(std::min<qsizetype>(index, shared.size()), *column);
+        }
+        previous = column;
+    }
+    tree->takeAffectedNodes();
+}
 
 void TLCollaborationItemMap::applyColumnMoves(const std::vector<CRDTTree::Move>&, TLEditorState* editorState) {
     CRDTTree* tree = registry().tree(columnsLocation());

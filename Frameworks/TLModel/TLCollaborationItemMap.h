@@ -3,6 +3,7 @@
 #include "Frameworks/TLModel/TLOutlineChange.h"
 #include "Frameworks/VeskCollaboration/CollaborationMap.h"
 #include "Frameworks/VeskCollaboration/EditPath.h"
+#include "Platform/Foundation/ObserverToken.h"
 #include "Platform/Text/AttributedString.h"
 
 #include <QHash>
@@ -59,6 +60,9 @@ public:
     kit::AttributedString attributedString(const std::shared_ptr<VSStyle>& baseStyle, const EditPath& path);
     // Runs the step at once with tracking off: what it changes is not sent.
     void performUntracked(const std::function<void()>& step);
+    // The order of the columns shown in this editor state (a window's) is shared from now on: a local re-ranking
+    // becomes moves of the column list, once the ranks have settled.
+    void trackColumnOrder(TLEditorState* editorState);
 
 private:
     void outlineDidChange(const TLOutlineChange& change) override;
@@ -75,6 +79,9 @@ private:
     void trackNewSubtree(TLItem* item);
     void trackReorder(TLItem* parent);
     void trackValue(TLItem* item, const TLColumn* column);
+    void shareColumnOrder();
+    // The columns shown in the editor state, in rank order.
+    QList<TLColumn*> shownColumns() const;
     TLItem* itemMadeIfNeeded(const CRDTLocation& location);
     // Makes the outline's children of the node the shared tree's, in its order.
     void reconcileChildren(const CRDTLocation& parent, QSet<const TLItem*>& attached);
@@ -85,4 +92,9 @@ private:
     // The cells' values as the session began, read the first time a cell is shared.
     QHash<const TLItem*, std::vector<std::pair<const TLColumn*, QVariant>>> m_initialValues;
     int m_untracked = 0;
+    TLEditorState* m_columnEditorState = nullptr;
+    std::vector<kit::ObserverToken> m_rankObservations;
+    bool m_columnOrderCheckQueued = false;
+    // Queued steps hold it weakly: a step for a map that went does nothing.
+    std::shared_ptr<TLCollaborationItemMap*> m_self = std::make_shared<TLCollaborationItemMap*>(this);
 };

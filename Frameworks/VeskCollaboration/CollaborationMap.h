@@ -28,6 +28,10 @@ public:
         m_objects.insert(location, std::move(object));
     }
     qsizetype size() const { return m_objects.size(); }
+    void clear() {
+        m_locations.clear();
+        m_objects.clear();
+    }
 
 private:
     QHash<const T*, CRDTLocation> m_locations;

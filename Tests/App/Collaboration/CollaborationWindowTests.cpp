@@ -5,6 +5,8 @@
 #include "Frameworks/TLModel/TLCollaborationItemMap.h"
 #include "Frameworks/TLModel/TLItemTreeController.h"
 #include "Frameworks/TLModel/TLItemTreeNode.h"
+#include "Frameworks/TLModel/TLColumnType.h"
+#include "Frameworks/TLModel/TLEditorState.h"
 #include "Frameworks/TLView/TLFieldEditor.h"
 #include "Frameworks/TLView/TLOutlineView.h"
 #include "Frameworks/TLView/TLTableColumn.h"
@@ -446,4 +448,39 @@ TEST_F(CollaborationWindowTest, ARemoteEditBeforeTheItemMapOrForAClosedDocumentC
     EXPECT_FALSE(called) << "a step queued for a closed document is dropped";
     EXPECT_TRUE(collaboration->isEnded()) << "closing ended the session";
     documents.clear();
+}
+
+TEST_F(CollaborationWindowTest, ColumnsReorderedInOneWindowTakeTheSameOrderInTheOther) {
+    auto host = makeDocument({QStringLiteral("Row")});
+    TLSchema* schema = host->outline()->baseSchema();
+    TLEditorState* hostState = host->windowController()->editorState();
+    TLColumn* first =
+        schema->makeUntitledColumnWithTypeIdentifier(TLRichTextColumnTypeIdentifier, true, schema->outlineColumn(), hostState);
+    schema->makeUntitledColumnWithTypeIdentifier(TLNumberColumnTypeIdentifier, true, first, hostState);
+    host->windowController()->collaborationBeginServer(nullptr);
+    host->windowController()->collaborationAddLocalClient(nullptr);
+    ASSERT_TRUE(test::waitUntil([&] {
+        return host->collaborationItemMap() && receivedDocuments().size() == 1 &&
+               receivedDocuments()[0]->collaborationItemMap();
+    }));
+    std::shared_ptr<TLDocument> client = receivedDocuments()[0];
+    auto order = [](const TLDocument& document) {
+        QStringList identifiers;
+        for (const TLColumn* column : document.outline()->baseSchema()->columnsSortedByRankInEditorState(
+                 document.windowController()->editorState(), false))
+            identifiers.append(column->identifier());
+        return identifiers;
+    };
+    ASSERT_EQ(order(*client), order(*host));
+    const QStringList before = order(*host);
+
+    // The client puts the last column first.
+    TLSchema* clientSchema = client->outline()->baseSchema();
+    clientSchema->moveColumns({clientSchema->columnForIdentifier(before.last())}, false,
+                              clientSchema->columnForIdentifier(before.first()), client->windowController()->editorState());
+    const QStringList moved{before[2], before[0], before[1]};
+    ASSERT_EQ(order(*client), moved);
+    ASSERT_TRUE(test::waitUntil([&] { return order(*host) == moved; })) << order(*host).join(u',').toStdString();
+    settle();
+    EXPECT_EQ(order(*client), moved) << "taking the move back sends nothing new";
 }

@@ -413,6 +413,13 @@ bool CRDTRegistry::applyRemoteEdit(const EditPath& path, const QByteArray& paylo
     }
     if (!reader.ok() || !reader.atEnd())
         return refuse(error, QStringLiteral("a text edit is malformed"));
+    // One operation either applies or changes nothing: no copy needed (typing comes one character at a time).
+    if (operations.size() == 1 && !m_temporaryString) {
+        if (!sharedText(path).characters().apply(operations.front(), error))
+            return false;
+        m_counter.see(operations.front().id.location.sequence);
+        return true;
+    }
     // All or nothing: the edit is tried on copies first.
     Text changed = sharedText(path).characters();
     std::optional<Text> temporary;

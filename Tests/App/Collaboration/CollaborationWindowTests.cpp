@@ -2,6 +2,7 @@
 #include "App/Collaboration/CollaborationClientSetup.h"
 #include "App/Content/ContentTreeController.h"
 #include "App/Content/TLContentViewController.h"
+#include "Frameworks/TLDataTypes/TLTextStorage.h"
 #include "Frameworks/TLModel/TLCollaborationItemMap.h"
 #include "Frameworks/TLModel/TLItemTreeController.h"
 #include "Frameworks/TLModel/TLItemTreeNode.h"
@@ -24,6 +25,8 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QTest>
+#include <QTextCharFormat>
+#include <QTextCursor>
 
 namespace {
 
@@ -483,4 +486,26 @@ TEST_F(CollaborationWindowTest, ColumnsReorderedInOneWindowTakeTheSameOrderInThe
     ASSERT_TRUE(test::waitUntil([&] { return order(*host) == moved; })) << order(*host).join(u',').toStdString();
     settle();
     EXPECT_EQ(order(*client), moved) << "taking the move back sends nothing new";
+}
+
+TEST_F(CollaborationWindowTest, FormattingTypedInOneEditorReachesTheOthersCellAndKeepsItsText) {
+    auto [host, client] = joined({QStringLiteral("Alpha beta")});
+    ASSERT_TRUE(client);
+    TLFieldEditor* editor = editTopic(*client, 0);
+    ASSERT_TRUE(editor);
+    // Bold over the first word, as a style command applies it.
+    QTextCursor cursor(editor->document());
+    cursor.setPosition(0);
+    cursor.setPosition(5, QTextCursor::KeepAnchor);
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    cursor.mergeCharFormat(bold);
+    auto weightAt = [](const TLDocument& document, int index) {
+        const auto storage = row(document, 0)->valueForColumn(document.outline()->baseSchema()->outlineColumn())
+                                 .value<TLTextStoragePtr>();
+        return storage ? storage->attributedString().attribute(kit::TextAttribute::FontWeight, index).toInt() : 0;
+    };
+    ASSERT_TRUE(test::waitUntil([&] { return weightAt(*host, 0) >= QFont::Bold; }));
+    EXPECT_LT(weightAt(*host, 7), QFont::Bold) << "only the formatted word";
+    EXPECT_EQ(topic(*host, 0), QStringLiteral("Alpha beta"));
 }

@@ -2,6 +2,7 @@
 #include "App/Collaboration/CollaborationClientSetup.h"
 #include "App/Content/ContentTreeController.h"
 #include "App/Content/TLContentViewController.h"
+#include "Frameworks/TLDataTypes/TLNumberFormatter.h"
 #include "Frameworks/TLDataTypes/TLTextStorage.h"
 #include "Frameworks/TLModel/TLCollaborationItemMap.h"
 #include "Frameworks/TLModel/TLItemTreeController.h"
@@ -508,4 +509,24 @@ TEST_F(CollaborationWindowTest, FormattingTypedInOneEditorReachesTheOthersCellAn
     ASSERT_TRUE(test::waitUntil([&] { return weightAt(*host, 0) >= QFont::Bold; }));
     EXPECT_LT(weightAt(*host, 7), QFont::Bold) << "only the formatted word";
     EXPECT_EQ(topic(*host, 0), QStringLiteral("Alpha beta"));
+}
+
+TEST_F(CollaborationWindowTest, ARemoteChangeToAFormattedCellBeingEditedKeepsTheLocalUnsentTyping) {
+    auto [host, client] = joined({QStringLiteral("12")});
+    ASSERT_TRUE(client);
+    // A text column with a formatter: its typing is not shared until the value is set.
+    for (const auto& document : {host, client})
+        document->outline()->baseSchema()->outlineColumn()->setFormatter(
+            QVariant::fromValue(TLFormatterPtr(std::make_shared<TLNumberFormatter>())));
+    TLFieldEditor* editor = editTopic(*client, 0);
+    ASSERT_TRUE(editor);
+    QTest::keyClicks(editor, QStringLiteral("3"));
+    ASSERT_EQ(editor->toPlainText(), QStringLiteral("123"));
+    row(*host, 0)->setValueFromDisplayString(QStringLiteral("9") + topic(*host, 0),
+                                             host->outline()->baseSchema()->outlineColumn());
+    ASSERT_TRUE(test::waitUntil([&] { return editor->toPlainText() == QStringLiteral("9123"); }))
+        << editor->toPlainText().toStdString();
+    EXPECT_EQ(editor->textCursor().position(), 4) << "still after the typed 3";
+    EXPECT_EQ(client->collaborationItemMap()->registry().temporaryString(), nullptr) << "the stand-in is gone";
+    EXPECT_EQ(topic(*host, 0), QStringLiteral("912")) << "the unsent typing stayed on its peer";
 }

@@ -109,13 +109,33 @@ void TLFieldEditor::beginTrackingText(std::shared_ptr<VSStyle> baseStyle) {
     connect(document(), &QTextDocument::contentsChange, this, &TLFieldEditor::documentContentsChanged);
 }
 
+VSStyledTextStorage* TLFieldEditor::textStorage() const {
+    if (m_storage && m_storageStale) {
+        m_storageStale = false;
+        m_storage->takeEditorText(0, {}, 0);
+    }
+    return m_storage.get();
+}
+
 void TLFieldEditor::documentContentsChanged(int position, int charsRemoved, int charsAdded) {
     if (!m_storage || m_replacingText)
         return;
-    const QString before = m_storage->string();
-    const QString after = document()->toRawText().chopped(1);
+    if (!m_view->collaborationEditingContext()) {
+        m_storageStale = true;
+        return;
+    }
     const kit::TextRange range(position, charsAdded);
     m_view->collaborationTextViewShouldChangeTextInRange(this, range, QString());
+    if (m_storageStale) {
+        // Out of step since the cell became shared: the whole text is news.
+        m_storageStale = false;
+        const int length = document()->characterCount() - 1;
+        m_storage->takeEditorText(VSTextStorageDelegate::EditedCharacters | VSTextStorageDelegate::EditedAttributes,
+                                  kit::TextRange(0, length), length - m_storage->length());
+        return;
+    }
+    const QString before = m_storage->string();
+    const QString after = document()->toRawText().chopped(1);
     if (after.size() == before.size() && charsAdded == charsRemoved &&
         kit::AttributedString::fromTextDocument(*document()).string() == before) {
         // The formatting alone changed.

@@ -42,8 +42,9 @@ public:
     ~TLFieldEditor() override;
     // Starts keeping the styled text storage in step, from the text the editor holds now.
     void beginTrackingText(std::shared_ptr<VSStyle> baseStyle);
-    // None until tracking began.
-    VSStyledTextStorage* textStorage() const { return m_storage.get(); }
+    // None until tracking began. Kept in step only while the edited cell is shared (typing elsewhere pays nothing);
+    // brought up to date when asked.
+    VSStyledTextStorage* textStorage() const;
     // The height the text needs at the editor's width.
     double documentHeight() const;
     // Shows the text at the view's zoom (the document keeps its own sizes).
@@ -79,5 +80,6 @@ private:
     TLOutlineView* m_view;
     int m_zoomSteps = 0;
     std::unique_ptr<TextStorage> m_storage;
+    mutable bool m_storageStale = false;
     bool m_replacingText = false;
 };

@@ -6,6 +6,7 @@
 #include "App/Documents/TLDocumentController.h"
 #include "App/Window/TLWindowController.h"
 #include "Frameworks/LinkBack/LinkBack.h"
+#include "Frameworks/VeskStyle/VSHover.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/UndoManager.h"
 #include "Platform/Kit/Application.h"
@@ -76,6 +77,7 @@ void TLDocument::_finishRevertingForClosing(bool closing, const QList<QPointer<k
         if (controller && m_windowControllerOwner && controller->parent() == m_windowControllerOwner.get())
             controller->deleteLater();
     }
+    VSHover::invalidateHover();
     if (kit::Application::exists())
         kit::Application::shared().updateWindows();
     if (closing)

@@ -561,6 +561,7 @@ public:
     void windowWillEnterFullScreen(kit::Window& window) override;
     void windowDidEnterFullScreen(kit::Window& window) override;
     void windowDidBecomeKey(kit::Window& window) override;
+    void windowDidBecomeMain(kit::Window& window) override;
     void windowDidResignKey(kit::Window& window) override;
     void windowWillExitFullScreen(kit::Window& window) override;
     static bool distractionFreeFullScreenMode();

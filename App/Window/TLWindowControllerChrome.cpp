@@ -6,7 +6,9 @@
 #include "Frameworks/TLView/TLOutlineView.h"
 #include "Frameworks/VeskFoundation/VFPerform.h"
 #include "Frameworks/VeskFoundation/VFPreference.h"
+#include "Frameworks/VeskStyle/VSHover.h"
 #include "Frameworks/VeskStyle/VSStyle.h"
+#include "Platform/Foundation/RunLoop.h"
 #include "Platform/Kit/Application.h"
 #include "Platform/Kit/Window.h"
 
@@ -74,6 +76,13 @@ void TLWindowController::stopListeningToBaseStyle() {
 
 void TLWindowController::windowDidBecomeKey(kit::Window& window) {
     keyStatusDidChange(window, true);
+}
+
+void TLWindowController::windowDidBecomeMain(kit::Window& changed) {
+    if (&changed != window())
+        return;
+    // After the window has come forward and laid out: the pointer may now be over other rows.
+    kit::runOnMainAsync([] { VSHover::updateHover(); });
 }
 
 void TLWindowController::windowDidResignKey(kit::Window& window) {

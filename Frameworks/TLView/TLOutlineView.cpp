@@ -1,4 +1,6 @@
 #include "Frameworks/TLView/TLOutlineView.h"
+
+#include "Frameworks/TLViewTypes/TLLayoutStyles.h"
 #include "Platform/Kit/Window.h"
 
 #include "Frameworks/TLDataTypes/TLTextStorage.h"
@@ -136,6 +138,7 @@ TLOutlineView::TLOutlineView(QWidget* parent)
     attachToWidget(this);
     registerActions();
     updateHeaderGeometry();
+    VSHover::addTarget(this);
 }
 
 class TLOutlineView::StyleContextListener : public VSStyleListener {
@@ -157,6 +160,7 @@ private:
 };
 
 TLOutlineView::~TLOutlineView() {
+    VSHover::removeTarget(this);
     m_styleListener.reset();
     m_layout->setChangeCallback({});
     if (m_observedOutline)
@@ -461,7 +465,7 @@ void TLOutlineView::updateHighLightColorForHighlightedRows() {
     m_inKeyWindow = isInKeyWindow();
     for (int row = 0; row < int(m_rows.size()); ++row)
         if (m_treeController && m_treeController->isNodeSelected(m_rows.at(row)))
-            viewport()->update(rectOfRow(row).toAlignedRect());
+            viewport()->update(viewportRectOfRow(row));
 }
 
 void TLOutlineView::updateFieldEditorHighlight() {
@@ -693,8 +697,11 @@ double TLOutlineView::effectiveChildIndentationForNode(const TLItemTreeNode*) co
     return m_indentation;
 }
 
-int TLOutlineView::handleDrawingModeForRow(int) const {
-    return 0;
+int TLOutlineView::handleDrawingModeForRow(int row) const {
+    if (row < 0 || row >= int(m_rows.size()))
+        return TLLayoutStyles::HandleAlways;
+    const VSStyleAttribute* attribute = TLLayoutStyles::itemHandleDrawingModeAttribute();
+    return attribute->enumForValue(attributeForNode(attribute, m_rows.at(size_t(row))));
 }
 
 void TLOutlineView::setShouldDrawOtherBackgroundColors(bool draw) {
@@ -1070,6 +1077,15 @@ QPointF TLOutlineView::layoutPoint(const QPoint& point) const {
                    (point.y() + verticalScrollBar()->value()) / m_userScale);
 }
 
+QRect TLOutlineView::viewportRectOfRow(int row) const {
+    const QRectF rect = rectOfRow(row);
+    if (rect.isNull())
+        return {};
+    const QPoint topLeft = viewportPoint(rect.topLeft());
+    return QRect(topLeft, QSize(int(std::ceil(rect.width() * m_userScale)) + 1,
+                                int(std::ceil(rect.height() * m_userScale)) + 1));
+}
+
 QPoint TLOutlineView::viewportPoint(const QPointF& point) const {
     return QPoint(int(std::round(point.x() * m_userScale)) - horizontalScrollBar()->value(),
                   int(std::round(point.y() * m_userScale)) - verticalScrollBar()->value());
@@ -1128,6 +1144,35 @@ bool TLOutlineView::setObjectValue(const QVariant& value, TLItemTreeNode* node, 
     return true;
 }
 
+std::shared_ptr<VSStyle> TLOutlineView::styleForNode(const TLItemTreeNode* node) const {
+    if (!node)
+        return {};
+    std::shared_ptr<VSStyle> style;
+    if (m_delegate)
+        style = m_delegate->outlineViewStyleForNode(const_cast<TLOutlineView*>(this), const_cast<TLItemTreeNode*>(node));
+    const TLItem* item = node->directlyRepresentedObject();
+    if (!style && item) {
+        // Rows without a style of their own take their level's: asking a row for its style would make one.
+        if (item->hasStyle())
+            style = item->style();
+        else if (TLOutline* o = outline())
+            style = o->levelStyleForDepth(std::max(1, item->level()));
+    }
+    return style;
+}
+
+QVariant TLOutlineView::attributeForNode(const VSStyleAttribute* attribute, const TLItemTreeNode* node) const {
+    if (!attribute || !node)
+        return {};
+    if (m_delegate) {
+        if (QVariant answer = m_delegate->outlineViewGetAttribute(const_cast<TLOutlineView*>(this), attribute, node);
+            answer.isValid())
+            return answer;
+    }
+    const std::shared_ptr<VSStyle> style = styleForNode(node);
+    return style ? style->valueForAttribute(attribute) : attribute->defaultValue();
+}
+
 TLCellContext TLOutlineView::cellContext(TLItemTreeNode* node, const TLTableColumn* column) const {
     TLCellContext context;
     context.view = this;
@@ -1140,18 +1185,7 @@ TLCellContext TLOutlineView::cellContext(TLItemTreeNode* node, const TLTableColu
     context.selected = node && m_treeController && m_treeController->isNodeSelected(node);
     context.font = font();
     context.textColor = m_textColor;
-    std::shared_ptr<VSStyle> style;
-    if (m_delegate && node)
-        style = m_delegate->outlineViewStyleForNode(const_cast<TLOutlineView*>(this), node);
-    if (!style && context.item) {
-        TLOutline* o = outline();
-        // Rows without a style of their own take their level's: asking a row for its style would make one.
-        if (context.item->hasStyle())
-            style = context.item->style();
-        else if (o)
-            style = o->levelStyleForDepth(std::max(1, context.item->level()));
-    }
-    if (style) {
+    if (const std::shared_ptr<VSStyle> style = styleForNode(node)) {
         const kit::TextAttributes attributes = style->textAttributes();
         context.font = fontFromAttributes(attributes, context.font);
         // The styles' default text colour is the light appearance's; a dark view keeps its own light one.
@@ -1507,6 +1541,8 @@ void TLOutlineView::setUseTypewriterMode(bool use) {
 
 void TLOutlineView::scrollContentsBy(int, int) {
     m_needsMeasure = true;
+    if (VSHover::currentTarget() == this)
+        VSHover::updateHover();
     placeEditor();
     m_header->update();
     viewport()->update();
@@ -2687,7 +2723,10 @@ void TLOutlineView::drawRow(QPainter& painter, int row, bool toScreen) {
         painter.drawLine(inner.bottomLeft(), inner.bottomRight());
     }
     // Disclosure.
-    if (TLTableColumn* outlineColumn = m_layout->outlineColumn(); outlineColumn && handleDrawingModeForRow(row) == 0) {
+    const int handleMode = handleDrawingModeForRow(row);
+    if (TLTableColumn* outlineColumn = m_layout->outlineColumn();
+        outlineColumn && (handleMode == TLLayoutStyles::HandleAlways ||
+                          (handleMode == TLLayoutStyles::HandleOnHover && row == m_hoverRow && toScreen))) {
         const QRectF disclosure = disclosureRect(row);
         painter.save();
         painter.setRenderHint(QPainter::Antialiasing);
@@ -2843,7 +2882,29 @@ int TLOutlineView::drawOntoPagedDevice(QPagedPaintDevice& device) {
 // Mouse and keyboard
 
 bool TLOutlineView::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::Leave && VSHover::currentTarget() == this)
+        VSHover::invalidateHover();
     return QAbstractScrollArea::viewportEvent(event);
+}
+
+bool TLOutlineView::hoverTargetContainsGlobalPoint(const QPointF& globalPoint) const {
+    if (!viewport()->isVisible())
+        return false;
+    // Another window or a cell editor's popup in front of the rows keeps the hover from them.
+    QWidget* under = QApplication::widgetAt(globalPoint.toPoint());
+    return under && (under == viewport() || viewport()->isAncestorOf(under));
+}
+
+void TLOutlineView::setHoverGlobalPoint(const std::optional<QPointF>& globalPoint) {
+    const int row =
+        globalPoint ? hitRowForPoint(layoutPoint(viewport()->mapFromGlobal(globalPoint->toPoint()))) : -1;
+    if (row == m_hoverRow)
+        return;
+    const int old = std::exchange(m_hoverRow, row);
+    // Only rows whose handles follow the pointer look different.
+    for (const int r : {old, row})
+        if (r >= 0 && r < int(m_rows.size()) && handleDrawingModeForRow(r) == TLLayoutStyles::HandleOnHover)
+            viewport()->update(viewportRectOfRow(r));
 }
 
 void TLOutlineView::mousePressEvent(QMouseEvent* event) {
@@ -2915,6 +2976,7 @@ void TLOutlineView::mousePressEvent(QMouseEvent* event) {
 }
 
 void TLOutlineView::mouseMoveEvent(QMouseEvent* event) {
+    VSHover::updateHoverFromMouseMovedEvent(*event);
     if (!(event->buttons() & Qt::LeftButton) || m_pressRow < 0 || m_dragStarted)
         return;
     if ((event->position().toPoint() - m_pressPoint).manhattanLength() < QApplication::startDragDistance())

@@ -7,6 +7,7 @@
 #include "Frameworks/TLView/TLRowLayout.h"
 #include "Frameworks/TLView/TLViewConstants.h"
 #include "Frameworks/VeskCollaboration/EditPath.h"
+#include "Frameworks/VeskStyle/VSHover.h"
 #include "Frameworks/VeskStyle/VSStyledTextStorage.h"
 #include "Platform/Foundation/ObserverToken.h"
 #include "Platform/Kit/Appearance.h"
@@ -40,6 +41,7 @@ class TLOutlineHeaderView;
 class TLOutlineViewDelegate;
 class VFPreference;
 class VSStyle;
+class VSStyleAttribute;
 class VSStyledTextStorage;
 using VSStyleList = QList<std::shared_ptr<VSStyle>>;
 struct TLCellContext;
@@ -79,6 +81,7 @@ enum class TLOutlineViewHeaderDisplayMode { Visible = 0, Hidden = 1, Automatic =
 class TLOutlineView : public QAbstractScrollArea,
                       public kit::Responder,
                       public TLOutlineObserver,
+                      public VSHoverTarget,
                       public VSTextStorageDelegate {
     Q_OBJECT
 public:
@@ -251,6 +254,10 @@ public:
     QList<int> rowsIntersectingLayoutRect(const QRectF& rect) const;
     // A row's rectangle (all components) in layout coordinates; its cell rectangle in one column.
     QRectF rectOfRow(int row) const;
+    // The row's rectangle in viewport pixels (scrolled and scaled); empty for no row.
+    QRect viewportRectOfRow(int row) const;
+    // Where the row's handle (disclosure triangle or dot) sits, in layout points.
+    QRectF disclosureRect(int row) const;
     QRectF frameOfCellAtColumn(const TLTableColumn* column, int row) const;
     QRectF frameOfNoteInRow(int row) const;
     // The x span of a column in layout coordinates (the outline column includes its indentation).
@@ -503,8 +510,14 @@ public:
     virtual bool isDrawingToScreen() const { return true; }
     // Points of indentation per level for the node's children.
     virtual double effectiveChildIndentationForNode(const TLItemTreeNode* node) const;
-    // 0 draws the row's handle (disclosure), 1 draws none.
+    // The row's handle (disclosure) mode from its style: 0 always, 1 never, 2 only under the pointer.
     virtual int handleDrawingModeForRow(int row) const;
+    // The style the row's cells draw with: the delegate's, else the row's own, else its level's.
+    std::shared_ptr<VSStyle> styleForNode(const TLItemTreeNode* node) const;
+    // A style attribute of the row as the delegate answers it, else its style's value.
+    QVariant attributeForNode(const VSStyleAttribute* attribute, const TLItemTreeNode* node) const;
+    // The row under the pointer, or -1.
+    int hoverRow() const { return m_hoverRow; }
     // Column, margin and title backgrounds; off leaves only the rows' own colours and the alternate colour.
     bool shouldDrawOtherBackgroundColors() const { return m_drawOtherBackgrounds; }
     void setShouldDrawOtherBackgroundColors(bool draw);
@@ -563,6 +576,8 @@ protected:
     bool isOwnRowDrag(const QDropEvent& event) const;
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool viewportEvent(QEvent* event) override;
+    bool hoverTargetContainsGlobalPoint(const QPointF& globalPoint) const override;
+    void setHoverGlobalPoint(const std::optional<QPointF>& globalPoint) override;
     // Tab and Shift-Tab indent and outdent rather than move the focus.
     bool focusNextPrevChild(bool) override { return false; }
 
@@ -605,7 +620,6 @@ private:
     double outlineIndentForNode(const TLItemTreeNode* node) const;
     // The room a row's heading (numbering) takes before the outline text: none when the row has no heading.
     double rowHeadingWidthForNode(TLItemTreeNode* node) const;
-    QRectF disclosureRect(int row) const;
     // The height of the row's cells; with noteHeight, also that of its inline note (0 when none shows).
     double cellsHeight(int row, double* noteHeight) const;
     std::pair<double, double> noteSpan(int row) const;
@@ -743,6 +757,7 @@ private:
     bool m_fillWidth = true;
     double m_indentation = 18;
     double m_rowPadding = 2;
+    int m_hoverRow = -1;
     std::shared_ptr<kit::Pasteboard> m_pasteboard;
     std::unique_ptr<kit::TouchBar> m_touchBar;
 };

@@ -21,6 +21,7 @@ class TLOutlineRow;
 class TLOutlineView;
 class TLTableColumn;
 class VSStyle;
+class VSStyleAttribute;
 class VSStyleContext;
 namespace kit {
 class Document;
@@ -43,6 +44,10 @@ public:
     // --- Styles
     virtual std::shared_ptr<VSStyle> outlineViewBaseStyle(TLOutlineView*) { return {}; }
     virtual std::shared_ptr<VSStyle> outlineViewStyleForNode(TLOutlineView*, TLItemTreeNode*) { return {}; }
+    // A row's style attribute as this view should see it; a null value leaves it to the row's style.
+    virtual QVariant outlineViewGetAttribute(TLOutlineView*, const VSStyleAttribute*, const TLItemTreeNode*) {
+        return {};
+    }
     virtual std::shared_ptr<VSStyle> outlineViewStyleForColumnIdentifier(TLOutlineView*, const QString&) { return {}; }
     // A new style for the row's value in the column (the caller owns it).
     virtual std::shared_ptr<VSStyle> outlineViewNewStyleForNode(TLOutlineView*, TLItemTreeNode*, const QString&) {

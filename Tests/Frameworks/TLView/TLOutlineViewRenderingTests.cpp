@@ -1,5 +1,9 @@
 #include "Tests/Frameworks/TLView/OutlineViewFixture.h"
 
+#include "Frameworks/TLViewTypes/TLLayoutStyles.h"
+#include "Frameworks/VeskStyle/VSStyle.h"
+#include "Frameworks/VeskStyle/VSStyleAttribute.h"
+
 #include <QDir>
 #include <QPdfWriter>
 #include <QScrollBar>
@@ -104,6 +108,48 @@ TEST_F(OutlineRendering, ViewportPicturesLeaveOutTheSelectionAndHighlights) {
     view->addHighlight({node("Three"), QColor(255, 230, 0, 90)});
     EXPECT_EQ(view->imageForViewportRect(area), plain);
     EXPECT_NE(view->imageForLayoutRect(area), plain) << "the selection shows everywhere else";
+}
+
+// Pixels that are not the background inside the row's handle area, as the viewport shows them.
+int handlePixels(TLOutlineView* view, int row) {
+    const QImage shot = view->viewport()->grab().toImage();
+    const QRect rowRect = view->viewportRectOfRow(row);
+    const QRectF handle = view->disclosureRect(row);
+    const QRect area(int(handle.left()), rowRect.top() + int(handle.top() - view->rectOfRow(row).top()),
+                     int(handle.width()), int(handle.height()));
+    const QRgb background = shot.pixel(shot.width() - 2, area.center().y());
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (shot.valid(x, y) && shot.pixel(x, y) != background)
+                ++count;
+    return count;
+}
+
+// The handle follows the row's style: always, never, or only while the pointer is over the row.
+TEST_F(OutlineRendering, RowHandlesFollowTheirStyleAndThePointer) {
+    build({{0, "Always"}, {0, "On hover"}, {0, "Never"}});
+    const VSStyleAttribute* mode = TLLayoutStyles::itemHandleDrawingModeAttribute();
+    VSStyle::setEnumValue(TLLayoutStyles::HandleOnHover, mode, {find("On hover")->style()}, false);
+    VSStyle::setEnumValue(TLLayoutStyles::HandleNever, mode, {find("Never")->style()}, false);
+    show(300, 200);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    EXPECT_EQ(view->handleDrawingModeForRow(0), TLLayoutStyles::HandleAlways);
+    EXPECT_EQ(view->handleDrawingModeForRow(1), TLLayoutStyles::HandleOnHover);
+    EXPECT_EQ(view->handleDrawingModeForRow(2), TLLayoutStyles::HandleNever);
+    EXPECT_GT(handlePixels(view.get(), 0), 0);
+    EXPECT_EQ(handlePixels(view.get(), 1), 0);
+    EXPECT_EQ(handlePixels(view.get(), 2), 0);
+
+    QTest::mouseMove(view->viewport(), view->viewportRectOfRow(1).center());
+    EXPECT_EQ(view->hoverRow(), 1);
+    EXPECT_GT(handlePixels(view.get(), 1), 0);
+    QTest::mouseMove(view->viewport(), view->viewportRectOfRow(2).center());
+    EXPECT_EQ(view->hoverRow(), 2);
+    EXPECT_EQ(handlePixels(view.get(), 1), 0);
+    EXPECT_EQ(handlePixels(view.get(), 2), 0) << "never means never, under the pointer too";
+    VSHover::invalidateHover();
+    EXPECT_EQ(view->hoverRow(), -1);
 }
 
 TEST_F(OutlineRendering, LongOutlinesBreakIntoPagesBetweenRows) {

@@ -506,6 +506,8 @@ bool ContentTreeController::indentNodes(const QList<TLItemTreeNode*>& nodes, QOb
 void ContentTreeController::didBeginEditingNode(TLItemTreeNode* node) {
     if (node && outlineFilter())
         node->setTransientlyAdded(true);
+    if (TLWindowController* window = windowController())
+        window->updateCollaborationCursor(outlineView());
 }
 
 // --- Tear-down

@@ -402,6 +402,9 @@ public:
     void editorVectorDidChange(Collaboration&, const QList<qint64>&) override {}
     // Ends the session, first thing of close.
     void endCollaboration();
+    // The remote-edit step on the main thread (the session may have ended meanwhile).
+    void applyRemoteEdit(const std::shared_ptr<Collaboration>& collaboration, const EditPath& path,
+                         const Changes& changes);
 
     // --- TLOutlineDocument ---
     bool isOutlineEditable() const override;

@@ -549,6 +549,8 @@ public:
     void updateCollaborationCursor(TLOutlineView* outlineView);
     // Redraws the other participants' marks.
     void collaborationCursorDidChange(const kit::Notification* notification);
+    void _outlineViewSelectionDidChange(const kit::Notification& notification);
+    void _outlineViewDidBeginEditing(const kit::Notification& notification);
     bool isObservingCollaboration() const {
         return !m_collaborationObservations.empty() || m_collaborationEndObservation.isActive();
     }

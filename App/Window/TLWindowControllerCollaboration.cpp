@@ -7,6 +7,12 @@
 #include "App/Documents/TLDocument.h"
 #include "App/Documents/UndoRegistrationDisabled.h"
 #include "Frameworks/TLModel/TLBook.h"
+#include "Frameworks/TLModel/TLCollaborationItemMap.h"
+#include "Frameworks/TLModel/TLColumn.h"
+#include "Frameworks/TLModel/TLItem.h"
+#include "Frameworks/TLModel/TLItemTreeNode.h"
+#include "Frameworks/TLModel/TLSchema.h"
+#include "Frameworks/TLView/TLTableColumn.h"
 #include "Frameworks/TLModel/TLModelConstants.h"
 #include "Frameworks/TLModel/TLOutline.h"
 #include "Frameworks/TLModel/TLUTI.h"
@@ -23,6 +29,9 @@
 #include "Platform/Kit/MenuItem.h"
 
 #include <QDir>
+#include <QPointer>
+
+#include <any>
 #include <QScopeGuard>
 
 void TLWindowController::registerCollaborationCommands() {
@@ -241,17 +250,17 @@ void TLWindowController::observeCollaboration() {
         if (m_collaborationObservations.size() == 1) {
             m_collaborationObservations.push_back(center.addObserver(
                 TLOutlineViewSelectionDidChangeNotification, view,
-                [this](const kit::Notification& notification) {
-                    updateCollaborationCursor(notification.objectAs<TLOutlineView>());
-                },
+                [this](const kit::Notification& notification) { _outlineViewSelectionDidChange(notification); },
                 this));
             m_collaborationObservations.push_back(center.addObserver(
                 TLOutlineViewDidBeginEditingNotification, view,
-                [this](const kit::Notification& notification) {
-                    updateCollaborationCursor(notification.objectAs<TLOutlineView>());
-                },
-                this));
+                [this](const kit::Notification& notification) { _outlineViewDidBeginEditing(notification); }, this));
         }
+        QPointer<TLWindowController> self(this);
+        view->setCollaborationItemMapProvider([self]() -> TLCollaborationItemMap* {
+            TLDocument* document = self ? self->document() : nullptr;
+            return document ? document->collaborationItemMap().get() : nullptr;
+        });
         updateCollaborationCursor(view);
     }
     collaborationCursorDidChange(nullptr);
@@ -278,6 +287,10 @@ void TLWindowController::stopObservingCollaboration() {
 
 void TLWindowController::collaborationDidAbort(const kit::Notification&) {
     stopObservingCollaboration();
+    if (TLOutlineView* view = outlineView()) {
+        for (const auto& bar : view->barHighlights())
+            view->removeHighlight(bar);
+    }
     if (TLDocument* document = this->document()) {
         document->setCollaboration(nullptr);
         document->setCollaborationItemMap(nullptr);
@@ -290,15 +303,108 @@ void TLWindowController::collaborationDidAbort(const kit::Notification&) {
 }
 
 void TLWindowController::updateCollaborationCursor(TLOutlineView* view) {
+    TLItemTreeNode* node = view ? view->selectedNode() : nullptr;
+    TLItem* row = node ? node->transitivelyRepresentedObject() : nullptr;
     TLDocument* document = this->document();
-    // The cursor names a cell through the item map; without one there is nothing to send.
-    if (!view || !view->selectedNode() || !document || !document->collaborationItemMap())
+    const std::shared_ptr<TLCollaborationItemMap> map = document ? document->collaborationItemMap() : nullptr;
+    TLOutline* outline = document ? document->outline() : nullptr;
+    if (!row || !map || !outline)
         return;
+    TLColumn* column = nullptr;
+    if (TLTableColumn* editing = view->editingColumn()) {
+        if (!editing->identifier().isEmpty()) {
+            for (const TLColumn::Ptr& each : outline->baseSchema()->columns())
+                if (each->identifier() == editing->identifier()) {
+                    column = each.get();
+                    break;
+                }
+        }
+    } else {
+        column = outline->baseSchema()->outlineColumn();
+    }
+    const std::optional<EditPath> path = map->editPath(row, column);
+    if (!path)
+        return;
+    if (const std::shared_ptr<Collaboration>& collaboration = document->collaboration())
+        collaboration->setLocalCursor(*path);
 }
 
-void TLWindowController::collaborationCursorDidChange(const kit::Notification*) {
+void TLWindowController::_outlineViewSelectionDidChange(const kit::Notification& notification) {
+    updateCollaborationCursor(notification.objectAs<TLOutlineView>());
+}
+
+void TLWindowController::_outlineViewDidBeginEditing(const kit::Notification& notification) {
+    updateCollaborationCursor(notification.objectAs<TLOutlineView>());
+}
+
+void TLWindowController::collaborationCursorDidChange(const kit::Notification* notification) {
     TLDocument* document = this->document();
-    // The marks are placed through the item map; without one nothing is drawn.
-    if (!document || !document->collaborationItemMap() || !outlineView() || !document->collaboration())
+    const std::shared_ptr<TLCollaborationItemMap> map = document ? document->collaborationItemMap() : nullptr;
+    TLContentViewController* content = tlContentViewController();
+    TLOutlineView* view = content ? content->outlineView() : nullptr;
+    const std::shared_ptr<Collaboration> collaboration = document ? document->collaboration() : nullptr;
+    if (!map || !view || !collaboration)
         return;
+    const QList<TLTableColumn*> columns = view->outlineTableColumns();
+    using Bar = std::shared_ptr<TLOutlineViewAdditionalBarHighlight>;
+    auto barOf = [](const Participant& participant) -> Bar {
+        const Bar* bar = std::any_cast<Bar>(&participant.highlight);
+        return bar ? *bar : nullptr;
+    };
+    for (const std::shared_ptr<Participant>& departed : collaboration->departedParticipants())
+        if (Bar bar = barOf(*departed))
+            view->removeHighlight(bar);
+    collaboration->setDepartedParticipants({});
+    std::optional<QUuid> moved;
+    if (notification) {
+        const QVariant value = notification->userInfo().value(QStringLiteral("participant"));
+        if (value.metaType() == QMetaType::fromType<QUuid>())
+            moved = value.toUuid();
+    }
+    const QUuid local = collaboration->localParticipant() ? collaboration->localParticipant()->uuid() : QUuid();
+    ContentTreeController* tree = treeController();
+    for (const std::shared_ptr<Participant>& participant : collaboration->participants()) {
+        if (participant->uuid() == local)
+            continue;
+        const bool reveal = collaboration->followedParticipantID() == participant->uuid() && moved == participant->uuid();
+        Bar bar = barOf(*participant);
+        const auto [row, column] = map->itemAndColumn(participant->cursorPath());
+        if (!row) {
+            if (bar) {
+                view->removeHighlight(bar);
+                participant->highlight = std::any();
+            }
+            continue;
+        }
+        const bool made = !bar;
+        if (made) {
+            bar = std::make_shared<TLOutlineViewAdditionalBarHighlight>();
+            bar->layer = std::make_shared<TLBarHighlightLayer>(nullptr);
+            bar->layer->setBarColor(participant->color(*collaboration));
+            participant->highlight = bar;
+        }
+        TLItemTreeNode* node = tree ? tree->nodeForObject(row) : nullptr;
+        const TLColumn* modelColumn = column ? column : row->schema()->outlineColumn();
+        TLTableColumn* viewColumn = nullptr;
+        for (TLTableColumn* each : columns)
+            if (modelColumn && !each->identifier().isEmpty() && each->identifier() == modelColumn->identifier()) {
+                viewColumn = each;
+                break;
+            }
+        const bool changed = node != bar->node || viewColumn != bar->column;
+        bar->node = node;
+        bar->column = viewColumn;
+        if (made)
+            view->addHighlight(bar);
+        else if (changed)
+            view->movedHighlight(bar);
+        if (reveal && node) {
+            view->revealNode(node);
+            const int at = view->rowForNode(node);
+            if (at >= 0) {
+                view->scrollRowToVisible(at);
+                view->scrollColumnToVisible(viewColumn);
+            }
+        }
+    }
 }

@@ -58,11 +58,94 @@ TLFieldEditor::TLFieldEditor(TLOutlineView* view, QWidget* parent)
         });
 }
 
+TLFieldEditor::~TLFieldEditor() {
+    // The storage's delegate must not hear of the text going with the editor.
+    if (m_storage)
+        m_storage->setDelegate(nullptr);
+}
+
 const QStringList& TLFieldEditor::dateInsertionCommands() {
     static const QStringList commands{QStringLiteral("insertShortDate:"), QStringLiteral("insertLongDate:"),
                                       QStringLiteral("insertTime:"), QStringLiteral("insertShortDateAndTime:"),
                                       QStringLiteral("insertLongDateAndTime:")};
     return commands;
+}
+
+TLFieldEditor::TextStorage::TextStorage(TLFieldEditor* editor, std::shared_ptr<VSStyle> baseStyle)
+    : VSStyledTextStorage(std::move(baseStyle))
+    , m_editor(editor) {}
+
+void TLFieldEditor::TextStorage::takeEditorText(int mask, kit::TextRange range, int changeInLength) {
+    VSTextStorageDelegate* told = delegate();
+    setDelegate(nullptr);
+    VSStyledTextStorage::setAttributedString(kit::AttributedString::fromTextDocument(*m_editor->document()));
+    setDelegate(told);
+    if (!told || mask == 0)
+        return;
+    told->textStorageWillProcessEditing(this);
+    told->textStorageDidProcessEditing(this, mask, range.intersected(kit::TextRange(0, length())), changeInLength);
+}
+
+void TLFieldEditor::TextStorage::setAttributedString(const kit::AttributedString& text) {
+    VSTextStorageDelegate* told = delegate();
+    setDelegate(nullptr);
+    VSStyledTextStorage::setAttributedString(text);
+    setDelegate(told);
+    QTextDocument* document = m_editor->document();
+    const QFont font = document->defaultFont();
+    m_editor->m_replacingText = true;
+    // Another's change is not the local user's typing: the editor's typing undo (by position) cannot survive it.
+    document->setUndoRedoEnabled(false);
+    attributedString().writeToTextDocument(document);
+    document->setDefaultFont(font);
+    document->setDocumentMargin(0);
+    document->setUndoRedoEnabled(true);
+    m_editor->m_replacingText = false;
+}
+
+void TLFieldEditor::beginTrackingText(std::shared_ptr<VSStyle> baseStyle) {
+    m_storage = std::make_unique<TextStorage>(this, std::move(baseStyle));
+    m_storage->takeEditorText(0, {}, 0);
+    connect(document(), &QTextDocument::contentsChange, this, &TLFieldEditor::documentContentsChanged);
+}
+
+VSStyledTextStorage* TLFieldEditor::textStorage() const {
+    if (m_storage && m_storageStale) {
+        m_storageStale = false;
+        m_storage->takeEditorText(0, {}, 0);
+    }
+    return m_storage.get();
+}
+
+void TLFieldEditor::documentContentsChanged(int position, int charsRemoved, int charsAdded) {
+    if (!m_storage || m_replacingText)
+        return;
+    if (!m_view->collaborationEditingContext()) {
+        m_storageStale = true;
+        return;
+    }
+    const kit::TextRange range(position, charsAdded);
+    m_view->collaborationTextViewShouldChangeTextInRange(this, range, QString());
+    if (m_storageStale) {
+        // Out of step since the cell became shared: the whole text is news.
+        m_storageStale = false;
+        const int length = document()->characterCount() - 1;
+        m_storage->takeEditorText(VSTextStorageDelegate::EditedCharacters | VSTextStorageDelegate::EditedAttributes,
+                                  kit::TextRange(0, length), length - m_storage->length());
+        return;
+    }
+    const QString before = m_storage->string();
+    const QString after = document()->toRawText().chopped(1);
+    if (after.size() == before.size() && charsAdded == charsRemoved &&
+        kit::AttributedString::fromTextDocument(*document()).string() == before) {
+        // The formatting alone changed.
+        m_storage->takeEditorText(0, {}, 0);
+        m_view->collaborationTextViewDidChangeStyleInRange(this, range);
+        return;
+    }
+    const int mask =
+        VSTextStorageDelegate::EditedCharacters | (charsAdded > 0 ? VSTextStorageDelegate::EditedAttributes : 0);
+    m_storage->takeEditorText(mask, range, charsAdded - charsRemoved);
 }
 
 QString TLFieldEditor::textForDateCommand(const QString& command, const QDateTime& when, const QLocale& locale) {

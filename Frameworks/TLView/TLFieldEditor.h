@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Frameworks/VeskStyle/VSStyledTextStorage.h"
 #include "Platform/Kit/Responder.h"
 
 #include <QTextEdit>
@@ -23,7 +24,27 @@ using VSStyleList = QList<std::shared_ptr<VSStyle>>;
 class TLFieldEditor : public QTextEdit, public kit::Responder {
     Q_OBJECT
 public:
+    // The editor's text as styled text, kept in step with what is typed: each change of the characters reaches
+    // the storage's delegate as an edit (range after it, change in length), a change of formatting alone goes to
+    // the view. Replacing its text (setAttributedString) replaces the editor's, outside the editor's typing undo.
+    class TextStorage : public VSStyledTextStorage {
+    public:
+        explicit TextStorage(TLFieldEditor* editor, std::shared_ptr<VSStyle> baseStyle);
+        void setAttributedString(const kit::AttributedString& text) override;
+        // Takes the editor's text without telling anyone; then tells the delegate of this edit.
+        void takeEditorText(int mask, kit::TextRange range, int changeInLength);
+
+    private:
+        TLFieldEditor* m_editor;
+    };
+
     explicit TLFieldEditor(TLOutlineView* view, QWidget* parent);
+    ~TLFieldEditor() override;
+    // Starts keeping the styled text storage in step, from the text the editor holds now.
+    void beginTrackingText(std::shared_ptr<VSStyle> baseStyle);
+    // None until tracking began. Kept in step only while the edited cell is shared (typing elsewhere pays nothing);
+    // brought up to date when asked.
+    VSStyledTextStorage* textStorage() const;
     // The height the text needs at the editor's width.
     double documentHeight() const;
     // Shows the text at the view's zoom (the document keeps its own sizes).
@@ -54,6 +75,11 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
+    void documentContentsChanged(int position, int charsRemoved, int charsAdded);
+
     TLOutlineView* m_view;
     int m_zoomSteps = 0;
+    std::unique_ptr<TextStorage> m_storage;
+    mutable bool m_storageStale = false;
+    bool m_replacingText = false;
 };

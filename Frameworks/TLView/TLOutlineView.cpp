@@ -380,6 +380,9 @@ void TLOutlineView::forgetItemSubtree(const TLItem* item) {
         return true;
     });
     m_highlights.removeIf([](const TLOutlineViewHighlight& h) { return !h.node || !h.node->inTree(); });
+    for (const auto& bar : m_barHighlights)
+        if (bar->node && !bar->node->inTree())
+            bar->node = nullptr;
     if (m_selectedStylesHighlightRoot &&
         (m_selectedStylesHighlightRoot == item || m_selectedStylesHighlightRoot->isDescendantOfItem(item))) {
         m_selectedStylesHighlightRoot = nullptr;
@@ -1665,10 +1668,13 @@ void TLOutlineView::beginEditingCell(int row, TLTableColumn* column, bool note, 
         QTextDocument* document = m_fieldEditor->document();
         document->setDefaultFont(context.font);
         const QVariant value = note ? m_editingItem->valueForNoteColumn() : objectValue(node, column);
-        if (auto storage = value.value<TLTextStoragePtr>())
+        std::shared_ptr<VSStyle> baseStyle;
+        if (auto storage = value.value<TLTextStoragePtr>()) {
             storage->attributedString().writeToTextDocument(document);
-        else
+            baseStyle = storage->baseStyle();
+        } else {
             document->setPlainText(TLColumnType::plainString(value));
+        }
         document->setDocumentMargin(0);
         QTextCursor cursor(document);
         const int length = document->characterCount() - 1;
@@ -1681,6 +1687,7 @@ void TLOutlineView::beginEditingCell(int row, TLTableColumn* column, bool note, 
         m_fieldEditor->setTextCursor(cursor);
         // Undo in the editor takes back typing only, never the text the row had.
         document->clearUndoRedoStacks();
+        m_fieldEditor->beginTrackingText(baseStyle);
         connect(m_fieldEditor, &TLFieldEditor::commitRequested, this, [this] { returnInFieldEditor(); });
         connect(m_fieldEditor, &TLFieldEditor::escapeRequested, this, [this] {
             if (commitEditing())
@@ -2112,6 +2119,39 @@ QColor TLOutlineView::newHighlightColorForSelectedStyles() const {
 
 void TLOutlineView::movedHighlight(const TLOutlineViewHighlight&) {
     viewport()->update();
+}
+
+void TLOutlineView::addHighlight(const std::shared_ptr<TLOutlineViewAdditionalBarHighlight>& highlight) {
+    if (highlight && !m_barHighlights.contains(highlight))
+        m_barHighlights << highlight;
+    viewport()->update();
+}
+
+void TLOutlineView::movedHighlight(const std::shared_ptr<TLOutlineViewAdditionalBarHighlight>&) {
+    viewport()->update();
+}
+
+void TLOutlineView::removeHighlight(const std::shared_ptr<TLOutlineViewAdditionalBarHighlight>& highlight) {
+    m_barHighlights.removeAll(highlight);
+    viewport()->update();
+}
+
+void TLOutlineView::drawBarHighlights(QPainter& painter, const TLItemTreeNode* node, const QRectF& rowRect) {
+    const QList<TLTableColumn*> columns = displayColumns();
+    int onRow = 0;
+    for (const auto& bar : m_barHighlights) {
+        if (bar->node != node || !bar->layer)
+            continue;
+        // A column the view no longer shows: the bar goes to the row's first cell.
+        TLTableColumn* column = columns.contains(bar->column) ? bar->column : m_layout->outlineColumn();
+        const auto [left, right] = column ? columnSpan(column) : std::pair<double, double>(leftMarginWidth(), leftMarginWidth());
+        QColor tint = bar->layer->barColor();
+        tint.setAlpha(40);
+        painter.fillRect(QRectF(left, rowRect.top(), right - left, rowRect.height()), tint);
+        // Side by side when several share a row.
+        painter.fillRect(QRectF(left + 3.0 * onRow, rowRect.top(), 3.0, rowRect.height()), bar->layer->barColor());
+        ++onRow;
+    }
 }
 
 void TLOutlineView::removeHighlight(const TLOutlineViewHighlight& highlight) {
@@ -2674,6 +2714,8 @@ void TLOutlineView::drawRow(QPainter& painter, int row, bool toScreen) {
     for (const TLOutlineViewHighlight& highlight : m_highlights)
         if (highlight.node == node && !m_drawingPicture)
             painter.fillRect(inner, highlight.color);
+    if (!m_barHighlights.isEmpty() && !m_drawingPicture)
+        drawBarHighlights(painter, node, rowRect);
     if (!m_drawingPicture && toScreen && isNodeHighlightedForSelectedStyles(node))
         painter.fillRect(inner, m_selectedStylesHighlightColor);
     if (m_horizontalGridColor.isValid()) {

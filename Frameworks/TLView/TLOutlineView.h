@@ -6,7 +6,9 @@
 #include "Frameworks/TLView/TLRowGeometry.h"
 #include "Frameworks/TLView/TLRowLayout.h"
 #include "Frameworks/TLView/TLViewConstants.h"
+#include "Frameworks/VeskCollaboration/EditPath.h"
 #include "Frameworks/VeskStyle/VSHover.h"
+#include "Frameworks/VeskStyle/VSStyledTextStorage.h"
 #include "Platform/Foundation/ObserverToken.h"
 #include "Platform/Kit/Appearance.h"
 #include "Platform/Kit/Responder.h"
@@ -21,9 +23,13 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 
+class CRDTRegistry;
 class QMimeData;
+class QPainter;
+class TLCollaborationItemMap;
 class QPagedPaintDevice;
 class QTextEdit;
 class TLFieldEditor;
@@ -75,7 +81,8 @@ enum class TLOutlineViewHeaderDisplayMode { Visible = 0, Hidden = 1, Automatic =
 class TLOutlineView : public QAbstractScrollArea,
                       public kit::Responder,
                       public TLOutlineObserver,
-                      public VSHoverTarget {
+                      public VSHoverTarget,
+                      public VSTextStorageDelegate {
     Q_OBJECT
 public:
     explicit TLOutlineView(QWidget* parent = nullptr); // initWithFrame:
@@ -390,6 +397,38 @@ public:
     void movedHighlight(const TLOutlineViewHighlight& highlight);
     void removeHighlight(const TLOutlineViewHighlight& highlight);
     const QList<TLOutlineViewHighlight>& highlights() const { return m_highlights; }
+    void addHighlight(const std::shared_ptr<TLOutlineViewAdditionalBarHighlight>& highlight);
+    void movedHighlight(const std::shared_ptr<TLOutlineViewAdditionalBarHighlight>& highlight);
+    void removeHighlight(const std::shared_ptr<TLOutlineViewAdditionalBarHighlight>& highlight);
+    const QList<std::shared_ptr<TLOutlineViewAdditionalBarHighlight>>& barHighlights() const {
+        return m_barHighlights;
+    }
+
+    // --- Live collaboration (TLOutlineViewCollaboration.cpp): the typing and formatting of a text cell go to the
+    // shared state of the window's document as they happen.
+    struct CollaborationEditingContext {
+        EditPath path;
+        CRDTRegistry* registry = nullptr;
+        bool plain = true; // the column has no formatter
+    };
+    // Answers the item map of the view's document (none while not collaborating).
+    using CollaborationItemMapProvider = std::function<TLCollaborationItemMap*()>;
+    void setCollaborationItemMapProvider(CollaborationItemMapProvider provider) {
+        m_collaborationItemMapProvider = std::move(provider);
+    }
+    // The field editor is about to change: the view hears of its storage's edits. Answers true.
+    bool collaborationTextViewShouldChangeTextInRange(QTextEdit* textView, kit::TextRange range,
+                                                      const QString& replacement);
+    using VSTextStorageDelegate::textStorageWillProcessEditing;
+    void textStorageWillProcessEditing(VSStyledTextStorage* storage, int editedMask, kit::TextRange range,
+                                       int changeInLength);
+    void collaborationTextViewDidChangeStyleInRange(QTextEdit* textView, kit::TextRange range);
+    // The edited cell's path, the registry and whether its typing is plain; none unless edits are tracked and a
+    // row's cell of a model column is being edited.
+    std::optional<CollaborationEditingContext> collaborationEditingContext() const;
+    // VSTextStorageDelegate
+    void textStorageDidProcessEditing(VSStyledTextStorage* storage, int editedMask, kit::TextRange range,
+                                      int changeInLength) override;
     // Rows using chosen styles (TLOutlineRow::recursivelyUpdateHighlightForSelectedStyles): whether a node's row is
     // one of them, and the colour they are drawn in.
     bool isNodeHighlightedForSelectedStyles(const TLItemTreeNode* node) const;
@@ -592,6 +631,7 @@ private:
     QPoint viewportPoint(const QPointF& layoutPoint) const;
     TLTableColumn* columnAtX(double x, int row) const;
     QList<TLTableColumn*> displayColumns() const; // status column first, then the table columns
+    void drawBarHighlights(QPainter& painter, const TLItemTreeNode* node, const QRectF& rowRect);
     TLOutline* outline() const;
     TLColumn* modelColumnFor(const TLTableColumn* column) const;
     void forgetItemSubtree(const TLItem* item);
@@ -642,6 +682,8 @@ private:
     const TLItem* m_autoExpandedNoteItem = nullptr; // its row, looked up while the row lives
     QList<TLTableColumn*> m_selectedColumns;
     QList<TLOutlineViewHighlight> m_highlights;
+    QList<std::shared_ptr<TLOutlineViewAdditionalBarHighlight>> m_barHighlights;
+    CollaborationItemMapProvider m_collaborationItemMapProvider;
     QList<std::shared_ptr<VSStyle>> m_highlightedStyles;
     QColor m_selectedStylesHighlightColor;
     const TLItem* m_selectedStylesHighlightRoot = nullptr;

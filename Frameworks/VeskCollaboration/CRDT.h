@@ -101,14 +101,15 @@ public:
 
     // Makes the list hold `values`: the elements before the first difference and after the last stay, those between
     // go and the new ones come in, attributed to `location` (their offsets count from 0). Answers the operations.
-    std::vector<Operation> change(const QList<T>& values, const CRDTLocation& location) {
+    // With `whole`, every element goes and the new ones come in at the start (a value replaced, not edited).
+    std::vector<Operation> change(const QList<T>& values, const CRDTLocation& location, bool whole = false) {
         const QList<CRDTElementID> liveIDs = ids();
         const QList<T> old = this->values();
         qsizetype prefix = 0;
-        while (prefix < old.size() && prefix < values.size() && old[prefix] == values[prefix])
+        while (!whole && prefix < old.size() && prefix < values.size() && old[prefix] == values[prefix])
             ++prefix;
         qsizetype suffix = 0;
-        while (suffix < old.size() - prefix && suffix < values.size() - prefix &&
+        while (!whole && suffix < old.size() - prefix && suffix < values.size() - prefix &&
                old[old.size() - 1 - suffix] == values[values.size() - 1 - suffix])
             ++suffix;
         std::vector<Operation> operations;

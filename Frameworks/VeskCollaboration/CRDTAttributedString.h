@@ -1,6 +1,10 @@
 #pragma once
 
 #include "Frameworks/VeskCollaboration/CRDT.h"
+#include "Frameworks/VeskCollaboration/CRDTStyles.h"
+
+#include <QByteArray>
+#include <QHash>
 
 #include <QString>
 
@@ -23,11 +27,32 @@ public:
         }
     };
 
+    // One character's formatting (CRDTStyles' form) and the change that gave it.
+    struct Style {
+        QByteArray attributes;
+        CRDTLocation stamp;
+        bool operator==(const Style& other) const { return attributes == other.attributes && stamp == other.stamp; }
+    };
+    using Styles = QHash<CRDTElementID, Style>;
+
     CRDTAttributedString() = default;
 
     const Characters& characters() const { return m_characters; }
     Characters& characters() { return m_characters; }
     void setCharacters(Characters characters) { m_characters = std::move(characters); }
+
+    // By character; a character without one shows the cell's own style.
+    const Styles& styles() const { return m_styles; }
+    void setStyles(Styles styles) { m_styles = std::move(styles); }
+    // Takes a character's formatting unless it holds a later one; false for a character this text never held.
+    bool applyStyle(const CRDTElementID& id, const Style& style) {
+        if (!m_characters.position(id))
+            return false;
+        const auto found = m_styles.constFind(id);
+        if (found == m_styles.constEnd() || CRDTStyles::isLater(style.stamp, found->stamp))
+            m_styles.insert(id, style);
+        return true;
+    }
 
     QString string() const {
         QString result;
@@ -75,4 +100,5 @@ public:
 
 private:
     Characters m_characters;
+    Styles m_styles;
 };

@@ -6,10 +6,12 @@
 
 namespace {
 
-enum class PayloadKind : quint8 { Text = 1, Move = 2 };
+enum class PayloadKind : quint8 { Text = 1, Move = 2, Styles = 3 };
 enum class TextOperationKind : quint8 { Insert = 1, Delete = 2 };
 // The smallest text operation on the wire: a removal, its kind and identity (8 + 8 + 4).
 constexpr qsizetype smallestTextOperation = 1 + 20;
+// The smallest formatting on the wire: identity (20), stamp (16), an empty form's length (2).
+constexpr qsizetype smallestStyle = 38;
 // The number of every cell's text as the session began: the same on every peer.
 const CRDTLocation initialTextLocation(0, 0);
 
@@ -38,6 +40,7 @@ public:
         location(id.location);
         u32(id.offset);
     }
+    void bytes(const QByteArray& bytes) { m_bytes.append(bytes); }
     QByteArray take() { return std::move(m_bytes); }
 
 private:
@@ -80,6 +83,15 @@ public:
         CRDTElementID result;
         result.location = location();
         result.offset = u32();
+        return result;
+    }
+    QByteArray bytes(qsizetype length) {
+        if (!m_ok || length > remaining()) {
+            m_ok = false;
+            return QByteArray();
+        }
+        const QByteArray result = m_bytes.mid(m_offset, length);
+        m_offset += length;
         return result;
     }
 
@@ -146,27 +158,122 @@ void CRDTRegistry::setInitialText(const EditPath& path, const QString& text) {
     m_texts.insert(path, std::move(shared));
 }
 
+void CRDTRegistry::setInitialText(const EditPath& path, const kit::AttributedString& text) {
+    CRDTAttributedString shared;
+    shared.characters().change(charactersOf(text.string()), initialTextLocation);
+    const QList<CRDTElementID> ids = shared.characters().ids();
+    CRDTAttributedString::Styles styles;
+    for (const kit::AttributeRun& run : text.runs()) {
+        const kit::TextAttributes attributes = CRDTStyles::sharedAttributes(run.attributes);
+        if (attributes.isEmpty())
+            continue;
+        const QByteArray encoded = CRDTStyles::encode(attributes);
+        for (int i = run.range.location; i < run.range.end() && i < ids.size(); ++i)
+            styles.insert(ids[i], {encoded, initialTextLocation});
+    }
+    shared.setStyles(std::move(styles));
+    m_texts.insert(path, std::move(shared));
+}
+
+CRDTAttributedString& CRDTRegistry::sharedText(const EditPath& path) {
+    auto found = m_texts.find(path);
+    if (found != m_texts.end())
+        return *found;
+    std::optional<kit::AttributedString> initial;
+    if (m_initialTextProvider)
+        initial = m_initialTextProvider(path);
+    if (initial)
+        setInitialText(path, *initial);
+    else
+        m_texts.insert(path, CRDTAttributedString());
+    return *m_texts.find(path);
+}
+
 const CRDTRegistry::Text* CRDTRegistry::text(const EditPath& path) const {
     const auto found = m_texts.constFind(path);
     return found == m_texts.constEnd() ? nullptr : &found->characters();
 }
 
 CRDTAttributedString* CRDTRegistry::attributedString(const EditPath& path) {
-    const auto found = m_texts.find(path);
-    return found == m_texts.end() ? nullptr : &*found;
+    if (m_trees.contains(path))
+        return nullptr;
+    return &sharedText(path);
 }
 
 QString CRDTRegistry::string(const EditPath& path) const {
     const auto found = m_texts.constFind(path);
-    return found == m_texts.constEnd() ? QString() : found->string();
+    if (found != m_texts.constEnd())
+        return found->string();
+    if (m_initialTextProvider && !m_trees.contains(path)) {
+        if (const std::optional<kit::AttributedString> initial = m_initialTextProvider(path))
+            return initial->string();
+    }
+    return QString();
 }
 
 void CRDTRegistry::processCharacters(const QString& string, qsizetype, qsizetype, qsizetype, const EditPath& path) {
     // The change is found again from the texts before and after, which also holds when the edit came in pieces.
-    Text& shared = m_texts[path].characters();
+    if (m_trees.contains(path))
+        return;
+    Text& shared = sharedText(path).characters();
+    if (shared.size() == string.size() && sharedText(path).string() == string)
+        return;
     const std::vector<Text::Operation> operations = shared.change(charactersOf(string), newLocation());
     if (!operations.empty())
         send(path, encodeTextOperations(operations));
+}
+
+void CRDTRegistry::processValue(const QString& string, const EditPath& path) {
+    if (m_trees.contains(path))
+        return;
+    CRDTAttributedString& shared = sharedText(path);
+    if (shared.string() == string)
+        return;
+    const std::vector<Text::Operation> operations =
+        shared.characters().change(charactersOf(string), newLocation(), true);
+    if (!operations.empty())
+        send(path, encodeTextOperations(operations));
+}
+
+QString CRDTRegistry::valueString(const EditPath& path) {
+    const CRDTAttributedString* shared = attributedString(path);
+    if (!shared)
+        return QString();
+    const QList<CRDTElementID> ids = shared->characters().ids();
+    const QList<QChar> characters = shared->characters().values();
+    QString value;
+    for (qsizetype i = 0; i < ids.size() && ids[i].location == ids[0].location; ++i)
+        value.append(characters[i]);
+    return value;
+}
+
+void CRDTRegistry::processStyles(const kit::AttributedString& text, qsizetype rangeStart, qsizetype rangeLength,
+                                 const EditPath& path) {
+    if (m_trees.contains(path))
+        return;
+    CRDTAttributedString& shared = sharedText(path);
+    // Only a text in step with the shared one can say which character is which.
+    if (shared.string() != text.string())
+        return;
+    const QList<CRDTElementID> ids = shared.characters().ids();
+    const qsizetype start = std::clamp<qsizetype>(rangeStart, 0, ids.size());
+    const qsizetype end = std::clamp<qsizetype>(rangeStart + std::max<qsizetype>(rangeLength, 0), start, ids.size());
+    QList<std::pair<CRDTElementID, CRDTAttributedString::Style>> changed;
+    std::optional<CRDTLocation> stamp;
+    for (qsizetype i = start; i < end; ++i) {
+        const QByteArray encoded = CRDTStyles::encode(CRDTStyles::sharedAttributes(text.attributes(int(i))));
+        const auto found = shared.styles().constFind(ids[i]);
+        const QByteArray current = found == shared.styles().constEnd() ? QByteArray() : found->attributes;
+        if (encoded == current)
+            continue;
+        if (!stamp)
+            stamp = newLocation();
+        const CRDTAttributedString::Style style{encoded, *stamp};
+        shared.applyStyle(ids[i], style);
+        changed.append({ids[i], style});
+    }
+    if (!changed.isEmpty())
+        send(path, encodeStyles(changed));
 }
 
 void CRDTRegistry::send(const EditPath& path, const QByteArray& payload) {
@@ -188,6 +295,20 @@ QByteArray CRDTRegistry::encodeTextOperations(const std::vector<Text::Operation>
                 writer.id(*operation.after);
             writer.u16(operation.value.unicode());
         }
+    }
+    return writer.take();
+}
+
+QByteArray CRDTRegistry::encodeStyles(
+    const QList<std::pair<CRDTElementID, CRDTAttributedString::Style>>& styles) {
+    PayloadWriter writer;
+    writer.u8(quint8(PayloadKind::Styles));
+    writer.u32(quint32(styles.size()));
+    for (const auto& [id, style] : styles) {
+        writer.id(id);
+        writer.location(style.stamp);
+        writer.u16(quint16(style.attributes.size()));
+        writer.bytes(style.attributes);
     }
     return writer.take();
 }
@@ -224,8 +345,46 @@ bool CRDTRegistry::applyRemoteEdit(const EditPath& path, const QByteArray& paylo
             moves->push_back(move);
         return true;
     }
-    if (kind != quint8(PayloadKind::Text) || m_trees.contains(path))
+    if ((kind != quint8(PayloadKind::Text) && kind != quint8(PayloadKind::Styles)) || m_trees.contains(path))
         return refuse(error, QStringLiteral("an edit of an unknown kind"));
+    if (kind == quint8(PayloadKind::Styles)) {
+        const quint32 count = reader.u32();
+        if (!reader.ok() || qsizetype(count) > reader.remaining() / smallestStyle)
+            return refuse(error, QStringLiteral("a formatting edit is malformed"));
+        QList<std::pair<CRDTElementID, CRDTAttributedString::Style>> styles;
+        for (quint32 i = 0; i < count && reader.ok(); ++i) {
+            const CRDTElementID id = reader.id();
+            const CRDTLocation stamp = reader.location();
+            const quint16 length = reader.u16();
+            const QByteArray attributes = reader.bytes(length);
+            kit::TextAttributes decoded;
+            if (!reader.ok() || !CRDTStyles::decode(attributes, &decoded))
+                return refuse(error, QStringLiteral("a formatting edit is malformed"));
+            if (stamp.sequence == CRDTSequenceCounter::temporarySequence)
+                return refuse(error, QStringLiteral("an edit uses a reserved number"));
+            styles.append({id, {attributes, stamp}});
+        }
+        if (!reader.ok() || !reader.atEnd())
+            return refuse(error, QStringLiteral("a formatting edit is malformed"));
+        // All or nothing, as for characters.
+        CRDTAttributedString changed = sharedText(path);
+        std::optional<CRDTAttributedString> temporary;
+        if (m_temporaryString)
+            temporary = *m_temporaryString;
+        for (const auto& [id, style] : styles) {
+            if (!changed.applyStyle(id, style))
+                return refuse(error, QStringLiteral("an edit formats a character that does not exist"));
+            // The stand-in holds every shared character, so it takes the same.
+            if (temporary)
+                temporary->applyStyle(id, style);
+        }
+        m_texts[path] = std::move(changed);
+        if (temporary)
+            *m_temporaryString = std::move(*temporary);
+        for (const auto& entry : styles)
+            m_counter.see(entry.second.stamp.sequence);
+        return true;
+    }
     const quint32 count = reader.u32();
     if (!reader.ok() || qsizetype(count) > reader.remaining() / smallestTextOperation)
         return refuse(error, QStringLiteral("a text edit is malformed"));
@@ -254,8 +413,15 @@ bool CRDTRegistry::applyRemoteEdit(const EditPath& path, const QByteArray& paylo
     }
     if (!reader.ok() || !reader.atEnd())
         return refuse(error, QStringLiteral("a text edit is malformed"));
+    // One operation either applies or changes nothing: no copy needed (typing comes one character at a time).
+    if (operations.size() == 1 && !m_temporaryString) {
+        if (!sharedText(path).characters().apply(operations.front(), error))
+            return false;
+        m_counter.see(operations.front().id.location.sequence);
+        return true;
+    }
     // All or nothing: the edit is tried on copies first.
-    Text changed = m_texts.value(path).characters();
+    Text changed = sharedText(path).characters();
     std::optional<Text> temporary;
     if (m_temporaryString)
         temporary = m_temporaryString->characters();

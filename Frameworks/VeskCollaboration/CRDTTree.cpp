@@ -29,8 +29,10 @@ bool CRDTTree::apply(const Move& move, kit::Error* error) {
     for (size_t i = m_log.size(); i > index; --i)
         undo(m_log[i - 1]);
     m_log.insert(position, LogEntry{move, std::nullopt});
-    for (size_t i = index; i < m_log.size(); ++i)
+    for (size_t i = index; i < m_log.size(); ++i) {
         perform(m_log[i]);
+        m_affected.append(m_log[i].move.location);
+    }
     return true;
 }
 

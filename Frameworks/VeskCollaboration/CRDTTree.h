@@ -7,6 +7,7 @@
 #include <QSet>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 // Where an element of the shared state was made: by which editor (one number per participant of a session) and
@@ -57,6 +58,9 @@ public:
     bool contains(const CRDTLocation& node) const;
     // The nodes under parent, in order.
     QList<CRDTLocation> children(const CRDTLocation& parent) const;
+    // The nodes whose place the moves taken since the last call may have changed (a late move re-applies the
+    // later ones), for whoever keeps a copy of the tree in step.
+    QList<CRDTLocation> takeAffectedNodes() { return std::exchange(m_affected, {}); }
     // Every node ever made (for checks of incoming edits).
     bool isKnown(const CRDTLocation& node) const { return node == root() || m_known.contains(node); }
 
@@ -82,4 +86,5 @@ private:
     QHash<CRDTLocation, State> m_nodes;
     QSet<CRDTLocation> m_known;
     QSet<CRDTLocation> m_timestamps;
+    QList<CRDTLocation> m_affected;
 };

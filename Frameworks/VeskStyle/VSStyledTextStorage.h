@@ -76,7 +76,8 @@ public:
 
     // --- Text with resolved attributes (for the view, exporters and the text system)
     kit::AttributedString attributedString() const;
-    void setAttributedString(const kit::AttributedString& text);
+    // Virtual: a storage that mirrors an editor replaces the editor's text too.
+    virtual void setAttributedString(const kit::AttributedString& text);
     std::unique_ptr<QTextDocument> toTextDocument() const;
     static VSStyledTextStorage fromTextDocument(const QTextDocument& document, std::shared_ptr<VSStyle> baseStyle);
 

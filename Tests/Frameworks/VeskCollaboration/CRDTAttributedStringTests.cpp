@@ -1,5 +1,9 @@
 #include "Frameworks/VeskCollaboration/CRDTAttributedString.h"
 #include "Frameworks/VeskCollaboration/CRDTRegistry.h"
+#include "Frameworks/VeskCollaboration/CRDTStyles.h"
+
+#include <QFont>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -100,4 +104,31 @@ TEST(CRDTAttributedString, TemporaryStringTakesRemoteEditsBesideUnsentTyping) {
     EXPECT_FALSE(error.isNull());
     EXPECT_EQ(temporary->string(), QStringLiteral("0125"));
     EXPECT_EQ(pair.local.string(cell), QStringLiteral("012"));
+}
+
+TEST(CRDTStyles, ASharedTextKeepsWhatOnlyThisPeerKnowsOfTheCharactersItKeeps) {
+    namespace T = kit::TextAttribute;
+    kit::AttributedString current(QStringLiteral("Go home"));
+    current.addAttribute(T::Link, QUrl(QStringLiteral("https://example.org")), kit::TextRange(3, 4));
+    kit::AttributedString shared(QStringLiteral("Go to home"));
+    shared.addAttribute(T::FontWeight, int(QFont::Bold), kit::TextRange(0, 2));
+    const kit::AttributedString merged = CRDTStyles::mergedText(current, shared);
+    EXPECT_EQ(merged.string(), QStringLiteral("Go to home"));
+    EXPECT_EQ(merged.attribute(T::Link, 6).toUrl(), QUrl(QStringLiteral("https://example.org"))) << "the link stays";
+    EXPECT_FALSE(merged.attribute(T::Link, 3).isValid()) << "typed text takes no link";
+    EXPECT_EQ(merged.attribute(T::FontWeight, 0).toInt(), int(QFont::Bold)) << "shared formatting comes in";
+
+    // Forms round trip; a form with an unknown key, a repeated key, an oversized name or a bad value is no form.
+    const kit::TextAttributes attributes{{T::FontFamily, QStringLiteral("Serif")}, {T::FontSize, 14.0},
+                                         {T::Italic, true}, {T::ForegroundColor, QColor(10, 20, 30)}};
+    kit::TextAttributes decoded;
+    ASSERT_TRUE(CRDTStyles::decode(CRDTStyles::encode(attributes), &decoded));
+    EXPECT_EQ(decoded, attributes);
+    const QByteArray good = CRDTStyles::encode({{T::Italic, true}});
+    for (const QByteArray& bad : {QByteArray("\x63\x01", 2), good + good, QByteArray("\x04\x02", 2),
+                                  good.left(1), QByteArray(2000, '\x01')}) {
+        kit::TextAttributes untouched{{T::Italic, false}};
+        EXPECT_FALSE(CRDTStyles::decode(bad, &untouched)) << bad.toHex().left(20).toStdString();
+        EXPECT_EQ(untouched.value(T::Italic), QVariant(false));
+    }
 }

@@ -26,7 +26,7 @@ qsizetype contentsEnd(const QString& text, qsizetype index) {
 } // namespace
 
 BatchFindResultCellView::BatchFindResultCellView(QWidget* parent)
-    : QWidget(parent) {
+    : VUITableCellView(parent) {
     setObjectName(QStringLiteral("BatchFindResultCellView"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* layout = new QVBoxLayout(this);
@@ -88,6 +88,11 @@ QString BatchFindResultCellView::sectionPath(const TLItem& item) {
             break;
     }
     return path;
+}
+
+void BatchFindResultCellView::setObjectValue(const std::any& value) {
+    const auto* match = std::any_cast<TLSelection>(&value);
+    setObjectValue(match ? std::optional<TLSelection>(*match) : std::nullopt);
 }
 
 void BatchFindResultCellView::setObjectValue(const std::optional<TLSelection>& match) {

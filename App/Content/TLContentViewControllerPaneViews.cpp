@@ -297,5 +297,7 @@ void TLContentNoteTextView::setUserScale(double scale) {
 
 void TLContentNoteTextView::focusOutEvent(QFocusEvent* event) {
     QTextEdit::focusOutEvent(event);
-    emit textDidEndEditing();
+    // Another window or a menu in front ends no edit: the selection stays for the spelling panel or the return.
+    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
+        emit textDidEndEditing();
 }

@@ -364,4 +364,29 @@ TEST_F(NoteCommandsTest, TheNoteTextViewAnswersThroughItsWindow) {
     EXPECT_FALSE(note->isOrContainsFirstResponder());
 }
 
+// Another window in front (the spelling panel) leaves the note's selection as it is; leaving the note for the
+// outline ends the edit and clears it.
+TEST_F(NoteCommandsTest, TheNoteKeepsItsSelectionWhileAnotherWindowIsInFront) {
+    setNote(0, QStringLiteral("Remeber milk"));
+    usePane();
+    select({0});
+    TLContentNoteTextView* note = pane->noteTextView();
+    window->window()->activateWindow();
+    QTest::mouseClick(note->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
+    settle();
+    ASSERT_TRUE(note->isOrContainsFirstResponder());
+    note->setSelectedRange(kit::TextRange(0, 7));
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    settle();
+    ASSERT_FALSE(window->window()->isActiveWindow());
+    EXPECT_EQ(note->selectedRange(), kit::TextRange(0, 7));
+    window->window()->activateWindow();
+    settle();
+    ASSERT_TRUE(window->window()->makeFirstResponder(view));
+    settle();
+    EXPECT_EQ(note->selectedRange(), kit::TextRange(0, 0));
+}
+
 } // namespace

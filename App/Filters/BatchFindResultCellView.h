@@ -28,6 +28,8 @@ public:
     void setObjectValue(const TLSelection& match) { setObjectValue(std::optional<TLSelection>(match)); }
     // From the results table: a TLSelection, or nothing.
     void setObjectValue(const std::any& value) override;
+    // On a selected row both texts take the selection's text colour.
+    void setBackgroundStyle(BackgroundStyle style) override;
 
     BatchFindResultTextFieldCell* textField() const;
     QLabel* sectionPathTextField() const;

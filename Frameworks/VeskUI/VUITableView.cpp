@@ -34,7 +34,10 @@ public:
         QStyleOptionViewItem background = option;
         background.text.clear();
         QStyledItemDelegate::paint(painter, background, index);
-        VUITableCellView* view = m_table->cellViewForRow(index.row());
+        const bool emphasized = (option.state & QStyle::State_Selected) && (option.state & QStyle::State_Active);
+        VUITableCellView* view = m_table->cellViewForRow(
+            index.row(), emphasized ? VUITableCellView::BackgroundStyle::Emphasized
+                                    : VUITableCellView::BackgroundStyle::Normal);
         if (!view)
             return;
         view->resize(option.rect.size());
@@ -123,13 +126,15 @@ VUITableCellView* VUITableView::makeViewWithIdentifier(const QString& identifier
     return view;
 }
 
-VUITableCellView* VUITableView::cellViewForRow(int row) {
+VUITableCellView* VUITableView::cellViewForRow(int row, VUITableCellView::BackgroundStyle style) {
     if (!m_delegate || m_columns.isEmpty() || row < 0 || row >= m_rowCount)
         return nullptr;
     const QString& column = m_columns.first();
     VUITableCellView* view = m_delegate->tableViewViewForTableColumn(this, column, row);
-    if (view)
+    if (view) {
         view->setObjectValue(m_dataSource ? m_dataSource->tableViewObjectValue(this, column, row) : std::any());
+        view->setBackgroundStyle(style);
+    }
     return view;
 }
 

@@ -17,8 +17,12 @@ class VUITableView;
 class VUITableCellView : public QWidget {
     Q_OBJECT
 public:
+    // Emphasized: drawn on a selected row of the active window, where texts take the selection's text colour.
+    enum class BackgroundStyle { Normal = 0, Emphasized = 1 };
     using QWidget::QWidget;
     virtual void setObjectValue(const std::any& value) = 0;
+    // Told after the row's value, before each drawing.
+    virtual void setBackgroundStyle(BackgroundStyle) {}
 };
 
 class VUITableViewDataSource {
@@ -90,8 +94,8 @@ private:
     friend class ItemDelegate;
 
     int rowHeight() const;
-    // The first column's view for the row, given the row's value.
-    VUITableCellView* cellViewForRow(int row);
+    // The first column's view for the row, given the row's value and background style.
+    VUITableCellView* cellViewForRow(int row, VUITableCellView::BackgroundStyle style);
     void userChangedSelection();
 
     std::unique_ptr<Model> m_model;

@@ -22,8 +22,13 @@ public:
         const auto* text = std::any_cast<QString>(&value);
         label->setText(text ? *text : QString());
     }
+    void setBackgroundStyle(BackgroundStyle style) override {
+        if (style == BackgroundStyle::Emphasized)
+            emphasized << label->text();
+    }
     QLabel* label;
     int valuesGiven = 0;
+    QStringList emphasized;
 };
 
 struct Rows : VUITableViewDataSource, VUITableViewDelegate {
@@ -73,6 +78,13 @@ TEST_F(VUITableViewTest, RowsComeFromTheDataSourceAndAreDrawnByOneCellView) {
     EXPECT_GE(table.sizeHint().height(), table.rectOfRow(2).bottom()) << "the table is as tall as its rows";
     table.grab();
     EXPECT_GE(cell->valuesGiven, 3) << "each drawn row gives the view its value";
+    EXPECT_TRUE(cell->emphasized.isEmpty());
+    table.activateWindow();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(table.isActiveWindow());
+    table.selectRow(1);
+    table.grab();
+    EXPECT_EQ(cell->emphasized, QStringList{QStringLiteral("two")}) << "the selected row is drawn emphasized";
 
     rows.texts = {QStringLiteral("only")};
     table.selectRow(0);

@@ -238,17 +238,24 @@ TEST_F(NoteCommandsTest, TheNoteIconColumnIsShownAndAnswersTheMouse) {
     EXPECT_TRUE(icons->isNoteIconColumn());
     EXPECT_EQ(layout->indexOfTableColumn(icons), layout->countOfTableColumns() - 1);
 
-    auto clickIcon = [&](int index) {
+    auto clickIcon = [&](int index, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         const QRectF frame = view->frameOfCellAtColumn(icons, view->rowForNode(node(index)));
         const QPoint point(int(frame.center().x() * view->userScale()) - view->horizontalScrollBar()->value(),
                            int((frame.top() + 4) * view->userScale()) - view->verticalScrollBar()->value());
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, point);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, modifiers, point);
         settle();
     };
     clickIcon(1);
     EXPECT_TRUE(view->isNodeNoteExpanded(node(1)));
     clickIcon(1);
     EXPECT_FALSE(view->isNodeNoteExpanded(node(1)));
+    // Alt is Option: a collapsed note's icon opens every note, an open one's closes them all.
+    setNote(2, QStringLiteral("third"));
+    settle();
+    clickIcon(1, Qt::AltModifier);
+    EXPECT_TRUE(view->isNodeNoteExpanded(node(1)) && view->isNodeNoteExpanded(node(2)));
+    clickIcon(2, Qt::AltModifier);
+    EXPECT_FALSE(view->isNodeNoteExpanded(node(1)) || view->isNodeNoteExpanded(node(2)));
 
     TLColumn* note = document->outline()->baseSchema()->noteColumn();
     kit::MenuItem* noteItem = nullptr;

@@ -304,6 +304,12 @@ TEST_F(NoteCommandsTest, ThePaneTellsTheRowItShowsInPairs) {
     select({0, 1});
     EXPECT_FALSE(pane->noteTextView()->isEditable());
     EXPECT_TRUE(pane->noteTextView()->toPlainText().isEmpty());
+
+    select({0});
+    ASSERT_EQ(a->nonInlineNoteDisplayCount(), 1);
+    document->close();
+    settle();
+    EXPECT_EQ(a->nonInlineNoteDisplayCount(), 0) << "closing the window stops the display";
 }
 
 // A note shown in the pane and changed elsewhere (an undo, a script) shows the new text; typing goes on from it

@@ -69,10 +69,13 @@ TLContentViewController::~TLContentViewController() {
         m_outlineScrollView->setScrollDelegate({});
     if (m_noteTextScrollView)
         m_noteTextScrollView->setScrollDelegate({});
-    if (m_noteTextView)
+    if (m_noteTextView) {
         m_noteTextView->disconnect(this);
+        m_noteTextView->setDelegate(nullptr);
+    }
     if (m_splitView)
         m_splitView->setDelegate(nullptr);
+    _stopDisplayingNoteItem();
     _releaseContentTreeController();
     _setEditorState(nullptr);
     // The split view is ours while it is out of the pane (notes inline).
@@ -290,6 +293,7 @@ void TLContentViewController::parentWindowDidLoad() {
         noteView->setEditable(true);
         // The window calls this again for each editor state it takes.
         noteView->disconnect(this);
+        noteView->setDelegate(this);
         connect(noteView, &TLContentNoteTextView::textDidChange, this, [this] { noteTextDidChange(); });
         connect(noteView, &TLContentNoteTextView::textDidEndEditing, this, [this] { noteTextDidEndEditing(); });
     }
@@ -428,6 +432,7 @@ void TLContentViewController::invalidate() {
     if (m_liveSearch)
         m_liveSearch->setFilterController(nullptr);
     m_filterController.reset();
+    _stopDisplayingNoteItem();
     _releaseContentTreeController();
     m_parentWindowController = nullptr;
 }

@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class ContentTreeController;
@@ -41,6 +42,7 @@ class TLTableColumn;
 class TLItem;
 class TLItemTreeNode;
 class TLOutline;
+struct TLOutlineChange;
 class TLOutlineView;
 class TLWindowController;
 class TLWindowFilterController;
@@ -311,6 +313,8 @@ public:
     static constexpr double MinimumNotePaneHeight = 60;
     TLItem* noteItem() const { return m_noteItem; }
     void _updateNoteView();
+    // The shown row hears that the pane stops showing its note; no row is shown afterwards.
+    void _stopDisplayingNoteItem();
     void _updateNoteViewScale();
     void _updateNoteViewBackgroundColor();
     TLTextStoragePtr _blankNoteTextStorage();
@@ -321,6 +325,12 @@ public:
     void notifyNoteAttachmentCellsOfRemoval();
     void _expandNotePane();
     void _collapseNotePane();
+    // The note text view's delegate: its commands (a tab typed, Check Spelling to the window), its spell-checking
+    // setting (the window's), and its layouts, after which the attachment cells learn where they are.
+    bool noteTextViewDoCommandBySelector(TLContentNoteTextView* textView, const QString& selector);
+    bool textViewContinuousSpellCheckingEnabled(const TLContentNoteTextView* textView) const;
+    void textViewSetContinuousSpellCheckingEnabled(TLContentNoteTextView* textView, bool enabled);
+    void noteTextLayoutDidComplete(TLContentNoteTextView* textView);
 
     QString responderName() const override { return QStringLiteral("TLContentViewController"); }
 
@@ -350,6 +360,8 @@ private:
     void restoreNotePaneDivider();
     void observeOutlineView();
     void noteTextDidChange();
+    void observeShownNote(TLOutline* outline);
+    void shownNoteMayHaveChanged(const QList<TLOutlineChange>& changes);
     void noteTextDidEndEditing();
     QWidget* windowFirstResponder() const;
     bool makeWindowFirstResponder(QWidget* widget);
@@ -394,6 +406,11 @@ private:
     QPointer<kit::TextField> m_rowCountTextField;
 
     TLItem* m_noteItem = nullptr;
+    // The row shown may be dropped from the outline while shown: its stop notice goes only to a live row.
+    std::weak_ptr<TLItem> m_noteItemLifetime;
+    // While a note is shown: the outline observed for changes of it made elsewhere, and the pane's last write.
+    std::optional<std::pair<TLOutline*, int>> m_shownNoteObservation;
+    TLTextStoragePtr m_lastWrittenNote;
     TLTextStoragePtr m_blankNoteTextStorage;
     std::unique_ptr<InlineNotesAttachmentCellHost> m_noteAttachmentCellHost;
     bool m_updatingNoteView = false;

@@ -16,6 +16,7 @@
 #include "Frameworks/TLModel/TLItemTreeNode.h"
 #include "Frameworks/TLModel/TLModelConstants.h"
 #include "Frameworks/TLModel/TLOutline.h"
+#include "Frameworks/TLModel/TLOutlineChange.h"
 #include "Frameworks/TLModel/TLOutlineSupportedFeatures.h"
 #include "Frameworks/TLModel/TLSchema.h"
 #include "Frameworks/TLModel/TLItemTreeColumn.h"
@@ -37,6 +38,7 @@
 #include <QScrollBar>
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
 
 // --- Editor state
@@ -82,8 +84,11 @@ void TLContentViewController::_editorStateDidChange(const kit::Notification& not
     const QString operation = notification.userInfo().value(TLEditorChangeOperationKey).toString();
     if (operation == TLEditorNotesDisplayedInline) {
         // The pane's attachment cells go before the pane does; they come back once the pane shows its note.
-        if (m_editorState->notesDisplayedInline())
+        // Inline, the pane shows no note any more: its row hears so now (the pane is not updated while away).
+        if (m_editorState->notesDisplayedInline()) {
             notifyNoteAttachmentCellsOfRemoval();
+            _stopDisplayingNoteItem();
+        }
         documentSettingsDidChange();
         if (!m_editorState->notesDisplayedInline()) {
             _updateNoteView();
@@ -204,13 +209,19 @@ void TLContentViewController::_updateNoteView() {
     _updateNoteViewBackgroundColor();
     TLOutline* outline = m_treeController ? m_treeController->outline() : nullptr;
     TLColumn* noteColumn = outline ? outline->baseSchema()->noteColumn() : nullptr;
+    _stopDisplayingNoteItem();
     TLItemTreeNode* node = m_outlineView ? m_outlineView->singleSelectedNode() : nullptr;
-    m_noteItem = node ? node->directlyRepresentedObject() : nullptr;
+    TLItem* item = node ? node->directlyRepresentedObject() : nullptr;
+    m_noteItem = item;
     noteView->setEditable(outline && outline->isEditable() && m_noteItem);
     m_updatingNoteView = true;
     if (noteColumn && m_noteItem) {
-        const TLTextStoragePtr note = m_noteItem->valueForColumn(noteColumn, true).value<TLTextStoragePtr>();
+        m_noteItem->realizeMutableValueForKey(noteColumn->valueKey());
+        const TLTextStoragePtr note = m_noteItem->valueForColumn(noteColumn).value<TLTextStoragePtr>();
         noteView->replaceTextStorage(note);
+        m_noteItem->willStartDisplayingNonInlineNoteWithNoteTextStorage(note);
+        m_noteItemLifetime = m_noteItem->weak_from_this();
+        observeShownNote(outline);
         noteView->setSelectedRange(kit::TextRange(note ? int(note->attributedString().string().size()) : 0, 0));
         notifyNoteAttachmentCellsOfLayout();
     } else {
@@ -220,6 +231,55 @@ void TLContentViewController::_updateNoteView() {
         noteView->setSelectedRange(kit::TextRange(0, 0));
     }
     m_updatingNoteView = false;
+}
+
+void TLContentViewController::_stopDisplayingNoteItem() {
+    TLItem* item = std::exchange(m_noteItem, nullptr);
+    const std::shared_ptr<TLItem> alive = std::exchange(m_noteItemLifetime, {}).lock();
+    TLOutline* outline = m_treeController ? m_treeController->outline() : nullptr;
+    if (m_shownNoteObservation && outline && outline == m_shownNoteObservation->first)
+        outline->removeBatchObserver(m_shownNoteObservation->second);
+    m_shownNoteObservation.reset();
+    m_lastWrittenNote.reset();
+    if (!item || alive.get() != item)
+        return;
+    TLColumn* noteColumn = outline ? outline->baseSchema()->noteColumn() : nullptr;
+    item->willStopDisplayingNonInlineNoteWithNoteTextStorage(
+        noteColumn ? item->valueForColumn(noteColumn).value<TLTextStoragePtr>() : nullptr);
+}
+
+void TLContentViewController::observeShownNote(TLOutline* outline) {
+    std::weak_ptr<int> alive = m_alive;
+    const int token = outline->addBatchObserver([this, alive](const QList<TLOutlineChange>& changes) {
+        if (!alive.expired())
+            shownNoteMayHaveChanged(changes);
+    });
+    m_shownNoteObservation = std::make_pair(outline, token);
+}
+
+void TLContentViewController::shownNoteMayHaveChanged(const QList<TLOutlineChange>& changes) {
+    TLContentNoteTextView* noteView = m_noteTextView.data();
+    TLOutline* outline = m_treeController ? m_treeController->outline() : nullptr;
+    TLColumn* noteColumn = outline ? outline->baseSchema()->noteColumn() : nullptr;
+    if (!noteView || !noteColumn || !m_noteItem || m_updatingNoteView || m_noteItemLifetime.expired())
+        return;
+    const bool changed = std::any_of(changes.begin(), changes.end(), [&](const TLOutlineChange& change) {
+        return change.kind == TLOutlineChange::Kind::ValueChanged && change.item == m_noteItem &&
+               change.column == noteColumn;
+    });
+    const TLTextStoragePtr note = m_noteItem->valueForColumn(noteColumn).value<TLTextStoragePtr>();
+    // The pane's own typing is shown already; an undo, a replace or a peer's edit is not, and typing on over a
+    // stale text would write it back.
+    if (!changed || !note || note == m_lastWrittenNote)
+        return;
+    const kit::TextRange selection = noteView->selectedRange();
+    m_updatingNoteView = true;
+    noteView->replaceTextStorage(note);
+    const int length = int(note->attributedString().string().size());
+    const int location = std::min(selection.location, length);
+    noteView->setSelectedRange(kit::TextRange(location, std::min(selection.length, length - location)));
+    m_updatingNoteView = false;
+    notifyNoteAttachmentCellsOfLayout();
 }
 
 void TLContentViewController::_expandNotePane() {
@@ -262,6 +322,40 @@ void TLContentViewController::notifyNoteAttachmentCellsOfRemoval() {
         VSTextAttachmentCell::notifyCellsOfRemoval(m_noteTextView->document());
 }
 
+bool TLContentViewController::noteTextViewDoCommandBySelector(TLContentNoteTextView* textView,
+                                                              const QString& selector) {
+    if (textView != m_noteTextView.data())
+        return false;
+    if (selector == QLatin1String("checkSpelling:")) {
+        if (m_parentWindowController)
+            m_parentWindowController->checkSpelling(nullptr);
+        return true;
+    }
+    if (selector == QLatin1String("insertTabIgnoringFieldEditor:")) {
+        textView->insertTab();
+        return true;
+    }
+    return false;
+}
+
+bool TLContentViewController::textViewContinuousSpellCheckingEnabled(const TLContentNoteTextView*) const {
+    return m_treeController && m_treeController->isContinuousSpellCheckingEnabled();
+}
+
+void TLContentViewController::textViewSetContinuousSpellCheckingEnabled(TLContentNoteTextView*, bool enabled) {
+    if (m_treeController)
+        m_treeController->setContinuousSpellCheckingEnabled(enabled);
+}
+
+void TLContentViewController::noteTextLayoutDidComplete(TLContentNoteTextView* textView) {
+    if (textView != m_noteTextView.data()) {
+        VBRecordBacktrace(VBNotReachedMessage);
+        return;
+    }
+    if (notePaneIsShown())
+        notifyNoteAttachmentCellsOfLayout();
+}
+
 void TLContentViewController::noteTextDidChange() {
     if (m_updatingNoteView || !m_noteItem || !m_treeController || !m_noteTextView)
         return;
@@ -272,6 +366,7 @@ void TLContentViewController::noteTextDidChange() {
     const TLTextStoragePtr current = m_noteItem->valueForColumn(noteColumn).value<TLTextStoragePtr>();
     auto edited = std::make_shared<TLTextStorage>(m_noteTextView->attributedString(),
                                                   current ? current->baseStyle() : outline->baseStyle());
+    m_lastWrittenNote = edited;
     m_noteItem->setValue(QVariant::fromValue(edited), noteColumn);
     // A note typed in the pane is open when notes go inline.
     if (m_editorState)

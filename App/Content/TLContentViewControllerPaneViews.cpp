@@ -5,7 +5,9 @@
 #include "Platform/Text/TextAttachmentRenderer.h"
 
 #include <QAbstractScrollArea>
+#include <QAbstractTextDocumentLayout>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTextCursor>
@@ -184,6 +186,50 @@ TLContentNoteTextView::TLContentNoteTextView(QWidget* parent)
 
 TLContentNoteTextView::~TLContentNoteTextView() = default;
 
+TLContentViewController* TLContentNoteTextView::delegate() const {
+    return m_delegate;
+}
+
+void TLContentNoteTextView::setDelegate(TLContentViewController* delegate) {
+    if (m_delegate == delegate)
+        return;
+    if (QAbstractTextDocumentLayout* layout = document()->documentLayout())
+        layout->disconnect(this);
+    m_delegate = delegate;
+    if (!delegate)
+        return;
+    if (QAbstractTextDocumentLayout* layout = document()->documentLayout()) {
+        connect(layout, &QAbstractTextDocumentLayout::documentSizeChanged, this, [this] {
+            if (m_delegate)
+                m_delegate->noteTextLayoutDidComplete(this);
+        });
+    }
+}
+
+bool TLContentNoteTextView::isContinuousSpellCheckingEnabled() const {
+    return m_delegate ? m_delegate->textViewContinuousSpellCheckingEnabled(this) : false;
+}
+
+void TLContentNoteTextView::setContinuousSpellCheckingEnabled(bool enabled) {
+    if (m_delegate)
+        m_delegate->textViewSetContinuousSpellCheckingEnabled(this, enabled);
+}
+
+void TLContentNoteTextView::insertTab() {
+    if (!isReadOnly())
+        insertPlainText(QStringLiteral("\t"));
+}
+
+void TLContentNoteTextView::keyPressEvent(QKeyEvent* event) {
+    // Ctrl+Tab types a tab, as Tab does here; other text views take it to leave the field.
+    if (event->key() == Qt::Key_Tab && (event->modifiers() & Qt::ControlModifier) && m_delegate &&
+        m_delegate->noteTextViewDoCommandBySelector(this, QStringLiteral("insertTabIgnoringFieldEditor:"))) {
+        event->accept();
+        return;
+    }
+    QTextEdit::keyPressEvent(event);
+}
+
 void TLContentNoteTextView::replaceTextStorage(const TLTextStoragePtr& storage) {
     m_replacing = true;
     m_storage = storage;
@@ -251,5 +297,7 @@ void TLContentNoteTextView::setUserScale(double scale) {
 
 void TLContentNoteTextView::focusOutEvent(QFocusEvent* event) {
     QTextEdit::focusOutEvent(event);
-    emit textDidEndEditing();
+    // Another window or a menu in front ends no edit: the selection stays for the spelling panel or the return.
+    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
+        emit textDidEndEditing();
 }

@@ -87,12 +87,20 @@ private:
 };
 
 // The note pane's text view: shows one note's rich text and reports the user's edits; the controller writes them
-// into the row.
+// into the row. Its delegate, the controller, answers its commands, keeps its spell-checking setting and hears of
+// each layout.
 class TLContentNoteTextView : public QTextEdit {
     Q_OBJECT
 public:
     explicit TLContentNoteTextView(QWidget* parent = nullptr);
     ~TLContentNoteTextView() override;
+
+    TLContentViewController* delegate() const;
+    void setDelegate(TLContentViewController* delegate);
+    bool isContinuousSpellCheckingEnabled() const;
+    void setContinuousSpellCheckingEnabled(bool enabled);
+    // A tab character, even where Tab would move the focus.
+    void insertTab();
 
     TLTextStoragePtr textStorage() const { return m_storage; }
     // Shows the text (an empty text for none); no edit is reported for it.
@@ -119,8 +127,10 @@ signals:
 
 protected:
     void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    QPointer<TLContentViewController> m_delegate;
     TLTextStoragePtr m_storage;
     bool m_replacing = false;
     double m_userScale = 1.0;

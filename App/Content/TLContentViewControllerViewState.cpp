@@ -122,8 +122,7 @@ void TLContentViewController::restoreNotePaneDivider() {
 // --- Outline change
 
 void TLContentViewController::outlineWillChange() {
-    if (notePaneIsShown() && m_noteItem)
-        m_noteItem = nullptr;
+    _stopDisplayingNoteItem();
     _releaseContentTreeController();
     m_blankNoteTextStorage.reset();
     _outlineViewSelectionDidChange(nullptr);

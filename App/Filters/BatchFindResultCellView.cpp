@@ -26,7 +26,7 @@ qsizetype contentsEnd(const QString& text, qsizetype index) {
 } // namespace
 
 BatchFindResultCellView::BatchFindResultCellView(QWidget* parent)
-    : QWidget(parent) {
+    : VUITableCellView(parent) {
     setObjectName(QStringLiteral("BatchFindResultCellView"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* layout = new QVBoxLayout(this);
@@ -39,7 +39,7 @@ BatchFindResultCellView::BatchFindResultCellView(QWidget* parent)
     QFont small = m_sectionPath->font();
     small.setPointSizeF(small.pointSizeF() * 0.85);
     m_sectionPath->setFont(small);
-    m_sectionPath->setStyleSheet(QStringLiteral("color: palette(mid);"));
+    setBackgroundStyle(BackgroundStyle::Normal);
     layout->addWidget(m_sectionPath);
 }
 
@@ -88,6 +88,21 @@ QString BatchFindResultCellView::sectionPath(const TLItem& item) {
             break;
     }
     return path;
+}
+
+void BatchFindResultCellView::setBackgroundStyle(BackgroundStyle style) {
+    const bool emphasized = style == BackgroundStyle::Emphasized;
+    QPalette colours = m_sectionPath->palette();
+    colours.setColor(QPalette::WindowText,
+                     emphasized ? palette().color(QPalette::HighlightedText) : palette().color(QPalette::Mid));
+    m_sectionPath->setPalette(colours);
+    m_text->setTextColor(emphasized ? palette().color(QPalette::HighlightedText)
+                                    : TandrelAppearance::sidebarTextColorForView(this));
+}
+
+void BatchFindResultCellView::setObjectValue(const std::any& value) {
+    const auto* match = std::any_cast<TLSelection>(&value);
+    setObjectValue(match ? std::optional<TLSelection>(*match) : std::nullopt);
 }
 
 void BatchFindResultCellView::setObjectValue(const std::optional<TLSelection>& match) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Frameworks/TLModel/TLSelection.h"
+#include "Frameworks/VeskUI/VUITableView.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -14,7 +15,7 @@ class TLItemTreeController;
 
 // One Batch Find result: the line of the cell's text that holds the match, the match highlighted, and below it the
 // section path of the matched row ("Plans > Week").
-class BatchFindResultCellView : public QWidget {
+class BatchFindResultCellView : public VUITableCellView {
     Q_OBJECT
 public:
     explicit BatchFindResultCellView(QWidget* parent = nullptr);
@@ -24,6 +25,11 @@ public:
     void setTreeController(TLItemTreeController* treeController) { m_treeController = treeController; }
     // The match shown; none empties both texts.
     void setObjectValue(const std::optional<TLSelection>& match);
+    void setObjectValue(const TLSelection& match) { setObjectValue(std::optional<TLSelection>(match)); }
+    // From the results table: a TLSelection, or nothing.
+    void setObjectValue(const std::any& value) override;
+    // On a selected row both texts take the selection's text colour.
+    void setBackgroundStyle(BackgroundStyle style) override;
 
     BatchFindResultTextFieldCell* textField() const;
     QLabel* sectionPathTextField() const;

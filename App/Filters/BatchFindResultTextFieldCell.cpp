@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QTextLine>
 
+#include <cstdlib>
+
 namespace {
 
 // Made once for every result line.
@@ -48,6 +50,8 @@ void BatchFindResultTextFieldCell::setHighlightRange(qint64 location, int length
 }
 
 void BatchFindResultTextFieldCell::setTextColor(const QColor& color) {
+    if (color == m_textColor)
+        return;
     m_textColor = color;
     updateTextLayout();
 }
@@ -72,7 +76,12 @@ void BatchFindResultTextFieldCell::updateTextLayout() {
         const int start = int(std::max<qint64>(0, m_highlightLocation));
         const int length = std::min<int>(m_highlightLength, int(m_string.size()) - start);
         QTextLayout::FormatRange highlight{start, length, highlightFormat()};
-        highlight.format.setForeground(base.format.foreground());
+        // On a selected row the text is light: over the light highlight it would vanish.
+        const QColor text = base.format.foreground().color();
+        const QColor background = highlight.format.background().color();
+        const bool readable = std::abs(text.lightness() - background.lightness()) >= 100;
+        const QColor contrasting = background.lightness() > 127 ? QColor(Qt::black) : QColor(Qt::white);
+        highlight.format.setForeground(readable ? text : contrasting);
         formats.append(highlight);
     }
     m_layout->setFormats(formats);

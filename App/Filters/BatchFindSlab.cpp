@@ -26,71 +26,18 @@
 #include "Platform/Kit/SearchField.h"
 
 #include <QLabel>
-#include <QPainter>
-#include <QScrollBar>
-#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 namespace {
 
 const QString sceneName = QStringLiteral("BatchFindSlab");
+const QString resultColumn = QStringLiteral("searchResult");
 
-// Draws every result row with one cell view, given each row's match in turn: a long list makes no widget per row.
-class BatchFindResultDelegate : public QStyledItemDelegate {
-public:
-    BatchFindResultDelegate(BatchFindSlab* tab, QObject* parent)
-        : QStyledItemDelegate(parent)
-        , m_tab(tab) {}
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        QStyleOptionViewItem background = option;
-        background.text.clear();
-        QStyledItemDelegate::paint(painter, background, index);
-        const QList<TLSelection>& matches = m_tab->matchingRanges();
-        if (index.row() < 0 || index.row() >= matches.size())
-            return;
-        BatchFindResultCellView& cell = this->cell();
-        cell.setTreeController(m_tab->windowController() ? m_tab->windowController()->treeController() : nullptr);
-        cell.setObjectValue(matches.at(index.row()));
-        cell.resize(option.rect.size());
-        painter->save();
-        painter->translate(option.rect.topLeft());
-        cell.render(painter, QPoint(), QRegion(), QWidget::DrawChildren);
-        painter->restore();
-    }
-    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
-        return QSize(100, cell().sizeHint().height());
-    }
-
-private:
-    BatchFindResultCellView& cell() const {
-        if (!m_cell)
-            m_cell = std::make_unique<BatchFindResultCellView>();
-        return *m_cell;
-    }
-
-    BatchFindSlab* m_tab;
-    mutable std::unique_ptr<BatchFindResultCellView> m_cell;
-};
-
-// The results grow with their rows; the sidebar scroll view around them scrolls them and draws its top edge.
-// Rows are uniform, so the height is one row's times the count, never a walk over every match.
-class BatchFindResultsList : public QListWidget {
-public:
-    using QListWidget::QListWidget;
-    QSize sizeHint() const override {
-        const int rows = count();
-        const int rowHeight = rows > 0 ? sizeHintForRow(0) + 2 * spacing() : 0;
-        return QSize(QListWidget::sizeHint().width(), 2 * frameWidth() + rows * rowHeight);
-    }
-    QSize minimumSizeHint() const override { return sizeHint(); }
-};
-
-// The field's search modes: the scope each gives the search.
+// The field's search modes: the scope each gives the search (every outline has a status column).
 const QList<std::pair<const char*, int>>& searchModes() {
     static const QList<std::pair<const char*, int>> modes = {
         {"Entire Document", TLSearchScopeEntireDocument}, {"Topic", TLSearchScopeOutlineColumn},
-        {"Notes", TLSearchScopeNotes}};
+        {"Status", TLSearchScopeStatusColumn}, {"Notes", TLSearchScopeNotes}};
     return modes;
 }
 
@@ -168,15 +115,19 @@ void BatchFindSlab::loadView() {
     m_resultsScrollView->setHasBottomEdge(false);
     m_resultsScrollView->setWidgetResizable(true);
     m_resultsScrollView->setHasHorizontalScroller(false);
-    m_resultsTableView = new BatchFindResultsList;
+    m_resultsTableView = new VUITableView;
     m_resultsTableView->setObjectName(QStringLiteral("searchResult"));
+    m_resultsTableView->addTableColumn(resultColumn);
+    m_resultsTableView->registerViewFactory(resultColumn, [] { return new BatchFindResultCellView; });
     m_resultsTableView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_resultsTableView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_resultsTableView->setSpacing(4);
-    m_resultsTableView->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_resultsTableView->setIntercellSpacing(QSizeF(8, 8));
+    m_resultsTableView->setTableStyle(VUITableView::TableStyle::FullWidth);
     m_resultsTableView->setFrameShape(QFrame::NoFrame);
-    m_resultsTableView->setUniformItemSizes(true);
-    m_resultsTableView->setItemDelegate(new BatchFindResultDelegate(this, m_resultsTableView));
+    m_resultsTableView->setDataSource(this);
+    m_resultsTableView->setDelegate(this);
+    m_resultsTableView->setAction([this] { selectMatchRange(); });
+    m_resultsTableView->setDoubleAction([this] { selectAndEditMatchRange(); });
     m_resultsScrollView->setDocumentView(m_resultsTableView);
     layout->addWidget(m_resultsScrollView, 1);
     m_noResultsLabelView = new QLabel(kit::localized(QStringLiteral("No Results")), view);
@@ -184,19 +135,14 @@ void BatchFindSlab::loadView() {
     m_noResultsLabelView->hide();
     layout->addWidget(m_noResultsLabelView, 1);
     setView(view);
-    connect(m_resultsTableView, &QListWidget::itemSelectionChanged, this, [this] {
-        if (!m_disableSelectionChanged)
-            selectMatchRangeAndEdit(false);
-    });
     // The list does not scroll itself: its scroll view brings the current row into sight.
-    connect(m_resultsTableView, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (row < 0 || !m_resultsScrollView)
-            return;
-        const QRect rect = m_resultsTableView->visualItemRect(m_resultsTableView->item(row));
-        m_resultsScrollView->ensureVisible(rect.center().x(), rect.center().y(), 0, rect.height() / 2 + 1);
-    });
-    connect(m_resultsTableView, &QListWidget::itemClicked, this, [this] { selectMatchRange(); });
-    connect(m_resultsTableView, &QListWidget::itemDoubleClicked, this, [this] { selectAndEditMatchRange(); });
+    connect(m_resultsTableView->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) {
+                if (!current.isValid() || !m_resultsScrollView)
+                    return;
+                const QRect rect = m_resultsTableView->rectOfRow(current.row());
+                m_resultsScrollView->ensureVisible(rect.center().x(), rect.center().y(), 0, rect.height() / 2 + 1);
+            });
 }
 
 void BatchFindSlab::viewDidLoad() {
@@ -218,16 +164,13 @@ void BatchFindSlab::viewDidAppear() {
 }
 
 QColor BatchFindSlab::backgroundColor() const {
-    return m_resultsTableView ? m_resultsTableView->palette().color(QPalette::Base) : QColor();
+    return m_resultsTableView ? m_resultsTableView->backgroundColor() : QColor();
 }
 
 void BatchFindSlab::setBackgroundColor(const QColor& color) {
     loadViewIfNeeded();
     // The list, and the scroll view with its scrollers.
-    QPalette palette = m_resultsTableView->palette();
-    palette.setColor(QPalette::Base, color);
-    palette.setColor(QPalette::Window, color);
-    m_resultsTableView->setPalette(palette);
+    m_resultsTableView->setBackgroundColor(color);
     m_resultsScrollView->setBackgroundColor(color);
 }
 
@@ -277,8 +220,14 @@ void BatchFindSlab::invalidate() {
     m_searchQueued = false;
     m_tokens.clear();
     m_searchNotification.reset();
-    if (m_resultsTableView)
+    if (m_resultsTableView) {
         m_resultsTableView->disconnect(this);
+        m_resultsTableView->selectionModel()->disconnect(this);
+        m_resultsTableView->setDelegate(nullptr);
+        m_resultsTableView->setDataSource(nullptr);
+        m_resultsTableView->setAction({});
+        m_resultsTableView->setDoubleAction({});
+    }
 }
 
 // --- Searching
@@ -362,8 +311,7 @@ QList<TLSelection> BatchFindSlab::rangesMatchingString(const std::optional<QStri
 std::optional<TLSelection> BatchFindSlab::selectedFindRange() const {
     if (!m_resultsTableView)
         return std::nullopt;
-    const QList<QListWidgetItem*> selected = m_resultsTableView->selectedItems();
-    const int row = selected.isEmpty() ? -1 : m_resultsTableView->row(selected.first());
+    const int row = m_resultsTableView->selectedRow();
     if (row < 0 || row >= m_matchingRanges.size())
         return std::nullopt;
     return m_matchingRanges.at(row);
@@ -376,14 +324,38 @@ void BatchFindSlab::restoreSelection(const std::optional<TLSelection>& remembere
     const int index = remembered ? int(m_matchingRanges.indexOf(*remembered)) : -1;
     TLItem* row = remembered ? remembered->row() : nullptr;
     if (index >= 0 && row && m_windowController && m_windowController->isItemVisibleInFocus(row)) {
-        m_resultsTableView->setCurrentRow(index);
+        m_resultsTableView->selectRow(index);
     } else {
-        m_resultsTableView->clearSelection();
+        m_resultsTableView->deselectAll();
         TLContentViewController* content = m_windowController ? m_windowController->tlContentViewController() : nullptr;
         if (TLOutlineView* outlineView = content ? content->outlineView() : nullptr)
             outlineView->setAutoExpandedNoteRow(nullptr);
     }
     m_disableSelectionChanged = false;
+}
+
+// --- The results table
+
+int BatchFindSlab::numberOfRowsInTableView(VUITableView*) {
+    return int(m_matchingRanges.size());
+}
+
+std::any BatchFindSlab::tableViewObjectValue(VUITableView*, const QString& column, int row) {
+    if (column != resultColumn || row < 0 || row >= m_matchingRanges.size())
+        return {};
+    return m_matchingRanges.at(row);
+}
+
+VUITableCellView* BatchFindSlab::tableViewViewForTableColumn(VUITableView* tableView, const QString& column, int) {
+    auto* view = qobject_cast<BatchFindResultCellView*>(tableView->makeViewWithIdentifier(column));
+    if (view)
+        view->setTreeController(m_windowController ? m_windowController->treeController() : nullptr);
+    return view;
+}
+
+void BatchFindSlab::tableViewSelectionDidChange(VUITableView*) {
+    if (!m_disableSelectionChanged)
+        selectMatchRangeAndEdit(false);
 }
 
 // --- Acting on a match
@@ -435,15 +407,7 @@ void BatchFindSlab::selectMatchRangeAndEdit(bool edit) {
 void BatchFindSlab::updateUI() {
     if (!m_resultsTableView)
         return;
-    {
-        const QSignalBlocker blocker(m_resultsTableView);
-        m_resultsTableView->clear();
-        // The rows are drawn from the matches by the list's delegate.
-        for (qsizetype i = 0; i < m_matchingRanges.size(); ++i)
-            new QListWidgetItem(m_resultsTableView);
-    }
-    // The scroll view sizes the list to its rows.
-    m_resultsTableView->updateGeometry();
+    m_resultsTableView->reloadData();
     const bool empty = !m_searchString || m_searchString->isEmpty();
     if (empty) {
         setTitle(kit::localized(QStringLiteral("BATCH FIND")));

@@ -2,13 +2,13 @@
 
 #include "App/Window/TLSidebarTabController.h"
 #include "Frameworks/TLModel/TLSelection.h"
+#include "Frameworks/VeskUI/VUITableView.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/ObserverToken.h"
 #include "Platform/Kit/SearchField.h"
 #include "Platform/Kit/ViewController.h"
 
 #include <QLabel>
-#include <QListWidget>
 #include <QPointer>
 
 #include <optional>
@@ -30,7 +30,11 @@ inline const QString TLBatchFindControllerPerformSearchNotification =
 //
 // Ownership: made by the sidebar (scene "TLDocument/BatchFind", owner: the window controller); the window
 // controller is held weakly, the outline observed until another is set or the tab is invalidated.
-class BatchFindSlab : public kit::ViewController, public TLSidebarTabController, public TLSidebarBatchFindTab {
+class BatchFindSlab : public kit::ViewController,
+                      public TLSidebarTabController,
+                      public TLSidebarBatchFindTab,
+                      public VUITableViewDataSource,
+                      public VUITableViewDelegate {
     Q_OBJECT
 public:
     static constexpr float quietInterval = 0.35f;
@@ -52,7 +56,7 @@ public:
     QString heading() const { return kit::ViewController::title(); }
 
     kit::SearchField* searchField() const { return m_searchField; }
-    QListWidget* resultsTableView() const { return m_resultsTableView; }
+    VUITableView* resultsTableView() const { return m_resultsTableView; }
     SidebarScrollView* resultsScrollView() const { return m_resultsScrollView; }
     QLabel* noResultsLabelView() const { return m_noResultsLabelView; }
     QColor backgroundColor() const;
@@ -73,6 +77,12 @@ public:
     // TLSidebarTabController
     QImage tabImage() const override;
     QString title() const override;
+
+    // The results table's data source and delegate: one row per match, drawn by a BatchFindResultCellView.
+    int numberOfRowsInTableView(VUITableView* tableView) override;
+    std::any tableViewObjectValue(VUITableView* tableView, const QString& column, int row) override;
+    VUITableCellView* tableViewViewForTableColumn(VUITableView* tableView, const QString& column, int row) override;
+    void tableViewSelectionDidChange(VUITableView* tableView) override;
 
 protected:
     void loadView() override;
@@ -106,7 +116,7 @@ private:
     bool m_disableSelectionChanged = false;
     QPointer<kit::SearchField> m_searchField;
     QPointer<SidebarScrollView> m_resultsScrollView;
-    QPointer<QListWidget> m_resultsTableView;
+    QPointer<VUITableView> m_resultsTableView;
     QPointer<QLabel> m_noResultsLabelView;
     QPointer<QLabel> m_headingLabel;
     std::vector<kit::ObserverToken> m_tokens;

@@ -4,6 +4,7 @@
 #include "Frameworks/TLModel/TLColumn.h"
 #include "Frameworks/TLModel/TLHeading.h"
 #include "Frameworks/TLModel/TLOutline.h"
+#include "Frameworks/VeskBase/VBBacktrace.h"
 #include "Frameworks/VeskFoundation/VFPreference.h"
 #include "Frameworks/TLModel/TLSchema.h"
 #include "Frameworks/VeskStyle/VSStyle.h"
@@ -399,6 +400,24 @@ QVariant TLItem::valueForColumn(const TLColumn* column, bool createIfMissing) {
     }
     storeValue(column, value);
     return value;
+}
+
+QVariant TLItem::realizeMutableValueForKey(const QString& valueKey) {
+    return valueForColumn(m_schema ? m_schema->columnForIdentifier(valueKey) : nullptr, true);
+}
+
+// The storage names the note shown; the pane writes a new one on every edit, so a stop may name a later value
+// than its start did.
+void TLItem::willStartDisplayingNonInlineNoteWithNoteTextStorage(const std::shared_ptr<TLTextStorage>&) {
+    ++m_nonInlineNoteDisplays;
+}
+
+void TLItem::willStopDisplayingNonInlineNoteWithNoteTextStorage(const std::shared_ptr<TLTextStorage>&) {
+    if (m_nonInlineNoteDisplays == 0) {
+        VBRecordBacktrace(VBNotReachedMessage);
+        return;
+    }
+    --m_nonInlineNoteDisplays;
 }
 
 void TLItem::setValue(const QVariant& value, const TLColumn* column) {

@@ -31,6 +31,8 @@ class UndoManager;
 // Every change made through these operations registers its exact undo with the outline's undo manager and tells
 // the outline's observers. The `importer...` operations are for building an outline (readers, importers): they
 // register no undo and tell no observer.
+class TLTextStorage;
+
 class TLItem : public std::enable_shared_from_this<TLItem>, public VSIdentifiedObject, public VSStyleOwner {
 public:
     using Ptr = std::shared_ptr<TLItem>;
@@ -101,6 +103,8 @@ public:
     const QVariant& valueRefForColumn(const TLColumn* column) const;
     // With createIfMissing, an empty value of the column's type is made and stored (no undo: it is still empty).
     QVariant valueForColumn(const TLColumn* column, bool createIfMissing);
+    // The value of the column with that value key, an empty one made and stored when missing (as above).
+    QVariant realizeMutableValueForKey(const QString& valueKey);
     void setValue(const QVariant& value, const TLColumn* column);
     QVariant valueForNoteColumn() const;
     bool hasNonEmptyNote() const;
@@ -116,6 +120,13 @@ public:
     TLCheckboxState stateInColumn(const TLColumn* column) const;
     // Sets the state; in a computing column a parent passes it down to every descendant leaf.
     void setStateInColumn(TLCheckboxState state, const TLColumn* column);
+
+    // --- Notes shown outside the outline (the note pane)
+    // Counted, start and stop in pairs; a stop without its start is a caller's fault and changes nothing.
+    void willStartDisplayingNonInlineNoteWithNoteTextStorage(const std::shared_ptr<TLTextStorage>& storage);
+    void willStopDisplayingNonInlineNoteWithNoteTextStorage(const std::shared_ptr<TLTextStorage>& storage);
+    bool isDisplayingNonInlineNote() const { return m_nonInlineNoteDisplays > 0; }
+    int nonInlineNoteDisplayCount() const { return m_nonInlineNoteDisplays; }
 
     // --- Style
     // The row's own style, made on first request (rows that never ask keep none): it cascades to the level
@@ -165,4 +176,5 @@ private:
     std::vector<QVariant> m_values; // by column slot
     mutable std::shared_ptr<VSStyle> m_style;
     bool m_inOutline = false;
+    int m_nonInlineNoteDisplays = 0;
 };

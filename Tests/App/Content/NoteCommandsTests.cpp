@@ -3,11 +3,13 @@
 #include "App/Content/TLContentViewControllerPaneViews.h"
 #include "Frameworks/TLModel/TLColumnEditorState.h"
 #include "Frameworks/TLModel/TLEditorState.h"
+#include "Frameworks/TLModel/TLItem.h"
 #include "Frameworks/TLModel/TLSchema.h"
 #include "Frameworks/TLModel/TLItemTreeNode.h"
 #include "Frameworks/TLView/TLOutlineView.h"
 #include "Frameworks/TLView/TLRowLayout.h"
 #include "Frameworks/TLView/TLTableColumn.h"
+#include "Platform/Foundation/UndoManager.h"
 #include "Platform/Kit/MenuItem.h"
 #include "Platform/Kit/Window.h"
 #include "Tests/App/Window/BarsTestSupport.h"
@@ -15,6 +17,9 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTextEdit>
+
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -233,17 +238,24 @@ TEST_F(NoteCommandsTest, TheNoteIconColumnIsShownAndAnswersTheMouse) {
     EXPECT_TRUE(icons->isNoteIconColumn());
     EXPECT_EQ(layout->indexOfTableColumn(icons), layout->countOfTableColumns() - 1);
 
-    auto clickIcon = [&](int index) {
+    auto clickIcon = [&](int index, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         const QRectF frame = view->frameOfCellAtColumn(icons, view->rowForNode(node(index)));
         const QPoint point(int(frame.center().x() * view->userScale()) - view->horizontalScrollBar()->value(),
                            int((frame.top() + 4) * view->userScale()) - view->verticalScrollBar()->value());
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, point);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, modifiers, point);
         settle();
     };
     clickIcon(1);
     EXPECT_TRUE(view->isNodeNoteExpanded(node(1)));
     clickIcon(1);
     EXPECT_FALSE(view->isNodeNoteExpanded(node(1)));
+    // Alt is Option: a collapsed note's icon opens every note, an open one's closes them all.
+    setNote(2, QStringLiteral("third"));
+    settle();
+    clickIcon(1, Qt::AltModifier);
+    EXPECT_TRUE(view->isNodeNoteExpanded(node(1)) && view->isNodeNoteExpanded(node(2)));
+    clickIcon(2, Qt::AltModifier);
+    EXPECT_FALSE(view->isNodeNoteExpanded(node(1)) || view->isNodeNoteExpanded(node(2)));
 
     TLColumn* note = document->outline()->baseSchema()->noteColumn();
     kit::MenuItem* noteItem = nullptr;
@@ -255,6 +267,139 @@ TEST_F(NoteCommandsTest, TheNoteIconColumnIsShownAndAnswersTheMouse) {
     settle();
     EXPECT_TRUE(pane->editorState()->editorStateForColumn(note)->hidden());
     EXPECT_FALSE(layout->tableColumnWithIdentifier(QStringLiteral("noteIconColumnIdentifier")));
+}
+
+// The pane tells the row it shows that its note is shown outside the outline, and tells it again when it stops:
+// across selection changes and going inline and back, every start is matched by a stop.
+TEST_F(NoteCommandsTest, ThePaneTellsTheRowItShowsInPairs) {
+    setNote(0, QStringLiteral("first"));
+    TLColumn* noteColumn = document->outline()->baseSchema()->noteColumn();
+    TLItem* a = row(*document, 0);
+    TLItem* b = row(*document, 1);
+    EXPECT_FALSE(b->valueForColumn(noteColumn).isValid());
+    usePane();
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        int a, b;
+    };
+    const std::vector<Step> steps = {
+        {"A selected", [&] { select({0}); }, 1, 0},
+        {"B selected", [&] { select({1}); }, 0, 1},
+        {"both selected", [&] { select({0, 1}); }, 0, 0},
+        {"B again", [&] { select({1}); }, 0, 1},
+        {"notes inline", [&] { pane->displayNotesInline(); settle(); }, 0, 0},
+        {"back to the pane", [&] { pane->displayNotesInPane(); settle(); }, 0, 1},
+        {"nothing selected", [&] { select({}); }, 0, 0},
+        {"A once more", [&] { select({0}); }, 1, 0},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        EXPECT_EQ(a->nonInlineNoteDisplayCount(), step.a) << step.what;
+        EXPECT_EQ(b->nonInlineNoteDisplayCount(), step.b) << step.what;
+    }
+    EXPECT_TRUE(b->valueForColumn(noteColumn).isValid()) << "a row shown in the pane holds a note";
+    EXPECT_EQ(pane->noteTextView()->selectedRange(), kit::TextRange(5, 0)) << "the insertion point at the end";
+
+    select({0, 1});
+    EXPECT_FALSE(pane->noteTextView()->isEditable());
+    EXPECT_TRUE(pane->noteTextView()->toPlainText().isEmpty());
+
+    select({0});
+    ASSERT_EQ(a->nonInlineNoteDisplayCount(), 1);
+    document->close();
+    settle();
+    EXPECT_EQ(a->nonInlineNoteDisplayCount(), 0) << "closing the window stops the display";
+}
+
+// A note shown in the pane and changed elsewhere (an undo, a script) shows the new text; typing goes on from it
+// rather than writing the old text back.
+TEST_F(NoteCommandsTest, TheNotePaneFollowsChangesMadeElsewhere) {
+    setNote(0, QStringLiteral("milk"));
+    usePane();
+    select({0});
+    TLContentNoteTextView* note = pane->noteTextView();
+    TLColumn* noteColumn = document->outline()->baseSchema()->noteColumn();
+    auto noteText = [&] { return row(*document, 0)->displayStringForColumn(noteColumn); };
+    QTest::mouseClick(note->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
+    ASSERT_TRUE(note->isOrContainsFirstResponder());
+    QTest::keyClick(note, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(note, QStringLiteral(" eggs"));
+    settle();
+    EXPECT_EQ(noteText(), QStringLiteral("milk eggs"));
+
+    setNote(0, QStringLiteral("bread"));
+    settle();
+    EXPECT_EQ(note->toPlainText(), QStringLiteral("bread"));
+    QTest::keyClick(note, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(note, QStringLiteral("!"));
+    settle();
+    EXPECT_EQ(noteText(), QStringLiteral("bread!"));
+
+    document->undoManager()->undo();
+    settle();
+    EXPECT_EQ(note->toPlainText(), noteText()) << "an undo shows in the pane";
+    EXPECT_NE(noteText(), QStringLiteral("bread!"));
+
+    // Ctrl+Tab types a tab too.
+    const QString before = noteText();
+    QTest::keyClick(note, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(note, Qt::Key_Tab, Qt::ControlModifier);
+    settle();
+    EXPECT_EQ(noteText(), before + QLatin1Char('\t'));
+    EXPECT_TRUE(note->isOrContainsFirstResponder());
+}
+
+// The pane's spell-checking setting is the window's; Edit Note sent along the responder chain from the note
+// returns to the outline.
+TEST_F(NoteCommandsTest, TheNoteTextViewAnswersThroughItsWindow) {
+    setNote(0, QStringLiteral("milk"));
+    usePane();
+    select({0});
+    TLContentNoteTextView* note = pane->noteTextView();
+    note->setContinuousSpellCheckingEnabled(false);
+    EXPECT_FALSE(pane->editorState()->continuousSpellCheckingEnabled());
+    EXPECT_FALSE(note->isContinuousSpellCheckingEnabled());
+    note->setContinuousSpellCheckingEnabled(true);
+    EXPECT_TRUE(pane->editorState()->continuousSpellCheckingEnabled());
+    EXPECT_FALSE(pane->noteTextViewDoCommandBySelector(note, QStringLiteral("moveUp:")));
+
+    ASSERT_TRUE(window->window()->makeFirstResponder(note));
+    EXPECT_EQ(validate("toggleEditingNote:").first, QStringLiteral("Edit Outline"));
+    kit::Responder* responder = kit::Responder::nearestResponder(note);
+    ASSERT_TRUE(responder);
+    bool performed = false;
+    for (kit::Responder* r = responder; r && !performed; r = r->nextResponder())
+        performed = r->tryToPerform(QStringLiteral("toggleEditingNote:"), nullptr);
+    settle();
+    EXPECT_TRUE(performed);
+    EXPECT_TRUE(view->isEditing()) << "the row's first cell is edited";
+    EXPECT_FALSE(note->isOrContainsFirstResponder());
+}
+
+// Another window in front (the spelling panel) leaves the note's selection as it is; leaving the note for the
+// outline ends the edit and clears it.
+TEST_F(NoteCommandsTest, TheNoteKeepsItsSelectionWhileAnotherWindowIsInFront) {
+    setNote(0, QStringLiteral("Remeber milk"));
+    usePane();
+    select({0});
+    TLContentNoteTextView* note = pane->noteTextView();
+    window->window()->activateWindow();
+    QTest::mouseClick(note->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
+    settle();
+    ASSERT_TRUE(note->isOrContainsFirstResponder());
+    note->setSelectedRange(kit::TextRange(0, 7));
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    settle();
+    ASSERT_FALSE(window->window()->isActiveWindow());
+    EXPECT_EQ(note->selectedRange(), kit::TextRange(0, 7));
+    window->window()->activateWindow();
+    settle();
+    ASSERT_TRUE(window->window()->makeFirstResponder(view));
+    settle();
+    EXPECT_EQ(note->selectedRange(), kit::TextRange(0, 0));
 }
 
 } // namespace

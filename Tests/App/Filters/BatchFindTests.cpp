@@ -17,6 +17,8 @@
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Kit/Application.h"
+#include "Platform/Kit/Menu.h"
+#include "Platform/Kit/MenuItem.h"
 #include "Platform/Kit/SearchField.h"
 
 #include <QDir>
@@ -206,8 +208,9 @@ TEST_F(BatchFindTest, AClickRunsAQueuedSearchFirstRevealsTheRowAndKeepsItsMatchS
     tab->willBecomeVisible();
     tab->setSearchString(QStringLiteral("monday"), 0);
     ASSERT_EQ(tab->matchingRanges().size(), 1);
-    QListWidget* list = tab->resultsTableView();
-    list->setCurrentRow(0);
+    VUITableView* list = tab->resultsTableView();
+    list->selectRow(0);
+    tab->tableViewSelectionDidChange(list);
     TLItem* monday = tab->matchingRanges().first().row();
     ASSERT_TRUE(monday);
     EXPECT_EQ(window->treeController()->selectedItems(), QList<TLItem*>({monday}));
@@ -216,7 +219,7 @@ TEST_F(BatchFindTest, AClickRunsAQueuedSearchFirstRevealsTheRowAndKeepsItsMatchS
     window->treeController()->setSelectedNodes({});
     time.advance(kit::Interval(1));
     tab->performSearchIfNeeded();
-    EXPECT_EQ(list->currentRow(), 0);
+    EXPECT_EQ(list->selectedRow(), 0);
     EXPECT_TRUE(window->treeController()->selectedItems().isEmpty());
 
     // A queued search runs before the click acts: the list is that of the string now.
@@ -228,13 +231,40 @@ TEST_F(BatchFindTest, AClickRunsAQueuedSearchFirstRevealsTheRowAndKeepsItsMatchS
     EXPECT_EQ(tab->matchingRanges().size(), 2);
 }
 
+// The field's menu offers each scope the model searches; choosing one searches in it.
+TEST_F(BatchFindTest, TheSearchModesSearchTheirScope) {
+    TLSchema* schema = document->outline()->baseSchema();
+    row(*document, 1)->setValueFromDisplayString(QStringLiteral("plan the list"), schema->noteColumn());
+    tab->willBecomeVisible();
+    kit::Menu* modes = tab->searchField()->searchMenuTemplate();
+    ASSERT_TRUE(modes);
+    QList<int> tags;
+    for (kit::MenuItem* item : modes->items())
+        tags << item->tag();
+    EXPECT_EQ(tags, (QList<int>{0, 1, 2, 4}));
+    tab->searchField()->setStringValue(QStringLiteral("plan"));
+    struct Case {
+        int scope;
+        qsizetype matches;
+    };
+    for (const Case& c : {Case{4, 1}, Case{1, 3}, Case{2, 0}, Case{0, 4}}) {
+        for (kit::MenuItem* item : modes->items())
+            if (item->tag() == c.scope)
+                item->trigger();
+        time.advance(kit::Interval(1));
+        tab->performSearchIfNeeded();
+        EXPECT_EQ(tab->findScope(), c.scope);
+        EXPECT_EQ(tab->matchingRanges().size(), c.matches) << "scope " << c.scope;
+    }
+}
+
 TEST_F(BatchFindTest, PictureOfTheTabWithThreeResults) {
     tab->view()->resize(260, 360);
     tab->view()->show();
     tab->willBecomeVisible();
     tab->searchField()->setStringValue(QStringLiteral("plan"));
     tab->performSearch();
-    ASSERT_EQ(tab->resultsTableView()->count(), 3);
+    ASSERT_EQ(tab->resultsTableView()->numberOfRows(), 3);
     BatchFindResultCellView cell;
     cell.setTreeController(window->treeController());
     cell.setObjectValue(tab->matchingRanges().at(2));
@@ -258,15 +288,15 @@ TEST_F(BatchFindTest, TheResultsScrollInTheSidebarScrollViewAndAClickOnARowRevea
     tab->searchField()->setStringValue(QStringLiteral("plan"));
     tab->performSearch();
     settle();
-    QListWidget* list = tab->resultsTableView();
-    ASSERT_EQ(list->count(), 3);
+    VUITableView* list = tab->resultsTableView();
+    ASSERT_EQ(list->numberOfRows(), 3);
     // The list is as tall as its rows, and the scroll view scrolls it, not the list itself.
-    EXPECT_GE(list->height(), list->visualItemRect(list->item(2)).bottom());
+    EXPECT_GE(list->height(), list->rectOfRow(2).bottom());
     EXPECT_EQ(list->verticalScrollBar()->maximum(), 0);
     // A click on the second row, through the event loop, reveals its match in the outline.
-    const QRect second = list->visualItemRect(list->item(1));
+    const QRect second = list->rectOfRow(1);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, second.center());
-    EXPECT_EQ(list->currentRow(), 1);
+    EXPECT_EQ(list->selectedRow(), 1);
     TLItem* revealed = tab->matchingRanges().at(1).row();
     ASSERT_TRUE(revealed);
     EXPECT_EQ(window->treeController()->selectedItems(), QList<TLItem*>({revealed}));
@@ -302,10 +332,7 @@ TEST_F(BatchFindTest, ActingOnAMatchOpensItsNoteOrEditsItsCell) {
         time.advance(kit::Interval(1));
         tab->performSearchIfNeeded();
         ASSERT_EQ(tab->matchingRanges().size(), 1) << c.name;
-        {
-            const QSignalBlocker quiet(tab->resultsTableView());
-            tab->resultsTableView()->setCurrentRow(0);
-        }
+        tab->resultsTableView()->selectRow(0);
         c.edit ? tab->selectAndEditMatchRange() : tab->selectMatchRange();
         TLItem* matched = tab->matchingRanges().first().row();
         TLOutlineRow* rowView = outlineView->rowForNode(window->treeController()->nodeForObject(matched), true);

@@ -433,6 +433,72 @@ const QList<TLItemTreeNode*>& TLItemTreeController::visibleNodes() const {
     return m_visible;
 }
 
+// The visible rows from node down, in order, appended to out (node itself included).
+void TLItemTreeController::appendVisibleSubtree(TLItemTreeNode* node, QList<TLItemTreeNode*>& out) const {
+    std::vector<TLItemTreeNode*> stack{node};
+    while (!stack.empty()) {
+        TLItemTreeNode* current = stack.back();
+        stack.pop_back();
+        out << current;
+        if (!current->m_children.empty() && isNodeExpanded(current))
+            stack.insert(stack.end(), current->m_children.rbegin(), current->m_children.rend());
+    }
+}
+
+// A new node (at childIndex among its parent's children) goes into the visible order in place: typing Return in a
+// long outline must not walk every shown row. Where its place cannot be told, the order is made again when asked.
+void TLItemTreeController::insertIntoVisibleOrder(TLItemTreeNode* child, size_t childIndex) {
+    if (m_visibleDirty || !m_root)
+        return;
+    const auto shown = [this](const TLItemTreeNode* node) {
+        return node == m_root.get() || node->m_visibleGeneration == m_visibleGeneration;
+    };
+    TLItemTreeNode* parent = child->m_parent;
+    if (!parent || !shown(parent)) {
+        invalidateVisibleOrder();
+        return;
+    }
+    if (!isNodeExpanded(parent))
+        return; // a closed row's new child is not shown: the order stays
+    // The new rows stand before the first shown row after the parent's earlier children: the next sibling, else the
+    // next sibling of the nearest ancestor that has one, else the end.
+    qsizetype position = m_visible.size();
+    const TLItemTreeNode* level = parent;
+    size_t next = childIndex + 1;
+    for (;;) {
+        if (next < level->m_children.size()) {
+            const TLItemTreeNode* following = level->m_children[next];
+            if (!shown(following)) {
+                invalidateVisibleOrder();
+                return;
+            }
+            position = following->m_visibleIndex;
+            break;
+        }
+        const TLItemTreeNode* up = level->m_parent;
+        if (!up || level == m_root.get())
+            break;
+        const auto& siblings = up->m_children;
+        next = size_t(std::find(siblings.begin(), siblings.end(), level) - siblings.begin()) + 1;
+        level = up;
+    }
+    QList<TLItemTreeNode*> inserted;
+    appendVisibleSubtree(child, inserted);
+    // A new buffer: views tell a changed order by it.
+    QList<TLItemTreeNode*> visible;
+    visible.reserve(m_visible.size() + inserted.size());
+    visible.append(m_visible.sliced(0, position));
+    visible.append(inserted);
+    visible.append(m_visible.sliced(position));
+    m_visible = std::move(visible);
+    // The rows before keep their index; the new ones join the current order, and those after move down.
+    for (qsizetype i = position; i < m_visible.size(); ++i) {
+        TLItemTreeNode* node = m_visible.at(i);
+        node->m_visibleGeneration = m_visibleGeneration;
+        node->m_visibleIndex = int(i);
+    }
+}
+
 int TLItemTreeController::visibleIndexOfNode(const TLItemTreeNode* node) const {
     visibleNodes();
     // Asked of live nodes only: a node of another controller, or one not shown now, has no index here.
@@ -860,7 +926,7 @@ void TLItemTreeController::applyChange(const TLOutlineChange& change) {
                 TLItemTreeNode* child = makeNode(change.item, node);
                 buildSubtree(child);
                 node->m_children.insert(node->m_children.begin() + change.index, child);
-                invalidateVisibleOrder();
+                insertIntoVisibleOrder(child, size_t(change.index));
                 m_selectionDirty = true;
             } else if (sortedInsert) {
                 TLItemTreeNode* child = makeNode(change.item, node);

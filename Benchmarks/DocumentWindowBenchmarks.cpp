@@ -21,6 +21,7 @@
 #include "Frameworks/TLModel/TLSchema.h"
 #include "Frameworks/TLModel/TLUTI.h"
 #include "Frameworks/TLView/TLOutlineView.h"
+#include "Frameworks/VeskUnzip/VUUnzipArchive.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/UndoManager.h"
 #include "Platform/Foundation/Observable.h"
@@ -32,13 +33,14 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QUrl>
 
 #include <chrono>
 #include <memory>
+
+#include <malloc.h>
 
 namespace {
 
@@ -112,6 +114,16 @@ void BM_OpenFileIntoWindowAgainstFloor(benchmark::State& state) {
         made->close();
         turnMainQueue();
     }
+    // The floor reads the same contents.xml, taken out of the saved zip once.
+    const QString contentsPath = folder.filePath(QStringLiteral("contents.xml"));
+    {
+        kit::Error error;
+        auto archive = VUUnzipArchive::initWithPath(path, &error);
+        QFile contents(contentsPath);
+        if (archive && contents.open(QIODevice::WriteOnly))
+            contents.write(archive->dataForEntryNamed(QStringLiteral("contents.xml"), &error));
+    }
+    malloc_trim(0); // the outline made to save it is gone: the peak below is the open's own
     double ours = 0;
     double floor = 0;
     double peak = 0;
@@ -133,7 +145,8 @@ void BM_OpenFileIntoWindowAgainstFloor(benchmark::State& state) {
         document->close();
         opened.reset();
         turnMainQueue();
-        floor += XMLFloor::readSeconds(QDir(path).filePath(QStringLiteral("contents.xml")));
+        malloc_trim(0);
+        floor += XMLFloor::readSeconds(contentsPath);
         state.ResumeTiming();
     }
     state.counters["peak_MiB"] = peak;

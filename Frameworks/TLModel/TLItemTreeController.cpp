@@ -1,6 +1,7 @@
 #include "Frameworks/TLModel/TLItemTreeController.h"
 
 #include "Frameworks/TLDataTypes/TLSummary.h"
+#include "Frameworks/TLDataTypes/TLTextStorage.h"
 #include "Frameworks/TLModel/TLColumn.h"
 #include "Frameworks/TLModel/TLEditorState.h"
 #include "Frameworks/TLModel/TLItem.h"
@@ -1229,6 +1230,8 @@ TLItemTreeCounters TLItemTreeController::itemTreeCounters() const {
     for (const auto& column : m_outline->baseSchema()->columns())
         if (column->valueClass() == TLValueClass::TextStorage)
             textColumns << column.get();
+    if (m_textCounts.isEmpty())
+        m_textCounts.reserve(qsizetype(m_nodes.size())); // the first count (at opening) takes every row
     std::vector<const TLItemTreeNode*> stack(m_root->m_children.begin(), m_root->m_children.end());
     while (!stack.empty()) {
         const TLItemTreeNode* node = stack.back();
@@ -1239,9 +1242,18 @@ TLItemTreeCounters TLItemTreeController::itemTreeCounters() const {
         if (cached == m_textCounts.cend()) {
             TextCounts counts;
             for (const TLColumn* column : textColumns) {
-                const QString text = TLColumnType::plainString(node->m_item->valueRefForColumn(column));
-                counts.characters += quint32(text.size());
-                counts.words += quint32(countWords(text));
+                const QVariant& value = node->m_item->valueRefForColumn(column);
+                // Rich text is read in place, without a copy of its string; other values as their plain string.
+                QString converted;
+                const QString* text = &converted;
+                if (value.metaType() == QMetaType::fromType<TLTextStoragePtr>()) {
+                    if (const auto& storage = *static_cast<const TLTextStoragePtr*>(value.constData()))
+                        text = &storage->string();
+                } else {
+                    converted = TLColumnType::plainString(value);
+                }
+                counts.characters += quint32(text->size());
+                counts.words += quint32(countWords(*text));
             }
             cached = m_textCounts.insert(node->m_item, counts);
         }

@@ -1,7 +1,8 @@
 // A document of 100,000 rows (the benchmarks' shared outline, its top rows expanded) opening into its window: the
 // window, its panes, the content tree and the outline view's first layout; a status recount over the whole tree; a
 // Sort Once of every row with its undo; and a click on a Sections row, focusing the content pane and coming back.
-// Opening must cost one pass over the rows plus the rows on screen.
+// Opening must cost one pass over the rows plus the rows on screen; opening the saved document from disk, the read
+// included, is measured against the floor of one pugixml pass over its "contents.xml".
 
 #include "App/Content/ContentTreeController.h"
 #include "App/Content/TLContentViewController.h"
@@ -12,6 +13,7 @@
 #include "App/Window/TLSectionsViewController.h"
 #include "App/Window/TLWindowController.h"
 #include "Benchmarks/BenchmarkDocument.h"
+#include "Benchmarks/XMLFloor.h"
 #include "Frameworks/TLModel/TLColumnType.h"
 #include "Frameworks/TLModel/TLEditorState.h"
 #include "Frameworks/TLModel/TLItem.h"
@@ -19,6 +21,7 @@
 #include "Frameworks/TLModel/TLSchema.h"
 #include "Frameworks/TLModel/TLUTI.h"
 #include "Frameworks/TLView/TLOutlineView.h"
+#include "Frameworks/VeskUnzip/VUUnzipArchive.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/UndoManager.h"
 #include "Platform/Foundation/Observable.h"
@@ -30,13 +33,32 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QTemporaryDir>
+#include <QUrl>
 
+#include <chrono>
 #include <memory>
+
+#include <malloc.h>
 
 namespace {
 
 using BenchmarkDocument::turnMainQueue;
+
+// The first layout of the window's outline view; false (the benchmark skipped) when there is none.
+bool layOutWindow(benchmark::State& state, TLDocument* document) {
+    TLWindowController* window = document ? document->windowController() : nullptr;
+    TLOutlineView* view =
+        window && window->tlContentViewController() ? window->tlContentViewController()->outlineView() : nullptr;
+    if (!view) {
+        state.SkipWithError("the document opened without an outline view");
+        return false;
+    }
+    view->layoutCells();
+    benchmark::DoNotOptimize(view->numberOfRows());
+    return true;
+}
 
 void BM_OpenIntoWindow(benchmark::State& state) {
     BenchmarkDocument::Controllers controllers;
@@ -48,16 +70,8 @@ void BM_OpenIntoWindow(benchmark::State& state) {
         document->makeWindowControllers();
         document->showWindows();
         turnMainQueue();
-        TLWindowController* window = document->windowController();
-        TLOutlineView* view = window && window->tlContentViewController()
-                                  ? window->tlContentViewController()->outlineView()
-                                  : nullptr;
-        if (!view) {
-            state.SkipWithError("the document opened without an outline view");
+        if (!layOutWindow(state, document.get()))
             break;
-        }
-        view->layoutCells();
-        benchmark::DoNotOptimize(view->numberOfRows());
         state.PauseTiming();
         document->close();
         turnMainQueue();
@@ -65,6 +79,83 @@ void BM_OpenIntoWindow(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_OpenIntoWindow)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Resident memory in MiB: now, or at its peak since the last reset (Linux keeps the peak per process).
+double residentMiB(const char* field) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(qsizetype(qstrlen(field))).trimmed().split(' ').value(0).toDouble() / 1024;
+    return 0;
+}
+void resetPeakResident() {
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+// The whole open as the user meets it: the package read from disk, its window made and laid out. The goal is at most
+// 0.6 s and 150 MiB at the peak; the floor beside it is one pugixml pass over the same "contents.xml".
+void BM_OpenFileIntoWindowAgainstFloor(benchmark::State& state) {
+    BenchmarkDocument::Controllers controllers;
+    TLDocumentController& controller = controllers.controller;
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("Bench.tloutline"));
+    {
+        std::shared_ptr<TLDocument> made = BenchmarkDocument::make(controller);
+        kit::Error error;
+        if (!made->writeToURL(QUrl::fromLocalFile(path), TLUTI::tloutlinePackage(), kit::SaveOperation::SaveAs, {},
+                              &error)) {
+            state.SkipWithError("the document could not be saved");
+            return;
+        }
+        made->close();
+        turnMainQueue();
+    }
+    // The floor reads the same contents.xml, taken out of the saved zip once.
+    const QString contentsPath = folder.filePath(QStringLiteral("contents.xml"));
+    {
+        kit::Error error;
+        auto archive = VUUnzipArchive::initWithPath(path, &error);
+        QFile contents(contentsPath);
+        if (archive && contents.open(QIODevice::WriteOnly))
+            contents.write(archive->dataForEntryNamed(QStringLiteral("contents.xml"), &error));
+    }
+    malloc_trim(0); // the outline made to save it is gone: the peak below is the open's own
+    double ours = 0;
+    double floor = 0;
+    double peak = 0;
+    for (auto _ : state) {
+        const double before = residentMiB("VmRSS:");
+        resetPeakResident();
+        const auto start = std::chrono::steady_clock::now();
+        std::shared_ptr<kit::Document> opened;
+        controller.openDocumentWithContentsOfURL(
+            QUrl::fromLocalFile(path), true,
+            [&](const std::shared_ptr<kit::Document>& document, bool, const kit::Error&) { opened = document; });
+        turnMainQueue();
+        auto* document = dynamic_cast<TLDocument*>(opened.get());
+        if (!layOutWindow(state, document))
+            break;
+        ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.PauseTiming();
+        peak = std::max(peak, residentMiB("VmHWM:") - before);
+        document->close();
+        opened.reset();
+        turnMainQueue();
+        malloc_trim(0);
+        floor += XMLFloor::readSeconds(contentsPath);
+        state.ResumeTiming();
+    }
+    state.counters["peak_MiB"] = peak;
+    if (floor > 0) {
+        state.counters["floor_ms"] = floor * 1000 / double(state.iterations());
+        state.counters["ratio"] = ours / floor;
+    }
+}
+BENCHMARK(BM_OpenFileIntoWindowAgainstFloor)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // A click on a section row: the content pane focuses on it and the focus comes back to select it in the pane.
 void BM_SectionsRowClick(benchmark::State& state) {

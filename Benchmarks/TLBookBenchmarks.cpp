@@ -1,7 +1,9 @@
 // Opening and saving a 100,000-row outline in each native form (package, zip, encrypted), with the bytes per second
-// of "contents.xml" and the memory a read holds at its peak.
+// of "contents.xml" and the memory a read holds at its peak; and a read from disk against the floor of one pugixml
+// pass over the same file.
 
 #include "Benchmarks/BenchmarkOutline.h"
+#include "Benchmarks/XMLFloor.h"
 #include "Frameworks/TLModel/TLBook.h"
 #include "Frameworks/TLModel/TLEditorState.h"
 #include "Frameworks/TLModel/TLOutline.h"
@@ -13,8 +15,12 @@
 #include <benchmark/benchmark.h>
 
 #include <QBuffer>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QUrl>
 #include <QXmlStreamReader>
 
+#include <chrono>
 #include <malloc.h>
 
 namespace {
@@ -129,5 +135,42 @@ void BM_ParseOnlyInPieces(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * contents.size());
 }
 BENCHMARK(BM_ParseOnlyInPieces)->Unit(benchmark::kMillisecond);
+
+// Opening the package from disk, its files read and "contents.xml" parsed into an outline, against the floor: the
+// same "contents.xml" read from disk and parsed by pugixml, measured in the same iteration. The goal is a ratio of
+// at most 1.5.
+void BM_OpenFromDiskAgainstFloor(benchmark::State& state) {
+    Saved& entry = saved(Package);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("Bench.tloutline"));
+    kit::Error error;
+    if (!entry.wrapper->writeToURL(QUrl::fromLocalFile(path), {}, {}, &error)) {
+        state.SkipWithError("the package could not be written");
+        return;
+    }
+    const QString contentsPath = QDir(path).filePath(QStringLiteral("contents.xml"));
+    Passwords passwords;
+    double ours = 0;
+    double floor = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        auto book = std::make_unique<TLBook>();
+        auto wrapper = kit::FileWrapper::withURL(QUrl::fromLocalFile(path), {}, &error);
+        if (!wrapper || !book->readFromFileWrapper(wrapper, {}, nullptr, nullptr, &passwords, nullptr))
+            state.SkipWithError("read failed");
+        ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.PauseTiming();
+        book.reset();
+        wrapper.reset();
+        floor += XMLFloor::readSeconds(contentsPath);
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * entry.contentsBytes);
+    if (floor > 0) {
+        state.counters["floor_ms"] = floor * 1000 / double(state.iterations());
+        state.counters["ratio"] = ours / floor;
+    }
+}
+BENCHMARK(BM_OpenFromDiskAgainstFloor)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace

@@ -5,12 +5,15 @@
 #include "Frameworks/TLModel/TLEditorState.h"
 #include "Frameworks/TLModel/TLItemTreeController.h"
 #include "Frameworks/TLModel/TLOutline.h"
+#include "Frameworks/TLModel/TLOutlineFilter.h"
+#include "Frameworks/TLModel/TLSchema.h"
 #include "Platform/Foundation/UndoManager.h"
 #include "Platform/Text/AttributedString.h"
 
 #include <benchmark/benchmark.h>
 
 
+#include <chrono>
 #include <malloc.h>
 
 namespace {
@@ -120,6 +123,46 @@ void BM_FilterWithPredicate(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FilterWithPredicate)->Unit(benchmark::kMillisecond);
+
+// Live search over every column, as the search field applies it, against its floor: a bare loop over the same rows
+// asking each text cell whether it holds the string, ignoring case. The goal is a ratio of at most 2.
+void BM_SearchAgainstBareLoop(benchmark::State& state) {
+    Fixture& f = shared();
+    TLEditorState editorState;
+    TLItemTreeController controller(f.outline.get(), &editorState);
+    const QString needle = QStringLiteral("Review");
+    auto filter = TLOutlineFilter::filterWithSearchString(needle, TLSearchScopeEntireDocument, nullptr,
+                                                          FilterDisplayStyle::GroupHierarchy);
+    TLSchema* schema = f.outline->baseSchema();
+    const QList<const TLColumn*> textColumns{schema->outlineColumn(), schema->noteColumn(), f.text};
+    double ours = 0;
+    double floor = 0;
+    qint64 matches = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        controller.setSearchFilter(filter);
+        benchmark::DoNotOptimize(controller.rootNode());
+        ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.PauseTiming();
+        controller.setSearchFilter(nullptr);
+        start = std::chrono::steady_clock::now();
+        matches = 0;
+        f.outline->rootItem()->apply([&](TLItem* item) {
+            for (const TLColumn* column : textColumns)
+                if (TLColumnType::plainString(item->valueRefForColumn(column)).contains(needle, Qt::CaseInsensitive)) {
+                    ++matches;
+                    break;
+                }
+            return true;
+        });
+        floor += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.ResumeTiming();
+    }
+    state.counters["matches"] = double(matches);
+    state.counters["floor_ms"] = floor * 1000 / double(state.iterations());
+    state.counters["ratio"] = ours / floor;
+}
+BENCHMARK(BM_SearchAgainstBareLoop)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Pasting 1,000 rows into a shown outline: the tree controller follows each insertion, and undo takes them back.
 void BM_InsertRowsWithTreeController(benchmark::State& state) {

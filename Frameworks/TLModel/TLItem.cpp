@@ -598,12 +598,11 @@ std::shared_ptr<VSStyle> TLItem::style() const {
     TLOutline* o = outline();
     if (!o)
         return nullptr;
-    m_style = VSStyle::create(o->styleContext(), const_cast<TLItem*>(this));
     VSStyleList cascade;
     if (auto levelStyle = o->levelStyleForDepth(std::max(1, level())))
         cascade << levelStyle;
     cascade << o->baseStyle();
-    m_style->setCascadeStyles(cascade);
+    m_style = VSStyle::create(o->styleContext(), const_cast<TLItem*>(this), cascade);
     return m_style;
 }
 

@@ -1,6 +1,7 @@
 #include "Frameworks/TLModel/TLItemTreeController.h"
 
 #include "Frameworks/TLDataTypes/TLSummary.h"
+#include "Frameworks/TLDataTypes/TLTextStorage.h"
 #include "Frameworks/TLModel/TLColumn.h"
 #include "Frameworks/TLModel/TLEditorState.h"
 #include "Frameworks/TLModel/TLItem.h"
@@ -433,6 +434,72 @@ const QList<TLItemTreeNode*>& TLItemTreeController::visibleNodes() const {
     return m_visible;
 }
 
+// The visible rows from node down, in order, appended to out (node itself included).
+void TLItemTreeController::appendVisibleSubtree(TLItemTreeNode* node, QList<TLItemTreeNode*>& out) const {
+    std::vector<TLItemTreeNode*> stack{node};
+    while (!stack.empty()) {
+        TLItemTreeNode* current = stack.back();
+        stack.pop_back();
+        out << current;
+        if (!current->m_children.empty() && isNodeExpanded(current))
+            stack.insert(stack.end(), current->m_children.rbegin(), current->m_children.rend());
+    }
+}
+
+// A new node (at childIndex among its parent's children) goes into the visible order in place: typing Return in a
+// long outline must not walk every shown row. Where its place cannot be told, the order is made again when asked.
+void TLItemTreeController::insertIntoVisibleOrder(TLItemTreeNode* child, size_t childIndex) {
+    if (m_visibleDirty || !m_root)
+        return;
+    const auto shown = [this](const TLItemTreeNode* node) {
+        return node == m_root.get() || node->m_visibleGeneration == m_visibleGeneration;
+    };
+    TLItemTreeNode* parent = child->m_parent;
+    if (!parent || !shown(parent)) {
+        invalidateVisibleOrder();
+        return;
+    }
+    if (!isNodeExpanded(parent))
+        return; // a closed row's new child is not shown: the order stays
+    // The new rows stand before the first shown row after the parent's earlier children: the next sibling, else the
+    // next sibling of the nearest ancestor that has one, else the end.
+    qsizetype position = m_visible.size();
+    const TLItemTreeNode* level = parent;
+    size_t next = childIndex + 1;
+    for (;;) {
+        if (next < level->m_children.size()) {
+            const TLItemTreeNode* following = level->m_children[next];
+            if (!shown(following)) {
+                invalidateVisibleOrder();
+                return;
+            }
+            position = following->m_visibleIndex;
+            break;
+        }
+        const TLItemTreeNode* up = level->m_parent;
+        if (!up || level == m_root.get())
+            break;
+        const auto& siblings = up->m_children;
+        next = size_t(std::find(siblings.begin(), siblings.end(), level) - siblings.begin()) + 1;
+        level = up;
+    }
+    QList<TLItemTreeNode*> inserted;
+    appendVisibleSubtree(child, inserted);
+    // A new buffer: views tell a changed order by it.
+    QList<TLItemTreeNode*> visible;
+    visible.reserve(m_visible.size() + inserted.size());
+    visible.append(m_visible.sliced(0, position));
+    visible.append(inserted);
+    visible.append(m_visible.sliced(position));
+    m_visible = std::move(visible);
+    // The rows before keep their index; the new ones join the current order, and those after move down.
+    for (qsizetype i = position; i < m_visible.size(); ++i) {
+        TLItemTreeNode* node = m_visible.at(i);
+        node->m_visibleGeneration = m_visibleGeneration;
+        node->m_visibleIndex = int(i);
+    }
+}
+
 int TLItemTreeController::visibleIndexOfNode(const TLItemTreeNode* node) const {
     visibleNodes();
     // Asked of live nodes only: a node of another controller, or one not shown now, has no index here.
@@ -860,7 +927,7 @@ void TLItemTreeController::applyChange(const TLOutlineChange& change) {
                 TLItemTreeNode* child = makeNode(change.item, node);
                 buildSubtree(child);
                 node->m_children.insert(node->m_children.begin() + change.index, child);
-                invalidateVisibleOrder();
+                insertIntoVisibleOrder(child, size_t(change.index));
                 m_selectionDirty = true;
             } else if (sortedInsert) {
                 TLItemTreeNode* child = makeNode(change.item, node);
@@ -1163,6 +1230,8 @@ TLItemTreeCounters TLItemTreeController::itemTreeCounters() const {
     for (const auto& column : m_outline->baseSchema()->columns())
         if (column->valueClass() == TLValueClass::TextStorage)
             textColumns << column.get();
+    if (m_textCounts.isEmpty())
+        m_textCounts.reserve(qsizetype(m_nodes.size())); // the first count (at opening) takes every row
     std::vector<const TLItemTreeNode*> stack(m_root->m_children.begin(), m_root->m_children.end());
     while (!stack.empty()) {
         const TLItemTreeNode* node = stack.back();
@@ -1173,9 +1242,18 @@ TLItemTreeCounters TLItemTreeController::itemTreeCounters() const {
         if (cached == m_textCounts.cend()) {
             TextCounts counts;
             for (const TLColumn* column : textColumns) {
-                const QString text = TLColumnType::plainString(node->m_item->valueRefForColumn(column));
-                counts.characters += quint32(text.size());
-                counts.words += quint32(countWords(text));
+                const QVariant& value = node->m_item->valueRefForColumn(column);
+                // Rich text is read in place, without a copy of its string; other values as their plain string.
+                QString converted;
+                const QString* text = &converted;
+                if (value.metaType() == QMetaType::fromType<TLTextStoragePtr>()) {
+                    if (const auto& storage = *static_cast<const TLTextStoragePtr*>(value.constData()))
+                        text = &storage->string();
+                } else {
+                    converted = TLColumnType::plainString(value);
+                }
+                counts.characters += quint32(text->size());
+                counts.words += quint32(countWords(*text));
             }
             cached = m_textCounts.insert(node->m_item, counts);
         }

@@ -315,6 +315,8 @@ private:
     void detachNode(TLItemTreeNode* node);
     void removeItemSubtreeReferences(TLItem* item);
     void invalidateVisibleOrder() { m_visibleDirty = true; }
+    void insertIntoVisibleOrder(TLItemTreeNode* child, size_t childIndex);
+    void appendVisibleSubtree(TLItemTreeNode* node, QList<TLItemTreeNode*>& out) const;
     void computeFilterVisibility();
     bool isFiltering() const { return !m_filters.isEmpty(); }
     bool isArrangementCurrent() const;

@@ -568,10 +568,13 @@ public:
             if (name == Item && inChildren) {
                 if (++itemDepth > TLOutlineXMLReader::maxItemDepth)
                     fail(TLModelErrorTooLarge, QStringLiteral("rows are nested too deeply"));
-                // An identifier the outline already has (pasted rows, a damaged file) gets a fresh one.
+                // An identifier the outline already has (pasted rows, a damaged file) gets a fresh one: from the
+                // outline as the row joins it, or here for rows held apart until they are pasted.
+                TLItem* destination = current ? current : parent;
+                const bool joinsOutline = destination && destination->isInOutline();
                 const QString identifier = attribute(Id);
-                TLItem::Ptr item =
-                    TLItem::create(&m_schema, m_outline.itemForIdentifier(identifier) ? QString() : identifier);
+                TLItem::Ptr item = TLItem::create(
+                    &m_schema, !joinsOutline && m_outline.itemForIdentifier(identifier) ? QString() : identifier);
                 if (hasAttribute(State)) {
                     bool ok = false;
                     const auto state = TLPopulation::stateForName(attribute(State), &ok);

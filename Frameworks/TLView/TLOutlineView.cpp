@@ -949,11 +949,25 @@ double TLOutlineView::measureRow(int row) const {
         self->m_addingRow = false;
     }
     double note = 0;
-    const double height = std::ceil(cellsHeight(row, &note) + note + 2 * m_rowPadding);
+    const double cells = cellsHeight(row, &note);
+    const double height = std::ceil(cells + note + 2 * m_rowPadding);
     m_geometry.setHeight(row, height);
     m_measured[size_t(row)] = true;
-    m_heightCache[m_rows.at(row)->directlyRepresentedObject()] = RowCache{height, m_measureGeneration};
+    m_heightCache[m_rows.at(row)->directlyRepresentedObject()] = RowCache{height, m_measureGeneration, cells};
     return height;
+}
+
+double TLOutlineView::measuredCellsHeight(int row) const {
+    // Painting asks for every cell of a row: the height found when the row was measured serves while it stands
+    // (the edited row grows with its editor, so it is measured afresh).
+    TLItemTreeNode* node = m_rows.at(row);
+    if (m_measured[size_t(row)] && !(m_fieldEditor && editingNode() == node)) {
+        const auto found = m_heightCache.find(node->directlyRepresentedObject());
+        if (found != m_heightCache.end() && found->second.generation == m_measureGeneration &&
+            found->second.cellsHeight >= 0)
+            return found->second.cellsHeight;
+    }
+    return cellsHeight(row, nullptr);
 }
 
 void TLOutlineView::measureRowsInLayoutRange(double top, double bottom) const {
@@ -1006,8 +1020,7 @@ QRectF TLOutlineView::frameOfCellAtColumn(const TLTableColumn* column, int row) 
     if (column == m_layout->outlineColumn()) {
         left += outlineIndentForNode(m_rows.at(row)) + rowHeadingWidthForNode(m_rows.at(row));
     }
-    double note = 0;
-    const double height = cellsHeight(row, &note);
+    const double height = measuredCellsHeight(row);
     return QRectF(left + CellGap, rowRect.top() + m_rowPadding, std::max(1.0, right - left - 2 * CellGap), height);
 }
 
@@ -1017,7 +1030,7 @@ QRectF TLOutlineView::frameOfNoteInRow(int row) const {
         return {};
     const auto [left, right] = noteSpan(row);
     // The note sits under the cells.
-    const double top = rowRect.top() + m_rowPadding + cellsHeight(row, nullptr) + NoteSpace;
+    const double top = rowRect.top() + m_rowPadding + measuredCellsHeight(row) + NoteSpace;
     return QRectF(left, top, right - left, std::max(0.0, rowRect.bottom() - m_rowPadding - top));
 }
 

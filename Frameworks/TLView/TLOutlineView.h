@@ -590,6 +590,7 @@ private:
     struct RowCache {
         double height = -1; // measured at m_measureGeneration; -1 unmeasured
         quint32 generation = 0;
+        double cellsHeight = -1; // the cells' part of height (without the note and padding)
     };
     struct DropTarget {
         TLItemTreeNode* parent = nullptr; // null: the content's top level
@@ -622,6 +623,7 @@ private:
     double rowHeadingWidthForNode(TLItemTreeNode* node) const;
     // The height of the row's cells; with noteHeight, also that of its inline note (0 when none shows).
     double cellsHeight(int row, double* noteHeight) const;
+    double measuredCellsHeight(int row) const;
     std::pair<double, double> noteSpan(int row) const;
     QString noteText(TLItemTreeNode* node) const;
     void drawRow(QPainter& painter, int row, bool toScreen);

@@ -8,10 +8,11 @@ bool VSIdentifierRegistry::registerObject(VSIdentifiedObject* object) {
     const QString identifier = object->identifier();
     if (identifier.isEmpty())
         return false;
-    auto it = m_objects.find(identifier);
-    if (it != m_objects.end())
-        return it.value() == object;
-    m_objects.insert(identifier, object);
+    // One look-up: opening a document registers every row.
+    VSIdentifiedObject*& slot = m_objects[identifier];
+    if (slot)
+        return slot == object;
+    slot = object;
     return true;
 }
 

@@ -45,6 +45,15 @@ std::shared_ptr<VSStyle> VSStyle::create(const std::shared_ptr<VSStyleContext>& 
     return std::make_shared<VSStyle>(context, owner);
 }
 
+std::shared_ptr<VSStyle> VSStyle::create(const std::shared_ptr<VSStyleContext>& context, VSStyleOwner* owner,
+                                         const VSStyleList& cascade) {
+    auto style = std::make_shared<VSStyle>(context, owner);
+    for (const auto& each : cascade)
+        if (each && !style->wouldMakeCycle(each.get()) && !style->m_cascade.contains(each))
+            style->m_cascade.append(each);
+    return style;
+}
+
 std::shared_ptr<VSStyle> VSStyle::createWithStyle(const VSStyle& other) {
     return std::make_shared<VSStyle>(other);
 }

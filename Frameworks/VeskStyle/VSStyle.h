@@ -52,6 +52,10 @@ public:
 
     static std::shared_ptr<VSStyle> create(const std::shared_ptr<VSStyleContext>& context,
                                            VSStyleOwner* owner = nullptr);
+    // A new style that cascades to `cascade` from the start: no one can listen to it yet, so nothing is told (rows
+    // make their styles when first shown, and that changes nothing on screen).
+    static std::shared_ptr<VSStyle> create(const std::shared_ptr<VSStyleContext>& context, VSStyleOwner* owner,
+                                           const VSStyleList& cascade);
     static std::shared_ptr<VSStyle> createWithStyle(const VSStyle& other);
 
     std::shared_ptr<VSStyleContext> context() const { return m_context.lock(); }

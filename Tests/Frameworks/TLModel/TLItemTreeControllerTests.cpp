@@ -90,6 +90,42 @@ TEST_F(TreeController, NodesFollowModelEditsAndTheirUndo) {
     EXPECT_NE(controller->nodeForObject(find("a2x")), nullptr);
 }
 
+// A row added while the order is known is put in place; the order and every index must equal a fresh walk's.
+TEST_F(TreeController, RowsAddedToTheShownOrderLandWhereAFullWalkPutsThem) {
+    expand("a");
+    expand("a2");
+    expand("c");
+    const auto addChild = [&](const char* parent, int index, const char* topic) {
+        return [=] { (parent ? find(parent) : outline.rootItem())->makeChildAtIndex(index, text(topic)); };
+    };
+    const struct {
+        std::function<void()> edit;
+        const char* expected;
+    } cases[] = {
+        {addChild("a", 0, "first"), "a .first .a1 .a2 ..a2x b c"},
+        {addChild("a2", 1, "deep"), "a .first .a1 .a2 ..a2x ..deep b c"},     // past the end of two levels
+        {addChild("b", 0, "hidden"), "a .first .a1 .a2 ..a2x ..deep b c"},    // under a closed row
+        {addChild("c", 0, "under c"), "a .first .a1 .a2 ..a2x ..deep b c .under c"}, // the very end
+        {addChild(nullptr, 0, "top"), "top a .first .a1 .a2 ..a2x ..deep b c .under c"},
+        {[&] { find("a")->moveExistingItem(find("b"), 1); }, // a row with children comes in shown
+         "top a .first .b .a1 .a2 ..a2x ..deep c .under c"},
+    };
+    for (const auto& c : cases) {
+        shown(); // the order is known before the change
+        step(c.edit);
+        EXPECT_EQ(shown(), c.expected);
+        RecordingController fresh(&outline, &state);
+        ASSERT_EQ(controller->visibleNodes().size(), fresh.visibleNodes().size());
+        for (qsizetype i = 0; i < fresh.visibleNodes().size(); ++i) {
+            TLItemTreeNode* node = controller->visibleNodes().at(i);
+            EXPECT_EQ(node->directlyRepresentedObject(), fresh.visibleNodes().at(i)->directlyRepresentedObject());
+            EXPECT_EQ(controller->visibleIndexOfNode(node), i);
+        }
+    }
+    expand("b"); // the moved row's children come from its expansion, as the walk gives them
+    EXPECT_EQ(shown(), "top a .first .b ..hidden ..b1 .a1 .a2 ..a2x ..deep c .under c");
+}
+
 TEST_F(TreeController, SelectionDropsRemovedRowsAndKeepsTreeOrder) {
     expand("a");
     int announcements = 0;

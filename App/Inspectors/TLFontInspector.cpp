@@ -189,6 +189,7 @@ void TLFontInspector::registerClass() {
             o.fontFamilyPopUpButton = new VUIFontPopUpButton(view);
             grid->addWidget(o.fontFamilyPopUpButton, 0, 0);
             o.fontPanelButton = new kit::Button(QStringLiteral("…"), kit::Button::ButtonType::MomentaryPushIn, view);
+            o.fontPanelButton->setFixedWidth(32);
             grid->addWidget(o.fontPanelButton, 0, 1);
             o.fontTraitsSegmentedControl = new kit::SegmentedControl(view);
             grid->addWidget(o.fontTraitsSegmentedControl, 1, 0, Qt::AlignLeft);

@@ -14,12 +14,14 @@
 #include "Frameworks/VeskStyle/VSStyleAttribute.h"
 #include "Frameworks/VeskUI/VUIPopUpButton.h"
 #include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/RunLoop.h"
 #include "Platform/Kit/PopUpButton.h"
 #include "Platform/Kit/SceneRegistry.h"
 #include "Platform/Kit/SegmentedControl.h"
 
 #include <QGridLayout>
 #include <QLocale>
+#include <QPainter>
 
 #include <algorithm>
 
@@ -30,6 +32,24 @@ const QVariantList& suggestedBackgroundColorsAndNames() {
     static const QVariantList colors =
         suggestedColorsForPurpose(QStringLiteral("Background"), true).value_or(QVariantList());
     return colors;
+}
+
+// Four lines of text set the way the alignment sets them.
+QImage alignmentImage(int alignment, const QColor& color) {
+    QImage image(16, 14, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setPen(QPen(color, 1.5));
+    const int lengths[] = {14, 10, 14, 8};
+    for (int line = 0; line < 4; ++line) {
+        const int length = alignment == VSStyleAttribute::AlignJustified && line < 3 ? 14 : lengths[line];
+        const int x = alignment == VSStyleAttribute::AlignRight    ? 15 - length
+                      : alignment == VSStyleAttribute::AlignCenter ? (16 - length) / 2
+                                                                   : 1;
+        const double y = 2.5 + line * 3;
+        painter.drawLine(QPointF(x, y), QPointF(x + length, y));
+    }
+    return image;
 }
 
 QVariantList enumNumbers(const VSStyleAttribute* attribute, const VSStyleList& styles) {
@@ -87,21 +107,12 @@ void TLParagraphInspector::registerClass() {
                    {VSStyleAttribute::paragraphLineHeightMultiple()->key()});
             auto* alignment = new kit::SegmentedControl(parent);
             alignment->setTrackingMode(kit::SegmentedControl::TrackingMode::SelectOne);
-            const struct {
-                int tag;
-                const char* icon;
-            } segments[] = {{VSStyleAttribute::AlignLeft, "format-justify-left"},
-                            {VSStyleAttribute::AlignCenter, "format-justify-center"},
-                            {VSStyleAttribute::AlignRight, "format-justify-right"},
-                            {VSStyleAttribute::AlignJustified, "format-justify-fill"}};
+            const int tags[] = {VSStyleAttribute::AlignLeft, VSStyleAttribute::AlignCenter,
+                                VSStyleAttribute::AlignRight, VSStyleAttribute::AlignJustified};
             alignment->setSegmentCount(4);
             for (int i = 0; i < 4; ++i) {
-                alignment->setTagForSegment(segments[i].tag, i);
-                const QIcon icon = QIcon::fromTheme(QString::fromLatin1(segments[i].icon));
-                if (icon.isNull())
-                    alignment->setLabel(QStringList{"L", "C", "R", "J"}.at(i), i);
-                else
-                    alignment->setImage(icon.pixmap(16, 16).toImage(), i);
+                alignment->setTagForSegment(tags[i], i);
+                alignment->setImage(alignmentImage(tags[i], alignment->palette().color(QPalette::ButtonText)), i);
             }
             o.textAlignmentSegmentedControl = alignment;
             addRow("Alignment:", alignment, {VSStyleAttribute::paragraphAlignment()->key()});
@@ -359,6 +370,15 @@ void TLParagraphInspector::redisplay() {
     for (const QVariant& value : backgroundColors())
         colors.append(value.value<QColor>());
     o.backgroundColorPopUpButton->setSelectedColors(colors);
+    // Kept current here too, so that a single row never shows "Multiple" until the menu is opened; at the end of
+    // the event, since a choice in that menu redisplays while its item is still being sent.
+    kit::RunLoop::main().enqueueEndOfEventWork(
+        [popUp = QPointer<kit::PopUpButton>(o.lineHeightMultiplePopUpButton), alive = std::weak_ptr<bool>(m_alive),
+         this] {
+            if (popUp && !alive.expired() && !popUp->menu()->isOpen())
+                repopulateLineHeightMultiplePopUp();
+        },
+        QStringLiteral("TLParagraphInspector.lineHeight.%1").arg(quintptr(this)));
 
     kit::SegmentedControl* alignment = o.textAlignmentSegmentedControl;
     const QVariantList alignments = textAlignments();

@@ -6,6 +6,8 @@
 
 #include <QPointer>
 
+#include <memory>
+
 class TLColorPopupButton;
 class VUIPopUpButton;
 class VSSettingIndicatorButton;
@@ -76,4 +78,5 @@ private:
 
     Outlets m_outlets;
     kit::ObserverToken m_willPopUpObservation;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

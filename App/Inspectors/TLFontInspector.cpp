@@ -91,6 +91,28 @@ QList<int> toInts(const QVariantList& values) {
     return list;
 }
 
+QString lineSampleName(int value) {
+    using A = VSStyleAttribute;
+    switch (value) {
+    case A::UnderlineSingle:
+        return kit::localized(QStringLiteral("Single"));
+    case A::UnderlineThick:
+        return kit::localized(QStringLiteral("Thick"));
+    case A::UnderlineDouble:
+        return kit::localized(QStringLiteral("Double"));
+    case A::PatternDot:
+        return kit::localized(QStringLiteral("Dot"));
+    case A::PatternDash:
+        return kit::localized(QStringLiteral("Dash"));
+    case A::PatternDashDot:
+        return kit::localized(QStringLiteral("Dash Dot"));
+    case A::PatternDashDotDot:
+        return kit::localized(QStringLiteral("Dash Dot Dot"));
+    default:
+        return {};
+    }
+}
+
 kit::MenuItem* addHeader(kit::Menu& menu, const QString& title) {
     kit::MenuItem* header = menu.addItem(title, QString());
     header->setEnabled(false);
@@ -626,10 +648,13 @@ void TLFontInspector::buildLineMenu(kit::Menu& menu, int tag) {
         for (int index = 0; index < table.count(); ++index) {
             const int value = table.enumForIndex(index);
             kit::MenuItem* item = addChoice(menu, this, QString(), action, value, 1);
-            if (value == 0)
+            if (value == 0) {
                 item->setTitle(noneTitle);
-            else
+            } else {
                 item->setImage(lineSampleImage(value | mask, fontSize));
+                // Menus here show images at icon size, too small for a line sample alone: the name goes with it.
+                item->setTitle(lineSampleName(value));
+            }
         }
     };
     addHeader(menu, line);

@@ -4,6 +4,7 @@
 #include "App/Inspectors/TLDocumentDisplayInspector.h"
 #include "App/Inspectors/TLDocumentMetadataInspector.h"
 #include "App/Inspectors/TLFontInspector.h"
+#include "App/Inspectors/TLOPMLDocumentInspector.h"
 #include "App/Inspectors/TLParagraphInspector.h"
 #include "App/Inspectors/TLRowInspector.h"
 #include "App/Inspectors/TLStyleAttributeInspector.h"
@@ -19,6 +20,7 @@ void TLRegisterInspectorClasses() {
         TLColumnTypeInspector::registerClass();
         TLDocumentDisplayInspector::registerClass();
         TLDocumentMetadataInspector::registerClass();
+        TLOPMLDocumentInspector::registerClass();
         return true;
     }();
     (void)registered;

@@ -1,5 +1,7 @@
 #include "Platform/Kit/ComboBox.h"
 
+#include <QMetaObject>
+
 #include <QLineEdit>
 #include <QLocale>
 
@@ -11,14 +13,18 @@ ComboBox::ComboBox(QWidget* parent)
     setInsertPolicy(QComboBox::NoInsert);
     // The list is a list of suggestions, not a completion source that would rewrite what is typed.
     setCompleter(nullptr);
-    connect(lineEdit(), &QLineEdit::returnPressed, this, [this] { commit(); });
+    // Only text the user changed is committed: the box hands a Return back to its line edit, which must not send
+    // the value the target has just shown again.
     connect(lineEdit(), &QLineEdit::editingFinished, this, [this] {
         if (lineEdit()->isModified())
             commit();
     });
+    // Only a choice in the list counts: the box also activates an item whose text was typed and committed with
+    // Return, which the line edit has sent already.
     connect(this, qOverload<int>(&QComboBox::activated), this, [this](int index) {
-        if (m_settingText || index < 0)
+        if (m_settingText || index < 0 || !m_listShown)
             return;
+        m_listShown = false;
         setStringValue(itemText(index));
         commit();
     });
@@ -101,7 +107,14 @@ void ComboBox::chooseItemAtIndex(int index) {
 
 void ComboBox::showPopup() {
     reloadData();
+    m_listShown = true;
     QComboBox::showPopup();
+}
+
+void ComboBox::hidePopup() {
+    QComboBox::hidePopup();
+    // The choice, if any, is activated after the list hides.
+    QMetaObject::invokeMethod(this, [this] { m_listShown = false; }, Qt::QueuedConnection);
 }
 
 void ComboBox::commit() {

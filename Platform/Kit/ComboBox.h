@@ -19,8 +19,8 @@ public:
     virtual int comboBoxIndexOfItemWithStringValue(ComboBox& comboBox, const QString& string) = 0;
 };
 
-// An editable text field with a list of suggestions. The control's action is sent when the user commits a text:
-// Return, leaving the field after typing, or choosing a suggestion (which becomes the text). Items come from the
+// An editable text field with a list of suggestions. The control's action is sent when the user commits a text
+// they changed (Return or leaving the field), or chooses a suggestion (which becomes the text). Items come from the
 // data source when one is used, else from addItemWithObjectValue.
 class ComboBox : public QComboBox, public UserInterfaceItem {
     Q_OBJECT
@@ -55,6 +55,7 @@ public:
     void chooseItemAtIndex(int index);
 
     void showPopup() override;
+    void hidePopup() override;
 
     Kind itemKind() const override { return Kind::Control; }
     QObject* itemObject() override { return this; }
@@ -66,6 +67,7 @@ private:
     ComboBoxDataSource* m_dataSource = nullptr;
     bool m_usesDataSource = false;
     bool m_settingText = false;
+    bool m_listShown = false;
 };
 
 } // namespace kit

@@ -29,7 +29,6 @@
 #include "Platform/Kit/SegmentedControl.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace {
@@ -144,17 +143,12 @@ void TLDocumentDisplayInspector::registerClass() {
             add("Indentation:", o.levelIndentationSpacingComboBox);
             o.statusColumnSegmentedControl = yesNo("Show", 1, "Hide", 0);
             add("Status column:", o.statusColumnSegmentedControl);
-            auto* theme = new QWidget(view);
-            auto* themeRow = new QHBoxLayout(theme);
-            themeRow->setContentsMargins(0, 0, 0, 0);
             o.dynamicThemeEnabledSegmentedControl = yesNo("Automatic", 1, "Fixed", 0);
-            o.dynamicThemeEnabledSegmentedControl->setParent(theme);
-            themeRow->addWidget(o.dynamicThemeEnabledSegmentedControl);
-            o.dynamicThemeMenuButton = new kit::Button(QStringLiteral("\u2026"), kit::Button::ButtonType::MomentaryPushIn, theme);
-            o.dynamicThemeMenuButton->setFixedWidth(32);
-            themeRow->addWidget(o.dynamicThemeMenuButton);
-            themeRow->addStretch();
-            add("Theme:", theme);
+            add("Theme:", o.dynamicThemeEnabledSegmentedControl);
+            // The pane is narrow: the theme's menu has a row of its own.
+            o.dynamicThemeMenuButton =
+                new kit::Button(kit::localized(QStringLiteral("Palettes\u2026")), kit::Button::ButtonType::MomentaryPushIn, view);
+            add("", o.dynamicThemeMenuButton);
             form.column->addStretch();
             return static_cast<QWidget*>(view);
         });

@@ -146,8 +146,8 @@ void TLDocumentDisplayInspector::registerClass() {
             o.dynamicThemeEnabledSegmentedControl = yesNo("Automatic", 1, "Fixed", 0);
             add("Theme:", o.dynamicThemeEnabledSegmentedControl);
             // The pane is narrow: the theme's menu has a row of its own.
-            o.dynamicThemeMenuButton =
-                new kit::Button(kit::localized(QStringLiteral("Palettes\u2026")), kit::Button::ButtonType::MomentaryPushIn, view);
+            o.dynamicThemeMenuButton = new kit::Button(kit::localized(QStringLiteral("Palettes\u2026")),
+                                                       kit::Button::ButtonType::MomentaryPushIn, view);
             add("", o.dynamicThemeMenuButton);
             form.column->addStretch();
             return static_cast<QWidget*>(view);
@@ -229,10 +229,11 @@ void TLDocumentDisplayInspector::awakeFromNib() {
     m_themeMenu = std::make_unique<kit::Menu>();
     // The palette commands are the inspector's; the new theme is the document window's.
     m_allowIndependentAppearancesMenuItem = m_themeMenu->addItem(TLOutline::localizedAllowAlternateColorCustomization(),
-                                                                QStringLiteral("_toggleAllowIndependentColors"));
+                                                                 QStringLiteral("_toggleAllowIndependentColors"));
     m_allowIndependentAppearancesMenuItem->setTarget(this);
     m_themeMenu->addSeparatorItem();
-    m_themeMenu->addItem(kit::localized(QStringLiteral("Swap Palettes")), QStringLiteral("invertColors:"))->setTarget(this);
+    m_themeMenu->addItem(kit::localized(QStringLiteral("Swap Palettes")), QStringLiteral("invertColors:"))
+        ->setTarget(this);
     m_themeMenu->addItem(kit::localized(QStringLiteral("Apply a New Theme...")),
                          QStringLiteral("chooseTemplateThemeForDocument:"));
     o.dynamicThemeMenuButton->setToolTip(kit::localized(QStringLiteral("Theme")));
@@ -383,7 +384,7 @@ bool TLDocumentDisplayInspector::validateMenuItem(kit::MenuItem& item) {
     if (&item == m_allowIndependentAppearancesMenuItem) {
         const auto context = outline() ? outline()->styleContext() : nullptr;
         item.setState(context && context->allowSettingIndependentAppearanceColors() ? kit::ControlState::On
-                                                                                   : kit::ControlState::Off);
+                                                                                    : kit::ControlState::Off);
     }
     return true;
 }
@@ -487,8 +488,8 @@ void TLDocumentDisplayInspector::redisplay() {
         o.statusColumnSegmentedControl->setSelectedSegment(-1);
 
     const QVariant spacing = levelIndentationSpacing();
-    o.levelIndentationSpacingComboBox->setStringValue(spacing.isValid() ? decimalFormatter().stringForNumber(spacing.toDouble())
-                                                                     : QString());
+    o.levelIndentationSpacingComboBox->setStringValue(
+        spacing.isValid() ? decimalFormatter().stringForNumber(spacing.toDouble()) : QString());
     o.dynamicThemeEnabledSegmentedControl->selectSegmentWithTag(autothemingEnabled() ? 1 : 0);
     m_redisplaying = false;
 }

@@ -1,11 +1,11 @@
 #include "App/Inspectors/TLDocumentMetadataInspector.h"
 
 #include "App/Inspectors/TLInspectorView.h"
-#include "Frameworks/VeskFoundation/VFDocumentEncryptionSettings.h"
 #include "Frameworks/TLModel/TLBook.h"
 #include "Frameworks/TLModel/TLOutline.h"
 #include "Frameworks/TLModel/TLOutlineSupportedFeatures.h"
 #include "Frameworks/VeskAppKit/VALabelField.h"
+#include "Frameworks/VeskFoundation/VFDocumentEncryptionSettings.h"
 #include "Frameworks/VeskFoundation/VFUndoManagerExtras.h"
 #include "Frameworks/VeskInspector/VIInspectorClassRegistry.h"
 #include "Platform/Foundation/Bundle.h"
@@ -153,8 +153,8 @@ void TLDocumentMetadataInspector::didChangeOutline() {
     Outlets& o = m_outlets;
     if (!o.encryptionLabel)
         return;
-    const bool sized = outline() && outline()->supportedFeatures() &&
-                       outline()->supportedFeatures()->supportedFeaturesType() == 2;
+    const bool sized =
+        outline() && outline()->supportedFeatures() && outline()->supportedFeatures()->supportedFeaturesType() == 2;
     o.encryptionLabel->setText(sized ? localizedOr(QStringLiteral("label.FileSize"), QStringLiteral("File Size:"))
                                      : localizedOr(QStringLiteral("label.Encryption"), QStringLiteral("Encryption:")));
     o.encryptionLabel->setToolTip(o.encryptionLabel->text());

@@ -464,8 +464,7 @@ QVariantList TLFontInspector::strikethroughColors() const {
     return valuesForAttribute(VSStyleAttribute::strikethroughColor());
 }
 void TLFontInspector::setStrikethroughColors(const QVariantList& colors) {
-    setValuesForAttribute(VSStyleAttribute::strikethroughColor(), colors,
-                          QStringLiteral("Change Strikethrough Color"));
+    setValuesForAttribute(VSStyleAttribute::strikethroughColor(), colors, QStringLiteral("Change Strikethrough Color"));
 }
 
 void TLFontInspector::setBoldedCellState(int state) {
@@ -619,8 +618,8 @@ void TLFontInspector::rebuildMenuForTraitTag(int tag) {
         menu->addSeparatorItem();
         addChoice(*menu, this, kit::localized(QStringLiteral("Regular"), QStringLiteral("VeskStyle")),
                   TakeItalicSetting, false, 0);
-        addChoice(*menu, this, kit::localized(QStringLiteral("Italic"), QStringLiteral("VeskStyle")),
-                  TakeItalicSetting, true, 0);
+        addChoice(*menu, this, kit::localized(QStringLiteral("Italic"), QStringLiteral("VeskStyle")), TakeItalicSetting,
+                  true, 0);
         break;
     case UnderlineTag:
     case StrikethroughTag:
@@ -661,8 +660,7 @@ void TLFontInspector::buildLineMenu(kit::Menu& menu, int tag) {
     addSamples(VSStyleAttribute::underlineStyle(), 0, 18, underline ? TakeUnderlineStyle : TakeStrikethroughStyle,
                underline ? VSStyle::noneUnderlineStyleString() : VSStyle::noneStrikethroughStyleString());
     addHeader(menu, kit::localized(QStringLiteral("Pattern")));
-    addSamples(VSStyleAttribute::underlinePattern(), 1, 14,
-               underline ? TakeUnderlinePattern : TakeStrikethroughPattern,
+    addSamples(VSStyleAttribute::underlinePattern(), 1, 14, underline ? TakeUnderlinePattern : TakeStrikethroughPattern,
                underline ? VSStyle::noneUnderlinePatternString() : VSStyle::noneStrikethroughPatternString());
 
     addHeader(menu, kit::localized(QStringLiteral("Color")));
@@ -673,7 +671,8 @@ void TLFontInspector::buildLineMenu(kit::Menu& menu, int tag) {
         item->setImage(VUIColorWellPopUpButton::swatchWithColor(color, swatch));
     }
     addChoice(menu, this, kit::localized(QStringLiteral("Other...")),
-              underline ? QStringLiteral("chooseOtherUnderlineColor:") : QStringLiteral("chooseOtherStrikethroughColor:"),
+              underline ? QStringLiteral("chooseOtherUnderlineColor:")
+                        : QStringLiteral("chooseOtherStrikethroughColor:"),
               QVariant(), 1);
 
     addHeader(menu, kit::localized(QStringLiteral("Range")));
@@ -713,7 +712,7 @@ bool TLFontInspector::validateMenuItem(kit::MenuItem& item) {
             int own = 0;
             for (const auto& style : styles)
                 own += style->hasLocalValueForAttribute(attribute) ? 1 : 0;
-            item.setState(own == 0                  ? kit::ControlState::On
+            item.setState(own == 0                   ? kit::ControlState::On
                           : own < int(styles.size()) ? kit::ControlState::Mixed
                                                      : kit::ControlState::Off);
         }
@@ -731,7 +730,7 @@ void TLFontInspector::chooseOtherLineColor(int tag) {
             // The inspector's own write redisplays it; that must not end the panel's editing.
             m_applyingPanelColor = true;
             kit::Application::shared().sendAction(underline ? TakeUnderlineColor : TakeStrikethroughColor, this,
-                                                   &VAColorPanel::shared());
+                                                  &VAColorPanel::shared());
             m_applyingPanelColor = false;
         });
     if (!m_colorWell) {
@@ -761,7 +760,8 @@ QFont TLFontInspector::fontOfTargetStyles() const {
         font.setFamily(family);
     if (const double size = style.valueForAttribute(VSStyleAttribute::fontSize()).toDouble(); size > 0)
         font.setPointSizeF(size);
-    font.setWeight(QFont::Weight(VSTextWeightForStyleWeight(style.valueForAttribute(VSStyleAttribute::fontWeight()).toInt())));
+    font.setWeight(
+        QFont::Weight(VSTextWeightForStyleWeight(style.valueForAttribute(VSStyleAttribute::fontWeight()).toInt())));
     font.setItalic(style.valueForAttribute(VSStyleAttribute::fontItalic()).toBool());
     return font;
 }
@@ -890,9 +890,8 @@ void TLFontInspector::redisplay() {
     tl_setSelectedForTag(*traits, strikethroughCellStateForStyles(styles) == 1, StrikethroughTag);
 
     const QVariantList sizes = fontSizes();
-    o.fontSizeComboBox->setStringValue(displayText(sizes, [](const QVariant& size) {
-        return QLocale().toString(size.toDouble(), 'g', 6);
-    }));
+    o.fontSizeComboBox->setStringValue(
+        displayText(sizes, [](const QVariant& size) { return QLocale().toString(size.toDouble(), 'g', 6); }));
 
     QStringList families;
     for (const QVariant& family : fontFamilies())
@@ -900,10 +899,10 @@ void TLFontInspector::redisplay() {
     o.fontFamilyPopUpButton->setSelectedFontFamilyNames(families);
 
     const bool enabled = canEdit();
-    for (QWidget* control : {static_cast<QWidget*>(o.fontFamilyPopUpButton.data()),
-                             static_cast<QWidget*>(o.fontPanelButton.data()),
-                             static_cast<QWidget*>(o.fontSizeComboBox.data()),
-                             static_cast<QWidget*>(o.textColorPopUpButton.data()), static_cast<QWidget*>(traits)})
+    for (QWidget* control :
+         {static_cast<QWidget*>(o.fontFamilyPopUpButton.data()), static_cast<QWidget*>(o.fontPanelButton.data()),
+          static_cast<QWidget*>(o.fontSizeComboBox.data()), static_cast<QWidget*>(o.textColorPopUpButton.data()),
+          static_cast<QWidget*>(traits)})
         control->setEnabled(enabled);
     m_redisplaying = false;
 }

@@ -80,9 +80,8 @@ bool TLOPMLDocumentInspector::canEdit() const {
 }
 
 const QStringList& TLOPMLDocumentInspector::encodingNames() {
-    static const QStringList names{"UTF-8",    "UTF-16",   "UTF-32",     "",           "UTF-16BE", "UTF-16LE",
-                                   "UTF-32BE", "UTF-32LE", "",           "ISO-8859-1", "ISO-2022-JP",
-                                   "SHIFT_JIS"};
+    static const QStringList names{"UTF-8",    "UTF-16",   "UTF-32", "",           "UTF-16BE",    "UTF-16LE",
+                                   "UTF-32BE", "UTF-32LE", "",       "ISO-8859-1", "ISO-2022-JP", "SHIFT_JIS"};
     return names;
 }
 
@@ -112,9 +111,12 @@ void TLOPMLDocumentInspector::didChangeBook() {
 
 QList<std::pair<kit::TextField*, QString>> TLOPMLDocumentInspector::textFields() const {
     const Outlets& o = m_outlets;
-    return {{o.titleTextField, TLBookMetadataTitleKey},         {o.ownerTextField, TLBookMetadataOwnerNameKey},
-            {o.ownerEmailTextField, TLBookMetadataOwnerEmailKey}, {o.ownerURLTextField, TLBookMetadataOwnerIdKey},
-            {o.docsTextField, TLBookMetadataDocsKey},           {o.dateCreatedTextField, TLBookMetadataDateCreatedKey}};
+    return {{o.titleTextField, TLBookMetadataTitleKey},
+            {o.ownerTextField, TLBookMetadataOwnerNameKey},
+            {o.ownerEmailTextField, TLBookMetadataOwnerEmailKey},
+            {o.ownerURLTextField, TLBookMetadataOwnerIdKey},
+            {o.docsTextField, TLBookMetadataDocsKey},
+            {o.dateCreatedTextField, TLBookMetadataDateCreatedKey}};
 }
 
 void TLOPMLDocumentInspector::fillEncodings() {
@@ -177,6 +179,7 @@ void TLOPMLDocumentInspector::redisplay() {
     }
     o.encodingPopUpButton->setEnabled(editable);
     const QVariant modified = m_metadata.valueForKey(TLBookMetadataDateModifiedKey);
-    o.shouldUseDateModifiedButton->setChecked(modified.typeId() == QMetaType::QString && !modified.toString().isEmpty());
+    o.shouldUseDateModifiedButton->setChecked(modified.typeId() == QMetaType::QString &&
+                                              !modified.toString().isEmpty());
     o.shouldUseDateModifiedButton->setEnabled(editable);
 }

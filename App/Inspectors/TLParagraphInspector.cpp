@@ -78,8 +78,7 @@ TLParagraphInspector::~TLParagraphInspector() = default;
 
 void TLParagraphInspector::registerClass() {
     static const bool registered = [] {
-        VIInspectorClassRegistry::shared().registerClass<TLParagraphInspector>(
-            QStringLiteral("TLParagraphInspector"));
+        VIInspectorClassRegistry::shared().registerClass<TLParagraphInspector>(QStringLiteral("TLParagraphInspector"));
         kit::SceneRegistry::shared().registerScene(sceneName(), [](const kit::SceneContext& context) -> std::any {
             auto* inspector = context.ownerAs<TLParagraphInspector>();
             if (!inspector)
@@ -146,9 +145,10 @@ VIObjectPredicate TLParagraphInspector::inspectedObjectsPredicate() const {
 }
 
 VIObjectPredicate TLParagraphInspector::shouldBeUsedForObjectPredicate() const {
-    static const VIObjectPredicate predicate = orPredicate(
-        {isKindOfClassPredicate<TLItemTreeNode>(),
-         [](const std::any& object) { return VSSimpleStyleInspector::styleFromObject(object) != nullptr; }});
+    static const VIObjectPredicate predicate =
+        orPredicate({isKindOfClassPredicate<TLItemTreeNode>(), [](const std::any& object) {
+                         return VSSimpleStyleInspector::styleFromObject(object) != nullptr;
+                     }});
     return predicate;
 }
 
@@ -280,9 +280,8 @@ void TLParagraphInspector::takeLineHeightMultipleFrom(QObject* sender) {
 
 bool TLParagraphInspector::validateMenuItem(kit::MenuItem& item) {
     if (item.action() == QLatin1String("takeLineHeightMultipleFrom:"))
-        item.setState(item.representedObject().isValid()
-                          ? cellState(item.representedObject(), lineHeightMultiples())
-                          : kit::ControlState::Off);
+        item.setState(item.representedObject().isValid() ? cellState(item.representedObject(), lineHeightMultiples())
+                                                         : kit::ControlState::Off);
     return TLStyleInspector::validateMenuItem(item);
 }
 

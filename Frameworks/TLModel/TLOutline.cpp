@@ -351,10 +351,12 @@ void TLOutline::invertColors() {
         if (const QColor color = (this->*getter)(); color.isValid())
             (this->*setter)(withInvertedLightness(color));
     if (m_baseStyle && !m_baseStyle->optsOutOfColorInversion())
-        for (const VSStyleAttribute* attribute : {VSStyleAttribute::fontFillColor(), VSStyleAttribute::backgroundColor()})
+        for (const VSStyleAttribute* attribute :
+             {VSStyleAttribute::fontFillColor(), VSStyleAttribute::backgroundColor()})
             if (m_baseStyle->hasLocalValueForAttribute(attribute))
-                m_baseStyle->setValue(withInvertedLightness(m_baseStyle->localValueForAttribute(attribute).value<QColor>()),
-                                      attribute, true);
+                m_baseStyle->setValue(
+                    withInvertedLightness(m_baseStyle->localValueForAttribute(attribute).value<QColor>()), attribute,
+                    true);
 }
 
 void TLOutline::toggleAllowIndependentColors() {

@@ -18,8 +18,8 @@ Qt::Alignment TLOutlineViewCell::horizontalAlignment(const TLCellContext& contex
     // The row's own alignment is the more specific; natural follows the writing direction.
     if (context.paragraphAlignment)
         return context.paragraphAlignment;
-    if (context.direction == Qt::RightToLeft && (!context.tableColumn ||
-                                                 context.tableColumn->alignment() == TLColumnAlignment::Natural))
+    if (context.direction == Qt::RightToLeft &&
+        (!context.tableColumn || context.tableColumn->alignment() == TLColumnAlignment::Natural))
         return Qt::AlignRight;
     if (!context.tableColumn)
         return fallback;

@@ -95,7 +95,8 @@ void VUIColorWellPopUpButton::chooseOtherColor() {
     // The panel edits a well of ours until it closes or another well takes it.
     if (!m_otherColorWell) {
         m_otherColorWell = new VAColorWell(this);
-        connect(m_otherColorWell, &VAColorWell::colorChanged, this, [this](const QColor& color) { chooseColor(color); });
+        connect(m_otherColorWell, &VAColorWell::colorChanged, this,
+                [this](const QColor& color) { chooseColor(color); });
     }
     m_otherColorWell->setColor(selectedColor().isValid() ? selectedColor() : QColor(Qt::white));
     m_otherColorWell->activate(true);

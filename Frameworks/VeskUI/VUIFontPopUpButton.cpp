@@ -14,7 +14,8 @@ VUIFontPopUpButton::VUIFontPopUpButton(QWidget* parent)
 void VUIFontPopUpButton::setSelectedFontFamilyNames(const QStringList& names) {
     m_selected = names;
     kit::MenuItem* first = itemAtIndex(0);
-    first->setTitle(names.size() > 1 ? kit::localized(QStringLiteral("Multiple")) : kit::localized(QStringLiteral("Default")));
+    first->setTitle(names.size() > 1 ? kit::localized(QStringLiteral("Multiple"))
+                                     : kit::localized(QStringLiteral("Default")));
     selectItemAtIndex(0);
     if (names.size() == 1) {
         const QString& family = names.first();

@@ -114,7 +114,8 @@ void ComboBox::showPopup() {
 void ComboBox::hidePopup() {
     QComboBox::hidePopup();
     // The choice, if any, is activated after the list hides.
-    QMetaObject::invokeMethod(this, [this] { m_listShown = false; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { m_listShown = false; }, Qt::QueuedConnection);
 }
 
 void ComboBox::commit() {

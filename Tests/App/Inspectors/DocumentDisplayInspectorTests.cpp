@@ -14,10 +14,10 @@
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/UndoManager.h"
+#include "Platform/Kit/Menu.h"
 #include "Platform/Kit/SegmentedControl.h"
 #include "Tests/App/SaveDocument.h"
 #include "Tests/App/Window/BarsTestSupport.h"
-#include "Platform/Kit/Menu.h"
 
 #include <QComboBox>
 #include <QLineEdit>

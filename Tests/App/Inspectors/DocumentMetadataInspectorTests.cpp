@@ -19,11 +19,11 @@
 
 #include <QCheckBox>
 #include <QListWidget>
-#include <QRegularExpression>
-#include <QTimeZone>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -161,7 +161,7 @@ TEST_F(DocumentMetadataInspectorTest, TheFileTypeAndTheEncryptionSummaryNameNoSe
     EXPECT_EQ(inspector->encryptionSummary(), QStringLiteral("Not encrypted"));
     if (book->supportsEncryption()) {
         auto settings = VFDocumentEncryptionSettings::settingsWithPassword(QStringLiteral("sesame-open"),
-                                                                          QStringLiteral("the cave"));
+                                                                           QStringLiteral("the cave"));
         ASSERT_TRUE(settings);
         book->setEncryptionSettings(settings);
         inspector->redisplay();
@@ -173,7 +173,8 @@ TEST_F(DocumentMetadataInspectorTest, TheFileTypeAndTheEncryptionSummaryNameNoSe
     }
     if (inspector->canEditTypeOfFileOnDisk()) {
         kit::EventDispatchScope event;
-        o.typeOfFilePopUpButton->chooseItem(o.typeOfFilePopUpButton->menu()->itemWithTag(TLBookTypeOfFileOnDiskPackage));
+        o.typeOfFilePopUpButton->chooseItem(
+            o.typeOfFilePopUpButton->menu()->itemWithTag(TLBookTypeOfFileOnDiskPackage));
         EXPECT_EQ(book->typeOfFileOnDisk(), int(TLBookTypeOfFileOnDiskPackage));
     }
 }
@@ -236,9 +237,10 @@ TEST_F(OPMLInspectorTest, AnUnknownEncodingShowsOnTopAndTheDateModifiedIsWritten
         QTest::mouseClick(o.shouldUseDateModifiedButton, Qt::LeftButton);
     }
     const QString modified = book->metadataValueForKey(TLBookMetadataDateModifiedKey).toString();
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[A-Z][a-z]{2}, \\d{2} [A-Z][a-z]{2} \\d{4} \\d{2}:\\d{2}:\\d{2} GMT$"))
-                    .match(modified)
-                    .hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^[A-Z][a-z]{2}, \\d{2} [A-Z][a-z]{2} \\d{4} \\d{2}:\\d{2}:\\d{2} GMT$"))
+            .match(modified)
+            .hasMatch())
         << modified.toStdString();
     EXPECT_TRUE(o.shouldUseDateModifiedButton->isChecked());
     {
@@ -273,5 +275,4 @@ TEST_F(OPMLInspectorTest, AnUnknownEncodingShowsOnTopAndTheDateModifiedIsWritten
     ASSERT_TRUE(reopened->initWithContentsOfURL(QUrl::fromLocalFile(file), TLUTI::opml()));
     EXPECT_EQ(reopened->book()->metadataValueForKey(TLBookMetadataOwnerNameKey).toString(), QStringLiteral("Grace"));
     EXPECT_EQ(reopened->book()->metadataValueForKey(TLBookMetadataEncodingKey).toString(), QStringLiteral("UTF-8"));
-
 }

@@ -6,17 +6,17 @@
 #include "Frameworks/TLModel/TLItem.h"
 #include "Frameworks/TLModel/TLOutline.h"
 #include "Frameworks/TLView/TLOutlineView.h"
+#include "Frameworks/VeskAppKit/VAColorWell.h"
+#include "Frameworks/VeskAppKit/VAFontManager.h"
 #include "Frameworks/VeskInspector/VIInspectorController.h"
 #include "Frameworks/VeskStyle/VSStyleAttribute.h"
 #include "Frameworks/VeskStyle/VSTextAttributes.h"
-#include "Frameworks/VeskAppKit/VAColorWell.h"
-#include "Frameworks/VeskAppKit/VAFontManager.h"
 #include "Frameworks/VeskUI/VUIColorWellPopUpButton.h"
 #include "Frameworks/VeskUI/VUIFontPopUpButton.h"
-#include "Platform/Kit/Button.h"
-#include "Platform/Kit/Menu.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/UndoManager.h"
+#include "Platform/Kit/Button.h"
+#include "Platform/Kit/Menu.h"
 #include "Platform/Kit/PopUpButton.h"
 #include "Platform/Kit/SegmentedControl.h"
 #include "Tests/App/Window/BarsTestSupport.h"
@@ -322,7 +322,8 @@ TEST_F(FontInspectorTest, TheLineMenusSetStylePatternColourAndRange) {
     inspect({0, 1});
     kit::Menu* menu = inspector->menuForTraitTag(TLFontInspector::UnderlineTag);
     menu->update();
-    EXPECT_EQ(itemFor(*menu, QStringLiteral("takeUnderlineStyleFrom:"), 0)->title(), VSStyle::noneUnderlineStyleString());
+    EXPECT_EQ(itemFor(*menu, QStringLiteral("takeUnderlineStyleFrom:"), 0)->title(),
+              VSStyle::noneUnderlineStyleString());
     EXPECT_FALSE(itemFor(*menu, QStringLiteral("takeUnderlineStyleFrom:"), int(A::UnderlineDouble))->image().isNull());
 
     struct Case {
@@ -334,8 +335,7 @@ TEST_F(FontInspectorTest, TheLineMenusSetStylePatternColourAndRange) {
     const Case cases[] = {
         {"takeUnderlineStyleFrom:", int(A::UnderlineDouble), A::underlineStyle(), "Change Underline Style"},
         {"takeUnderlinePatternFrom:", int(A::PatternDash), A::underlinePattern(), "Change Underline Pattern"},
-        {"takeUnderlineAffinityFrom:", int(A::AffinityByWord), A::underlineAffinity(),
-         "Change Underline Affinity"},
+        {"takeUnderlineAffinityFrom:", int(A::AffinityByWord), A::underlineAffinity(), "Change Underline Affinity"},
     };
     for (const Case& c : cases) {
         kit::MenuItem* item = itemFor(*menu, c.action, c.represented);

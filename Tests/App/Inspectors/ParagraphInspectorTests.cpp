@@ -65,7 +65,9 @@ public:
         emit menu->aboutToHide();
     }
     QStringList lineHeightTitles() { return inspector->outlets().lineHeightMultiplePopUpButton->itemTitles(); }
-    int alignment(int index) { return A::paragraphAlignment()->enumForValue(style(index).valueForAttribute(A::paragraphAlignment())); }
+    int alignment(int index) {
+        return A::paragraphAlignment()->enumForValue(style(index).valueForAttribute(A::paragraphAlignment()));
+    }
 
     kit::UndoManager undo;
     TLOutline outline{&undo};
@@ -86,7 +88,7 @@ TEST_F(ParagraphInspectorTest, TheLineHeightMenuListsTheCurrentHeightsAmongTheUs
     inspect({0, 1});
     openLineHeightMenu();
     EXPECT_EQ(lineHeightTitles(), (QStringList{"Multiple", "1.0 \u00D7", "1.1 \u00D7", "1.2 \u00D7", "1.3 \u00D7",
-                                              "1.5 \u00D7", "2.0 \u00D7"}));
+                                               "1.5 \u00D7", "2.0 \u00D7"}));
     kit::PopUpButton* popUp = inspector->outlets().lineHeightMultiplePopUpButton;
     EXPECT_EQ(popUp->indexOfSelectedItem(), 0);
     step([&] { popUp->chooseItem(popUp->itemAtIndex(5)); });
@@ -334,7 +336,8 @@ TEST_F(StyleInspectorsWindowTest, TheFontAndParagraphSectionsChangeTheSelectedRo
     // A picture of both sections, to look at.
     for (VIInspector* section : {static_cast<VIInspector*>(font), static_cast<VIInspector*>(paragraph)}) {
         QWidget* pane = section->view();
-        const QString name = section == font ? QStringLiteral("FontInspector.png") : QStringLiteral("ParagraphInspector.png");
+        const QString name =
+            section == font ? QStringLiteral("FontInspector.png") : QStringLiteral("ParagraphInspector.png");
         EXPECT_TRUE(pane->grab().save(folder.filePath(name)));
         if (const QByteArray keep = qgetenv("TANDREL_KEEP_SCREENSHOTS"); !keep.isEmpty())
             pane->grab().save(QString::fromLocal8Bit(keep) + QLatin1Char('/') + name);

@@ -10,23 +10,25 @@
 #include "Frameworks/TLModel/TLSchema.h"
 #include "Frameworks/TLViewTypes/TLLayoutStyles.h"
 #include "Frameworks/VeskAppKit/VALabelField.h"
+#include "Frameworks/VeskBase/VBBacktrace.h"
 #include "Frameworks/VeskFoundation/VFNumberFormatter.h"
 #include "Frameworks/VeskFoundation/VFUndoManagerExtras.h"
 #include "Frameworks/VeskInspector/VIInspectorClassRegistry.h"
 #include "Frameworks/VeskStyle/VSStyle.h"
+#include "Frameworks/VeskStyle/VSStyleContext.h"
 #include "Frameworks/VeskUI/VUIColorWellPopUpButton.h"
 #include "Frameworks/VeskUI/VUIPopUpButton.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/Observable.h"
 #include "Platform/Foundation/UndoManager.h"
+#include "Platform/Kit/Button.h"
+#include "Platform/Kit/Menu.h"
 #include "Platform/Kit/MenuItem.h"
 #include "Platform/Kit/SceneRegistry.h"
 #include "Platform/Kit/SegmentedControl.h"
 
-#include <QComboBox>
 #include <QGridLayout>
-#include <QLineEdit>
 #include <QVBoxLayout>
 
 namespace {
@@ -53,6 +55,29 @@ TLDocumentDisplayInspector::TLDocumentDisplayInspector(const QVariantMap& dictio
               [this](QObject* sender) { takeColumnHeaderDisplayModeFrom(sender); });
     addAction(QStringLiteral("takeLevelIndentationSpacingFrom:"),
               [this](QObject* sender) { takeLevelIndentationSpacingFrom(sender); });
+    addAction(QStringLiteral("takeAutothemingEnabledFrom:"), [this](QObject* sender) {
+        if (auto* control = qobject_cast<kit::SegmentedControl*>(sender))
+            setAutothemingEnabled(control->selectedTag() != 0);
+    });
+    addAction(QStringLiteral("invertColors:"), [this](QObject*) {
+        if (!canEdit())
+            return;
+        outline()->invertColors();
+        if (kit::UndoManager* manager = outline()->undoManager())
+            setActionNameIfGrouped(*manager, kit::localized(QStringLiteral("Swap Palettes")));
+        redisplay();
+    });
+    addAction(QStringLiteral("_toggleAllowIndependentColors"), [this](QObject*) {
+        if (!canEdit())
+            return;
+        outline()->toggleAllowIndependentColors();
+        if (kit::UndoManager* manager = outline()->undoManager())
+            setActionNameIfGrouped(*manager, TLOutline::localizedAllowAlternateColorCustomization());
+    });
+    addAction(QStringLiteral("_showAppearanceMenu"), [this](QObject*) {
+        if (kit::Button* button = m_outlets.dynamicThemeMenuButton)
+            m_themeMenu->popUpContextMenu(button->mapToGlobal(QPoint(0, button->height())));
+    });
     addAction(QStringLiteral("takeInlineNotesSpanDocumentFrom:"), [this](QObject* sender) {
         if (auto* control = qobject_cast<kit::SegmentedControl*>(sender))
             setTagForInlineNotesSpanDocument(control->selectedTag());
@@ -113,13 +138,17 @@ void TLDocumentDisplayInspector::registerClass() {
             add("Column titles:", o.columnHeaderDisplayModePopUpButton);
             o.inlineNotesDisplayModeSegmentedCell = yesNo("Column", 0, "Document", 1);
             add("Notes span:", o.inlineNotesDisplayModeSegmentedCell);
-            o.levelIndentationSpacingComboBox = new QComboBox(view);
-            o.levelIndentationSpacingComboBox->setEditable(true);
-            o.levelIndentationSpacingComboBox->setInsertPolicy(QComboBox::NoInsert);
+            o.levelIndentationSpacingComboBox = new kit::ComboBox(view);
             o.levelIndentationSpacingComboBox->setMinimumWidth(72);
             add("Indentation:", o.levelIndentationSpacingComboBox);
             o.statusColumnSegmentedControl = yesNo("Show", 1, "Hide", 0);
             add("Status column:", o.statusColumnSegmentedControl);
+            o.dynamicThemeEnabledSegmentedControl = yesNo("Automatic", 1, "Fixed", 0);
+            add("Theme:", o.dynamicThemeEnabledSegmentedControl);
+            // The pane is narrow: the theme's menu has a row of its own.
+            o.dynamicThemeMenuButton = new kit::Button(kit::localized(QStringLiteral("Palettes\u2026")),
+                                                       kit::Button::ButtonType::MomentaryPushIn, view);
+            add("", o.dynamicThemeMenuButton);
             form.column->addStretch();
             return static_cast<QWidget*>(view);
         });
@@ -186,14 +215,30 @@ void TLDocumentDisplayInspector::awakeFromNib() {
         });
     }
 
-    QComboBox* box = o.levelIndentationSpacingComboBox;
-    box->addItems(levelIndentationChoices());
-    QObject::connect(box, qOverload<int>(&QComboBox::activated), box,
-                     [this](int) { takeLevelIndentationSpacingFrom(m_outlets.levelIndentationSpacingComboBox); });
-    QObject::connect(box->lineEdit(), &QLineEdit::editingFinished, box, [this] {
-        if (m_outlets.levelIndentationSpacingComboBox->lineEdit()->isModified())
-            takeLevelIndentationSpacingFrom(m_outlets.levelIndentationSpacingComboBox);
-    });
+    kit::ComboBox* box = o.levelIndentationSpacingComboBox;
+    box->setDataSource(this);
+    box->setUsesDataSource(true);
+    box->setTarget(this);
+    box->setAction(QStringLiteral("takeLevelIndentationSpacingFrom:"));
+
+    // The theme: automatic colours, and a menu of the palette commands, which go along the responder chain.
+    o.dynamicThemeEnabledSegmentedControl->setTarget(this);
+    o.dynamicThemeEnabledSegmentedControl->setAction(QStringLiteral("takeAutothemingEnabledFrom:"));
+    o.dynamicThemeEnabledSegmentedControl->QWidget::setToolTip(
+        kit::localized(QStringLiteral("Follow the light or dark appearance automatically")));
+    m_themeMenu = std::make_unique<kit::Menu>();
+    // The palette commands are the inspector's; the new theme is the document window's.
+    m_allowIndependentAppearancesMenuItem = m_themeMenu->addItem(TLOutline::localizedAllowAlternateColorCustomization(),
+                                                                 QStringLiteral("_toggleAllowIndependentColors"));
+    m_allowIndependentAppearancesMenuItem->setTarget(this);
+    m_themeMenu->addSeparatorItem();
+    m_themeMenu->addItem(kit::localized(QStringLiteral("Swap Palettes")), QStringLiteral("invertColors:"))
+        ->setTarget(this);
+    m_themeMenu->addItem(kit::localized(QStringLiteral("Apply a New Theme...")),
+                         QStringLiteral("chooseTemplateThemeForDocument:"));
+    o.dynamicThemeMenuButton->setToolTip(kit::localized(QStringLiteral("Theme")));
+    o.dynamicThemeMenuButton->setTarget(this);
+    o.dynamicThemeMenuButton->setAction(QStringLiteral("_showAppearanceMenu"));
 
     VUIPopUpButton* header = o.columnHeaderDisplayModePopUpButton;
     header->removeAllItems();
@@ -307,10 +352,10 @@ void TLDocumentDisplayInspector::takeColumnHeaderDisplayModeFrom(QObject* sender
 }
 
 void TLDocumentDisplayInspector::takeLevelIndentationSpacingFrom(QObject* sender) {
-    auto* box = qobject_cast<QComboBox*>(sender);
+    auto* box = qobject_cast<kit::ComboBox*>(sender);
     if (!box)
         return;
-    const QString text = box->currentText();
+    const QString text = box->stringValue();
     if (text.trimmed().isEmpty()) {
         setLevelIndentationSpacing({});
     } else {
@@ -318,6 +363,55 @@ void TLDocumentDisplayInspector::takeLevelIndentationSpacingFrom(QObject* sender
             setLevelIndentationSpacing(*number);
     }
     redisplay();
+}
+
+bool TLDocumentDisplayInspector::autothemingEnabled() const {
+    return outline() && outline()->isAutothemingEnabled();
+}
+
+void TLDocumentDisplayInspector::setAutothemingEnabled(bool enabled) {
+    if (!canEdit())
+        return;
+    QWidget* shown = view();
+    const bool dark = shown && shown->palette().color(QPalette::Window).lightness() < 128;
+    outline()->setAutothemingEnabled(enabled, dark);
+    if (kit::UndoManager* manager = outline()->undoManager())
+        setActionNameIfGrouped(*manager, kit::localized(QStringLiteral("Change Theme")));
+    redisplay();
+}
+
+bool TLDocumentDisplayInspector::validateMenuItem(kit::MenuItem& item) {
+    if (&item == m_allowIndependentAppearancesMenuItem) {
+        const auto context = outline() ? outline()->styleContext() : nullptr;
+        item.setState(context && context->allowSettingIndependentAppearanceColors() ? kit::ControlState::On
+                                                                                    : kit::ControlState::Off);
+    }
+    return true;
+}
+
+int TLDocumentDisplayInspector::numberOfItemsInComboBox(kit::ComboBox& comboBox) {
+    if (&comboBox != m_outlets.levelIndentationSpacingComboBox) {
+        VBRecordBacktrace("NOTREACHED");
+        return 0;
+    }
+    return int(levelIndentationChoices().size());
+}
+
+QVariant TLDocumentDisplayInspector::comboBoxObjectValueForItemAtIndex(kit::ComboBox& comboBox, int index) {
+    if (&comboBox != m_outlets.levelIndentationSpacingComboBox || index < 0 ||
+        index >= levelIndentationChoices().size()) {
+        VBRecordBacktrace("NOTREACHED");
+        return QString();
+    }
+    return levelIndentationChoices().at(index);
+}
+
+int TLDocumentDisplayInspector::comboBoxIndexOfItemWithStringValue(kit::ComboBox& comboBox, const QString& string) {
+    if (&comboBox != m_outlets.levelIndentationSpacingComboBox) {
+        VBRecordBacktrace("NOTREACHED");
+        return -1;
+    }
+    return int(levelIndentationChoices().indexOf(string));
 }
 
 // --- Following the document
@@ -356,7 +450,7 @@ void TLDocumentDisplayInspector::observeModel() {
             m_observations.push_back(kit::observe(state, QString::fromUtf8(key), {}, refresh));
     if (TLOutline* current = outline())
         for (const char* key : {"alternateColor", "horizontalGridColor", "verticalGridColor", "marginColor",
-                                "isEditable"})
+                                "isAutothemingEnabled", "isEditable"})
             m_observations.push_back(kit::observe(current, QString::fromUtf8(key), {}, refresh));
 }
 
@@ -378,7 +472,9 @@ void TLDocumentDisplayInspector::redisplay() {
                              static_cast<QWidget*>(o.levelIndentationSpacingComboBox.data()),
                              static_cast<QWidget*>(o.columnHeaderDisplayModePopUpButton.data()),
                              static_cast<QWidget*>(o.inlineNotesDisplayModeSegmentedCell.data()),
-                             static_cast<QWidget*>(o.statusColumnSegmentedControl.data())})
+                             static_cast<QWidget*>(o.statusColumnSegmentedControl.data()),
+                             static_cast<QWidget*>(o.dynamicThemeEnabledSegmentedControl.data()),
+                             static_cast<QWidget*>(o.dynamicThemeMenuButton.data())})
         control->setEnabled(editable);
 
     const int mode = columnHeaderDisplayMode();
@@ -392,8 +488,8 @@ void TLDocumentDisplayInspector::redisplay() {
         o.statusColumnSegmentedControl->setSelectedSegment(-1);
 
     const QVariant spacing = levelIndentationSpacing();
-    o.levelIndentationSpacingComboBox->setEditText(spacing.isValid() ? decimalFormatter().stringForNumber(spacing.toDouble())
-                                                                     : QString());
-    o.levelIndentationSpacingComboBox->lineEdit()->setModified(false);
+    o.levelIndentationSpacingComboBox->setStringValue(
+        spacing.isValid() ? decimalFormatter().stringForNumber(spacing.toDouble()) : QString());
+    o.dynamicThemeEnabledSegmentedControl->selectSegmentWithTag(autothemingEnabled() ? 1 : 0);
     m_redisplaying = false;
 }

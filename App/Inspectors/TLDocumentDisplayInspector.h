@@ -1,26 +1,30 @@
 #pragma once
 
 #include "App/Inspectors/TLDocumentInspector.h"
+#include "Platform/Kit/ComboBox.h"
 
 #include <QPointer>
 #include <QStringList>
 #include <QVariant>
 
+#include <memory>
 #include <vector>
 
-class QComboBox;
 class QWidget;
 class TLColumnEditorState;
 class VFNumberFormatter;
 class VUIColorWellPopUpButton;
 class VUIPopUpButton;
 namespace kit {
+class Button;
+class Menu;
+class MenuItem;
 class SegmentedControl;
 } // namespace kit
 
 // The document's display settings: row, grid and margin colours, the column header mode, the wrapping of inline
-// notes, the indentation per level and the status column. Each change is one undo step.
-class TLDocumentDisplayInspector : public TLDocumentInspector {
+// notes, the indentation per level, the status column and the theme. Each change is one undo step.
+class TLDocumentDisplayInspector : public TLDocumentInspector, public kit::ComboBoxDataSource {
 public:
     TLDocumentDisplayInspector(const QVariantMap& dictionary, VIInspectorRegistry* registry);
     ~TLDocumentDisplayInspector() override;
@@ -57,6 +61,17 @@ public:
     void updateStatusColumnEditorState();
     void redisplay() override;
 
+    // Automatic light and dark colours, set for the appearance the inspector is shown in.
+    bool autothemingEnabled() const;
+    void setAutothemingEnabled(bool enabled);
+    // The theme menu: separate light and dark colours, "Swap Palettes", "Apply a New Theme...".
+    kit::Menu* themeMenu() const { return m_themeMenu.get(); }
+    bool validateMenuItem(kit::MenuItem& item) override;
+
+    int numberOfItemsInComboBox(kit::ComboBox& comboBox) override;
+    QVariant comboBoxObjectValueForItemAtIndex(kit::ComboBox& comboBox, int index) override;
+    int comboBoxIndexOfItemWithStringValue(kit::ComboBox& comboBox, const QString& string) override;
+
     struct Outlets {
         QPointer<VUIColorWellPopUpButton> alternateColorPopUpButton;
         QPointer<VUIColorWellPopUpButton> horizontalGridColorPopUpButton;
@@ -64,7 +79,9 @@ public:
         QPointer<VUIColorWellPopUpButton> marginColorPopUpButton;
         QPointer<VUIPopUpButton> columnHeaderDisplayModePopUpButton;
         QPointer<kit::SegmentedControl> inlineNotesDisplayModeSegmentedCell;
-        QPointer<QComboBox> levelIndentationSpacingComboBox;
+        QPointer<kit::ComboBox> levelIndentationSpacingComboBox;
+        QPointer<kit::SegmentedControl> dynamicThemeEnabledSegmentedControl;
+        QPointer<kit::Button> dynamicThemeMenuButton;
         QPointer<kit::SegmentedControl> statusColumnSegmentedControl;
     };
     Outlets& outlets() { return m_outlets; }
@@ -83,5 +100,7 @@ private:
     TLColumnEditorState* m_statusColumnEditorState = nullptr;
     std::vector<kit::ObserverToken> m_observations;
     kit::ObserverToken m_outlineChangeObservation;
+    std::unique_ptr<kit::Menu> m_themeMenu;
+    QPointer<kit::MenuItem> m_allowIndependentAppearancesMenuItem;
     bool m_redisplaying = false;
 };

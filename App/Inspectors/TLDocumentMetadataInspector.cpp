@@ -5,6 +5,7 @@
 #include "Frameworks/TLModel/TLOutline.h"
 #include "Frameworks/TLModel/TLOutlineSupportedFeatures.h"
 #include "Frameworks/VeskAppKit/VALabelField.h"
+#include "Frameworks/VeskFoundation/VFDocumentEncryptionSettings.h"
 #include "Frameworks/VeskFoundation/VFUndoManagerExtras.h"
 #include "Frameworks/VeskInspector/VIInspectorClassRegistry.h"
 #include "Platform/Foundation/Bundle.h"
@@ -23,25 +24,16 @@
 #include <QVBoxLayout>
 
 namespace {
-bool isNoValue(const QVariant& value) {
-    return !value.isValid() || value.isNull();
-}
-
-// Undo and redo go to the book itself, which outlives any inspector showing it.
-void registerMetadataUndo(TLBook* book, const QVariant& previous, const QVariant& next, const QString& key) {
-    kit::UndoManager* manager = book->undoManager();
-    if (!manager)
-        return;
-    manager->registerUndo(book, [book, previous, next, key] {
-        book->setMetadataValue(previous, key);
-        registerMetadataUndo(book, next, previous, key);
-    });
-    setActionNameIfGrouped(*manager, kit::localized(QStringLiteral("Change Document Info")));
+// The "Localizable" table's text for the key, else the English text.
+QString localizedOr(const QString& key, const QString& english) {
+    const QString text = kit::localized(key, QStringLiteral("Localizable"));
+    return text == key ? kit::localized(english) : text;
 }
 } // namespace
 
 TLDocumentMetadataInspector::TLDocumentMetadataInspector(const QVariantMap& dictionary, VIInspectorRegistry* registry)
-    : TLDocumentInspector(dictionary, registry) {
+    : TLDocumentInspector(dictionary, registry)
+    , m_metadata(*this) {
     m_stringListKey = TLBookMetadataAuthorsKey;
 }
 
@@ -83,8 +75,20 @@ void TLDocumentMetadataInspector::registerClass() {
             }
             buttons->addStretch();
             grid->addLayout(buttons, row++, 0, 1, 2);
+            form.addLabel("Save as:");
+            o.typeOfFilePopUpButton = new kit::PopUpButton(false, view);
+            const std::pair<const char*, int> types[] = {{"Automatic", TLBookTypeOfFileOnDiskByType},
+                                                         {"Single File", TLBookTypeOfFileOnDiskFlat},
+                                                         {"Folder", TLBookTypeOfFileOnDiskPackage}};
+            for (const auto& [title, tag] : types)
+                o.typeOfFilePopUpButton->addItemWithTitle(kit::localized(QString::fromUtf8(title)))->setTag(tag);
+            grid->addWidget(o.typeOfFilePopUpButton, row++, 1);
+            o.encryptionLabel = form.addLabel("Encryption:");
+            o.encryptionSummaryField = new VALabelField(QString(), view);
+            o.encryptionSummaryField->setWordWrap(true);
+            grid->addWidget(o.encryptionSummaryField, row, 1);
             o.compressOnDiskButton = new QCheckBox(kit::localized(QStringLiteral("Compress on disk")), view);
-            grid->addWidget(o.compressOnDiskButton, row++, 0, 1, 2);
+            grid->addWidget(o.compressOnDiskButton, row++, 1);
             form.column->addStretch();
             return static_cast<QWidget*>(view);
         });
@@ -115,6 +119,49 @@ bool TLDocumentMetadataInspector::canEdit() const {
            current->supportedFeatures()->supportsDocumentMetaData() && current->isValid();
 }
 
+bool TLDocumentMetadataInspector::canAddStringListEntry() const {
+    return outline() && outline()->supportedFeatures() && outline()->supportedFeatures()->supportsDocumentMetaData();
+}
+
+bool TLDocumentMetadataInspector::canEditTypeOfFileOnDisk() const {
+    return canEdit() && book() && TLBook::canChangeTypeOfFileOnDisk(book()->fileType());
+}
+
+int TLDocumentMetadataInspector::typeOfFileOnDisk() const {
+    return book() ? book()->typeOfFileOnDisk() : TLBookTypeOfFileOnDiskByType;
+}
+
+void TLDocumentMetadataInspector::setTypeOfFileOnDisk(int type) {
+    if (book() && canEditTypeOfFileOnDisk())
+        book()->setTypeOfFileOnDisk(type);
+    redisplay();
+}
+
+bool TLDocumentMetadataInspector::canEditIsCompressedOnDisk() const {
+    return canEdit() && book() && TLBook::canStoreCompressed(book()->fileType());
+}
+
+bool TLDocumentMetadataInspector::canEncryptFile() const {
+    return book() && book()->supportsEncryption() && canEdit();
+}
+
+QString TLDocumentMetadataInspector::encryptionSummary() const {
+    return VFDocumentEncryptionSettings::describeEncryptionSettings(book() ? book()->encryptionSettings() : nullptr);
+}
+
+void TLDocumentMetadataInspector::didChangeOutline() {
+    Outlets& o = m_outlets;
+    if (!o.encryptionLabel)
+        return;
+    const bool sized =
+        outline() && outline()->supportedFeatures() && outline()->supportedFeatures()->supportedFeaturesType() == 2;
+    o.encryptionLabel->setText(sized ? localizedOr(QStringLiteral("label.FileSize"), QStringLiteral("File Size:"))
+                                     : localizedOr(QStringLiteral("label.Encryption"), QStringLiteral("Encryption:")));
+    o.encryptionLabel->setToolTip(o.encryptionLabel->text());
+    o.encryptionSummaryField->setVisible(!sized);
+    o.compressOnDiskButton->setVisible(sized);
+}
+
 bool TLDocumentMetadataInspector::canDeleteStringListEntry() const {
     return m_outlets.stringListTableView && !m_outlets.stringListTableView->selectedItems().isEmpty();
 }
@@ -122,46 +169,19 @@ bool TLDocumentMetadataInspector::canDeleteStringListEntry() const {
 // --- Metadata
 
 QVariant TLDocumentMetadataInspector::metadataValue(const QString& key) const {
-    return book() ? book()->metadataValueForKey(key) : QVariant();
+    return m_metadata.valueForKey(key);
 }
 
 void TLDocumentMetadataInspector::setMetadataValue(const QVariant& value, const QString& key) {
-    if (!book())
-        return;
-    QVariant stored = value;
-    if (stored.metaType().id() == QMetaType::QString && stored.toString().isEmpty())
-        stored = QVariant();
-    else if ((stored.metaType().id() == QMetaType::QStringList || stored.metaType().id() == QMetaType::QVariantList) &&
-             stored.toList().isEmpty())
-        stored = QVariant();
-    const QVariant current = book()->metadataValueForKey(key);
-    if ((isNoValue(current) && isNoValue(stored)) || current == stored)
-        return;
-    storeMetadataValue(stored, key);
-    registerMetadataUndo(book(), current, stored, key);
-}
-
-void TLDocumentMetadataInspector::storeMetadataValue(const QVariant& value, const QString& key) {
-    // The inspector's own write does not redisplay it; the flag is cleared also when the store throws.
-    struct Flag {
-        bool& flag;
-        explicit Flag(bool& f) : flag(f) { flag = true; }
-        ~Flag() { flag = false; }
-    } changing(m_changingMetadata);
-    book()->setMetadataValue(value, key);
+    m_metadata.setValueForKey(value, key);
 }
 
 void TLDocumentMetadataInspector::willChangeBook() {
-    m_metadataObservation = {};
+    m_metadata.stopFollowingBook();
 }
 
 void TLDocumentMetadataInspector::didChangeBook() {
-    if (TLBook* current = book())
-        m_metadataObservation = kit::NotificationCenter::defaultCenter().addObserver(
-            TLBookMetadataChangedNotification, current, [this](const kit::Notification&) {
-                if (!m_changingMetadata)
-                    redisplay();
-            });
+    m_metadata.followBook([this] { redisplay(); });
 }
 
 // --- String lists
@@ -242,10 +262,7 @@ void TLDocumentMetadataInspector::awakeFromNib() {
         return;
     o.stringListPopUpButton->removeAllItems();
     for (const auto& [key, title] : stringLists())
-        o.stringListPopUpButton->addItemWithTitle(kit::localized(key, QStringLiteral("Localizable")) == key
-                                                      ? kit::localized(title)
-                                                      : kit::localized(key, QStringLiteral("Localizable")))
-            ->setRepresentedObject(key);
+        o.stringListPopUpButton->addItemWithTitle(localizedOr(key, title))->setRepresentedObject(key);
     o.stringListPopUpButton->setTarget(this);
     o.stringListPopUpButton->setAction(QStringLiteral("selectStringList:"));
     addAction(QStringLiteral("selectStringList:"), [this](QObject*) {
@@ -274,6 +291,15 @@ void TLDocumentMetadataInspector::awakeFromNib() {
                      [this] { deleteSelectedStringListEntries(); });
     o.addButton->setToolTip(kit::localized(QStringLiteral("Add an entry")));
     o.deleteButton->setToolTip(kit::localized(QStringLiteral("Delete the selected entries")));
+    o.typeOfFilePopUpButton->setTarget(this);
+    o.typeOfFilePopUpButton->setAction(QStringLiteral("selectTypeOfFileOnDisk:"));
+    addAction(QStringLiteral("selectTypeOfFileOnDisk:"), [this](QObject* sender) {
+        if (auto* popUp = qobject_cast<kit::PopUpButton*>(sender); popUp && popUp->selectedItem())
+            setTypeOfFileOnDisk(popUp->selectedItem()->tag());
+        else if (auto* item = qobject_cast<kit::MenuItem*>(sender))
+            setTypeOfFileOnDisk(item->tag());
+    });
+    didChangeOutline();
     QObject::connect(o.compressOnDiskButton, &QCheckBox::clicked, o.compressOnDiskButton, [this](bool on) {
         if (book() && canEdit())
             book()->setShouldStoreCompressed(on);
@@ -309,6 +335,9 @@ void TLDocumentMetadataInspector::redisplay() {
     o.addButton->setEnabled(editable && outline());
     o.deleteButton->setEnabled(editable && canDeleteStringListEntry());
     o.compressOnDiskButton->setChecked(book() && book()->shouldStoreCompressed());
-    o.compressOnDiskButton->setEnabled(editable && book() && TLBook::canStoreCompressed(book()->fileType()));
+    o.compressOnDiskButton->setEnabled(canEditIsCompressedOnDisk());
+    o.typeOfFilePopUpButton->selectItemWithTag(typeOfFileOnDisk());
+    o.typeOfFilePopUpButton->setEnabled(canEditTypeOfFileOnDisk());
+    o.encryptionSummaryField->setText(encryptionSummary());
     m_redisplaying = false;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "App/Inspectors/TLDocumentInspector.h"
+#include "App/Inspectors/TLDocumentMetadataProxy.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -9,6 +10,7 @@
 class QCheckBox;
 class QListWidget;
 class QPushButton;
+class VALabelField;
 namespace kit {
 class PopUpButton;
 class TextField;
@@ -28,12 +30,20 @@ public:
     bool canInspectOutline(const TLOutline* outline) const override;
     bool canEdit() const;
     bool canDeleteStringListEntry() const;
+    bool canAddStringListEntry() const;
+    bool canEditTypeOfFileOnDisk() const;
+    int typeOfFileOnDisk() const;
+    void setTypeOfFileOnDisk(int type);
+    bool canEditIsCompressedOnDisk() const;
+    bool canEncryptFile() const;
+    // What the document's encryption is, never its secrets.
+    QString encryptionSummary() const;
 
     // The book's metadata by key. Writing stores "" and [] as no value and leaves an equal value (or none against
     // none) unwritten.
     QVariant metadataValue(const QString& key) const;
     void setMetadataValue(const QVariant& value, const QString& key);
-    bool isChangingMetadata() const { return m_changingMetadata; }
+    bool isChangingMetadata() const { return m_metadata.isChangingMetadata(); }
 
     // The list being edited: its key and its strings (entries that are no strings are left out).
     static const QList<std::pair<QString, QString>>& stringLists(); // key, English title
@@ -56,6 +66,9 @@ public:
         QPointer<QPushButton> addButton;
         QPointer<QPushButton> deleteButton;
         QPointer<QCheckBox> compressOnDiskButton;
+        QPointer<kit::PopUpButton> typeOfFilePopUpButton;
+        QPointer<VALabelField> encryptionLabel;
+        QPointer<VALabelField> encryptionSummaryField;
     };
     Outlets& outlets() { return m_outlets; }
 
@@ -63,17 +76,17 @@ protected:
     void awakeFromNib() override;
     void willChangeBook() override;
     void didChangeBook() override;
+    // The second row shows the file size's compression or the encryption, by the outline's kind of file.
+    void didChangeOutline() override;
 
 private:
-    void storeMetadataValue(const QVariant& value, const QString& key);
     void rebuildStringList();
     void takeStringListFromTable();
 
     Outlets m_outlets;
     QString m_stringListKey;
     QStringList m_stringList;
-    bool m_changingMetadata = false;
     bool m_redisplaying = false;
     int m_redisplayCount = 0;
-    kit::ObserverToken m_metadataObservation;
+    TLDocumentMetadataProxy m_metadata;
 };

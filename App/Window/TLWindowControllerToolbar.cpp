@@ -390,18 +390,15 @@ void TLWindowController::_styleSegmentedControlSelected(QObject* sender) {
     const VSStyleList styles = effectiveSelectedStyles();
     kit::UndoManager* undo = undoManager();
     const auto wanted = [control](int tag) { return tl_selectedForTag(*control, tag) ? 1 : 0; };
-    const auto lineState = [](const QVariantList& values) {
-        return values.size() == 1 && values.first().toInt() != 0 ? 1 : 0;
-    };
     // Only a trait whose segment changed is written: the segments of mixed selections show off, and writing
     // them all would clear the italics (or lines) of rows that have them.
     if (wanted(1) != TLFontInspector::boldedCellStateForStyles(styles))
         TLFontInspector::setBoldedCellStateForStyles(wanted(1), styles, undo);
     if (wanted(2) != TLFontInspector::italicCellStateForStyles(styles))
         TLFontInspector::setItalicCellStateForStyles(wanted(2), styles, undo);
-    if (wanted(3) != lineState(TLFontInspector::underlineStylesForStyles(styles)))
+    if (wanted(3) != TLFontInspector::underlineCellStateForStyles(styles))
         TLFontInspector::setUnderlineCellStateForStyles(wanted(3), styles, undo);
-    if (wanted(4) != lineState(TLFontInspector::strikethroughStylesForStyles(styles)))
+    if (wanted(4) != TLFontInspector::strikethroughCellStateForStyles(styles))
         TLFontInspector::setStrikethroughCellStateForStyles(wanted(4), styles, undo);
 }
 

@@ -1,5 +1,6 @@
 #include "App/Window/WindowTLExtensions.h"
 
+#include "Platform/Kit/PopUpButton.h"
 #include "Platform/Kit/SegmentedControl.h"
 #include "Platform/Kit/ViewController.h"
 #include "Platform/Kit/Window.h"
@@ -50,6 +51,13 @@ void tl_setSelectedForTag(kit::SegmentedControl& control, bool selected, int tag
     const int segment = tl_segmentForTag(control, tag);
     if (segment != TLNotFound)
         control.setSelected(selected, segment);
+}
+
+void tl_addRepresentedObjects(kit::PopUpButton& popUp, const QVariantList& objects,
+                              const std::function<QString(const QVariant&)>& title) {
+    popUp.removeAllItems();
+    for (const QVariant& object : objects)
+        popUp.addItemWithTitle(title(object))->setRepresentedObject(object);
 }
 
 bool isFullScreen(const kit::Window& window) {

@@ -3,10 +3,14 @@
 #include "Platform/Kit/SplitViewController.h"
 #include "Platform/Kit/SplitViewItem.h"
 
+#include <QVariantList>
+
+#include <functional>
 #include <typeinfo>
 
 namespace kit {
 class Menu;
+class PopUpButton;
 class SegmentedControl;
 class ViewController;
 class Window;
@@ -40,6 +44,11 @@ kit::Menu* tl_menuForTag(const kit::SegmentedControl& control, int tag);
 void tl_setMenuForTag(kit::SegmentedControl& control, kit::Menu* menu, int tag); // takes ownership
 bool tl_selectedForTag(const kit::SegmentedControl& control, int tag);
 void tl_setSelectedForTag(kit::SegmentedControl& control, bool selected, int tag);
+
+// --- Pop-up button ---
+// Replaces the items by one per object, titled by `title` of the object and representing it.
+void tl_addRepresentedObjects(kit::PopUpButton& popUp, const QVariantList& objects,
+                              const std::function<QString(const QVariant&)>& title);
 
 // --- Window ---
 // Screen modes: 0 not in full screen, 1 full screen beside another window, 2 full screen alone.

@@ -12,6 +12,7 @@
 #include "Frameworks/VeskStyle/VSNamedStyle.h"
 #include "Frameworks/VeskStyle/VSNamedStyleList.h"
 #include "Frameworks/VeskStyle/VSStyle.h"
+#include "Frameworks/VeskStyle/VSStyleAttribute.h"
 #include "Frameworks/VeskStyle/VSStyleContext.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/Pasteboard.h"
@@ -328,6 +329,48 @@ void TLOutline::setAutothemingEnabled(bool enabled, bool inDarkMode) {
     setAndAnnounce(QStringLiteral("isAutothemingEnabled"), m_autothemingEnabled, enabled);
     registerUndo(this, [this, oldEnabled, oldDark] { setAutothemingEnabled(oldEnabled, oldDark); });
     notificationCenter().post(TLOutlineAutothemingDidChangeNotification, this);
+}
+
+namespace {
+QColor withInvertedLightness(const QColor& color) {
+    if (!color.isValid())
+        return color;
+    const QColor hsl = color.toHsl();
+    return QColor::fromHslF(hsl.hslHueF(), hsl.hslSaturationF(), 1.0 - hsl.lightnessF(), hsl.alphaF());
+}
+} // namespace
+
+void TLOutline::invertColors() {
+    const std::pair<const QColor& (TLOutline::*)() const, void (TLOutline::*)(const QColor&)> colors[] = {
+        {&TLOutline::alternateColor, &TLOutline::setAlternateColor},
+        {&TLOutline::horizontalGridColor, &TLOutline::setHorizontalGridColor},
+        {&TLOutline::verticalGridColor, &TLOutline::setVerticalGridColor},
+        {&TLOutline::marginColor, &TLOutline::setMarginColor},
+        {&TLOutline::backgroundColor, &TLOutline::setBackgroundColor},
+    };
+    for (const auto& [getter, setter] : colors)
+        if (const QColor color = (this->*getter)(); color.isValid())
+            (this->*setter)(withInvertedLightness(color));
+    if (m_baseStyle && !m_baseStyle->optsOutOfColorInversion())
+        for (const VSStyleAttribute* attribute :
+             {VSStyleAttribute::fontFillColor(), VSStyleAttribute::backgroundColor()})
+            if (m_baseStyle->hasLocalValueForAttribute(attribute))
+                m_baseStyle->setValue(
+                    withInvertedLightness(m_baseStyle->localValueForAttribute(attribute).value<QColor>()), attribute,
+                    true);
+}
+
+void TLOutline::toggleAllowIndependentColors() {
+    const std::shared_ptr<VSStyleContext> context = styleContext();
+    if (!context)
+        return;
+    const bool old = context->allowSettingIndependentAppearanceColors();
+    context->setAllowSettingIndependentAppearanceColors(!old);
+    registerUndo(this, [this] { toggleAllowIndependentColors(); });
+}
+
+QString TLOutline::localizedAllowAlternateColorCustomization() {
+    return tlLocalized("Separate Light and Dark Colors");
 }
 
 // --- Filters

@@ -195,6 +195,13 @@ public:
     // Meaningful only while automatic theming is off.
     bool autothemingInDarkMode() const { return m_autothemingInDarkMode; }
     void setAutothemingEnabled(bool enabled, bool inDarkMode);
+    // Swaps the light and dark palettes: the outline's colours and its base style's text and background colours
+    // take their lightness inverted (hue kept). Undoable.
+    void invertColors();
+    // Whether light and dark appearances may be given colours of their own (the style context's setting). Undoable.
+    void toggleAllowIndependentColors();
+    // The title of the command that toggles it.
+    static QString localizedAllowAlternateColorCustomization();
 
     // --- Filters, by identifier. No undo registered (callers register theirs); posts
     // TLOutlineFiltersDidChangeNotification.

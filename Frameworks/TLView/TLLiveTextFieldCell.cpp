@@ -138,9 +138,12 @@ void TLLiveTextFieldCell::drawValue(QPainter& painter, const QRectF& frame, cons
         return;
     }
     auto document = documentForValue(value, frame.width(), context);
-    if (const Qt::Alignment alignment = horizontalAlignment(context, {}); alignment) {
+    const Qt::Alignment alignment = horizontalAlignment(context, {});
+    if (alignment || context.direction != Qt::LayoutDirectionAuto) {
         QTextOption option = document->defaultTextOption();
-        option.setAlignment(alignment);
+        if (alignment)
+            option.setAlignment(alignment);
+        option.setTextDirection(context.direction);
         document->setDefaultTextOption(option);
     }
     if (document->size().height() > frame.height() + 0.5)
@@ -152,6 +155,20 @@ void TLLiveTextFieldCell::drawValue(QPainter& painter, const QRectF& frame, cons
     paint.clip = QRectF(0, 0, frame.width(), frame.height());
     painter.setClipRect(paint.clip, Qt::IntersectClip);
     document->documentLayout()->draw(&painter, paint);
+    if (context.underline || context.strikethrough) {
+        // The row's lines run under each laid-out line, in the row's font.
+        const QFontMetricsF metrics(context.font);
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+            const QTextLayout* layout = block.layout();
+            const QPointF origin = document->documentLayout()->blockBoundingRect(block).topLeft();
+            for (int i = 0; layout && i < layout->lineCount(); ++i) {
+                const QTextLine line = layout->lineAt(i);
+                const QRectF text = line.naturalTextRect().translated(origin);
+                drawTextLines(painter, context, metrics, text.left(), text.right(),
+                              origin.y() + line.y() + line.ascent());
+            }
+        }
+    }
     painter.restore();
 }
 

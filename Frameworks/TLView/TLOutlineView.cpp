@@ -1206,6 +1206,32 @@ TLCellContext TLOutlineView::cellContext(TLItemTreeNode* node, const TLTableColu
         if (QColor color = attributes.value(kit::TextAttribute::ForegroundColor).value<QColor>();
             color.isValid() && !(kit::isDarkAppearance(m_appearance) && color == defaultColor))
             context.textColor = color;
+        context.underline = attributes.value(kit::TextAttribute::Underline).toInt();
+        context.underlineColor = attributes.value(kit::TextAttribute::UnderlineColor).value<QColor>();
+        context.strikethrough = attributes.value(kit::TextAttribute::Strikethrough).toInt();
+        context.strikethroughColor = attributes.value(kit::TextAttribute::StrikethroughColor).value<QColor>();
+        const VSStyleAttribute* alignment = VSStyleAttribute::paragraphAlignment();
+        switch (alignment->enumForValue(style->valueForAttribute(alignment))) {
+        case VSStyleAttribute::AlignLeft:
+            context.paragraphAlignment = Qt::AlignLeft;
+            break;
+        case VSStyleAttribute::AlignRight:
+            context.paragraphAlignment = Qt::AlignRight;
+            break;
+        case VSStyleAttribute::AlignCenter:
+            context.paragraphAlignment = Qt::AlignHCenter;
+            break;
+        case VSStyleAttribute::AlignJustified:
+            context.paragraphAlignment = Qt::AlignJustify;
+            break;
+        default:
+            break;
+        }
+        const VSStyleAttribute* direction = VSStyleAttribute::paragraphBaseWritingDirection();
+        const int base = direction->enumForValue(style->valueForAttribute(direction));
+        context.direction = base == VSStyleAttribute::DirectionRightToLeft   ? Qt::RightToLeft
+                            : base == VSStyleAttribute::DirectionLeftToRight ? Qt::LeftToRight
+                                                                             : Qt::LayoutDirectionAuto;
     }
     if (column && column->isNoteTextColumn())
         context.textColor = m_noteTextColor;

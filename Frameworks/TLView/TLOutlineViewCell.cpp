@@ -3,6 +3,7 @@
 #include "Frameworks/TLModel/TLColumn.h"
 #include "Frameworks/TLModel/TLColumnType.h"
 #include "Frameworks/TLView/TLTableColumn.h"
+#include "Platform/Text/LineDecoration.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -14,6 +15,12 @@ double TLOutlineViewCell::lineHeight(const TLCellContext& context) {
 }
 
 Qt::Alignment TLOutlineViewCell::horizontalAlignment(const TLCellContext& context, Qt::Alignment fallback) {
+    // The row's own alignment is the more specific; natural follows the writing direction.
+    if (context.paragraphAlignment)
+        return context.paragraphAlignment;
+    if (context.direction == Qt::RightToLeft &&
+        (!context.tableColumn || context.tableColumn->alignment() == TLColumnAlignment::Natural))
+        return Qt::AlignRight;
     if (!context.tableColumn)
         return fallback;
     switch (context.tableColumn->alignment()) {
@@ -31,6 +38,19 @@ Qt::Alignment TLOutlineViewCell::horizontalAlignment(const TLCellContext& contex
     return fallback;
 }
 
+void TLOutlineViewCell::drawTextLines(QPainter& painter, const TLCellContext& context, const QFontMetricsF& metrics,
+                                      double x0, double x1, double baseline) {
+    const double thickness = std::max(1.0, metrics.lineWidth());
+    if (context.underline)
+        kit::paintLineDecoration(painter, x0, x1, baseline + metrics.underlinePos() + thickness / 2, context.underline,
+                                 context.underlineColor.isValid() ? context.underlineColor : context.textColor,
+                                 thickness);
+    if (context.strikethrough)
+        kit::paintLineDecoration(painter, x0, x1, baseline - metrics.strikeOutPos(), context.strikethrough,
+                                 context.strikethroughColor.isValid() ? context.strikethroughColor : context.textColor,
+                                 thickness);
+}
+
 double TLOutlineViewCell::heightForValue(const QVariant&, double, const TLCellContext& context) const {
     return lineHeight(context);
 }
@@ -45,8 +65,14 @@ void TLOutlineViewCell::drawValue(QPainter& painter, const QRectF& frame, const 
     painter.setPen(context.textColor);
     const QFontMetricsF metrics(context.font);
     const Qt::Alignment alignment = horizontalAlignment(context, Qt::AlignLeft);
-    painter.drawText(frame, int(alignment | Qt::AlignTop | Qt::TextSingleLine),
-                     metrics.elidedText(text, Qt::ElideRight, frame.width()));
+    int flags = int(alignment | Qt::AlignTop | Qt::TextSingleLine);
+    if (context.direction == Qt::RightToLeft)
+        flags |= Qt::TextForceRightToLeft;
+    else if (context.direction == Qt::LeftToRight)
+        flags |= Qt::TextForceLeftToRight;
+    QRectF drawn;
+    painter.drawText(frame, flags, metrics.elidedText(text, Qt::ElideRight, frame.width()), &drawn);
+    drawTextLines(painter, context, metrics, drawn.left(), drawn.right(), drawn.top() + metrics.ascent());
     painter.restore();
 }
 

@@ -17,6 +17,8 @@ class TLOutlineView;
 class TLTableColumn;
 
 // What a cell is drawn or edited for: one row's value in one column, with the font and colours of the row's style.
+class QFontMetricsF;
+
 struct TLCellContext {
     const TLOutlineView* view = nullptr;
     TLItemTreeNode* node = nullptr;
@@ -25,6 +27,14 @@ struct TLCellContext {
     TLColumn* modelColumn = nullptr; // null for columns that show no model column (headings)
     QFont font;
     QColor textColor = Qt::black;
+    // The row style's lines (kit::UnderlineStyle bits, 0 for none) and their colours (invalid: the text colour).
+    int underline = 0;
+    QColor underlineColor;
+    int strikethrough = 0;
+    QColor strikethroughColor;
+    // The row style's paragraph alignment (none: natural) and writing direction (auto: natural).
+    Qt::Alignment paragraphAlignment = {};
+    Qt::LayoutDirection direction = Qt::LayoutDirectionAuto;
     QColor selectedTextColor = Qt::white;
     double scale = 1.0;
     bool selected = false;
@@ -68,6 +78,9 @@ public:
 protected:
     static double lineHeight(const TLCellContext& context);
     static Qt::Alignment horizontalAlignment(const TLCellContext& context, Qt::Alignment fallback);
+    // Draws the row style's underline and strike-through under and through one line of text from x0 to x1.
+    static void drawTextLines(QPainter& painter, const TLCellContext& context, const QFontMetricsF& metrics, double x0,
+                              double x1, double baseline);
 };
 
 using TLOutlineViewCellPtr = std::unique_ptr<TLOutlineViewCell>;

@@ -4,6 +4,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QObject>
 #include <QtEndian>
 
 #include <cmath>
@@ -294,4 +295,12 @@ VFDocumentEncryptionSettings::decryptFileWrapper(const std::shared_ptr<kit::File
     if (!payload)
         return nullptr;
     return kit::FileWrapper::regularFileWithContents(*payload, wrapper->preferredFilename());
+}
+
+QString VFDocumentEncryptionSettings::describeEncryptionSettings(const Ptr& settings) {
+    if (!settings)
+        return QObject::tr("Not encrypted");
+    const QString scheme = QObject::tr("Encrypted with XChaCha20-Poly1305, key from the password (Argon2id)");
+    return settings->passwordHint().isEmpty() ? QObject::tr("%1; no password hint").arg(scheme)
+                                              : QObject::tr("%1; with a password hint").arg(scheme);
 }

@@ -83,6 +83,10 @@ public:
                                                                 const std::optional<QString>& password,
                                                                 kit::Error* error = nullptr);
 
+    // What the settings are, for people: the scheme and whether a hint is set; never key material, password or hint.
+    // "Not encrypted" for none.
+    static QString describeEncryptionSettings(const Ptr& settings);
+
     // Key-derivation cost written into new files; kept modest so that opening stays quick.
     static quint64 defaultOpsLimit();
     static quint64 defaultMemLimit();

@@ -1,5 +1,6 @@
 #include "Frameworks/VeskUI/VUIColorWellPopUpButton.h"
 
+#include "Frameworks/VeskAppKit/VAColorWell.h"
 #include "Frameworks/VeskUI/VUIColorWell.h"
 #include "Platform/Foundation/Bundle.h"
 
@@ -11,8 +12,6 @@
 
 namespace {
 const QString OtherColorKey = QStringLiteral("Other...");
-// Which pop-up the shared dialog serves now.
-QPointer<VUIColorWellPopUpButton> g_dialogClient;
 } // namespace
 
 VUIColorWellPopUpButton::VUIColorWellPopUpButton(QWidget* parent)
@@ -71,6 +70,15 @@ QRect VUIColorWellPopUpButton::wellRect() const {
     return {8, (this->height() - height) / 2, 26, height};
 }
 
+QRectF VUIColorWellPopUpButton::colorWellRectForBounds(const QRectF& bounds) const {
+    return {bounds.x(), bounds.y() + 3, 26, std::max(0.0, bounds.height() - 6)};
+}
+
+void VUIColorWellPopUpButton::takeColor(const QVariant& color) {
+    if (color.typeId() == QMetaType::QColor)
+        chooseColor(color.value<QColor>());
+}
+
 void VUIColorWellPopUpButton::chooseColor(const QColor& color) {
     if (!color.isValid())
         return;
@@ -80,29 +88,18 @@ void VUIColorWellPopUpButton::chooseColor(const QColor& color) {
 }
 
 QColorDialog* VUIColorWellPopUpButton::sharedColorDialog() {
-    static QPointer<QColorDialog> dialog;
-    if (!dialog) {
-        dialog = new QColorDialog;
-        dialog->setOption(QColorDialog::ShowAlphaChannel, true);
-        dialog->setOption(QColorDialog::NoButtons, true);
-        dialog->setAttribute(Qt::WA_DeleteOnClose, false);
-        QObject::connect(dialog, &QColorDialog::currentColorChanged, dialog, [](const QColor& color) {
-            if (g_dialogClient && dialog && dialog->isVisible())
-                g_dialogClient->chooseColor(color);
-        });
-    }
-    return dialog;
+    return VAColorPanel::shared().dialog();
 }
 
 void VUIColorWellPopUpButton::chooseOtherColor() {
-    QColorDialog* dialog = sharedColorDialog();
-    g_dialogClient = nullptr; // setting the start colour is not a choice
-    dialog->setCurrentColor(selectedColor().isValid() ? selectedColor() : QColor(Qt::white));
-    g_dialogClient = this;
-    dialog->setModal(false);
-    dialog->show();
-    dialog->raise();
-    dialog->activateWindow();
+    // The panel edits a well of ours until it closes or another well takes it.
+    if (!m_otherColorWell) {
+        m_otherColorWell = new VAColorWell(this);
+        connect(m_otherColorWell, &VAColorWell::colorChanged, this,
+                [this](const QColor& color) { chooseColor(color); });
+    }
+    m_otherColorWell->setColor(selectedColor().isValid() ? selectedColor() : QColor(Qt::white));
+    m_otherColorWell->activate(true);
 }
 
 void VUIColorWellPopUpButton::rebuildMenu() {
@@ -130,11 +127,16 @@ void VUIColorWellPopUpButton::refreshTitle() {
 }
 
 void VUIColorWellPopUpButton::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    paintButton(painter);
+    (void)event;
+}
+
+void VUIColorWellPopUpButton::paintButton(QPainter& painter) {
     // The button with its text moved right of the well, then the well.
     QStyleOptionButton option;
     initStyleOption(&option);
     option.text.clear();
-    QPainter painter(this);
     style()->drawControl(QStyle::CE_PushButton, &option, &painter, this);
     const QRect well = wellRect();
     VUIColorWell::paintSwatch(painter, well, m_selectedColors);
@@ -142,5 +144,4 @@ void VUIColorWellPopUpButton::paintEvent(QPaintEvent* event) {
     const QRect textRect = rect().adjusted(well.right() + 8, 0, -20, 0);
     painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
                      fontMetrics().elidedText(displayedTitle(), Qt::ElideRight, textRect.width()));
-    (void)event;
 }

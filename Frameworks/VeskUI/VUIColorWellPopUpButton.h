@@ -10,6 +10,8 @@
 #include <functional>
 
 class QColorDialog;
+class QPainter;
+class VAColorWell;
 
 // What the colour pop-up shows and offers: the selected colours (several show "Multiple"), one selected colour, and
 // the colours to offer with their names (colour, name, colour, name, ...).
@@ -41,6 +43,10 @@ public:
     static QImage swatchWithColor(const QColor& color, QSize controlSize);
     // Where the well is drawn; subclasses may move it.
     virtual QRect wellRect() const;
+    // The well's rectangle for a bounds rectangle: at the left, inset 3 from top and bottom.
+    virtual QRectF colorWellRectForBounds(const QRectF& bounds) const;
+    // Makes a colour the choice, as picking it would; anything else is ignored.
+    virtual void takeColor(const QVariant& color);
 
     // Chooses as the user would: an offered colour, or a colour from the dialog.
     void chooseColor(const QColor& color);
@@ -49,6 +55,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // The bevel, the well and the colour's name.
+    virtual void paintButton(QPainter& painter);
 
 private:
     void rebuildMenu();
@@ -57,4 +65,5 @@ private:
     QList<QColor> m_selectedColors;
     QVariantList m_available;
     ColorsChosenHandler m_chosen;
+    VAColorWell* m_otherColorWell = nullptr;
 };

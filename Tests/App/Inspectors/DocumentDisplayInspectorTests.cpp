@@ -14,6 +14,7 @@
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/UndoManager.h"
+#include "Platform/Kit/Menu.h"
 #include "Platform/Kit/SegmentedControl.h"
 #include "Tests/App/SaveDocument.h"
 #include "Tests/App/Window/BarsTestSupport.h"
@@ -46,7 +47,7 @@ public:
         return nullptr;
     }
     // Types into the indentation box and ends editing, as a person would.
-    static void typeIndentation(QComboBox* box, const QString& text) {
+    static void typeIndentation(kit::ComboBox* box, const QString& text) {
         kit::EventDispatchScope event;
         box->lineEdit()->selectAll();
         QTest::keyClick(box->lineEdit(), Qt::Key_Backspace);
@@ -150,7 +151,7 @@ TEST_F(DocumentDisplayInspectorTest, TheDocumentTabEditsTheDisplayAsNamedStepsTh
 
     // Indentation: text that is no number changes nothing, spaces clear it, a number sets it.
     const VSStyleAttribute* indentation = TLLayoutStyles::itemChildIndentation();
-    QComboBox* box = o.levelIndentationSpacingComboBox;
+    kit::ComboBox* box = o.levelIndentationSpacingComboBox;
     typeIndentation(box, QStringLiteral("16"));
     EXPECT_DOUBLE_EQ(outline->baseStyle()->valueForAttribute(indentation).toDouble(), 16);
     typeIndentation(box, QStringLiteral("abc"));
@@ -160,8 +161,7 @@ TEST_F(DocumentDisplayInspectorTest, TheDocumentTabEditsTheDisplayAsNamedStepsTh
     EXPECT_FALSE(outline->baseStyle()->hasLocalValueForAttribute(indentation));
     {
         kit::EventDispatchScope event;
-        box->setCurrentIndex(3);
-        emit box->activated(3);
+        box->chooseItemAtIndex(3);
     }
     EXPECT_DOUBLE_EQ(outline->baseStyle()->valueForAttribute(indentation).toDouble(), 24);
 
@@ -182,6 +182,40 @@ TEST_F(DocumentDisplayInspectorTest, TheDocumentTabEditsTheDisplayAsNamedStepsTh
     kit::NotificationCenter::defaultCenter().post(TLOutlineDidChangeNotification, outline,
                                                   {{TLOutlineChangeOperationKey, TLOutlineChangeStatusColumn}});
     EXPECT_EQ(o.statusColumnSegmentedControl->selectedTag(), 0);
+
+    // The theme: fixed colours, swapped palettes and separate light and dark colours, each one step.
+    {
+        kit::EventDispatchScope event;
+        o.dynamicThemeEnabledSegmentedControl->clickSegment(1); // "Fixed"
+    }
+    EXPECT_FALSE(outline->isAutothemingEnabled());
+    undo->undo();
+    EXPECT_TRUE(outline->isAutothemingEnabled());
+    EXPECT_EQ(o.dynamicThemeEnabledSegmentedControl->selectedTag(), 1);
+    kit::Menu* theme = inspector->themeMenu();
+    theme->update();
+    kit::MenuItem* swap = theme->itemWithAction(QStringLiteral("invertColors:"));
+    ASSERT_TRUE(swap && swap->isEnabled());
+    EXPECT_TRUE(theme->itemWithAction(QStringLiteral("chooseTemplateThemeForDocument:")) != nullptr);
+    {
+        kit::EventDispatchScope event;
+        swap->trigger();
+    }
+    EXPECT_EQ(outline->alternateColor().lightness(), 255 - alternate.lightness());
+    EXPECT_EQ(undo->undoActionName(), QStringLiteral("Swap Palettes"));
+    undo->undo();
+    EXPECT_EQ(outline->alternateColor(), alternate);
+    kit::MenuItem* separate = theme->itemAtIndex(0);
+    EXPECT_EQ(separate->state(), kit::ControlState::Off);
+    {
+        kit::EventDispatchScope event;
+        separate->trigger();
+    }
+    theme->update();
+    EXPECT_EQ(separate->state(), kit::ControlState::On);
+    undo->undo();
+    theme->update();
+    EXPECT_EQ(separate->state(), kit::ControlState::Off);
 
     QTemporaryDir folder;
     // A picture of the pane, to look at.

@@ -1,21 +1,29 @@
 #include "App/Application/TLController.h"
 #include "App/Documents/TLDocument.h"
 #include "App/Inspectors/TLDocumentMetadataInspector.h"
+#include "App/Inspectors/TLOPMLDocumentInspector.h"
 #include "App/Window/TLWindowController.h"
 #include "Frameworks/TLModel/TLBook.h"
 #include "Frameworks/TLModel/TLEditorState.h"
+#include "Frameworks/VeskAppKit/VALabelField.h"
+#include "Frameworks/VeskFoundation/VFDocumentEncryptionSettings.h"
 #include "Frameworks/VeskInspector/VIInspectorController.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/UndoManager.h"
+#include "Platform/Kit/MenuItem.h"
+#include "Platform/Kit/PopUpButton.h"
 #include "Platform/Kit/TextField.h"
 #include "Tests/App/SaveDocument.h"
 #include "Tests/App/Window/BarsTestSupport.h"
 
+#include <QCheckBox>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -143,4 +151,128 @@ TEST_F(DocumentMetadataInspectorTest, ListsDropWhatIsNoStringAndDeletingTheLastE
     pane->resize(pane->sizeHint().expandedTo(QSize(280, 0)));
     if (const QByteArray keep = qgetenv("TANDREL_KEEP_SCREENSHOTS"); !keep.isEmpty())
         pane->grab().save(QString::fromLocal8Bit(keep) + QStringLiteral("/DocumentMetadata.png"));
+}
+
+TEST_F(DocumentMetadataInspectorTest, TheFileTypeAndTheEncryptionSummaryNameNoSecret) {
+    open();
+    auto& o = inspector->outlets();
+    EXPECT_FALSE(o.encryptionSummaryField->isHidden());
+    EXPECT_TRUE(o.compressOnDiskButton->isHidden());
+    EXPECT_EQ(inspector->encryptionSummary(), QStringLiteral("Not encrypted"));
+    if (book->supportsEncryption()) {
+        auto settings = VFDocumentEncryptionSettings::settingsWithPassword(QStringLiteral("sesame-open"),
+                                                                           QStringLiteral("the cave"));
+        ASSERT_TRUE(settings);
+        book->setEncryptionSettings(settings);
+        inspector->redisplay();
+        const QString summary = o.encryptionSummaryField->text();
+        EXPECT_TRUE(summary.startsWith(QStringLiteral("Encrypted"))) << summary.toStdString();
+        EXPECT_TRUE(summary.contains(QStringLiteral("hint")));
+        EXPECT_FALSE(summary.contains(QStringLiteral("sesame")));
+        EXPECT_FALSE(summary.contains(QStringLiteral("cave")));
+    }
+    if (inspector->canEditTypeOfFileOnDisk()) {
+        kit::EventDispatchScope event;
+        o.typeOfFilePopUpButton->chooseItem(
+            o.typeOfFilePopUpButton->menu()->itemWithTag(TLBookTypeOfFileOnDiskPackage));
+        EXPECT_EQ(book->typeOfFileOnDisk(), int(TLBookTypeOfFileOnDiskPackage));
+    }
+}
+
+namespace {
+class OPMLInspectorTest : public DocumentWindowTest {
+public:
+    void open() {
+        document = std::make_shared<TLDocument>();
+        ASSERT_TRUE(document->initWithType(TLUTI::opml()));
+        controller->addDocument(document);
+        document->makeWindowControllers();
+        documents.push_back(document);
+        window = document->windowController();
+        window->window()->show();
+        settle();
+        book = window->book();
+        for (VIInspectorController* controller : window->inspectorRegistry()->controllers())
+            for (VIInspector* candidate : controller->inspectors())
+                if (auto* found = dynamic_cast<TLOPMLDocumentInspector*>(candidate))
+                    inspector = found;
+        ASSERT_NE(inspector, nullptr);
+        ASSERT_TRUE(inspector->canInspectOutline(book->outline()));
+        inspector->loadInterface();
+        inspector->inspectObjects({book, window->editorState()});
+    }
+
+    TLController application;
+    std::shared_ptr<TLDocument> document;
+    TLWindowController* window = nullptr;
+    TLOPMLDocumentInspector* inspector = nullptr;
+    TLBook* book = nullptr;
+};
+} // namespace
+
+TEST_F(OPMLInspectorTest, AnUnknownEncodingShowsOnTopAndTheDateModifiedIsWrittenInHTTPForm) {
+    open();
+    auto& o = inspector->outlets();
+    kit::PopUpButton* encodings = o.encodingPopUpButton;
+    QStringList offered;
+    for (kit::MenuItem* item : encodings->menu()->items())
+        offered << (item->isSeparatorItem() ? QString() : item->title());
+    EXPECT_EQ(offered, TLOPMLDocumentInspector::encodingNames());
+
+    book->setMetadataValue(QStringLiteral("KOI8-R"), TLBookMetadataEncodingKey); // as read from a file
+    EXPECT_EQ(encodings->itemAtIndex(0)->title(), QStringLiteral("KOI8-R"));
+    EXPECT_TRUE(encodings->itemAtIndex(1)->isSeparatorItem());
+    EXPECT_EQ(encodings->titleOfSelectedItem(), QStringLiteral("KOI8-R"));
+    {
+        kit::EventDispatchScope event;
+        encodings->chooseItem(encodings->menu()->itemWithTitle(QStringLiteral("UTF-8")));
+    }
+    EXPECT_EQ(book->metadataValueForKey(TLBookMetadataEncodingKey).toString(), QStringLiteral("UTF-8"));
+    EXPECT_EQ(document->undoManager()->undoActionName(), QStringLiteral("Change Document Info"));
+
+    EXPECT_EQ(TLOPMLDocumentInspector::httpDate(QDateTime(QDate(2026, 12, 27), QTime(19, 5, 9), QTimeZone::utc())),
+              QStringLiteral("Sun, 27 Dec 2026 19:05:09 GMT"));
+    {
+        kit::EventDispatchScope event;
+        QTest::mouseClick(o.shouldUseDateModifiedButton, Qt::LeftButton);
+    }
+    const QString modified = book->metadataValueForKey(TLBookMetadataDateModifiedKey).toString();
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^[A-Z][a-z]{2}, \\d{2} [A-Z][a-z]{2} \\d{4} \\d{2}:\\d{2}:\\d{2} GMT$"))
+            .match(modified)
+            .hasMatch())
+        << modified.toStdString();
+    EXPECT_TRUE(o.shouldUseDateModifiedButton->isChecked());
+    {
+        kit::EventDispatchScope event;
+        QTest::mouseClick(o.shouldUseDateModifiedButton, Qt::LeftButton);
+    }
+    EXPECT_TRUE(book->metadataValueForKey(TLBookMetadataDateModifiedKey).toString().isEmpty());
+    EXPECT_FALSE(o.shouldUseDateModifiedButton->isChecked());
+
+    // The head's fields, typed as a user would; a change made elsewhere shows.
+    {
+        kit::EventDispatchScope event;
+        o.ownerTextField->setFocus();
+        QTest::keyClicks(o.ownerTextField, QStringLiteral("Ada"));
+        QTest::keyClick(o.ownerTextField, Qt::Key_Return);
+    }
+    EXPECT_EQ(book->metadataValueForKey(TLBookMetadataOwnerNameKey).toString(), QStringLiteral("Ada"));
+    const int before = inspector->redisplayCount();
+    book->setMetadataValue(QStringLiteral("Grace"), TLBookMetadataOwnerNameKey);
+    EXPECT_GT(inspector->redisplayCount(), before);
+    EXPECT_EQ(o.ownerTextField->text(), QStringLiteral("Grace"));
+
+    QTemporaryDir folder;
+    QWidget* pane = inspector->view();
+    pane->resize(pane->sizeHint().expandedTo(QSize(280, 0)));
+    EXPECT_TRUE(pane->grab().save(folder.filePath(QStringLiteral("OPML.png"))));
+    if (const QByteArray keep = qgetenv("TANDREL_KEEP_SCREENSHOTS"); !keep.isEmpty())
+        pane->grab().save(QString::fromLocal8Bit(keep) + QStringLiteral("/OPMLInspector.png"));
+    const QString file = folder.filePath(QStringLiteral("Head.opml"));
+    ASSERT_TRUE(saveDocument(*document, file).isNull());
+    auto reopened = std::make_shared<TLDocument>();
+    ASSERT_TRUE(reopened->initWithContentsOfURL(QUrl::fromLocalFile(file), TLUTI::opml()));
+    EXPECT_EQ(reopened->book()->metadataValueForKey(TLBookMetadataOwnerNameKey).toString(), QStringLiteral("Grace"));
+    EXPECT_EQ(reopened->book()->metadataValueForKey(TLBookMetadataEncodingKey).toString(), QStringLiteral("UTF-8"));
 }

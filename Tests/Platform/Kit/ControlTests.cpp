@@ -3,6 +3,7 @@
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Kit/Application.h"
 #include "Platform/Kit/Button.h"
+#include "Platform/Kit/ComboBox.h"
 #include "Platform/Kit/Menu.h"
 #include "Platform/Kit/MenuDelegate.h"
 #include "Platform/Kit/PopUpButton.h"
@@ -16,6 +17,8 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -55,6 +58,46 @@ TEST_F(ControlTest, APopUpSelectsWhatIsChosenAndSendsTheRightAction) {
     popUp.chooseItem(own);
     EXPECT_EQ(target.performed, (QStringList{QStringLiteral("changed:"), QStringLiteral("own:")}));
     EXPECT_FALSE(popUp.selectItemWithTag(99));
+}
+
+TEST_F(ControlTest, AComboBoxSendsWhatTheUserTypedOrChoseOnce) {
+    struct Sizes : ComboBoxDataSource {
+        QStringList items{QStringLiteral("12"), QStringLiteral("16")};
+        int numberOfItemsInComboBox(ComboBox&) override { return int(items.size()); }
+        QVariant comboBoxObjectValueForItemAtIndex(ComboBox&, int index) override { return items.at(index); }
+        int comboBoxIndexOfItemWithStringValue(ComboBox&, const QString& string) override {
+            return int(items.indexOf(string));
+        }
+    } sizes;
+    ComboBox box;
+    box.setDataSource(&sizes);
+    box.setUsesDataSource(true);
+    box.setTarget(&target);
+    box.setAction(QStringLiteral("changed:"));
+    QStringList sent;
+    target.addAction(QStringLiteral("changed:"), [&](QObject*) {
+        sent << box.stringValue();
+        box.setStringValue(QStringLiteral("shown")); // the target shows its value again, as inspectors do
+    });
+    EXPECT_EQ(box.numberOfItems(), 2);
+    EXPECT_EQ(box.indexOfItemWithStringValue(QStringLiteral("16")), 1);
+
+    // Typed text that matches a suggestion is sent once, not again as an activation of that item.
+    QTest::keyClicks(box.lineEdit(), QStringLiteral("16"));
+    QTest::keyClick(box.lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(sent, QStringList{QStringLiteral("16")});
+    // Return on the value the target showed, and leaving the field, send nothing.
+    QTest::keyClick(box.lineEdit(), Qt::Key_Return);
+    emit box.lineEdit()->editingFinished();
+    EXPECT_EQ(sent.size(), 1);
+
+    // Opening the list asks the data source again.
+    sizes.items << QStringLiteral("24");
+    box.showPopup();
+    box.hidePopup();
+    box.chooseItemAtIndex(2);
+    EXPECT_EQ(sent.last(), QStringLiteral("24"));
+    EXPECT_EQ(box.numberOfItems(), 3);
 }
 
 TEST_F(ControlTest, APullDownKeepsItsTitleAndHidesItsTitleItem) {

@@ -19,6 +19,7 @@
 #include "Frameworks/VeskBase/VBErrors.h"
 #include "Frameworks/VeskFoundation/VFTypeIdentifiers.h"
 #include "Frameworks/VeskFoundation/VFXMLElement.h"
+#include "Frameworks/VeskJS/VJSEnvironment.h"
 #include "Frameworks/VeskStyle/VSIdentifierRegistry.h"
 #include "Frameworks/VeskStyle/VSTextAttachment.h"
 #include "Platform/Foundation/Bundle.h"
@@ -732,6 +733,16 @@ TLOutline* TLDocument::outline() const {
 VJSEnvironment* TLDocument::scriptingEnvironment() const {
     TLOutline* current = outline();
     return current ? current->scriptingEnvironment() : nullptr;
+}
+
+VJSEnvironment* TLDocument::scriptingEnvironmentIfConfigured() const {
+    TLOutline* current = outline();
+    return current ? current->scriptingEnvironmentIfConfigured() : nullptr;
+}
+
+VJSContext* TLDocument::consoleScriptingContext() const {
+    VJSEnvironment* environment = scriptingEnvironment();
+    return environment ? &environment->context() : nullptr;
 }
 
 TLItem* TLDocument::rootItem() const {

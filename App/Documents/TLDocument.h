@@ -33,6 +33,7 @@ class TLCollaborationItemMap;
 class TLItem;
 class TLOutline;
 class TLWindowController;
+class VJSContext;
 class VJSEnvironment;
 
 // Recovers from the missing-templates-folder error: option 0 ("Connect Folder…") opens the connected-folders window
@@ -327,6 +328,10 @@ public:
     TLItem* rootItem() const;
     // The book's outline's script environment; null without a book.
     VJSEnvironment* scriptingEnvironment() const;
+    // The outline's environment when one was made; never makes one.
+    VJSEnvironment* scriptingEnvironmentIfConfigured() const;
+    // The context of scriptingEnvironment(); null without one.
+    VJSContext* consoleScriptingContext() const;
     const QList<std::shared_ptr<TLEditorState>>& importedEditorStates() const { return m_importedEditorStates; }
     void setImportedEditorStates(const QList<std::shared_ptr<TLEditorState>>& states) {
         m_importedEditorStates = states;

@@ -2,6 +2,7 @@
 
 #include "App/Application/TLErrorDomain.h"
 #include "App/Content/ContentTreeController.h"
+#include "App/Documents/TLBookLinkBackSupport.h"
 #include "App/Documents/TLDocumentController.h"
 #include "App/Documents/UndoRegistrationDisabled.h"
 #include "App/Interface/Printing/PrintInfoTLExtensions.h"
@@ -111,7 +112,14 @@ QImage applicationIcon() {
 TLDocument::TLDocument() {
     kit::NotificationCenter& center = kit::NotificationCenter::defaultCenter();
     m_book = std::make_unique<TLBook>(undoManager(), &center);
+    m_book->setAttachmentHost(std::make_shared<TLBookLinkBackSupport>(*m_book));
     std::weak_ptr<int> alive = m_alive;
+    m_observers.push_back(center.addObserver(
+        VSTextAttachmentCloseLinkBackNotification, m_book.get(), [this, alive](const kit::Notification& notification) {
+            if (alive.lock())
+                closeLinkBackForAttachment(
+                    notification.userInfo().value(VSTextAttachmentNotificationAttachmentKey).value<kit::TextAttachment>());
+        }));
     m_observers.push_back(center.addObserver(VSTextAttachmentForceDocumentToBeDirtyNotification, m_book.get(),
                                              [this, alive](const kit::Notification&) {
                                                  if (alive.lock())

@@ -6,6 +6,7 @@
 #include "Frameworks/TLModel/TLBook.h"
 #include "Frameworks/VeskCollaboration/CollaborationDelegate.h"
 #include "Frameworks/VeskJS/ConsoleWindowController.h"
+#include "Frameworks/VeskJS/VJSSecurityScopedBookmarkProvider.h"
 #include "Platform/Foundation/ObserverToken.h"
 #include "Platform/Scripting/ScriptValue.h"
 
@@ -77,7 +78,8 @@ class TLDocument : public TLOutlineDocument,
                    public ConsoleDocument,
                    public TLSavePanelAccessoryViewDelegate,
                    public CollaborationDelegate,
-                   public LinkBackDelegate {
+                   public LinkBackDelegate,
+                   public VJSSecurityScopedBookmarkProvider {
 public:
     TLDocument();
     ~TLDocument() override;
@@ -350,7 +352,7 @@ public:
     QStringList linkBackItemKeys() const;
     std::shared_ptr<TLTextStorage> textStorageForLinkBackItemKey(const QString& key) const;
     // A linked file reachable by scripts; empty when the bookmark cache has no usable one.
-    QUrl provideSecurityScopedURLForFileURL(const QUrl& fileURL) const;
+    QUrl provideSecurityScopedURLForFileURL(const QUrl& fileURL) const override;
 
     // --- Model ---
     TLBook* book() const { return m_book.get(); }

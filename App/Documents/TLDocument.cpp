@@ -155,6 +155,9 @@ TLDocument::TLDocument() {
 
 TLDocument::~TLDocument() {
     m_observers.clear();
+    // Links still open end here, so their programs send nothing to a document that is gone.
+    for (const auto& entry : m_linkBacksByItemKey)
+        entry.second->closeLink();
     // The window controllers leave before they go, so that none calls back into a document being destroyed.
     for (kit::WindowController* controller : windowControllers())
         TLOutlineDocument::removeWindowController(controller);

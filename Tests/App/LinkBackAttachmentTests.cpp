@@ -7,6 +7,7 @@
 #include "Frameworks/TLDataTypes/TLTextStorage.h"
 #include "Frameworks/TLModel/TLItem.h"
 #include "Frameworks/TLModel/TLOutline.h"
+#include "Frameworks/TLModel/TLUTI.h"
 #include "Frameworks/VeskStyle/VSTextAttachment.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/Pasteboard.h"
@@ -122,6 +123,18 @@ TEST_F(LinkBackAttachmentTest, LinksAreKeptOncePerAttachmentAndCloseWithTheirAtt
     ASSERT_TRUE(document->openLinkBackForAttachment(second, storage));
     sketcher.opened.last()->remoteCloseLink();
     EXPECT_EQ(keys(), 0);
+
+    // A document that goes without closing ends its links: later edits and closes from the program reach nothing.
+    {
+        auto dropped = std::make_shared<TLDocument>();
+        ASSERT_TRUE(dropped->initWithType(TLUTI::tloutline()));
+        ASSERT_TRUE(dropped->openLinkBackForAttachment(first, storage));
+        const std::shared_ptr<LinkBack> kept = sketcher.opened.last();
+        dropped.reset();
+        EXPECT_FALSE(kept->isOpen());
+        kept->sendEdit();
+        kept->remoteCloseLink();
+    }
 
     // An attachment whose program is not here opens nothing.
     EXPECT_FALSE(document->openLinkBackForAttachment(linkBackAttachment(QStringLiteral("Elsewhere"), 3), storage));

@@ -23,6 +23,7 @@
 #include "Frameworks/TLView/TLOutlineView.h"
 #include "Frameworks/VeskBase/VBLoadActions.h"
 #include "Frameworks/VeskJS/VJSEnvironment.h"
+#include "Frameworks/VeskJS/VJSRemoteScriptInvocation.h"
 #include "Frameworks/VeskJS/VJSSimpleNotificationDelegate.h"
 #include "Frameworks/VeskJS/VJSURLDownloader.h"
 #include "Frameworks/VeskStyle/VSTextAttachment.h"
@@ -69,9 +70,6 @@ const bool keyboardShortcutsRegistered =
 TLController::TLController() {
     initialize();
     VIInspectorRegistry::setDelegate(this);
-    // Scripts of an outline (plug-in actions) run in an environment of its own, named after it.
-    TLOutline::setScriptingEnvironmentCreator(
-        [](TLOutline& outline) { return std::make_shared<VJSEnvironment>(outline.outlineTitle()); });
     m_menu = TLMainMenu::make();
     m_ownedMainMenu.reset(m_menu.mainMenu.data());
     kit::Application::shared().setMainMenu(m_menu.mainMenu);
@@ -111,6 +109,8 @@ TLController::~TLController() {
         VJSMenuController::shared().setDelegate(nullptr);
     if (VIInspectorRegistry::delegate() == this)
         VIInspectorRegistry::setDelegate(nullptr);
+    if (TLOutline::scriptingContextCreator() == this)
+        TLOutline::setScriptingContextCreator(nullptr);
     AppleEventManager::shared().removeEventHandler(scriptEventClass(), commentEventID());
     if (kit::Application::exists() && kit::Application::shared().windowsMenu() == m_menu.windowsMenu)
         kit::Application::shared().setWindowsMenu(nullptr);
@@ -133,6 +133,8 @@ void TLController::initialize() {
     // The main bundle's declarations go over the model's (they add the desktop's MIME types).
     kit::TypeIdentifierRegistry::shared().registerTypesFromBundle(*kit::Bundle::mainBundle());
     setupSharedPrintInfo();
+    VJSRemoteScriptInvocation::setMakeTemporaryEnvironmentForExternalScriptBlock(
+        &TLController::makeTemporaryEnvironmentForExternalScript);
     initializeAppIntentEnvironment();
 }
 
@@ -148,6 +150,7 @@ void TLController::registerSharingServices() {
 
 void TLController::applicationWillFinishLaunching(kit::Application& application) {
     VUIController::applicationWillFinishLaunching(application);
+    TLOutline::setScriptingContextCreator(this);
     setupFolderRegistry();
     VJSMenuController::shared().setDelegate(this);
     VJSSimpleNotificationDelegate::useSimpleNotificationDelegate();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "App/Application/TLMainMenu.h"
+#include "Frameworks/TLModel/TLScriptingContextCreation.h"
 #include "Frameworks/VeskInspector/VIInspectorRegistry.h"
 #include "Frameworks/VeskJS/VJSMenuController.h"
 #include "Frameworks/VeskUI/VUIConnectedFolderRegistry.h"
@@ -23,6 +24,7 @@ class TLAboutPanelController;
 class TLDocument;
 class TLDocumentController;
 class TLSecurityScopedBookmarkCache;
+class VJSEnvironment;
 
 namespace kit {
 class Alert;
@@ -45,7 +47,8 @@ public:
 class TLController : public VUIController,
                      public kit::MenuDelegate,
                      public VJSMenuControllerDelegate,
-                     public VIInspectorRegistryDelegate {
+                     public VIInspectorRegistryDelegate,
+                     public TLScriptingContextCreation {
 public:
     TLController();
     ~TLController() override;
@@ -156,6 +159,14 @@ public:
     void _showIntroAndReleaseNotesIfNeeded();
     void _clearMenuItems();
     static void _handleLogEvent(const QString& text);
+
+    // --- Script engine ---
+    std::unique_ptr<VJSContext> makeScriptingContextForOutline(TLOutline* outline) override;
+    // What a script from a link runs against: the main document's environment; null without one.
+    VJSEnvironment* defaultScriptingEnvironmentForRemoteScript() const;
+    // For a script from outside: a fresh environment for the outline of the document whose environment it was
+    // started with (for no outline when that document is gone), named after the document.
+    static std::shared_ptr<VJSEnvironment> makeTemporaryEnvironmentForExternalScript(VJSEnvironment* original);
 
     // --- Automation menu ---
     void menuControllerDidPerformAction(const QString& action, const kit::Error& error) override;

@@ -1,8 +1,11 @@
 #include "App/Application/TLController.h"
 
+#include "App/Automation/TLScriptingContext.h"
 #include "App/Documents/TLDocument.h"
 #include "App/Documents/TLDocumentController.h"
 #include "App/Window/TLWindowController.h"
+#include "Frameworks/TLModel/TLOutline.h"
+#include "Frameworks/VeskJS/VJSEnvironment.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/FileSystem.h"
 #include "Platform/Kit/Application.h"
@@ -30,6 +33,36 @@ std::shared_ptr<TLDocument> TLController::mainDocument() {
                 return std::dynamic_pointer_cast<TLDocument>(document);
     }
     return nullptr;
+}
+
+std::unique_ptr<VJSContext> TLController::makeScriptingContextForOutline(TLOutline* outline) {
+    return TLScriptingContext::makeContextWithOutline(outline);
+}
+
+VJSEnvironment* TLController::defaultScriptingEnvironmentForRemoteScript() const {
+    const std::shared_ptr<TLDocument> document = mainDocument();
+    return document ? document->scriptingEnvironment() : nullptr;
+}
+
+std::shared_ptr<VJSEnvironment> TLController::makeTemporaryEnvironmentForExternalScript(VJSEnvironment* original) {
+    std::shared_ptr<TLDocument> owner;
+    if (original && kit::DocumentController::exists())
+        for (const auto& document : kit::DocumentController::shared().documents()) {
+            auto candidate = std::dynamic_pointer_cast<TLDocument>(document);
+            // Only documents that have an environment can hold the original; others are not given one here.
+            if (candidate && candidate->scriptingEnvironmentIfConfigured() == original) {
+                owner = candidate;
+                break;
+            }
+        }
+    std::shared_ptr<VJSEnvironment> environment =
+        TLOutline::makeScriptingEnvironmentForOutline(owner ? owner->outline() : nullptr);
+    if (!environment)
+        return nullptr;
+    environment->setOriginalEnvironment(original);
+    // The consent question names what the script runs against.
+    environment->setDisplayName(owner ? owner->displayName() : QString());
+    return environment;
 }
 
 void TLController::documentAtPath(

@@ -68,8 +68,10 @@ bool TLController::openURL(const QUrl& url, const QString& senderBundleIdentifie
     if (path == QStringLiteral("/open"))
         return handleOpenURL(url, error);
     if (path == VJSURLDownloader::urlRunPathPrefix()) {
-        // No document has a scripting environment yet: the script runs with no outline, and the question says so.
-        VJSRemoteScriptInvocation(url, senderBundleIdentifier, nullptr).begin();
+        TLController* controller = sharedController();
+        VJSRemoteScriptInvocation(url, senderBundleIdentifier,
+                                  controller ? controller->defaultScriptingEnvironmentForRemoteScript() : nullptr)
+            .begin();
         return true;
     }
     if (path == VJSURLDownloader::urlInstallPathPrefix()) {

@@ -280,7 +280,7 @@ std::optional<VJSContextArguments> makeAppIntentContextArguments(kit::Error* err
     const std::optional<TLFrontWindowActionSelection> front = frontWindowActionSelection(error);
     if (!front)
         return std::nullopt;
-    return VJSContextArguments{front->environment->context(), {std::any(front->selection)}};
+    return VJSContextArguments{&front->environment->engine(), {std::any(front->selection)}};
 }
 
 std::optional<VJSEnvironmentSelection> makeAppIntentTemporaryEnvironment(kit::Error* error) {
@@ -288,7 +288,8 @@ std::optional<VJSEnvironmentSelection> makeAppIntentTemporaryEnvironment(kit::Er
     const std::optional<TLFrontWindowActionSelection> front = frontWindowActionSelection(error);
     if (!front)
         return std::nullopt;
-    VJSEnvironment* temporary = VJSRemoteScriptInvocation::temporaryEnvironmentForExternalScript(front->environment);
+    const std::shared_ptr<VJSEnvironment> temporary =
+        VJSRemoteScriptInvocation::temporaryEnvironmentForExternalScript(front->environment);
     if (!temporary) {
         kit::Error::assign(error, VJSMakeAppIntentError());
         return std::nullopt;

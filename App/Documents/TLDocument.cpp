@@ -2,6 +2,7 @@
 
 #include "App/Application/TLErrorDomain.h"
 #include "App/Content/ContentTreeController.h"
+#include "App/Documents/TLBookLinkBackSupport.h"
 #include "App/Documents/TLDocumentController.h"
 #include "App/Documents/UndoRegistrationDisabled.h"
 #include "App/Interface/Printing/PrintInfoTLExtensions.h"
@@ -19,6 +20,7 @@
 #include "Frameworks/VeskBase/VBErrors.h"
 #include "Frameworks/VeskFoundation/VFTypeIdentifiers.h"
 #include "Frameworks/VeskFoundation/VFXMLElement.h"
+#include "Frameworks/VeskJS/VJSEnvironment.h"
 #include "Frameworks/VeskStyle/VSIdentifierRegistry.h"
 #include "Frameworks/VeskStyle/VSTextAttachment.h"
 #include "Platform/Foundation/Bundle.h"
@@ -110,7 +112,14 @@ QImage applicationIcon() {
 TLDocument::TLDocument() {
     kit::NotificationCenter& center = kit::NotificationCenter::defaultCenter();
     m_book = std::make_unique<TLBook>(undoManager(), &center);
+    m_book->setAttachmentHost(std::make_shared<TLBookLinkBackSupport>(*m_book));
     std::weak_ptr<int> alive = m_alive;
+    m_observers.push_back(center.addObserver(
+        VSTextAttachmentCloseLinkBackNotification, m_book.get(), [this, alive](const kit::Notification& notification) {
+            if (alive.lock())
+                closeLinkBackForAttachment(
+                    notification.userInfo().value(VSTextAttachmentNotificationAttachmentKey).value<kit::TextAttachment>());
+        }));
     m_observers.push_back(center.addObserver(VSTextAttachmentForceDocumentToBeDirtyNotification, m_book.get(),
                                              [this, alive](const kit::Notification&) {
                                                  if (alive.lock())
@@ -146,6 +155,9 @@ TLDocument::TLDocument() {
 
 TLDocument::~TLDocument() {
     m_observers.clear();
+    // Links still open end here, so their programs send nothing to a document that is gone.
+    for (const auto& entry : m_linkBacksByItemKey)
+        entry.second->closeLink();
     // The window controllers leave before they go, so that none calls back into a document being destroyed.
     for (kit::WindowController* controller : windowControllers())
         TLOutlineDocument::removeWindowController(controller);
@@ -732,6 +744,16 @@ TLOutline* TLDocument::outline() const {
 VJSEnvironment* TLDocument::scriptingEnvironment() const {
     TLOutline* current = outline();
     return current ? current->scriptingEnvironment() : nullptr;
+}
+
+VJSEnvironment* TLDocument::scriptingEnvironmentIfConfigured() const {
+    TLOutline* current = outline();
+    return current ? current->scriptingEnvironmentIfConfigured() : nullptr;
+}
+
+VJSContext* TLDocument::consoleScriptingContext() const {
+    VJSEnvironment* environment = scriptingEnvironment();
+    return environment ? &environment->context() : nullptr;
 }
 
 TLItem* TLDocument::rootItem() const {

@@ -2,9 +2,11 @@
 
 #include "App/Documents/TLOutlineDocument.h"
 #include "App/Documents/TLSavePanelAccessoryView.h"
+#include "Frameworks/LinkBack/LinkBack.h"
 #include "Frameworks/TLModel/TLBook.h"
 #include "Frameworks/VeskCollaboration/CollaborationDelegate.h"
 #include "Frameworks/VeskJS/ConsoleWindowController.h"
+#include "Frameworks/VeskJS/VJSSecurityScopedBookmarkProvider.h"
 #include "Platform/Foundation/ObserverToken.h"
 #include "Platform/Scripting/ScriptValue.h"
 
@@ -19,6 +21,7 @@
 
 #include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -28,11 +31,13 @@ class QWidget;
 class TLEditorState;
 class TLPageAdornment;
 class TLPrintingOutlineView;
+class TLTextStorage;
 class Collaboration;
 class TLCollaborationItemMap;
 class TLItem;
 class TLOutline;
 class TLWindowController;
+class VJSContext;
 class VJSEnvironment;
 
 // Recovers from the missing-templates-folder error: option 0 ("Connect Folder…") opens the connected-folders window
@@ -49,6 +54,7 @@ class PopUpButton;
 class PrintOperation;
 class ScriptCommand;
 class SavePanel;
+class TextAttachment;
 class ToolbarItem;
 } // namespace kit
 
@@ -71,7 +77,9 @@ class TLDocument : public TLOutlineDocument,
                    public TLBookEncryptionDelegate,
                    public ConsoleDocument,
                    public TLSavePanelAccessoryViewDelegate,
-                   public CollaborationDelegate {
+                   public CollaborationDelegate,
+                   public LinkBackDelegate,
+                   public VJSSecurityScopedBookmarkProvider {
 public:
     TLDocument();
     ~TLDocument() override;
@@ -321,12 +329,41 @@ public:
     // The answer of the pending close requests (the review of open links gives it).
     void answerCloseRequests(bool shouldClose);
 
+    // --- LinkBack links (attachments being edited in the programs that made them) ---
+    // Each open link is stored under its item key with the text storage holding its attachment; a storage is
+    // observed for modifications exactly while some link's key names it.
+    bool supportsLinkBack() const { return true; }
+    int numberOfOpenLinkBacks() const override { return int(m_linkBacksByItemKey.size()); }
+    // An open link for the attachment is revealed and answered; otherwise one is opened (null when none can be).
+    std::shared_ptr<LinkBack> openLinkBackForAttachment(const kit::TextAttachment& attachment,
+                                                        const std::shared_ptr<TLTextStorage>& storage);
+    std::shared_ptr<LinkBack> linkBackForAttachment(const kit::TextAttachment& attachment) const;
+    static kit::TextAttachment attachmentForLinkBack(const LinkBack& link);
+    void revealLinkBack(LinkBack& link);
+    void revealAllOpenLinkBackAttachments();
+    void closeLinkBackForAttachment(const kit::TextAttachment& attachment);
+    void closeAllLinkBackAttachments();
+    void closeLinkBacksForTextStorages(const QList<const TLTextStorage*>& storages);
+    void linkBackDidClose(LinkBack& link) override;
+    void linkBackServerDidSendEdit(LinkBack& link) override;
+    // Asks (as a sheet) whether to close, keep or reveal the open links; answers a pending close request.
+    void reviewOpenLinkBackAttachments() override;
+    // The item keys of the open links, in the order they opened; the storage stored under a key.
+    QStringList linkBackItemKeys() const;
+    std::shared_ptr<TLTextStorage> textStorageForLinkBackItemKey(const QString& key) const;
+    // A linked file reachable by scripts; empty when the bookmark cache has no usable one.
+    QUrl provideSecurityScopedURLForFileURL(const QUrl& fileURL) const override;
+
     // --- Model ---
     TLBook* book() const { return m_book.get(); }
     TLOutline* outline() const;
     TLItem* rootItem() const;
     // The book's outline's script environment; null without a book.
     VJSEnvironment* scriptingEnvironment() const;
+    // The outline's environment when one was made; never makes one.
+    VJSEnvironment* scriptingEnvironmentIfConfigured() const;
+    // The context of scriptingEnvironment(); null without one.
+    VJSContext* consoleScriptingContext() const;
     const QList<std::shared_ptr<TLEditorState>>& importedEditorStates() const { return m_importedEditorStates; }
     void setImportedEditorStates(const QList<std::shared_ptr<TLEditorState>>& states) {
         m_importedEditorStates = states;
@@ -513,5 +550,18 @@ private:
     // Old window controllers kept (transparent) while a revert makes their successors.
     QList<QPointer<kit::WindowController>> m_revertingControllers;
     QList<std::function<void(bool)>> m_canCloseCompletions;
+    // Open links in opening order, and the storages holding their attachments, by item key.
+    std::vector<std::pair<QString, std::shared_ptr<LinkBack>>> m_linkBacksByItemKey;
+    std::map<QString, std::shared_ptr<TLTextStorage>> m_textStoragesByLinkBackItemKey;
+    std::map<const TLTextStorage*, kit::ObserverToken> m_linkBackStorageObservations;
+    std::shared_ptr<class TLDocumentLinkBackOutlineWatch> m_linkBackOutlineWatch; // (shared: an incomplete type)
+    bool m_linkBackSweepPending = false;
+    void storeLinkBack(const QString& key, const std::shared_ptr<LinkBack>& link,
+                       const std::shared_ptr<TLTextStorage>& storage);
+    void releaseLinkBackStorage(const QString& key);
+    void forgetLinkBackKey(const QString& key);
+    void closeLinkBack(const std::shared_ptr<LinkBack>& link);
+    void linkBackTextStorageWasModified(const TLTextStorage* storage);
+    void sweepLinkBacksAfterOutlineChange();
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };

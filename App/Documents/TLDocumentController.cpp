@@ -17,6 +17,7 @@
 #include "Platform/Kit/ModalResponse.h"
 #include "Platform/Kit/SavePanel.h"
 #include "Platform/Kit/Window.h"
+#include "Platform/Kit/WindowController.h"
 
 #include <QLoggingCategory>
 
@@ -401,6 +402,27 @@ QList<std::shared_ptr<TLOutlineDocument>> TLDocumentController::documentsWithOpe
     for (const auto& document : outlineDocuments()) {
         if (document->hasOpenLinkBacks())
             list.append(document);
+    }
+    return list;
+}
+
+QList<std::shared_ptr<kit::Document>> TLDocumentController::documentsInZOrder() const {
+    QList<kit::Window*> windows = kit::Application::shared().orderedWindows();
+    for (kit::Window* window : kit::Application::shared().windows())
+        if (!windows.contains(window))
+            windows.append(window);
+    const auto open = documents();
+    QList<std::shared_ptr<kit::Document>> list;
+    for (kit::Window* window : windows) {
+        kit::WindowController* controller = window->windowController();
+        const kit::Responder* owner = controller ? controller->document() : nullptr;
+        if (!owner)
+            continue;
+        for (const auto& document : open)
+            if (document.get() == owner) {
+                list.append(document);
+                break;
+            }
     }
     return list;
 }

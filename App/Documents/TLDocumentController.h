@@ -224,6 +224,9 @@ public:
 
     // --- LinkBack review at quit ---
     QList<std::shared_ptr<TLOutlineDocument>> documentsWithOpenLinkBacks() const;
+    // The document of each window, front to back, then of the application's other windows; a document with
+    // several windows is listed once per window.
+    QList<std::shared_ptr<kit::Document>> documentsInZOrder() const;
     bool hasOpenLinkBacks() const { return !documentsWithOpenLinkBacks().isEmpty(); }
     // Asks whether to review the documents with open links: true to go on quitting.
     bool reviewOpenLinkBacks();

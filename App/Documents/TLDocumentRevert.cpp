@@ -5,7 +5,6 @@
 
 #include "App/Documents/TLDocumentController.h"
 #include "App/Window/TLWindowController.h"
-#include "Frameworks/LinkBack/LinkBack.h"
 #include "Frameworks/VeskStyle/VSHover.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/UndoManager.h"
@@ -160,7 +159,7 @@ void TLDocument::close() {
     if (kit::UndoManager* undo = undoManager())
         undo->removeAllActions();
     try {
-        LinkBack::closeAllLinks(this);
+        closeAllLinkBackAttachments();
     } catch (const std::exception& exception) {
         qCWarning(lcDocumentClose).noquote() << QStringLiteral("Ignoring exception raised while closing LinkBacks from "
                                                                "%1: %2")

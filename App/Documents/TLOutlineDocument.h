@@ -20,7 +20,8 @@ public:
     virtual void prepareForScripting() = 0;
     // The outline's supported-features type (1: the restricted set of OPML documents).
     virtual int supportedFeaturesType() const = 0;
-    // Open links to attachments being edited in other applications; the review asks about them.
+    // Open links to attachments being edited in other applications (none here; documents keep their own); the
+    // review asks about them.
     virtual int numberOfOpenLinkBacks() const;
     bool hasOpenLinkBacks() const { return numberOfOpenLinkBacks() > 0; }
     virtual void reviewOpenLinkBackAttachments() {}

@@ -4,6 +4,8 @@
 #include "Frameworks/VeskStyle/VSStyleAttribute.h"
 #include "Frameworks/VeskStyle/VSTextAttributes.h"
 #include "Platform/Foundation/Error.h"
+#include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/Foundation/ObserverToken.h"
 #include "Platform/Foundation/Pasteboard.h"
 
 #include <QCoreApplication>
@@ -137,4 +139,20 @@ kit::AttributedString TLTextStorage::attributedStringSuitableForRTFExport() cons
         runs.append({run.range, attributes});
     }
     return kit::AttributedString::fromRuns(text.string(), runs);
+}
+
+kit::ObserverToken TLTextStorage::observeModifications(std::function<void()> callback) {
+    kit::ObserverToken observer = kit::NotificationCenter::defaultCenter().addObserver(
+        TLValueTextStorageWasModified, this, [callback](const kit::Notification&) { callback(); });
+    std::shared_ptr<int> count = m_modificationObservers.count;
+    ++*count;
+    return kit::ObserverToken([count, held = std::make_shared<kit::ObserverToken>(std::move(observer))] {
+        --*count;
+        held->reset();
+    });
+}
+
+void TLTextStorage::didProcessEditing(int editedMask) {
+    if ((editedMask & VSTextStorageDelegate::EditedCharacters) && isObservedForModifications())
+        kit::NotificationCenter::defaultCenter().post(TLValueTextStorageWasModified, this);
 }

@@ -6,11 +6,17 @@
 #include <QFont>
 #include <QMetaType>
 
+#include <functional>
 #include <memory>
 
 namespace kit {
+class ObserverToken;
 class Pasteboard;
-}
+} // namespace kit
+
+// Posted, object the storage, after a text storage's text changed (an edit or a batch of them); only while
+// someone observes that storage through observeModifications, so unobserved cells cost nothing.
+inline const QString TLValueTextStorageWasModified = QStringLiteral("TLValueTextStorageWasModified");
 
 // The rich text of a cell: styled text with the operations importers, exporters and scripts use.
 // Cells hold it shared (TLTextStoragePtr, also inside QVariants).
@@ -46,6 +52,23 @@ public:
 
     // The text with resolved attributes, only those the text system's writers know.
     kit::AttributedString attributedStringSuitableForRTFExport() const;
+
+    // Observes TLValueTextStorageWasModified of this storage (default centre) until the token ends.
+    [[nodiscard]] kit::ObserverToken observeModifications(std::function<void()> callback);
+    bool isObservedForModifications() const { return *m_modificationObservers.count > 0; }
+
+protected:
+    void didProcessEditing(int editedMask) override;
+
+private:
+    // A copy is observed by no one: the count is the storage's own.
+    struct ObserverCount {
+        std::shared_ptr<int> count = std::make_shared<int>(0);
+        ObserverCount() = default;
+        ObserverCount(const ObserverCount&) {}
+        ObserverCount& operator=(const ObserverCount&) { return *this; }
+    };
+    ObserverCount m_modificationObservers;
 };
 
 using TLTextStoragePtr = std::shared_ptr<TLTextStorage>;

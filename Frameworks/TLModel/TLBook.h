@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Frameworks/TLModel/TLBookAttachmentHost.h"
 #include "Frameworks/TLModel/TLBookErrors.h"
 #include "Frameworks/TLModel/TLVariableDomain.h"
 #include "Platform/Foundation/Error.h"
@@ -129,6 +130,10 @@ public:
     TLOutline* outline() const { return m_outline.get(); }
     // Lets go of the outline's resources; the book is not used afterwards.
     void close();
+
+    // The program's help for attachments (LinkBack, linked files); null until one is installed.
+    TLBookAttachmentHost* attachmentHost() const { return m_attachmentHost.get(); }
+    void setAttachmentHost(std::shared_ptr<TLBookAttachmentHost> host) { m_attachmentHost = std::move(host); }
     bool isClosed() const { return m_closed; }
 
     // --- Reading
@@ -220,6 +225,7 @@ private:
     std::unique_ptr<TLOutline> makeOutline() const;
 
     kit::UndoManager* m_undoManager;
+    std::shared_ptr<TLBookAttachmentHost> m_attachmentHost;
     kit::NotificationCenter* m_center;
     TLVariableDomain m_variableDomain;
     std::unique_ptr<TLOutline> m_outline;

@@ -8,6 +8,7 @@
 #include "Frameworks/TLModel/TLModelLocalized.h"
 #include "Frameworks/TLModel/TLOutlineXMLReader.h"
 #include "Frameworks/TLModel/TLUTI.h"
+#include "Frameworks/VeskJS/VJSEnvironment.h"
 #include "Frameworks/VeskFoundation/VFFindExpression.h"
 #include "Frameworks/VeskStyle/VSNamedStyle.h"
 #include "Frameworks/VeskStyle/VSNamedStyleList.h"
@@ -262,19 +263,27 @@ void TLOutline::setSupportedFeatures(const std::shared_ptr<TLOutlineSupportedFea
 }
 
 namespace {
-TLOutline::ScriptingEnvironmentCreator& scriptingEnvironmentCreator() {
-    static TLOutline::ScriptingEnvironmentCreator creator;
-    return creator;
-}
+TLScriptingContextCreation* contextCreator = nullptr;
 } // namespace
 
-void TLOutline::setScriptingEnvironmentCreator(ScriptingEnvironmentCreator creator) {
-    scriptingEnvironmentCreator() = std::move(creator);
+void TLOutline::setScriptingContextCreator(TLScriptingContextCreation* creator) {
+    contextCreator = creator;
+}
+
+TLScriptingContextCreation* TLOutline::scriptingContextCreator() {
+    return contextCreator;
+}
+
+std::shared_ptr<VJSEnvironment> TLOutline::makeScriptingEnvironmentForOutline(TLOutline* outline) {
+    if (!contextCreator)
+        return nullptr;
+    return std::make_shared<VJSEnvironment>(contextCreator->makeScriptingContextForOutline(outline),
+                                            outline ? outline->outlineTitle() : QString());
 }
 
 VJSEnvironment* TLOutline::scriptingEnvironment() {
-    if (!m_scriptingEnvironment && scriptingEnvironmentCreator())
-        m_scriptingEnvironment = scriptingEnvironmentCreator()(*this);
+    if (!m_scriptingEnvironment)
+        m_scriptingEnvironment = makeScriptingEnvironmentForOutline(this);
     return m_scriptingEnvironment.get();
 }
 

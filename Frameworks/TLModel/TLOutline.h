@@ -8,6 +8,7 @@
 #include "Frameworks/TLModel/TLOutlineFilter.h"
 #include "Frameworks/TLModel/TLOutlineSupportedFeatures.h"
 #include "Frameworks/TLModel/TLSchema.h"
+#include "Frameworks/TLModel/TLScriptingContextCreation.h"
 #include "Frameworks/VeskJS/VJSEnumerations.h"
 #include "Frameworks/VeskStyle/VSIdentifierRegistry.h"
 #include "Platform/Foundation/Observable.h"
@@ -106,9 +107,11 @@ public:
     void updateSupportedFeaturesWithNewFileType(const QString& fileType);
 
     // --- Scripting
-    // The application makes each outline's script environment, on first use, through this creator.
-    using ScriptingEnvironmentCreator = std::function<std::shared_ptr<VJSEnvironment>(TLOutline& outline)>;
-    static void setScriptingEnvironmentCreator(ScriptingEnvironmentCreator creator);
+    // The application makes the script contexts of outlines (the model knows no script classes of its own).
+    static void setScriptingContextCreator(TLScriptingContextCreation* creator);
+    static TLScriptingContextCreation* scriptingContextCreator();
+    // A new environment for the outline, or for none, over a context from the creator; null without a creator.
+    static std::shared_ptr<VJSEnvironment> makeScriptingEnvironmentForOutline(TLOutline* outline);
     // The outline's environment, made now when none was yet; null without a creator.
     VJSEnvironment* scriptingEnvironment();
     // The environment when one was made or set; never makes one.
@@ -317,7 +320,7 @@ private:
     std::unique_ptr<TLSchema> m_schema;
     TLItem::Ptr m_root;
     std::shared_ptr<TLOutlineSupportedFeatures> m_features;
-    std::shared_ptr<VJSEnvironment> m_scriptingEnvironment; // made by the creator, which knows the type
+    std::shared_ptr<VJSEnvironment> m_scriptingEnvironment; // made on first use
     mutable QString m_automationKey;
     QSet<const VSStyleAttribute*> m_limitedStylingAttributes;
     bool m_isEditable = true;

@@ -36,6 +36,9 @@ VAController::VAController() {
               [this](QObject* sender) { aboutPanelController().showAboutPanel(sender); });
     addAction(QStringLiteral("showMessageOfTheDay:"), [this](QObject* sender) { showMessageOfTheDay(sender); });
     addAction(QStringLiteral("sendFeedback:"), [this](QObject* sender) { sendFeedback(sender); });
+    // Without an address in the Info table there is nowhere to send feedback.
+    addValidator(derivedValidatorName(QStringLiteral("sendFeedback:"), kit::UserInterfaceItem::Kind::MenuItem),
+                 [this](kit::UserInterfaceItem&) { return !feedbackURL().isEmpty(); });
     // The help index, or the page the sender's "helpAnchor" names (alerts' help buttons send one).
     addAction(QStringLiteral("showHelp:"), [](QObject* sender) {
         VAApplication::shared().showHelpURL(sender ? sender->property("helpAnchor").toString() : QString());

@@ -1,8 +1,10 @@
 #include "Frameworks/VeskJS/VJSEnvironment.h"
 
 VJSEnvironment::VJSEnvironment(const QString& displayName)
-    : m_displayName(displayName) {
-    m_engine.installExtensions(QJSEngine::ConsoleExtension);
-}
+    : VJSEnvironment(nullptr, displayName) {}
+
+VJSEnvironment::VJSEnvironment(std::unique_ptr<VJSContext> context, const QString& displayName)
+    : m_displayName(displayName)
+    , m_context(context ? std::move(context) : std::make_unique<VJSContext>()) {}
 
 VJSEnvironment::~VJSEnvironment() = default;

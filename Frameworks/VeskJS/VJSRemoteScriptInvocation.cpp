@@ -25,8 +25,11 @@ void VJSRemoteScriptInvocation::setMakeTemporaryEnvironmentForExternalScriptBloc
     temporaryEnvironmentMaker() = std::move(maker);
 }
 
-VJSEnvironment* VJSRemoteScriptInvocation::temporaryEnvironmentForExternalScript(VJSEnvironment* originalEnvironment) {
-    return temporaryEnvironmentMaker() ? temporaryEnvironmentMaker()(originalEnvironment) : nullptr;
+std::shared_ptr<VJSEnvironment>
+VJSRemoteScriptInvocation::temporaryEnvironmentForExternalScript(VJSEnvironment* originalEnvironment) {
+    if (!originalEnvironment || !temporaryEnvironmentMaker())
+        return nullptr;
+    return temporaryEnvironmentMaker()(originalEnvironment);
 }
 
 QString VJSRemoteScriptInvocation::script() const {
@@ -37,10 +40,9 @@ bool VJSRemoteScriptInvocation::begin() {
     const QString source = script();
     if (source.trimmed().isEmpty())
         return false;
-    VJSEnvironment* environment = m_environment;
-    if (environment)
-        if (VJSEnvironment* temporary = temporaryEnvironmentForExternalScript(environment))
-            environment = temporary;
+    // Kept until the script has run.
+    const std::shared_ptr<VJSEnvironment> temporary = temporaryEnvironmentForExternalScript(m_environment);
+    VJSEnvironment* environment = temporary ? temporary.get() : m_environment;
     const QString origin = m_sender.isEmpty() ? kit::localized(QStringLiteral("a link of unknown origin"))
                                               : kit::localizedFormat(QStringLiteral("a link sent by “%@”"), {m_sender});
     const QString target =

@@ -5,6 +5,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 
 class VJSEnvironment;
 
@@ -20,12 +21,12 @@ public:
     // Answers whether the script ran (declined, empty or failing scripts did not).
     bool begin();
 
-    // Makes the environment a script runs in for one that came from outside (an application sets it up); when not
-    // set, or when it gives none, the original environment is used.
-    using TemporaryEnvironmentMaker = std::function<VJSEnvironment*(VJSEnvironment* original)>;
+    // Makes the environment a script from outside runs in, fresh for the same outline as the one it was started
+    // with (the application sets it up); when not set, or when it gives none, the original environment is used.
+    using TemporaryEnvironmentMaker = std::function<std::shared_ptr<VJSEnvironment>(VJSEnvironment* original)>;
     static void setMakeTemporaryEnvironmentForExternalScriptBlock(TemporaryEnvironmentMaker maker);
-    // The maker's environment for the original one; null when no maker is set or it gives none.
-    static VJSEnvironment* temporaryEnvironmentForExternalScript(VJSEnvironment* originalEnvironment);
+    // The maker's environment for the original; null without a maker or an original.
+    static std::shared_ptr<VJSEnvironment> temporaryEnvironmentForExternalScript(VJSEnvironment* originalEnvironment);
 
 private:
     QUrl m_url;

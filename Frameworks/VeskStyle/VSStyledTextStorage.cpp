@@ -337,6 +337,7 @@ void VSStyledTextStorage::endEditing() {
     const int delta = std::exchange(m_pendingDelta, 0);
     if (m_delegate)
         m_delegate->textStorageDidProcessEditing(this, mask, range, delta);
+    didProcessEditing(mask);
 }
 
 void VSStyledTextStorage::edited(int mask, kit::TextRange range, int changeInLength) {

@@ -128,6 +128,8 @@ public:
 
 protected:
     void edited(int mask, kit::TextRange range, int changeInLength);
+    // After the delegate heard of an edit (or a batch of them).
+    virtual void didProcessEditing(int /*editedMask*/) {}
     kit::AttributedString& rawText() { return m_text; }
     const kit::AttributedString& rawText() const { return m_text; }
 

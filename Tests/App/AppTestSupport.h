@@ -22,9 +22,11 @@ public:
     bool preparedForScripting = false;
     int featuresType = 0;
     bool closed = false;
+    int openLinkBacks = 0;
 
     bool readFromData(const QByteArray& data, const QString& type, kit::Error* error) override;
     QByteArray dataOfType(const QString&, kit::Error*) override { return text; }
+    int numberOfOpenLinkBacks() const override { return openLinkBacks; }
     void becomeUntitledWithType(const QString& type) override;
     bool isOutlineEditable() const override { return editable; }
     void setOutlineEditable(bool value) override { editable = value; }

@@ -300,7 +300,7 @@ TEST_F(TLControllerTest, QuittingReviewsLinkBacksThenFlushesTheBookmarkCache) {
     launch();
     auto document = std::make_shared<TestOutlineDocument>();
     documents->addDocument(document);
-    LinkBack::openLink(document.get(), QStringLiteral("row-1"));
+    document->openLinkBacks = 1;
 
     responder.answer(kit::TestAnswer::button(QStringLiteral("Cancel")));
     kit::Application::shared().terminate();
@@ -320,7 +320,6 @@ TEST_F(TLControllerTest, QuittingReviewsLinkBacksThenFlushesTheBookmarkCache) {
     EXPECT_TRUE(kit::Application::shared().hasTerminated());
     EXPECT_TRUE(QFileInfo::exists(cache->cacheFileURL().toLocalFile()));
     EXPECT_FALSE(cache->hasPendingFlush());
-    LinkBack::closeAllLinks(document.get());
 }
 
 TEST_F(TLControllerTest, EveryActionClosesItsUndoGroups) {

@@ -1,6 +1,7 @@
 #include "App/Application/TLApplication.h"
 #include "App/Application/TLController.h"
 #include "App/Content/ContentTreeController.h"
+#include "Frameworks/TLModel/TLOutline.h"
 #include "Frameworks/VeskAppKit/VAApplication.h"
 #include "Frameworks/VeskJS/VJSEnvironment.h"
 #include "Frameworks/VeskJS/VJSHandleInstallScriptURL.h"
@@ -355,6 +356,57 @@ TEST_F(TLControllerURLTest, ScriptLinksRunOrInstallOnlyAfterConsent) {
     }
     EXPECT_FALSE(
         QFile::exists(QDir(VJSHandleInstallScriptURL::plugInsFolder()).filePath(QStringLiteral("../Escape.js"))));
+}
+
+TEST_F(TLControllerURLTest, LinkScriptsRunInAFreshEnvironmentForTheMainDocumentsOutline) {
+    EXPECT_EQ(appController->defaultScriptingEnvironmentForRemoteScript(), nullptr);
+    kit::Application::shared().finishLaunching({});
+    responder.settle();
+    auto document = makeDocument({QStringLiteral("One")});
+    document->windowController()->window()->makeKeyAndOrderFront(nullptr);
+    settle();
+    EXPECT_EQ(document->scriptingEnvironmentIfConfigured(), nullptr);
+    VJSEnvironment* own = appController->defaultScriptingEnvironmentForRemoteScript();
+    ASSERT_TRUE(own);
+    EXPECT_EQ(own, document->scriptingEnvironmentIfConfigured());
+    EXPECT_EQ(document->consoleScriptingContext(), &own->context());
+    ASSERT_TRUE(own->context().hasGlobalObject());
+    EXPECT_EQ(std::any_cast<TLOutline*>(own->context().globalObject()), document->outline());
+
+    // The question names the document; the script runs once, not in the document's own engine.
+    QUrl run(QStringLiteral("tandrel:/run-script"));
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("script"), QStringLiteral("var mark = 1"));
+    run.setQuery(query);
+    responder.clear();
+    responder.answer(kit::TestAnswer::button(QStringLiteral("Run Script")));
+    EXPECT_TRUE(dispatch(run.toString()));
+    ASSERT_EQ(responder.presentations().size(), 1);
+    EXPECT_TRUE(responder.last().informativeText.contains(QStringLiteral("“%1”").arg(document->displayName())));
+    EXPECT_TRUE(own->engine().globalObject().property(QStringLiteral("mark")).isUndefined());
+
+    const struct {
+        const char* name;
+        VJSEnvironment* original;
+        TLOutline* outline;
+    } cases[] = {
+        {"the document's", own, document->outline()},
+        {"one no open document holds", nullptr, nullptr},
+    };
+    VJSEnvironment stray(QStringLiteral("Closed"));
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        VJSEnvironment* original = test.original ? test.original : &stray;
+        const auto temporary = VJSRemoteScriptInvocation::temporaryEnvironmentForExternalScript(original);
+        ASSERT_TRUE(temporary);
+        EXPECT_NE(temporary.get(), original);
+        EXPECT_EQ(temporary->originalEnvironment(), original);
+        EXPECT_EQ(temporary->context().hasGlobalObject(), test.outline != nullptr);
+        if (test.outline)
+            EXPECT_EQ(std::any_cast<TLOutline*>(temporary->context().globalObject()), test.outline);
+        else
+            EXPECT_TRUE(temporary->displayName().isEmpty()); // the question then says "no outline"
+    }
 }
 
 TEST_F(TLControllerURLTest, LaunchSetsUpTheRegistryForScriptLinksAndTheMenuOpensItsWindow) {

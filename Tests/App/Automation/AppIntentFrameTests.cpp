@@ -320,7 +320,7 @@ TEST_F(AppIntentFrameTest, ScriptEngineProvidersFollowTheFrontDocumentWindow) {
     kit::Error error;
     const auto arguments = makeAppIntentContextArguments(&error);
     ASSERT_TRUE(arguments) << error.localizedDescription().toStdString();
-    EXPECT_EQ(arguments->context, document->scriptingEnvironment()->context());
+    EXPECT_EQ(arguments->context, &document->scriptingEnvironment()->engine());
     ASSERT_EQ(arguments->arguments.size(), 1);
     const auto* selection = std::any_cast<std::shared_ptr<TLActionSelection>>(&arguments->arguments.front());
     ASSERT_TRUE(selection && *selection);
@@ -330,14 +330,14 @@ TEST_F(AppIntentFrameTest, ScriptEngineProvidersFollowTheFrontDocumentWindow) {
     kit::Error noTemporary;
     EXPECT_FALSE(makeAppIntentTemporaryEnvironment(&noTemporary));
     EXPECT_EQ(noTemporary.domain(), VJSAppIntentErrorDomain);
-    VJSEnvironment temporary(QStringLiteral("temporary"));
+    const auto temporary = std::make_shared<VJSEnvironment>(QStringLiteral("temporary"));
     VJSRemoteScriptInvocation::setMakeTemporaryEnvironmentForExternalScriptBlock(
-        [&](VJSEnvironment*) { return &temporary; });
+        [&](VJSEnvironment*) { return temporary; });
     const auto made = makeAppIntentTemporaryEnvironment(&error);
     VJSRemoteScriptInvocation::setMakeTemporaryEnvironmentForExternalScriptBlock({});
     ASSERT_TRUE(made);
-    EXPECT_EQ(made->environment, &temporary);
-    EXPECT_EQ(temporary.originalEnvironment(), document->scriptingEnvironment());
+    EXPECT_EQ(made->environment, temporary);
+    EXPECT_EQ(temporary->originalEnvironment(), document->scriptingEnvironment());
     EXPECT_TRUE(std::any_cast<std::shared_ptr<TLActionSelection>>(&made->selection));
     foreign.close();
     TLOutline::setScriptingEnvironmentCreator({});

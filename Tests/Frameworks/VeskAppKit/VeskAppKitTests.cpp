@@ -8,6 +8,7 @@
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/TemporaryDirectory.h"
 #include "Platform/Foundation/UserDefaults.h"
+#include "Platform/Kit/MenuItem.h"
 #include "Platform/Kit/TestResponder.h"
 #include "Platform/Kit/Toolbar.h"
 #include "Platform/Kit/ToolbarItem.h"
@@ -138,13 +139,24 @@ TEST_F(VAControllerTest, TheMessageOfTheDayShowsOncePerVersion) {
     EXPECT_EQ(VAController::sharedController(), &controller);
 }
 
-TEST_F(VAControllerTest, FeedbackIsAMailToTheDeclaredAddress) {
+TEST_F(VAControllerTest, FeedbackIsAMailToTheDeclaredAddressAndIsOfferedOnlyWithOne) {
     useBundle();
     VAController controller;
-    const QUrl url = controller.feedbackURL();
-    EXPECT_EQ(url.scheme(), QStringLiteral("mailto"));
-    EXPECT_EQ(url.path(), QStringLiteral("feedback@example.com"));
+    QList<QUrl> opened;
+    controller.setURLOpener([&](const QUrl& url) { opened.append(url); });
+    kit::MenuItem item(QStringLiteral("Send Feedback…"), QStringLiteral("sendFeedback:"));
+    EXPECT_TRUE(controller.validateItem(item));
+    controller.sendFeedback();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened.first().scheme(), QStringLiteral("mailto"));
+    EXPECT_EQ(opened.first().path(), QStringLiteral("feedback@example.com"));
     EXPECT_EQ(controller.applicationName(), QStringLiteral("Tandrel"));
+
+    writeFile(folder->filePath(QStringLiteral("Info.json")), R"json({"CFBundleName": "Tandrel"})json");
+    useBundle();
+    EXPECT_FALSE(controller.validateItem(item));
+    controller.sendFeedback();
+    EXPECT_EQ(opened.size(), 1);
 }
 
 // --- VAApplication ---

@@ -1,6 +1,14 @@
 #include "App/AppleScript/TLApplicationScripting.h"
 
+#include "App/AppleScript/TLColumnScriptability.h"
 #include "App/AppleScript/TLDocumentTypeDescription.h"
+#include "App/AppleScript/TLItemScriptability.h"
+#include "App/Content/ContentTreeController.h"
+#include "Frameworks/TLModel/TLColumn.h"
+#include "Frameworks/TLModel/TLFindPattern.h"
+#include "Frameworks/TLModel/TLItem.h"
+#include "Frameworks/TLModel/TLSchema.h"
+#include "Frameworks/VeskStyle/VSScriptText.h"
 #include "App/AppleScript/VAApplicationTLExtensions.h"
 #include "App/Application/TLApplication.h"
 #include "App/Documents/TLDocument.h"
@@ -166,6 +174,164 @@ void bindApplication() {
         });
 }
 
+TLItem* rootOf(void* document) {
+    TLOutline* outline = static_cast<TLDocument*>(document)->outline();
+    return outline ? outline->rootItem() : nullptr;
+}
+
+// The root row's element accessors, answered by the document.
+kit::ScriptElementAccessors rootRowAccessors(const QString& key) {
+    const kit::ScriptClassDescription* rowClass = kit::ScriptClassDescription::classDescriptionForClass(QStringLiteral("TLItem"));
+    const kit::ScriptElementAccessors* row = rowClass ? rowClass->elementAccessors(key, nullptr) : nullptr;
+    if (!row)
+        return {.valuesFor = [](void*) { return QList<kit::ScriptObject>(); }};
+    const kit::ScriptElementAccessors accessors = *row;
+    auto forward = [](auto accessor) {
+        return [accessor](void* document, auto... arguments) {
+            TLItem* root = rootOf(document);
+            using Result = decltype(accessor(static_cast<void*>(root), arguments...));
+            if (!root)
+                return Result();
+            return accessor(static_cast<void*>(root), arguments...);
+        };
+    };
+    kit::ScriptElementAccessors forwarded;
+    forwarded.valuesFor = [valuesFor = accessors.valuesFor](void* document) {
+        TLItem* root = rootOf(document);
+        return root ? valuesFor(root) : QList<kit::ScriptObject>();
+    };
+    if (accessors.valueInAtIndex)
+        forwarded.valueInAtIndex = forward(accessors.valueInAtIndex);
+    if (accessors.insertIn)
+        forwarded.insertIn = [insertIn = accessors.insertIn](void* document, const kit::ScriptObject& value, int index) {
+            if (TLItem* root = rootOf(document))
+                insertIn(root, value, index);
+        };
+    if (accessors.removeFromAtIndex)
+        forwarded.removeFromAtIndex = [remove = accessors.removeFromAtIndex](void* document, int index) {
+            if (TLItem* root = rootOf(document))
+                remove(root, index);
+        };
+    if (accessors.replaceIn)
+        forwarded.replaceIn = [replace = accessors.replaceIn](void* document, const kit::ScriptObject& value, int index) {
+            if (TLItem* root = rootOf(document))
+                replace(root, value, index);
+        };
+    if (accessors.valueInWithUniqueID)
+        forwarded.valueInWithUniqueID = forward(accessors.valueInWithUniqueID);
+    return forwarded;
+}
+
+kit::ScriptValue forwardToRootRow(TLDocument& document, kit::ScriptCommand& command,
+                                  kit::ScriptValue (*handler)(TLItem&, kit::ScriptCommand&)) {
+    TLItem* root = document.outline() ? document.outline()->rootItem() : nullptr;
+    return root ? handler(*root, command) : kit::ScriptValue();
+}
+
+void bindDocumentRows() {
+    using Binding = kit::ScriptClassBinding<TLDocument>;
+    Binding binding(QStringLiteral("TLDocument"));
+    kit::ScriptElementAccessors descendents = rootRowAccessors(QStringLiteral("descendents"));
+    // Any row by its identifier; the root row's is the document itself.
+    descendents.valueInWithUniqueID = [](void* object, const kit::ScriptValue& identifier) {
+        TLDocument& document = Binding::self(object);
+        TLOutline* outline = document.outline();
+        TLItem* row = outline ? outline->itemForIdentifier(identifier.toText()) : nullptr;
+        if (outline && (row == outline->rootItem() || identifier.toText() == outline->rootItem()->identifier()))
+            return kit::ScriptObject::of(document.shared_from_this());
+        return TLItemScriptability::scriptObject(row);
+    };
+    kit::ScriptElementAccessors children = rootRowAccessors(QStringLiteral("scriptChildren"));
+    children.valueInWithUniqueID = nullptr;
+    binding.elements(QStringLiteral("descendents"), descendents)
+        .elements(QStringLiteral("scriptChildren"), children)
+        .elements(QStringLiteral("leaves"),
+                  {.valuesFor =
+                       [](void* object) {
+                           QList<kit::ScriptObject> rows;
+                           if (TLItem* root = rootOf(object))
+                               for (TLItem* leaf : root->leaves())
+                                   rows.append(TLItemScriptability::scriptObject(leaf));
+                           return rows;
+                       }})
+        .elements(QStringLiteral("scriptColumns"),
+                  {.valuesFor =
+                       [](void* object) {
+                           QList<kit::ScriptObject> columns;
+                           for (TLColumn* column : TLItemScriptability::scriptColumns(Binding::self(object)))
+                               columns.append(TLColumnScriptability::scriptObject(column));
+                           return columns;
+                       },
+                   .valueInAtIndex =
+                       [](void* object, int index) {
+                           const QList<TLColumn*> columns = TLItemScriptability::scriptColumns(Binding::self(object));
+                           return TLColumnScriptability::scriptObject(index >= 0 && index < columns.size() ? columns.at(index)
+                                                                                                         : nullptr);
+                       },
+                   .valueInWithUniqueID =
+                       [](void* object, const kit::ScriptValue& identifier) {
+                           TLOutline* outline = Binding::self(object).outline();
+                           return TLColumnScriptability::scriptObject(
+                               outline ? outline->baseSchema()->valueInColumnsWithUniqueID(identifier.toText()) : nullptr);
+                       },
+                   .valueInWithName =
+                       [](void* object, const QString& name) {
+                           TLOutline* outline = Binding::self(object).outline();
+                           return TLColumnScriptability::scriptObject(outline ? outline->baseSchema()->valueInColumnsWithName(name)
+                                                                              : nullptr);
+                       }})
+        .handler(QStringLiteral("handleGroupScriptCommand"),
+                 [](TLDocument& d, kit::ScriptCommand& c) { return forwardToRootRow(d, c, &TLItemScriptability::handleGroupScriptCommand); })
+        .handler(QStringLiteral("handleUngroupScriptCommand"),
+                 [](TLDocument& d, kit::ScriptCommand& c) { return forwardToRootRow(d, c, &TLItemScriptability::handleUngroupScriptCommand); })
+        .handler(QStringLiteral("handleHoistScriptCommand"),
+                 [](TLDocument& d, kit::ScriptCommand& c) { return forwardToRootRow(d, c, &TLItemScriptability::handleHoistScriptCommand); })
+        .handler(QStringLiteral("handleExpandAllCommand"),
+                 [](TLDocument& d, kit::ScriptCommand& c) { return forwardToRootRow(d, c, &TLItemScriptability::handleExpandAllCommand); })
+        .handler(QStringLiteral("handleCollapseAllCommand"),
+                 [](TLDocument& d, kit::ScriptCommand& c) { return forwardToRootRow(d, c, &TLItemScriptability::handleCollapseAllCommand); })
+        .handler(QStringLiteral("handleCopyScriptCommand"),
+                 [](TLDocument& d, kit::ScriptCommand& c) { return forwardToRootRow(d, c, &TLItemScriptability::handleCopyScriptCommand); })
+        .handler(QStringLiteral("handlePasteScriptCommand"),
+                 [](TLDocument& d, kit::ScriptCommand& c) { return forwardToRootRow(d, c, &TLItemScriptability::handlePasteScriptCommand); })
+        .handler(QStringLiteral("handleReplaceScriptCommand"),
+                 [](TLDocument& d, kit::ScriptCommand& c) {
+                     TLItem* root = d.outline() ? d.outline()->rootItem() : nullptr;
+                     if (!root)
+                         return kit::ScriptValue();
+                     VSScriptText::FindPattern found;
+                     if (!VSScriptText::findPatternForReplaceCommand(c, &found))
+                         return kit::ScriptValue();
+                     TLFindPattern pattern;
+                     pattern.findString = found.findString;
+                     pattern.replaceString = found.replaceString;
+                     pattern.caseSensitive = found.caseSensitive;
+                     QList<TLColumn*> columns;
+                     for (const TLColumn::Ptr& column : d.outline()->baseSchema()->columns())
+                         columns.append(column.get());
+                     d.outline()->replaceAllOfPattern(pattern, root->descendents(), columns, {});
+                     return kit::ScriptValue();
+                 })
+        .handler(QStringLiteral("handleSelectScriptCommand"), [](TLDocument& d, kit::ScriptCommand& c) {
+            const std::optional<QList<kit::ScriptObject>> objects = collectFlattenedParametersRequiringClass(c, nullptr);
+            TLWindowController* front = d.windowController();
+            ContentTreeController* controller = front ? front->treeController() : nullptr;
+            if (!objects || !controller)
+                return kit::ScriptValue();
+            if (objects->isEmpty()) {
+                if (!c.argument(QStringLiteral("ExtendSelection")).toBool())
+                    controller->setSelectedNodes({});
+                return kit::ScriptValue();
+            }
+            if (!requireObjectsInArray(*objects, {kit::ScriptClassDescription::forType<TLItem>()})) {
+                c.setScriptError(kit::ScriptError::ArgumentsWrong,
+                                 kit::localized(QStringLiteral("Don't know how to select objects of this type")));
+                return kit::ScriptValue();
+            }
+            return controller->handleSelectCommandWithNodesOrObjects(*objects, c);
+        });
+}
+
 kit::ScriptValue colorValue(const QColor& color) {
     return color.isValid() ? kit::ScriptValue(color) : kit::ScriptValue();
 }
@@ -236,6 +402,7 @@ void bindDocument() {
             return kit::ScriptObjectSpecifier::name(nullptr, nullptr, QStringLiteral("orderedDocuments"),
                                                     document.displayName());
         });
+    bindDocumentRows();
 }
 
 } // namespace
@@ -249,6 +416,8 @@ void TLInstallScripting() {
     kit::ScriptSuiteRegistry& registry = kit::ScriptSuiteRegistry::shared();
     registry.loadMainBundleDictionary();
     bindApplication();
+    TLItemScriptability::bind();
+    TLColumnScriptability::bind();
     bindDocument();
     registry.setTopLevelObjectProvider(&applicationObject);
 }

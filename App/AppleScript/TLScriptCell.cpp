@@ -465,6 +465,11 @@ void TLScriptCell::bind() {
                   [](TLScriptCell& cell, const kit::ScriptValue& value) { cell.setState(value.toCode()); })
         .handler(QStringLiteral("handleReplaceScriptCommand"),
                  [](TLScriptCell& cell, kit::ScriptCommand& command) { return cell.handleReplaceScriptCommand(command); })
+        // Selecting cells is the row's business (it opens the first for editing).
+        .handler(QStringLiteral("handleSelectScriptCommand"),
+                 [](TLScriptCell& cell, kit::ScriptCommand& command) {
+                     return TLItemScriptability::handleSelectScriptCommand(*cell.item(), command);
+                 })
         .objectSpecifier([](TLScriptCell& cell) { return cell.objectSpecifier(); });
 
     kit::ScriptClassBinding<VSScriptText> text(QStringLiteral("VSScriptText"));

@@ -416,4 +416,48 @@ TEST_F(TLRowObjectModelTest, LentRichTextWritesBackOnceAndOnlyTheLatest) {
     EXPECT_EQ(row->displayStringForOutlineColumn(), "Fresh words");
 }
 
+TEST_F(TLRowObjectModelTest, CellAndDomainElementsRefuseWhatTheyCantTake) {
+    TLItem* row = add(root, "Row");
+    row->setValues({{"uid", "42"}}, "org.example.sync");
+    const kit::ScriptObject object = TLItemScriptability::scriptObject(row);
+    EXPECT_EQ(kit::countOfKey(object, "scriptConduitSettingDomains"), 1);
+    EXPECT_EQ(kit::valueForKey(kit::valueInKeyAtIndex(object, "scriptConduitSettingDomains", 0), "identifier"),
+              ScriptValue("org.example.sync"));
+    EXPECT_FALSE(kit::valueInKeyWithUniqueID(object, "scriptConduitSettingDomains", "not.yet").isNull())
+        << "a domain named by identifier stands for itself";
+
+    const auto domain = Spec::index(nullptr, specifier(row), "scriptConduitSettingDomains", 0);
+    kit::ScriptReply reply = run("delete", ScriptValue(domain));
+    EXPECT_EQ(reply.errorNumber, 100);
+    EXPECT_EQ(reply.errorString, "Conduit setting domains may not be explicitly removed or replaced.");
+    const ScriptValue end(kit::ScriptPositionalSpecifier::make(kit::ScriptPositionalSpecifier::Position::End,
+                                                               Spec::property(nullptr, specifier(row), "scriptConduitSettingDomains")));
+    reply = run("make", std::nullopt, {{"new", "conduit setting domain"}, {"at", end}});
+    EXPECT_EQ(reply.errorNumber, 100);
+    EXPECT_TRUE(reply.errorString.startsWith("Conduit setting domains may not be explicitly inserted.")) << reply.errorString.toStdString();
+    EXPECT_EQ(row->conduitSettingDomainNames(), QStringList({"org.example.sync"}));
+
+    // Cells: only cells go into a row's cells; another cell's value is taken into the column at the index.
+    try {
+        kit::replaceInKey(object, "columnValueArray", TLItemScriptability::scriptObject(root), 0);
+        ADD_FAILURE() << "a row is no cell";
+    } catch (const kit::Exception& exception) {
+        EXPECT_EQ(exception.reason(), "Can only replace cells with other cells");
+    }
+    TLItem* other = add(root, "Other");
+    kit::replaceInKey(object, "columnValueArray",
+                      kit::ScriptObject::of(TLScriptCell::make(other, outline->baseSchema()->outlineColumn())), 0);
+    EXPECT_EQ(row->displayStringForOutlineColumn(), "Other");
+    EXPECT_EQ(undoName(), "Change Cell Contents");
+    kit::removeFromKeyAtIndex(object, "columnValueArray", 0);
+    EXPECT_EQ(row->displayStringForOutlineColumn(), "") << "removing empties the cell, the column stays";
+
+    // Selecting a cell opens it for editing in the window.
+    const auto topicCell = Spec::uniqueID(nullptr, specifier(row), "columnValueArray", outline->baseSchema()->outlineColumn()->identifier());
+    reply = run("select", ScriptValue(topicCell));
+    ASSERT_TRUE(reply.succeeded()) << reply.errorString.toStdString();
+    EXPECT_TRUE(view()->isEditing());
+    EXPECT_EQ(view()->editingNode(), tree()->nodeForObject(row));
+}
+
 } // namespace

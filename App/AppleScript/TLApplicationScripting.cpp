@@ -9,6 +9,8 @@
 #include "Frameworks/TLModel/TLItem.h"
 #include "Frameworks/TLModel/TLSchema.h"
 #include "Frameworks/VeskStyle/VSScriptText.h"
+#include "Frameworks/VeskFoundation/VFUndoManagerExtras.h"
+#include "Platform/Foundation/UndoManager.h"
 #include "App/AppleScript/VAApplicationTLExtensions.h"
 #include "App/Application/TLApplication.h"
 #include "App/Documents/TLDocument.h"
@@ -222,6 +224,23 @@ kit::ScriptElementAccessors rootRowAccessors(const QString& key) {
     return forwarded;
 }
 
+// The 4001 refusal carries the script's own number and message.
+void removeFromScriptColumnsAtIndex(TLDocument& document, int index) {
+    const QList<TLColumn*> columns = TLItemScriptability::scriptColumns(document);
+    if (index < 0 || index >= columns.size() || !document.outline())
+        return;
+    TLColumn* column = columns.at(index);
+    TLSchema* schema = document.outline()->baseSchema();
+    if (!schema->canRemoveColumn(column))
+        throw kit::Exception(kit::InvalidArgumentException,
+                             kit::formatString(QStringLiteral("Can't remove column %@"), {column->title()}),
+                             {{kit::AppleScriptErrorNumberKey, 4001},
+                              {kit::AppleScriptErrorMessageKey, kit::formatString(QStringLiteral("Can't delete column %@"), {column->title()})}});
+    schema->removeColumn(column);
+    if (kit::UndoManager* undo = document.undoManager())
+        setActionNameIfGrouped(*undo, TLOutline::removeColumnUndoActionName());
+}
+
 kit::ScriptValue forwardToRootRow(TLDocument& document, kit::ScriptCommand& command,
                                   kit::ScriptValue (*handler)(TLItem&, kit::ScriptCommand&)) {
     TLItem* root = document.outline() ? document.outline()->rootItem() : nullptr;
@@ -279,6 +298,40 @@ void bindDocumentRows() {
                            TLOutline* outline = Binding::self(object).outline();
                            return TLColumnScriptability::scriptObject(outline ? outline->baseSchema()->valueInColumnsWithName(name)
                                                                               : nullptr);
+                       },
+                   .insertIn = [](void* object, const kit::ScriptObject& value,
+                                  int index) { TLColumnScriptability::insertInScriptColumns(Binding::self(object), value, index); },
+                   .removeFromAtIndex = [](void* object, int index) { removeFromScriptColumnsAtIndex(Binding::self(object), index); },
+                   .replaceIn =
+                       [](void* object, const kit::ScriptObject& value, int index) {
+                           TLDocument& document = Binding::self(object);
+                           removeFromScriptColumnsAtIndex(document, index);
+                           TLColumnScriptability::insertInScriptColumns(document, value, index);
+                           if (kit::UndoManager* undo = document.undoManager())
+                               setActionNameIfGrouped(*undo, kit::localized(QStringLiteral("Replace Column")));
+                       }})
+        .elements(QStringLiteral("scriptLevelStyles"),
+                  {.valuesFor =
+                       [](void* object) {
+                           QList<kit::ScriptObject> styles;
+                           if (TLOutline* outline = Binding::self(object).outline())
+                               for (const auto& style : outline->allLevelStyles())
+                                   styles.append(kit::ScriptObject::of(style));
+                           return styles;
+                       },
+                   .valueInAtIndex =
+                       [](void* object, int index) {
+                           // Level styles are made on demand, up to a bound no outline reaches.
+                           TLOutline* outline = Binding::self(object).outline();
+                           return outline && index >= 0 && index < 1000 ? kit::ScriptObject::of(outline->levelStyleForDepth(index + 1))
+                                                                       : kit::ScriptObject();
+                       },
+                   .replaceIn =
+                       [](void* object, const kit::ScriptObject& value, int index) {
+                           TLOutline* outline = Binding::self(object).outline();
+                           if (outline && index >= 0 && index < 1000)
+                               _TLScriptSetStyle(*outline->levelStyleForDepth(index + 1), kit::ScriptValue(value),
+                                                 QStringLiteral("a document's level"));
                        }})
         .handler(QStringLiteral("handleGroupScriptCommand"),
                  [](TLDocument& d, kit::ScriptCommand& c) { return forwardToRootRow(d, c, &TLItemScriptability::handleGroupScriptCommand); })

@@ -29,6 +29,8 @@
 #include "Platform/Scripting/ScriptKeyValueCoding.h"
 #include "Platform/Scripting/ScriptRunner.h"
 
+#include "Tests/App/AppleScript/ScriptingDocumentFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <QTimeZone>
@@ -38,37 +40,11 @@ namespace {
 using kit::ScriptValue;
 using Spec = kit::ScriptObjectSpecifier;
 
-class TLRowObjectModelTest : public ::testing::Test {
+class TLRowObjectModelTest : public ScriptingDocumentTest {
 protected:
     void SetUp() override {
-        kit::Application::shared().resetForTesting();
-        kit::DocumentController::resetSharedForTesting();
-        kit::ModalPresenter::shared().installAsErrorPresenter();
-        application = std::make_unique<TLApplication>();
-        controller = std::make_unique<TLDocumentController>();
-        TLDocument::registerDocumentClass(*controller);
-        TLInstallScripting();
-        const kit::ScriptReply made = run("make", std::nullopt, {{"new", "document"}});
-        ASSERT_TRUE(made.succeeded()) << made.errorString.toStdString();
-        document = made.result.toObject().shared<TLDocument>();
-        ASSERT_TRUE(document && document->windowController());
-        outline = document->outline();
-        root = outline->rootItem();
-    }
-    void TearDown() override {
-        document.reset();
-        for (const auto& open : controller->documents())
-            open->close();
-        controller.reset();
-        kit::DocumentController::resetSharedForTesting();
-        application.reset();
-        kit::Application::shared().resetForTesting();
-        kit::RunLoop::main().resetForTesting();
-    }
-
-    static kit::ScriptReply run(const QString& command, std::optional<ScriptValue> direct = std::nullopt,
-                                ScriptValue::Record arguments = {}) {
-        return kit::ScriptRunner::shared().runAndWait({command, std::move(direct), std::move(arguments)});
+        ScriptingDocumentTest::SetUp();
+        root = outline ? outline->rootItem() : nullptr;
     }
     static Spec::Ptr specifier(TLItem* row) { return kit::objectSpecifier(TLItemScriptability::scriptObject(row)); }
     static ScriptValue property(TLItem* row, const QString& key) { return ScriptValue(Spec::property(nullptr, specifier(row), key)); }
@@ -92,20 +68,9 @@ protected:
             list << child->displayStringForOutlineColumn();
         return list;
     }
-    QString undoName() const { return document->undoManager()->undoActionName(); }
     ContentTreeController* tree() const { return document->windowController()->treeController(); }
     TLOutlineView* view() const { return document->windowController()->tlContentViewController()->outlineView(); }
-    TLColumn* addColumn(const TLColumnType* type, const QString& title) {
-        auto column = TLColumn::create(type, outline->baseSchema());
-        column->setTitle(title);
-        outline->baseSchema()->addColumn(column);
-        return column.get();
-    }
 
-    std::unique_ptr<TLApplication> application;
-    std::unique_ptr<TLDocumentController> controller;
-    std::shared_ptr<TLDocument> document;
-    TLOutline* outline = nullptr;
     TLItem* root = nullptr;
 };
 

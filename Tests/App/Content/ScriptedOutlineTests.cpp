@@ -7,6 +7,7 @@
 #include "App/Application/TLApplication.h"
 #include "Frameworks/TLModel/TLItem.h"
 #include "Frameworks/TLModel/TLItemTreeNode.h"
+#include "Frameworks/TLView/TLTableColumn.h"
 #include "Platform/Scripting/ScriptKeyValueCoding.h"
 #include "Platform/Scripting/ScriptRunner.h"
 
@@ -103,4 +104,37 @@ TEST_F(ScriptedOutline, TheWindowShowsEachScriptedChangeAndUndoTakesItBack) {
     EXPECT_EQ(shown(view), QStringList({"1:Alpha", "1:Beta"}));
 }
 
+TEST_F(ScriptedOutline, AScriptedColumnShowsInTheWindowAndUndoTakesItBack) {
+    auto document = newDocument();
+    ASSERT_TRUE(document);
+    press(Qt::Key_Escape);
+    TLOutlineView* view = viewOf(*document);
+    auto titles = [view] {
+        QStringList list;
+        for (TLTableColumn* column : view->outlineTableColumns())
+            list << column->title();
+        return list;
+    };
+    const QStringList before = titles();
+    const auto columns = Spec::property(nullptr, kit::objectSpecifier(kit::ScriptObject::of(document)), "scriptColumns");
+    const ScriptValue end(kit::ScriptPositionalSpecifier::make(kit::ScriptPositionalSpecifier::Position::End, columns));
+    const kit::ScriptReply made = run("make", std::nullopt,
+                                      {{"new", "column"}, {"at", end},
+                                       {"with properties", ScriptValue::Record{{"title", "Effort"}, {"id", "effort-column"}}}});
+    ASSERT_TRUE(made.succeeded()) << made.errorString.toStdString();
+    EXPECT_EQ(titles(), before + QStringList{"Effort"});
+
+    const auto effort = Spec::uniqueID(nullptr, kit::objectSpecifier(kit::ScriptObject::of(document)), "scriptColumns",
+                                       QStringLiteral("effort-column"));
+    ASSERT_TRUE(run("set", ScriptValue(Spec::property(nullptr, effort, "scriptTitle")), {{"to", "Cost"}}).succeeded());
+    EXPECT_EQ(titles(), before + QStringList{"Cost"});
+
+    undo(*document, QStringLiteral("Change Column Title"));
+    EXPECT_EQ(titles(), before + QStringList{"Effort"});
+    EXPECT_TRUE(editItem(QStringLiteral("undo:"))->title().startsWith(QStringLiteral("Undo "))) << "the new column's step";
+    choose(QStringLiteral("undo:"));
+    EXPECT_EQ(titles(), before);
+}
+
 } // namespace
+

@@ -4,14 +4,16 @@
 #include "Frameworks/TLDataTypes/TLDateFormatterBasicSettings.h"
 #include "Frameworks/TLDataTypes/TLNumberFormatter.h"
 #include "Frameworks/TLDataTypes/TLTimeSpanFormatter.h"
-#include "Frameworks/VeskBase/VBBacktrace.h"
 #include "Frameworks/VeskFoundation/VFEnumNameTable.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Scripting/ScriptCommand.h"
 
 #include <QLocale>
+#include <QLoggingCategory>
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcFormatScripting, "tandrel.formatters.scripting")
 
 using Record = kit::ScriptValue::Record;
 
@@ -86,7 +88,7 @@ Record dateRecord(const TLDateFormatter& formatter) {
         for (const auto& [key, style] : {std::pair{TLColumnFormatterDateStyleKey, formatter.dateStyle()},
                                          std::pair{TLColumnFormatterTimeStyleKey, formatter.timeStyle()}}) {
             if (style > TLDateFormatter::FullStyle)
-                VBRecordBacktrace("A date formatter has a style beyond the full style");
+                qCWarning(lcFormatScripting, "A date formatter has a style beyond the full style");
             else if (style > 0)
                 record.insert(key, kit::ScriptValue::code(TLDateFormatterStyleCode(style)));
         }
@@ -135,7 +137,7 @@ TLFormatterPtr dateFormatterFrom(const Record& record) {
                 return 0;
             const int style = TLDateFormatterStyleForCode(quint32(integerOf(record.value(key))));
             if (style == 0)
-                VBRecordBacktrace("A date or time style code names no style");
+                qCWarning(lcFormatScripting, "A date or time style code names no style");
             return style;
         };
         const int dateStyle = styleOf(TLColumnFormatterDateStyleKey);

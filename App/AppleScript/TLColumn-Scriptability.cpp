@@ -3,6 +3,7 @@
 #include "App/AppleScript/TLItemScriptability.h"
 #include "App/AppleScript/TLScriptCommand.h"
 #include "App/Documents/TLDocument.h"
+#include "App/Window/WindowTLExtensions.h"
 #include "Frameworks/TLDataTypes/TLDateFormatter.h"
 #include "Frameworks/TLDataTypes/TLFormatterScriptability.h"
 #include "Frameworks/TLDataTypes/TLNumberFormatter.h"
@@ -162,7 +163,7 @@ int scriptIndex(const TLColumn& column) {
     const int index = document ? int(TLItemScriptability::scriptColumns(*document).indexOf(&column)) : -1;
     if (index < 0) {
         VBRecordBacktrace("A script asked the index of a column that is none of its document's");
-        return -1;
+        return TLNotFound;
     }
     return index + 1;
 }
@@ -544,7 +545,7 @@ kit::ScriptObject scriptObject(TLEnumerationMember* member) {
 
 int scriptIndex(const TLEnumerationMember& member) {
     const int rank = member.enumeration() ? member.enumeration()->indexOfMember(&member) : -1;
-    return rank < 0 ? -1 : rank + 1;
+    return rank < 0 ? TLNotFound : rank + 1;
 }
 
 void setScriptIndex(TLEnumerationMember& member, qint64 n) {

@@ -28,7 +28,7 @@ void setScriptTitle(TLColumn& column, const kit::ScriptValue& value);
 inline QString scriptName(const TLColumn& column) { return scriptTitle(column); }
 kit::ScriptObject scriptObject(TLColumn* column);
 
-// 1-based among the document's script columns; -1 (not found) without a document.
+// 1-based among the document's script columns; TLNotFound without a document.
 int scriptIndex(const TLColumn& column);
 void setScriptIndex(TLColumn& column, qint64 index);
 void setScriptColumnType(TLColumn& column, quint32 code);
@@ -56,7 +56,7 @@ void insertInScriptColumns(TLDocument& document, const kit::ScriptObject& value,
 namespace TLEnumerationMemberScriptability {
 void bind();
 kit::ScriptObject scriptObject(TLEnumerationMember* member);
-// 1-based in its list; -1 (not found) without one.
+// 1-based in its list; TLNotFound without one.
 int scriptIndex(const TLEnumerationMember& member);
 void setScriptIndex(TLEnumerationMember& member, qint64 index);
 } // namespace TLEnumerationMemberScriptability

@@ -310,4 +310,30 @@ TEST_F(TLColumnObjectModelTest, FormatRecordsBothWays) {
     EXPECT_EQ(empty.errorString, "No format string specified.");
 }
 
+TEST_F(TLColumnObjectModelTest, TheDocumentsColumnsAndLevelStyles) {
+    // A column the schema keeps can't be removed: 4001 with the script's message.
+    const auto topic = Spec::index(nullptr, kit::objectSpecifier(kit::ScriptObject::of(document)), "scriptColumns", 0);
+    schema->outlineColumn()->setTitle("Topic");
+    kit::ScriptReply reply = run("delete", ScriptValue(topic));
+    EXPECT_EQ(reply.errorNumber, 4001);
+    EXPECT_EQ(reply.errorString, "Can't delete column Topic");
+    TLColumn* extra = addColumn(TLNumberColumnType::shared(), "Extra");
+    reply = run("delete", ScriptValue(Spec::uniqueID(nullptr, kit::objectSpecifier(kit::ScriptObject::of(document)),
+                                                      "scriptColumns", extra->identifier())));
+    ASSERT_TRUE(reply.succeeded()) << reply.errorString.toStdString();
+    EXPECT_EQ(schema->columnForIdentifier(extra->identifier()), nullptr);
+    EXPECT_EQ(undoName(), TLOutline::removeColumnUndoActionName());
+
+    // Level styles are made on demand below 1000.
+    const kit::ScriptObject object = kit::ScriptObject::of(document);
+    EXPECT_FALSE(kit::valueInKeyAtIndex(object, "scriptLevelStyles", 999).isNull());
+    EXPECT_GE(outline->allLevelStyles().size(), 1000);
+    EXPECT_TRUE(kit::valueInKeyAtIndex(object, "scriptLevelStyles", 1000).isNull());
+
+    // A column of no document has no index.
+    auto loose = TLColumn::create(TLNumberColumnType::shared(), schema);
+    EXPECT_EQ(TLColumnScriptability::scriptIndex(*loose), -1);
+}
+
 } // namespace
+

@@ -588,6 +588,11 @@ void bind() {
 
 } // namespace TLEnumerationMemberScriptability
 
+kit::ScriptObjectSpecifier::Ptr TLOutlineScriptability::objectSpecifier(const TLOutline& outline) {
+    std::shared_ptr<TLDocument> document = TLDocument::documentWithOutline(&outline);
+    return document ? kit::objectSpecifier(kit::ScriptObject::of(document)) : nullptr;
+}
+
 std::shared_ptr<TLEnumerationMember> _TLEnumerationMemberForPlaceholder(const kit::ScriptObject& object, TLColumn& column) {
     if (TLEnumerationMember* member = object.as<TLEnumerationMember>())
         return member->shared_from_this();

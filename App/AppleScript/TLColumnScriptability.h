@@ -10,6 +10,7 @@
 class TLColumn;
 class TLDocument;
 class TLEnumerationMember;
+class TLOutline;
 class TLSchema;
 enum class TLColumnAlignment;
 
@@ -60,6 +61,11 @@ kit::ScriptObject scriptObject(TLEnumerationMember* member);
 int scriptIndex(const TLEnumerationMember& member);
 void setScriptIndex(TLEnumerationMember& member, qint64 index);
 } // namespace TLEnumerationMemberScriptability
+
+// The outline is scripted as its document: the same specifier (its level styles are the document's element).
+namespace TLOutlineScriptability {
+kit::ScriptObjectSpecifier::Ptr objectSpecifier(const TLOutline& outline);
+}
 
 // A make's placeholder or a duplicate's copy as a new pop-up value of the column (not yet in its list).
 std::shared_ptr<TLEnumerationMember> _TLEnumerationMemberForPlaceholder(const kit::ScriptObject& object, TLColumn& column);

@@ -330,6 +330,8 @@ TEST_F(TLColumnObjectModelTest, TheDocumentsColumnsAndLevelStyles) {
     EXPECT_GE(outline->allLevelStyles().size(), 1000);
     EXPECT_TRUE(kit::valueInKeyAtIndex(object, "scriptLevelStyles", 1000).isNull());
 
+    EXPECT_EQ(*TLOutlineScriptability::objectSpecifier(*outline), *kit::objectSpecifier(object)) << "the outline is its document";
+
     // A column of no document has no index.
     auto loose = TLColumn::create(TLNumberColumnType::shared(), schema);
     EXPECT_EQ(TLColumnScriptability::scriptIndex(*loose), -1);

@@ -1,6 +1,16 @@
 #include "App/AppleScript/TLApplicationScripting.h"
 
+#include "App/AppleScript/TLColumnScriptability.h"
 #include "App/AppleScript/TLDocumentTypeDescription.h"
+#include "App/AppleScript/TLItemScriptability.h"
+#include "App/Content/ContentTreeController.h"
+#include "Frameworks/TLModel/TLColumn.h"
+#include "Frameworks/TLModel/TLFindPattern.h"
+#include "Frameworks/TLModel/TLItem.h"
+#include "Frameworks/TLModel/TLSchema.h"
+#include "Frameworks/VeskStyle/VSScriptText.h"
+#include "Frameworks/VeskFoundation/VFUndoManagerExtras.h"
+#include "Platform/Foundation/UndoManager.h"
 #include "App/AppleScript/VAApplicationTLExtensions.h"
 #include "App/Application/TLApplication.h"
 #include "App/Documents/TLDocument.h"
@@ -166,6 +176,215 @@ void bindApplication() {
         });
 }
 
+TLItem* rootOf(void* document) {
+    TLOutline* outline = static_cast<TLDocument*>(document)->outline();
+    return outline ? outline->rootItem() : nullptr;
+}
+
+// The root row's element accessors, answered by the document.
+kit::ScriptElementAccessors rootRowAccessors(const QString& key) {
+    const kit::ScriptClassDescription* rowClass = kit::ScriptClassDescription::classDescriptionForClass(QStringLiteral("TLItem"));
+    const kit::ScriptElementAccessors* row = rowClass ? rowClass->elementAccessors(key, nullptr) : nullptr;
+    if (!row)
+        return {.valuesFor = [](void*) { return QList<kit::ScriptObject>(); }};
+    const kit::ScriptElementAccessors accessors = *row;
+    auto forward = [](auto accessor) {
+        return [accessor](void* document, auto... arguments) {
+            TLItem* root = rootOf(document);
+            using Result = decltype(accessor(static_cast<void*>(root), arguments...));
+            if (!root)
+                return Result();
+            return accessor(static_cast<void*>(root), arguments...);
+        };
+    };
+    kit::ScriptElementAccessors forwarded;
+    forwarded.valuesFor = [valuesFor = accessors.valuesFor](void* document) {
+        TLItem* root = rootOf(document);
+        return root ? valuesFor(root) : QList<kit::ScriptObject>();
+    };
+    if (accessors.valueInAtIndex)
+        forwarded.valueInAtIndex = forward(accessors.valueInAtIndex);
+    if (accessors.insertIn)
+        forwarded.insertIn = [insertIn = accessors.insertIn](void* document, const kit::ScriptObject& value, int index) {
+            if (TLItem* root = rootOf(document))
+                insertIn(root, value, index);
+        };
+    if (accessors.removeFromAtIndex)
+        forwarded.removeFromAtIndex = [remove = accessors.removeFromAtIndex](void* document, int index) {
+            if (TLItem* root = rootOf(document))
+                remove(root, index);
+        };
+    if (accessors.replaceIn)
+        forwarded.replaceIn = [replace = accessors.replaceIn](void* document, const kit::ScriptObject& value, int index) {
+            if (TLItem* root = rootOf(document))
+                replace(root, value, index);
+        };
+    if (accessors.valueInWithUniqueID)
+        forwarded.valueInWithUniqueID = forward(accessors.valueInWithUniqueID);
+    return forwarded;
+}
+
+// The 4001 refusal carries the script's own number and message.
+void removeFromScriptColumnsAtIndex(TLDocument& document, int index) {
+    const QList<TLColumn*> columns = TLItemScriptability::scriptColumns(document);
+    if (index < 0 || index >= columns.size() || !document.outline())
+        return;
+    TLColumn* column = columns.at(index);
+    TLSchema* schema = document.outline()->baseSchema();
+    if (!schema->canRemoveColumn(column))
+        throw kit::Exception(kit::InvalidArgumentException,
+                             kit::formatString(QStringLiteral("Can't remove column %@"), {column->title()}),
+                             {{kit::AppleScriptErrorNumberKey, 4001},
+                              {kit::AppleScriptErrorMessageKey, kit::formatString(QStringLiteral("Can't delete column %@"), {column->title()})}});
+    schema->removeColumn(column);
+    if (kit::UndoManager* undo = document.undoManager())
+        setActionNameIfGrouped(*undo, TLOutline::removeColumnUndoActionName());
+}
+
+kit::ScriptValue forwardToRootRow(TLDocument& document, kit::ScriptCommand& command,
+                                  kit::ScriptValue (*handler)(TLItem&, kit::ScriptCommand&)) {
+    TLItem* root = document.outline() ? document.outline()->rootItem() : nullptr;
+    return root ? handler(*root, command) : kit::ScriptValue();
+}
+
+void bindDocumentRows() {
+    using Binding = kit::ScriptClassBinding<TLDocument>;
+    Binding binding(QStringLiteral("TLDocument"));
+    kit::ScriptElementAccessors descendents = rootRowAccessors(QStringLiteral("descendents"));
+    // Any row by its identifier; the root row's is the document itself.
+    descendents.valueInWithUniqueID = [](void* object, const kit::ScriptValue& identifier) {
+        TLDocument& document = Binding::self(object);
+        TLOutline* outline = document.outline();
+        TLItem* row = outline ? outline->itemForIdentifier(identifier.toText()) : nullptr;
+        if (outline && (row == outline->rootItem() || identifier.toText() == outline->rootItem()->identifier()))
+            return kit::ScriptObject::of(document.shared_from_this());
+        return TLItemScriptability::scriptObject(row);
+    };
+    kit::ScriptElementAccessors children = rootRowAccessors(QStringLiteral("scriptChildren"));
+    children.valueInWithUniqueID = nullptr;
+    binding.elements(QStringLiteral("descendents"), descendents)
+        .elements(QStringLiteral("scriptChildren"), children)
+        .elements(QStringLiteral("leaves"),
+                  {.valuesFor =
+                       [](void* object) {
+                           QList<kit::ScriptObject> rows;
+                           if (TLItem* root = rootOf(object))
+                               for (TLItem* leaf : root->leaves())
+                                   rows.append(TLItemScriptability::scriptObject(leaf));
+                           return rows;
+                       }})
+        .elements(QStringLiteral("scriptColumns"),
+                  {.valuesFor =
+                       [](void* object) {
+                           QList<kit::ScriptObject> columns;
+                           for (TLColumn* column : TLItemScriptability::scriptColumns(Binding::self(object)))
+                               columns.append(TLColumnScriptability::scriptObject(column));
+                           return columns;
+                       },
+                   .valueInAtIndex =
+                       [](void* object, int index) {
+                           const QList<TLColumn*> columns = TLItemScriptability::scriptColumns(Binding::self(object));
+                           return TLColumnScriptability::scriptObject(index >= 0 && index < columns.size() ? columns.at(index)
+                                                                                                         : nullptr);
+                       },
+                   .valueInWithUniqueID =
+                       [](void* object, const kit::ScriptValue& identifier) {
+                           TLOutline* outline = Binding::self(object).outline();
+                           return TLColumnScriptability::scriptObject(
+                               outline ? outline->baseSchema()->valueInColumnsWithUniqueID(identifier.toText()) : nullptr);
+                       },
+                   .valueInWithName =
+                       [](void* object, const QString& name) {
+                           TLOutline* outline = Binding::self(object).outline();
+                           return TLColumnScriptability::scriptObject(outline ? outline->baseSchema()->valueInColumnsWithName(name)
+                                                                              : nullptr);
+                       },
+                   .insertIn = [](void* object, const kit::ScriptObject& value,
+                                  int index) { TLColumnScriptability::insertInScriptColumns(Binding::self(object), value, index); },
+                   .removeFromAtIndex = [](void* object, int index) { removeFromScriptColumnsAtIndex(Binding::self(object), index); },
+                   .replaceIn =
+                       [](void* object, const kit::ScriptObject& value, int index) {
+                           TLDocument& document = Binding::self(object);
+                           removeFromScriptColumnsAtIndex(document, index);
+                           TLColumnScriptability::insertInScriptColumns(document, value, index);
+                           if (kit::UndoManager* undo = document.undoManager())
+                               setActionNameIfGrouped(*undo, kit::localized(QStringLiteral("Replace Column")));
+                       }})
+        .elements(QStringLiteral("scriptLevelStyles"),
+                  {.valuesFor =
+                       [](void* object) {
+                           QList<kit::ScriptObject> styles;
+                           if (TLOutline* outline = Binding::self(object).outline())
+                               for (const auto& style : outline->allLevelStyles())
+                                   styles.append(kit::ScriptObject::of(style));
+                           return styles;
+                       },
+                   .valueInAtIndex =
+                       [](void* object, int index) {
+                           // Level styles are made on demand, up to a bound no outline reaches.
+                           TLOutline* outline = Binding::self(object).outline();
+                           return outline && index >= 0 && index < 1000 ? kit::ScriptObject::of(outline->levelStyleForDepth(index + 1))
+                                                                       : kit::ScriptObject();
+                       },
+                   .replaceIn =
+                       [](void* object, const kit::ScriptObject& value, int index) {
+                           TLOutline* outline = Binding::self(object).outline();
+                           if (outline && index >= 0 && index < 1000)
+                               _TLScriptSetStyle(*outline->levelStyleForDepth(index + 1), kit::ScriptValue(value),
+                                                 QStringLiteral("a document's level"));
+                       }})
+        .handler(QStringLiteral("handleGroupScriptCommand"),
+                 [](TLDocument& d, kit::ScriptCommand& c) { return forwardToRootRow(d, c, &TLItemScriptability::handleGroupScriptCommand); })
+        .handler(QStringLiteral("handleUngroupScriptCommand"),
+                 [](TLDocument& d, kit::ScriptCommand& c) { return forwardToRootRow(d, c, &TLItemScriptability::handleUngroupScriptCommand); })
+        .handler(QStringLiteral("handleHoistScriptCommand"),
+                 [](TLDocument& d, kit::ScriptCommand& c) { return forwardToRootRow(d, c, &TLItemScriptability::handleHoistScriptCommand); })
+        .handler(QStringLiteral("handleExpandAllCommand"),
+                 [](TLDocument& d, kit::ScriptCommand& c) { return forwardToRootRow(d, c, &TLItemScriptability::handleExpandAllCommand); })
+        .handler(QStringLiteral("handleCollapseAllCommand"),
+                 [](TLDocument& d, kit::ScriptCommand& c) { return forwardToRootRow(d, c, &TLItemScriptability::handleCollapseAllCommand); })
+        .handler(QStringLiteral("handleCopyScriptCommand"),
+                 [](TLDocument& d, kit::ScriptCommand& c) { return forwardToRootRow(d, c, &TLItemScriptability::handleCopyScriptCommand); })
+        .handler(QStringLiteral("handlePasteScriptCommand"),
+                 [](TLDocument& d, kit::ScriptCommand& c) { return forwardToRootRow(d, c, &TLItemScriptability::handlePasteScriptCommand); })
+        .handler(QStringLiteral("handleReplaceScriptCommand"),
+                 [](TLDocument& d, kit::ScriptCommand& c) {
+                     TLItem* root = d.outline() ? d.outline()->rootItem() : nullptr;
+                     if (!root)
+                         return kit::ScriptValue();
+                     VSScriptText::FindPattern found;
+                     if (!VSScriptText::findPatternForReplaceCommand(c, &found))
+                         return kit::ScriptValue();
+                     TLFindPattern pattern;
+                     pattern.findString = found.findString;
+                     pattern.replaceString = found.replaceString;
+                     pattern.caseSensitive = found.caseSensitive;
+                     QList<TLColumn*> columns;
+                     for (const TLColumn::Ptr& column : d.outline()->baseSchema()->columns())
+                         columns.append(column.get());
+                     d.outline()->replaceAllOfPattern(pattern, root->descendents(), columns, {});
+                     return kit::ScriptValue();
+                 })
+        .handler(QStringLiteral("handleSelectScriptCommand"), [](TLDocument& d, kit::ScriptCommand& c) {
+            const std::optional<QList<kit::ScriptObject>> objects = collectFlattenedParametersRequiringClass(c, nullptr);
+            TLWindowController* front = d.windowController();
+            ContentTreeController* controller = front ? front->treeController() : nullptr;
+            if (!objects || !controller)
+                return kit::ScriptValue();
+            if (objects->isEmpty()) {
+                if (!c.argument(QStringLiteral("ExtendSelection")).toBool())
+                    controller->setSelectedNodes({});
+                return kit::ScriptValue();
+            }
+            if (!requireObjectsInArray(*objects, {kit::ScriptClassDescription::forType<TLItem>()})) {
+                c.setScriptError(kit::ScriptError::ArgumentsWrong,
+                                 kit::localized(QStringLiteral("Don't know how to select objects of this type")));
+                return kit::ScriptValue();
+            }
+            return controller->handleSelectCommandWithNodesOrObjects(*objects, c);
+        });
+}
+
 kit::ScriptValue colorValue(const QColor& color) {
     return color.isValid() ? kit::ScriptValue(color) : kit::ScriptValue();
 }
@@ -236,6 +455,7 @@ void bindDocument() {
             return kit::ScriptObjectSpecifier::name(nullptr, nullptr, QStringLiteral("orderedDocuments"),
                                                     document.displayName());
         });
+    bindDocumentRows();
 }
 
 } // namespace
@@ -249,6 +469,8 @@ void TLInstallScripting() {
     kit::ScriptSuiteRegistry& registry = kit::ScriptSuiteRegistry::shared();
     registry.loadMainBundleDictionary();
     bindApplication();
+    TLItemScriptability::bind();
+    TLColumnScriptability::bind();
     bindDocument();
     registry.setTopLevelObjectProvider(&applicationObject);
 }

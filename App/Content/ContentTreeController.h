@@ -12,6 +12,7 @@
 #include "Platform/Kit/Appearance.h"
 #include "Platform/Kit/MenuItem.h"
 #include "Platform/Kit/Responder.h"
+#include "Platform/Scripting/ScriptValue.h"
 
 #include <QList>
 #include <QPointer>
@@ -40,6 +41,7 @@ class TLWindowController;
 class VSStyledTextStorage;
 namespace kit {
 class DraggingInfo;
+class ScriptCommand;
 class Menu;
 class Notification;
 class TouchBar;
@@ -287,6 +289,26 @@ public:
 
     // Drops the view, the observations and the window; a second call only stops notifications.
     void invalidate();
+
+    // --- Scripting (ContentTreeControllerScripting.cpp): rows and columns as scripts see them in this window
+    // Shown: every ancestor expanded and a view row that is not hidden.
+    bool scriptVisibleForItem(const TLItem* item);
+    // Opens the cell for editing, refocusing on the row alone when the focus hides it. False with the current
+    // command's error: 6 when the row can't be found, 4 when the cell can't be edited.
+    bool scriptEditItem(TLItem* item, TLColumn* column, kit::TextRange range);
+    // Expansion goes through the outline view, so the window shows it at once.
+    bool scriptExpandedForItem(const TLItem* item) const override;
+    void setScriptExpanded(bool expanded, TLItem* item, bool recursively) override;
+    bool scriptNoteExpandedForItem(const TLItem* item) const override;
+    void setScriptNoteExpanded(bool expanded, TLItem* item) override;
+    // select: the rows named by the command's direct parameter ("ExtendSelection" keeps the current ones).
+    kit::ScriptValue handleSelectScriptCommand(kit::ScriptCommand& command);
+    kit::ScriptValue handleSelectCommandWithNodesOrObjects(const QList<kit::ScriptObject>& objects,
+                                                          kit::ScriptCommand& command);
+    // copy: the rows named (else the selected rows) onto the general pasteboard.
+    kit::ScriptValue handleCopyScriptCommand(kit::ScriptCommand& command);
+    // paste: the general pasteboard's rows as the last children of the receiving row (the document: at the end).
+    kit::ScriptValue handlePasteScriptCommand(kit::ScriptCommand& command);
 
     // --- Row numbering: the heading menu's commands on the selected rows' styles
     // The styles the selection's formatting comes from: the selected rows' styles (none without a selected row).

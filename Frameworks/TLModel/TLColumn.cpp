@@ -1,6 +1,7 @@
 #include "Frameworks/TLModel/TLColumn.h"
 
 #include "Frameworks/TLDataTypes/TLFormatter.h"
+#include "Frameworks/TLDataTypes/TLTextStorage.h"
 #include "Frameworks/TLModel/TLEnumeration.h"
 #include "Frameworks/TLModel/TLItem.h"
 #include "Frameworks/TLModel/TLModelConstants.h"
@@ -177,6 +178,19 @@ QVariant TLColumn::columnValueFromDisplayString(const QString& text, const TLIte
             return value;
     }
     return m_type->valueFromDisplayString(text, this);
+}
+
+kit::AttributedString TLColumn::attributedStringValueForColumnValue(const QVariant& value, const TLItem*) const {
+    if (value.userType() == qMetaTypeId<TLTextStoragePtr>())
+        if (const TLTextStoragePtr storage = value.value<TLTextStoragePtr>())
+            return storage->attributedString();
+    return kit::AttributedString(m_type->isEmptyValue(value) ? QString() : displayStringForColumnValue(value));
+}
+
+QVariant TLColumn::columnValueFromAttributedString(const kit::AttributedString& text, const TLItem* item) const {
+    if (valueClass() == TLValueClass::TextStorage)
+        return QVariant::fromValue(std::make_shared<TLTextStorage>(text, item ? item->newStyleForValueInColumn(this) : nullptr));
+    return columnValueFromDisplayString(text.string(), item);
 }
 
 QVariant TLColumn::valueForKey(const QString& key) const {

@@ -3,6 +3,7 @@
 #include "Frameworks/TLModel/TLColumnType.h"
 #include "Frameworks/VeskStyle/VSStyleOwner.h"
 #include "Platform/Foundation/Observable.h"
+#include "Platform/Text/AttributedString.h"
 
 #include <QColor>
 #include <QString>
@@ -92,6 +93,10 @@ public:
     // Values to and from text.
     QString displayStringForColumnValue(const QVariant& value) const;
     QVariant columnValueFromDisplayString(const QString& text, const TLItem* item) const;
+    // A value as rich text (a rich text value's own text; other values' display strings, plain) and back (rich
+    // text in the row's cell style for rich text columns, the text read as a display string for the others).
+    kit::AttributedString attributedStringValueForColumnValue(const QVariant& value, const TLItem* item) const;
+    QVariant columnValueFromAttributedString(const kit::AttributedString& text, const TLItem* item) const;
 
     // Observable
     QVariant valueForKey(const QString& key) const override;

@@ -5,6 +5,8 @@
 #include "Frameworks/VeskStyle/VSStyleOwner.h"
 
 #include <QList>
+#include <QMap>
+#include <QStringList>
 #include <QString>
 #include <QVariant>
 
@@ -153,6 +155,23 @@ public:
     static void sortItems(const QList<TLItem*>& items, const TLColumn* column, int ordering);
     void sortChildren(const TLColumn* column, int ordering, bool recursively);
 
+    // --- Scripting
+    // Inserts a new row made for a script (index -1: after the last child).
+    void scriptInsertChildItem(const Ptr& child, int index);
+    // After rows came in from elsewhere (a copy, a script): own styles that hold nothing are dropped (made again
+    // on demand) and every style follows the level style of its new depth.
+    void recursivelyCleanupStylesAfterImport();
+
+    // --- Conduit settings: per named domain (a program that syncs rows), string values and an external
+    // identifier. Kept with the row and saved with the document.
+    QStringList conduitSettingDomainNames() const;
+    int countOfConduitSettingDomains() const;
+    QMap<QString, QString> valuesForConduit(const QString& domain) const;
+    // Replaces the domain's values (an empty map and no external identifier removes the domain); undoable.
+    void setValues(const QMap<QString, QString>& values, const QString& domain);
+    QString externalIdentifierForConduitSettingDomainForIdentifier(const QString& domain) const;
+    void setExternalIdentifier(const QString& identifier, const QString& domain);
+
     // VSStyleOwner
     kit::UndoManager* undoManagerForStyle(const VSStyle* style) const override;
     bool isStyleEditable(const VSStyle* style) const override;
@@ -175,6 +194,14 @@ private:
     std::vector<Ptr> m_children;
     std::vector<QVariant> m_values; // by column slot
     mutable std::shared_ptr<VSStyle> m_style;
+    struct ConduitDomain {
+        QString name;
+        QString externalIdentifier;
+        QMap<QString, QString> values;
+        bool operator==(const ConduitDomain&) const = default;
+    };
+    std::unique_ptr<std::vector<ConduitDomain>> m_conduitDomains; // null while the row has none
+    void setConduitDomains(std::vector<ConduitDomain> domains);
     bool m_inOutline = false;
     int m_nonInlineNoteDisplays = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "Frameworks/TLModel/TLEditorState.h"
 #include "Frameworks/TLModel/TLItem.h"
+#include "Frameworks/TLModel/TLItemLocation.h"
 
 namespace {
 
@@ -34,5 +35,15 @@ std::shared_ptr<TLItem> TLItemCopyPlaceholder::copyWithDestination(TLEditorState
             if (m_expanded.contains(kept))
                 destinationEditorState->setItemWithIDExpanded(fresh->identifier(), true);
         });
+    return made;
+}
+
+std::shared_ptr<TLItem> TLItemCopyPlaceholder::copyWithDestination(const TLItemLocation& location,
+                                                                   TLEditorState* destinationEditorState) const {
+    if (!location.parent())
+        return nullptr;
+    std::shared_ptr<TLItem> made = copyWithDestination(destinationEditorState);
+    if (made)
+        location.parent()->scriptInsertChildItem(made, location.effectiveChildIndex());
     return made;
 }

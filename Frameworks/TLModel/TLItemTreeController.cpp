@@ -1191,6 +1191,14 @@ QVariant TLItemTreeController::valueForKeyInNode(const TLItemTreeNode* node, con
     return valueForColumnInNode(node, m_outline->baseSchema()->columnForIdentifier(valueKey));
 }
 
+bool TLItemTreeController::setValueForKeyInNode(TLItemTreeNode* node, const QVariant& value, const QString& valueKey) {
+    const TLColumn* column = m_outline && node ? m_outline->baseSchema()->columnForIdentifier(valueKey) : nullptr;
+    if (!column || !node->directlyRepresentedObject())
+        return false;
+    node->directlyRepresentedObject()->setValue(value, column);
+    return true;
+}
+
 void TLItemTreeController::setStateOnNodes(TLCheckboxState state, const QList<TLItemTreeNode*>& nodes,
                                            const QString& valueKey) {
     if (!m_outline)

@@ -256,6 +256,7 @@ public:
     QVariant valueForColumnInNode(const TLItemTreeNode* node, const TLColumn* column) const;
     // The same by value key (the column's identifier); nil for an unknown key.
     QVariant valueForKeyInNode(const TLItemTreeNode* node, const QString& valueKey) const;
+    bool setValueForKeyInNode(TLItemTreeNode* node, const QVariant& value, const QString& valueKey);
     // Sets a check box state on the nodes' rows in the column of that value key (parents pass it down).
     void setStateOnNodes(TLCheckboxState state, const QList<TLItemTreeNode*>& nodes, const QString& valueKey);
 
@@ -265,6 +266,14 @@ public:
     TLItemTreeCounters itemTreeCounters() const;
     // Called (at most once per change batch) when the counters may have changed.
     void setCounterObserver(std::function<void()> observer) { m_counterObserver = std::move(observer); }
+
+    // --- Scripting (TLItemTreeControllerScripting.cpp): expansion as scripts see it. A row without a node here
+    // answers and takes what the editor state keeps. Controllers that show the rows in a view pass the changes
+    // through it.
+    virtual bool scriptExpandedForItem(const TLItem* item) const;
+    virtual void setScriptExpanded(bool expanded, TLItem* item, bool recursively);
+    virtual bool scriptNoteExpandedForItem(const TLItem* item) const;
+    virtual void setScriptNoteExpanded(bool expanded, TLItem* item);
 
     // Observable: "selectedNodes" (TLTreeControllerSelectedNodesBinding) is announced on every selection change.
     QVariant valueForKey(const QString& key) const override;

@@ -56,6 +56,10 @@ QVariant TLItemTreeNode::valueForKey(const QString& valueKey) const {
     return m_controller->valueForKeyInNode(this, valueKey);
 }
 
+bool TLItemTreeNode::setValueForKey(const QVariant& value, const QString& valueKey) {
+    return m_controller->setValueForKeyInNode(this, value, valueKey);
+}
+
 QList<int> TLItemTreeNode::indexPath() const {
     QList<int> path;
     for (const TLItemTreeNode* node = this; node->m_parent; node = node->m_parent)

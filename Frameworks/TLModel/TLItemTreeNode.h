@@ -45,6 +45,8 @@ public:
     void setTransientlyAdded(bool added) { m_transientlyAdded = added; }
     // The value the node shows under a column's value key (see TLItemTreeController::valueForKeyInNode).
     QVariant valueForKey(const QString& valueKey) const;
+    // Writes the row's value in the column of that value key (undoable); false for an unknown key.
+    bool setValueForKey(const QVariant& value, const QString& valueKey);
     // Matches the controller's filters itself (not only shown as the ancestor of a match).
     bool matchesFilter() const { return m_matches; }
 

@@ -114,6 +114,9 @@ TLOutline::ChangeBatch::~ChangeBatch() {
 }
 
 void TLOutline::notifyChange(const TLOutlineChange& change) {
+    if (change.kind == TLOutlineChange::Kind::ItemInserted || change.kind == TLOutlineChange::Kind::ItemRemoved ||
+        change.kind == TLOutlineChange::Kind::ChildrenReordered)
+        ++m_structureGeneration;
     const auto observers = m_observers;
     for (TLOutlineObserver* observer : observers)
         if (m_observers.contains(observer))

@@ -70,6 +70,8 @@ public:
     // The style context's registry: rows and named styles by identifier.
     VSIdentifierRegistry& identifierRegistry() const;
     TLItem* itemForIdentifier(const QString& identifier) const;
+    // Changes each time rows are inserted, removed or reordered anywhere (for caches of the tree's shape).
+    quint64 structureGeneration() const { return m_structureGeneration; }
     // Identifiers that name no row are skipped; order kept.
     QList<TLItem*> itemsForIdentifiers(const QStringList& identifiers) const;
     // Every row below the root, pre-order.
@@ -304,6 +306,7 @@ private:
     friend class TLColumn;
     friend class TLEnumeration;
     void notifyChange(const TLOutlineChange& change);
+    quint64 m_structureGeneration = 0;
     void registerSubtree(TLItem* item, bool inOutline);
     void setColor(QColor& member, const QColor& color, const QString& key, const QString& notification,
                   void (TLOutline::*setter)(const QColor&));

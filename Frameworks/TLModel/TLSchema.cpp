@@ -174,7 +174,8 @@ void TLSchema::moveColumns(const QList<TLColumn*>& columns, bool after, const TL
                            TLEditorState* editorState) {
     if (!editorState || columns.isEmpty())
         return;
-    QList<TLColumn*> order = columnsSortedByRankInEditorState(editorState, true);
+    // The note column takes part, so that a column can be placed after it (scripts order it among the others).
+    QList<TLColumn*> order = columnsSortedByRankInEditorState(editorState, true, true);
     if (!order.contains(m_statusColumn.get()))
         order.prepend(m_statusColumn.get());
     QList<TLColumn*> moving;

@@ -77,6 +77,8 @@ struct ScriptClassImplementation {
     std::function<ScriptObject(void* object)> copy;
     // setScriptingProperties, when the class applies them itself (properties keyed by key).
     std::function<void(void* object, const ScriptValue::Record& properties)> setScriptingProperties;
+    // The object as a value of a plain type ("text", ...) for coercion; nullopt when it has no such form.
+    std::function<std::optional<ScriptValue>(void* object, const QString& toClass)> coerceToClass;
 };
 
 // The description of one scriptable class, from the scripting dictionary, with its implementation's accessors.

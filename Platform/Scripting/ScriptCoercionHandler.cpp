@@ -55,6 +55,24 @@ std::optional<ScriptValue> toNumber(const ScriptValue& value, const QString& toC
     return ScriptValue(number);
 }
 
+// An object whose class gives it a plain form (rich text as text), coerced on from that form.
+std::optional<ScriptValue> objectAsPlainValue(const ScriptObject& object, const QString& toClass) {
+    const ScriptClassDescription* description = object.classDescription();
+    for (const ScriptClassDescription* ancestor = description; ancestor; ancestor = ancestor->superclassDescription()) {
+        const auto& hook = ancestor->implementation().coerceToClass;
+        if (!hook)
+            continue;
+        void* pointer = object.pointer() ? description->upcastTo(object.pointer().get(), ancestor) : nullptr;
+        if (!pointer)
+            return std::nullopt;
+        std::optional<ScriptValue> plain = hook(pointer, toClass);
+        if (!plain || plain->type() == Type::Object)
+            return std::nullopt;
+        return ScriptCoercionHandler::sharedCoercionHandler().coerceValue(*plain, toClass);
+    }
+    return std::nullopt;
+}
+
 std::optional<ScriptValue> toText(const ScriptValue& value) {
     switch (value.type()) {
     case Type::Text:
@@ -135,6 +153,10 @@ std::optional<ScriptValue> ScriptCoercionHandler::coerceValue(const ScriptValue&
         if (elements.size() == 1)
             return coerceValue(elements.first(), toClass);
         return std::nullopt;
+    }
+    if (value.type() == Type::Object && toClass != QStringLiteral("any") && toClass != QStringLiteral("specifier")) {
+        if (std::optional<ScriptValue> plain = objectAsPlainValue(value.toObject(), toClass))
+            return plain;
     }
     if (toClass == QStringLiteral("text"))
         return toText(value);

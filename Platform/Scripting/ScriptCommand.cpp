@@ -122,6 +122,11 @@ ScriptCommand::ScriptCommand(QString name, ScriptValue::Record arguments)
 
 ScriptCommand::~ScriptCommand() = default;
 
+quint64 ScriptCommand::nextSerialNumber() {
+    static quint64 next = 0;
+    return ++next;
+}
+
 QString ScriptCommand::commandName() const {
     return m_description ? m_description->commandName() : m_name;
 }
@@ -325,7 +330,19 @@ QString ScriptCommand::debugDescription() const {
 // --- Standard commands ---
 
 ScriptValue ScriptGetCommand::performDefaultImplementation() {
-    return receiversSpecifier() ? evaluatedReceivers() : directParameter();
+    const ScriptValue value = receiversSpecifier() ? evaluatedReceivers() : directParameter();
+    const ScriptValue requested = argument(ScriptArgumentKey::RequestedType);
+    if (requested.isMissing())
+        return value;
+    const QString type = requested.type() == ScriptValue::Type::Code ? stringFromFourCharCode(requested.toCode())
+                                                                    : requested.toText();
+    std::optional<ScriptValue> coerced = coerceValue(value, type);
+    if (!coerced) {
+        setScriptError(ScriptError::ArgumentsWrong,
+                       localizedFormat(QStringLiteral("Can't make %@ into type %@."), {value.debugDescription(), type}));
+        return {};
+    }
+    return *coerced;
 }
 
 ScriptValue ScriptSetCommand::performDefaultImplementation() {

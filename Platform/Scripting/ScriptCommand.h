@@ -46,6 +46,8 @@ public:
     ScriptCommand& operator=(const ScriptCommand&) = delete;
 
     const ScriptCommandDescription* commandDescription() const { return m_description; }
+    // Unique per command made in the process: handlers that act once for all receivers tell commands apart by it.
+    quint64 serialNumber() const { return m_serialNumber; }
     QString commandName() const;
 
     // --- What the script gave ---
@@ -101,6 +103,8 @@ protected:
     ScriptValue executeWithoutFrame();
 
 private:
+    static quint64 nextSerialNumber();
+    const quint64 m_serialNumber = nextSerialNumber();
     const ScriptCommandDescription* m_description = nullptr;
     QString m_name;
     ScriptValue m_directParameter;
@@ -120,7 +124,7 @@ private:
 };
 
 // The platform's standard commands; each finds its objects through key access.
-class ScriptGetCommand : public ScriptCommand { // "get": the direct parameter's objects or value
+class ScriptGetCommand : public ScriptCommand { // "get": the direct parameter's objects or value ("as": coerced)
 public:
     using ScriptCommand::ScriptCommand;
     ScriptValue performDefaultImplementation() override;
@@ -168,6 +172,7 @@ inline const QString KeyDictionary = QStringLiteral("KeyDictionary");
 inline const QString ObjectData = QStringLiteral("ObjectData");
 inline const QString ToLocation = QStringLiteral("ToLocation");
 inline const QString WithProperties = QStringLiteral("WithProperties");
+inline const QString RequestedType = QStringLiteral("RequestedType"); // get ... as
 } // namespace ScriptArgumentKey
 
 } // namespace kit

@@ -22,7 +22,8 @@ constexpr const char* kStandardSuite = R"json({
   ],
   "commands": [
     {"name": "get", "code": "coregetd", "class": "kit::ScriptGetCommand",
-     "direct": {"type": "specifier", "optional": false}, "result": "any"},
+     "direct": {"type": "specifier", "optional": false},
+     "arguments": [{"name": "as", "code": "rtyp", "key": "RequestedType", "type": "any"}], "result": "any"},
     {"name": "set", "code": "coresetd", "class": "kit::ScriptSetCommand",
      "direct": {"type": "specifier", "optional": false},
      "arguments": [{"name": "to", "code": "data", "key": "Value", "type": "any", "optional": false}]},

@@ -1,0 +1,140 @@
+// Scripts editing an outline in an open window: the window shows each change at once, and Edit > Undo takes each
+// back under its name.
+#include "Tests/App/Content/OutlineTypingSupport.h"
+
+#include "App/AppleScript/TLApplicationScripting.h"
+#include "App/AppleScript/TLItemScriptability.h"
+#include "App/Application/TLApplication.h"
+#include "Frameworks/TLModel/TLItem.h"
+#include "Frameworks/TLModel/TLItemTreeNode.h"
+#include "Frameworks/TLView/TLTableColumn.h"
+#include "Platform/Scripting/ScriptKeyValueCoding.h"
+#include "Platform/Scripting/ScriptRunner.h"
+
+namespace {
+
+using kit::ScriptValue;
+using Spec = kit::ScriptObjectSpecifier;
+
+class ScriptedOutline : public OutlineTyping {
+public:
+    void SetUp() override {
+        OutlineTyping::SetUp();
+        application = std::make_unique<TLApplication>();
+        TLInstallScripting();
+    }
+    void TearDown() override {
+        OutlineTyping::TearDown();
+        application.reset();
+    }
+    static kit::ScriptReply run(const QString& command, std::optional<ScriptValue> direct, ScriptValue::Record arguments = {}) {
+        const kit::ScriptReply reply = kit::ScriptRunner::shared().runAndWait({command, std::move(direct), std::move(arguments)});
+        // The command base closes the undo group shortly after the last command, as after a script.
+        QTest::qWait(250);
+        settle();
+        return reply;
+    }
+    static ScriptValue row(TLItem* item) { return ScriptValue(kit::objectSpecifier(TLItemScriptability::scriptObject(item))); }
+    static ScriptValue property(TLItem* item, const QString& key) {
+        return ScriptValue(Spec::property(nullptr, kit::objectSpecifier(TLItemScriptability::scriptObject(item)), key));
+    }
+    // The rows the outline view shows, as "level:topic".
+    static QStringList shown(TLOutlineView* view) {
+        view->layoutCells();
+        QStringList rows;
+        for (int index = 0; index < view->numberOfRows(); ++index) {
+            TLItem* item = view->nodeAtRow(index)->directlyRepresentedObject();
+            rows << QString::number(item->level()) + QLatin1Char(':') + item->displayStringForOutlineColumn();
+        }
+        return rows;
+    }
+    void undo(TLDocument& document, const QString& name) {
+        EXPECT_EQ(editItem(QStringLiteral("undo:"))->title(), QStringLiteral("Undo ") + name);
+        choose(QStringLiteral("undo:"));
+        Q_UNUSED(document);
+    }
+
+    std::unique_ptr<TLApplication> application;
+};
+
+TEST_F(ScriptedOutline, TheWindowShowsEachScriptedChangeAndUndoTakesItBack) {
+    auto document = newDocument();
+    ASSERT_TRUE(document);
+    type(QStringLiteral("Alpha"));
+    press(Qt::Key_Return);
+    type(QStringLiteral("Beta"));
+    press(Qt::Key_Escape);
+    TLOutlineView* view = viewOf(*document);
+    TLItem* root = document->outline()->rootItem();
+    TLItem* alpha = root->childAtIndex(0);
+    TLItem* beta = root->childAtIndex(1);
+    ASSERT_EQ(shown(view), QStringList({"1:Alpha", "1:Beta"}));
+
+    ASSERT_TRUE(run("set", property(alpha, "scriptTopic"), {{"to", "Renamed"}}).succeeded());
+    EXPECT_EQ(shown(view), QStringList({"1:Renamed", "1:Beta"}));
+
+    const ScriptValue end(kit::ScriptPositionalSpecifier::make(kit::ScriptPositionalSpecifier::Position::End,
+                                                               Spec::property(nullptr, kit::objectSpecifier(TLItemScriptability::scriptObject(beta)),
+                                                                              "scriptChildren")));
+    ASSERT_TRUE(run("make", std::nullopt, {{"new", "row"}, {"at", end}, {"with properties", ScriptValue::Record{{"topic", "Child"}}}})
+                    .succeeded());
+    ASSERT_TRUE(run("set", property(beta, "scriptExpanded"), {{"to", true}}).succeeded());
+    EXPECT_EQ(shown(view), QStringList({"1:Renamed", "1:Beta", "2:Child"}));
+
+    ASSERT_TRUE(run("duplicate", row(alpha)).succeeded());
+    ASSERT_TRUE(run("set", property(beta, "scriptIndex"), {{"to", 1}}).succeeded());
+    EXPECT_EQ(shown(view), QStringList({"1:Beta", "2:Child", "1:Renamed", "1:Renamed"}));
+
+    const kit::ScriptReply grouped = run("group", ScriptValue(ScriptValue::List{row(alpha), row(beta)}));
+    ASSERT_TRUE(grouped.succeeded()) << grouped.errorString.toStdString();
+    EXPECT_EQ(shown(view), QStringList({"1:", "2:Beta", "3:Child", "2:Renamed", "1:Renamed"}));
+    ASSERT_TRUE(run("delete", row(root->childAtIndex(1))).succeeded());
+    EXPECT_EQ(shown(view).size(), 4);
+
+    undo(*document, QStringLiteral("Remove Row"));
+    EXPECT_EQ(shown(view).size(), 5);
+    undo(*document, QStringLiteral("Group"));
+    EXPECT_EQ(shown(view), QStringList({"1:Beta", "2:Child", "1:Renamed", "1:Renamed"}));
+    undo(*document, QStringLiteral("Change Row Order"));
+    undo(*document, QStringLiteral("Insert Row"));
+    EXPECT_EQ(shown(view), QStringList({"1:Renamed", "1:Beta", "2:Child"}));
+    undo(*document, QStringLiteral("Insert Row"));
+    EXPECT_EQ(shown(view), QStringList({"1:Renamed", "1:Beta"}));
+    undo(*document, QStringLiteral("Change Topic"));
+    EXPECT_EQ(shown(view), QStringList({"1:Alpha", "1:Beta"}));
+}
+
+TEST_F(ScriptedOutline, AScriptedColumnShowsInTheWindowAndUndoTakesItBack) {
+    auto document = newDocument();
+    ASSERT_TRUE(document);
+    press(Qt::Key_Escape);
+    TLOutlineView* view = viewOf(*document);
+    auto titles = [view] {
+        QStringList list;
+        for (TLTableColumn* column : view->outlineTableColumns())
+            list << column->title();
+        return list;
+    };
+    const QStringList before = titles();
+    const auto columns = Spec::property(nullptr, kit::objectSpecifier(kit::ScriptObject::of(document)), "scriptColumns");
+    const ScriptValue end(kit::ScriptPositionalSpecifier::make(kit::ScriptPositionalSpecifier::Position::End, columns));
+    const kit::ScriptReply made = run("make", std::nullopt,
+                                      {{"new", "column"}, {"at", end},
+                                       {"with properties", ScriptValue::Record{{"title", "Effort"}, {"id", "effort-column"}}}});
+    ASSERT_TRUE(made.succeeded()) << made.errorString.toStdString();
+    EXPECT_EQ(titles(), before + QStringList{"Effort"});
+
+    const auto effort = Spec::uniqueID(nullptr, kit::objectSpecifier(kit::ScriptObject::of(document)), "scriptColumns",
+                                       QStringLiteral("effort-column"));
+    ASSERT_TRUE(run("set", ScriptValue(Spec::property(nullptr, effort, "scriptTitle")), {{"to", "Cost"}}).succeeded());
+    EXPECT_EQ(titles(), before + QStringList{"Cost"});
+
+    undo(*document, QStringLiteral("Change Column Title"));
+    EXPECT_EQ(titles(), before + QStringList{"Effort"});
+    EXPECT_TRUE(editItem(QStringLiteral("undo:"))->title().startsWith(QStringLiteral("Undo "))) << "the new column's step";
+    choose(QStringLiteral("undo:"));
+    EXPECT_EQ(titles(), before);
+}
+
+} // namespace
+

@@ -399,36 +399,38 @@ bool TLDocument::withFileWrapperForURL(const QUrl& url, const QString& givenType
         return false;
     }
 
+    // The book's changes are announced to windows and inspectors, and the front window is asked: on the main
+    // thread, which waits while a saving thread builds the wrapper.
+    const auto onMainThread = [](const std::function<void()>& work) {
+        if (kit::isMainThread())
+            work();
+        else
+            kit::runOnMainSync(work);
+    };
     const TLDocumentExporterClass* exporterClass = configuration->exporterClass();
     std::unique_ptr<TLExportItemTreeController> exportTreeController;
     if (saveType != kit::SaveOperation::SaveTo) {
         if (saveType == kit::SaveOperation::SaveAs &&
             TLDocumentController::isNotFullSupportedNativeFileType(fileType()) &&
             TLDocumentController::isFullSupportedNativeFileType(type)) {
-            UndoRegistrationDisabled quiet(undoManager());
-            m_book->setTypeOfFileOnDisk(TLBookTypeOfFileOnDiskFlat);
+            onMainThread([this] {
+                UndoRegistrationDisabled quiet(undoManager());
+                m_book->setTypeOfFileOnDisk(TLBookTypeOfFileOnDiskFlat);
+            });
         }
     }
-    if (!m_savingEditorStates) {
-        if (kit::isMainThread())
-            _updateSavingEditorStates();
-        else
-            kit::runOnMainSync([this] { _updateSavingEditorStates(); });
-    }
+    if (!m_savingEditorStates)
+        onMainThread([this] { _updateSavingEditorStates(); });
     const QList<std::shared_ptr<TLEditorState>> editorStates = *m_savingEditorStates;
     // An export that walks the rows as the front window shows them gets that window's tree controller, found on the
     // main thread (which waits while the wrapper is built).
     TLItemTreeController* treeController = nullptr;
     if (saveType == kit::SaveOperation::SaveTo && exporterClass &&
         exporterClass->needsTreeControllerNavigationForConfiguration(*configuration)) {
-        auto findFront = [this, &treeController] {
+        onMainThread([this, &treeController] {
             if (TLWindowController* front = windowController())
                 treeController = front->treeController();
-        };
-        if (kit::isMainThread())
-            findFront();
-        else
-            kit::runOnMainSync(findFront);
+        });
     }
     if (saveType != kit::SaveOperation::SaveTo && exporterClass &&
         exporterClass->needsExportItemTreeControllerNavigationForConfiguration(*configuration)) {
@@ -443,8 +445,10 @@ bool TLDocument::withFileWrapperForURL(const QUrl& url, const QString& givenType
 
     if ((saveType == kit::SaveOperation::SaveAs || saveType == kit::SaveOperation::SaveTo) &&
         TLBook::isOPMLType(type)) {
-        UndoRegistrationDisabled quiet(undoManager());
-        m_book->setMetadataValue(httpDate(QDateTime::currentDateTimeUtc()), TLBookMetadataDateCreatedKey);
+        onMainThread([this] {
+            UndoRegistrationDisabled quiet(undoManager());
+            m_book->setMetadataValue(httpDate(QDateTime::currentDateTimeUtc()), TLBookMetadataDateCreatedKey);
+        });
     }
 
     QList<TLEditorState*> rawStates;

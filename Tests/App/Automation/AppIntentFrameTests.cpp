@@ -7,6 +7,7 @@
 #include "Frameworks/TLModel/TLActionSelection.h"
 #include "Frameworks/TLModel/TLItemTreeController.h"
 #include "Frameworks/VeskJS/VJSAppIntents.h"
+#include "Frameworks/VeskJS/VJSContext.h"
 #include "Frameworks/VeskJS/VJSEnvironment.h"
 #include "Frameworks/VeskJS/VJSRemoteScriptInvocation.h"
 #include "Frameworks/VeskUI/VUIPasteSettingViewProvider.h"
@@ -297,8 +298,13 @@ TEST(AppIntentNotificationTest, BracketPostsDidOnlyAfterSuccess) {
 }
 
 TEST_F(AppIntentFrameTest, ScriptEngineProvidersFollowTheFrontDocumentWindow) {
-    TLOutline::setScriptingEnvironmentCreator(
-        [](TLOutline& outline) { return std::make_shared<VJSEnvironment>(outline.outlineTitle()); });
+    struct PlainContexts : TLScriptingContextCreation {
+        std::unique_ptr<VJSContext> makeScriptingContextForOutline(TLOutline*) override {
+            return std::make_unique<VJSContext>();
+        }
+    } contexts;
+    TLScriptingContextCreation* const previousCreator = TLOutline::scriptingContextCreator();
+    TLOutline::setScriptingContextCreator(&contexts);
     const auto expectEngineError = [](const char* name) {
         SCOPED_TRACE(name);
         kit::Error error;
@@ -340,7 +346,7 @@ TEST_F(AppIntentFrameTest, ScriptEngineProvidersFollowTheFrontDocumentWindow) {
     EXPECT_EQ(temporary->originalEnvironment(), document->scriptingEnvironment());
     EXPECT_TRUE(std::any_cast<std::shared_ptr<TLActionSelection>>(&made->selection));
     foreign.close();
-    TLOutline::setScriptingEnvironmentCreator({});
+    TLOutline::setScriptingContextCreator(previousCreator);
 }
 
 TEST(AppIntentEnvironmentTest, HooksAreSetOnALaterTurnOfTheMainLoop) {

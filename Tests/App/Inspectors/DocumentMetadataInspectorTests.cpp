@@ -270,7 +270,15 @@ TEST_F(OPMLInspectorTest, AnUnknownEncodingShowsOnTopAndTheDateModifiedIsWritten
     if (const QByteArray keep = qgetenv("TANDREL_KEEP_SCREENSHOTS"); !keep.isEmpty())
         pane->grab().save(QString::fromLocal8Bit(keep) + QStringLiteral("/OPMLInspector.png"));
     const QString file = folder.filePath(QStringLiteral("Head.opml"));
+    // Saving stamps the creation date; the inspector hears of it on the main thread, never the saving one.
+    QList<bool> heardOnMainThread;
+    const kit::ObserverToken heard = kit::NotificationCenter::defaultCenter().addObserver(
+        TLBookMetadataChangedNotification, book,
+        [&](const kit::Notification&) { heardOnMainThread.append(kit::isMainThread()); });
     ASSERT_TRUE(saveDocument(*document, file).isNull());
+    ASSERT_FALSE(heardOnMainThread.isEmpty());
+    EXPECT_FALSE(heardOnMainThread.contains(false));
+    EXPECT_TRUE(pane->grab().save(folder.filePath(QStringLiteral("OPML-saved.png"))));
     auto reopened = std::make_shared<TLDocument>();
     ASSERT_TRUE(reopened->initWithContentsOfURL(QUrl::fromLocalFile(file), TLUTI::opml()));
     EXPECT_EQ(reopened->book()->metadataValueForKey(TLBookMetadataOwnerNameKey).toString(), QStringLiteral("Grace"));

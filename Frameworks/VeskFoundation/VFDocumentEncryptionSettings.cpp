@@ -2,6 +2,8 @@
 
 #include "Platform/Foundation/FileWrapper.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QtEndian>
@@ -263,6 +265,13 @@ bool VFDocumentEncryptionSettings::dataMayBeEncrypted(const QByteArray& data) {
 
 bool VFDocumentEncryptionSettings::fileWrapperMayBeEncrypted(const kit::FileWrapper& wrapper) {
     return wrapper.isRegularFile() && dataMayBeEncrypted(wrapper.regularFileContents());
+}
+
+bool VFDocumentEncryptionSettings::fileMayBeEncrypted(const QString& path) {
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+        return false;
+    return dataMayBeEncrypted(file.read(kMagic.size() + 1));
 }
 
 std::optional<QString> VFDocumentEncryptionSettings::passwordHintForData(const QByteArray& data, kit::Error* error) {

@@ -71,6 +71,8 @@ public:
     // Class tests on the encrypted form, by its header (no password needed).
     static bool dataMayBeEncrypted(const QByteArray& data);
     static bool fileWrapperMayBeEncrypted(const kit::FileWrapper& wrapper);
+    // The same test on the file at path, reading only its first bytes; false for anything but a regular file that reads.
+    static bool fileMayBeEncrypted(const QString& path);
     // The hint stored in data of the encrypted form; nullopt when the header does not read.
     static std::optional<QString> passwordHintForData(const QByteArray& data, kit::Error* error = nullptr);
 

@@ -588,6 +588,13 @@ QStringList TLDocument::classWritableTypes(const QString& className) {
 
 QStringList TLDocument::writableTypesForSaveOperation(kit::SaveOperation operation) const {
     QStringList types = TLOutlineDocument::writableTypesForSaveOperation(operation);
+    // Export transform plug-ins are offered as export formats.
+    if (operation == kit::SaveOperation::SaveTo) {
+        for (const auto& plugin : TLXSLPlugin::allPlugins()) {
+            if (!plugin->resultFormat().isEmpty() && !types.contains(plugin->identifier()))
+                types.append(plugin->identifier());
+        }
+    }
     if (m_pendingSaveScriptCommand) {
         const QString requested = m_pendingSaveScriptCommand->argument(QStringLiteral("FileType")).toText();
         // Plug-ins are the user's own (the Plug-Ins folder) and each exports one format.

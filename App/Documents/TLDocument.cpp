@@ -912,7 +912,10 @@ void TLDocument::runEncryptionPasswordPrompt(const VFDocumentEncryptionSettings:
     prompt->setAcceptAction([settings](int tag, const QString& password) {
         if (tag != kit::ModalResponse::AlertFirstButton && tag != kit::ModalResponse::AlertThirdButton)
             return QString();
-        return settings->passwordDidMatch(password) ? QString() : kit::localized(QStringLiteral("Incorrect password"));
+        bool matched = false;
+        kit::runWithProgress(kit::localized(QStringLiteral("Checking the password…")),
+                             [&] { matched = settings->passwordDidMatch(password); });
+        return matched ? QString() : kit::localized(QStringLiteral("Incorrect password"));
     });
     prompt->setValidation([weakPrompt](int tag) {
         if (tag != kit::ModalResponse::AlertFirstButton && tag != kit::ModalResponse::AlertThirdButton)

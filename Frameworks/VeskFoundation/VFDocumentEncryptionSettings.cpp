@@ -130,10 +130,10 @@ std::optional<Header> readHeader(const QByteArray& data, kit::Error* error) {
 } // namespace
 
 quint64 VFDocumentEncryptionSettings::defaultOpsLimit() {
-    return crypto_pwhash_OPSLIMIT_INTERACTIVE;
+    return crypto_pwhash_OPSLIMIT_MODERATE;
 }
 quint64 VFDocumentEncryptionSettings::defaultMemLimit() {
-    return crypto_pwhash_MEMLIMIT_INTERACTIVE;
+    return crypto_pwhash_MEMLIMIT_MODERATE;
 }
 
 VFDocumentEncryptionSettings::~VFDocumentEncryptionSettings() {

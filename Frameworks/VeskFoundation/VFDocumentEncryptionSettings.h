@@ -85,7 +85,8 @@ public:
                                                                 const std::optional<QString>& password,
                                                                 kit::Error* error = nullptr);
 
-    // Key-derivation cost written into new files; kept modest so that opening stays quick.
+    // Key-derivation cost written into new files: libsodium's moderate limits (about a second and 256 MiB per
+    // password, run off the main thread), within what reading accepts.
     static quint64 defaultOpsLimit();
     static quint64 defaultMemLimit();
 

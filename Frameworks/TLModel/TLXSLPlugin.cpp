@@ -28,7 +28,9 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcXSLPlugin, "tandrel.model.xslplugin")
 
+// Saves look plug-ins up off the main thread too.
 struct Registry {
+    std::mutex lock;
     QString folder;
     bool scanned = false;
     QList<std::shared_ptr<TLXSLPlugin>> plugins;
@@ -152,20 +154,26 @@ kit::Error transformError(const QString& reason) {
 } // namespace
 
 void TLXSLPlugin::setPluginsFolder(const QString& folder) {
-    if (registry().folder == folder)
+    Registry& r = registry();
+    const std::lock_guard<std::mutex> guard(r.lock);
+    if (r.folder == folder)
         return;
-    registry().folder = folder;
-    registry().scanned = false;
-    registry().plugins.clear();
+    r.folder = folder;
+    r.scanned = false;
+    r.plugins.clear();
 }
 
 QString TLXSLPlugin::pluginsFolder() {
-    return registry().folder;
+    Registry& r = registry();
+    const std::lock_guard<std::mutex> guard(r.lock);
+    return r.folder;
 }
 
 void TLXSLPlugin::reloadPlugins() {
-    registry().scanned = false;
-    registry().plugins.clear();
+    Registry& r = registry();
+    const std::lock_guard<std::mutex> guard(r.lock);
+    r.scanned = false;
+    r.plugins.clear();
 }
 
 std::shared_ptr<TLXSLPlugin> TLXSLPlugin::pluginAtPath(const QString& path) {
@@ -199,6 +207,7 @@ std::shared_ptr<TLXSLPlugin> TLXSLPlugin::pluginAtPath(const QString& path) {
 
 QList<std::shared_ptr<TLXSLPlugin>> TLXSLPlugin::allPlugins() {
     Registry& r = registry();
+    const std::lock_guard<std::mutex> guard(r.lock);
     if (!r.scanned) {
         r.scanned = true;
         if (!r.folder.isEmpty()) {

@@ -18,7 +18,7 @@ class Error;
 // given) and optional help pages ("TLXSLHelp": [{"title": ..., "page": <resource name>}]).
 //
 // The application tells the registry where its Plug-Ins folder is; the folder is scanned on first use and the
-// list kept for the run (a plug-in installed while running counts from the next launch). Main thread only.
+// list kept for the run (a plug-in installed while running counts from the next launch). Any thread.
 class TLXSLPlugin {
 public:
     static void setPluginsFolder(const QString& folder);

@@ -604,6 +604,13 @@ QStringList TLDocument::classWritableTypes(const QString& className) {
 
 QStringList TLDocument::writableTypesForSaveOperation(kit::SaveOperation operation) const {
     QStringList types = TLOutlineDocument::writableTypesForSaveOperation(operation);
+    // Export transform plug-ins are offered as export formats.
+    if (operation == kit::SaveOperation::SaveTo) {
+        for (const auto& plugin : TLXSLPlugin::allPlugins()) {
+            if (!plugin->resultFormat().isEmpty() && !types.contains(plugin->identifier()))
+                types.append(plugin->identifier());
+        }
+    }
     if (m_pendingSaveScriptCommand) {
         const QString requested = m_pendingSaveScriptCommand->argument(QStringLiteral("FileType")).toText();
         // Plug-ins are the user's own (the Plug-Ins folder) and each exports one format.
@@ -931,7 +938,10 @@ void TLDocument::runEncryptionPasswordPrompt(const VFDocumentEncryptionSettings:
     prompt->setAcceptAction([settings](int tag, const QString& password) {
         if (tag != kit::ModalResponse::AlertFirstButton && tag != kit::ModalResponse::AlertThirdButton)
             return QString();
-        return settings->passwordDidMatch(password) ? QString() : kit::localized(QStringLiteral("Incorrect password"));
+        bool matched = false;
+        kit::runWithProgress(kit::localized(QStringLiteral("Checking the password…")),
+                             [&] { matched = settings->passwordDidMatch(password); });
+        return matched ? QString() : kit::localized(QStringLiteral("Incorrect password"));
     });
     prompt->setValidation([weakPrompt](int tag) {
         if (tag != kit::ModalResponse::AlertFirstButton && tag != kit::ModalResponse::AlertThirdButton)

@@ -10,12 +10,13 @@
 #include "Frameworks/VeskFoundation/VFTypeIdentifiers.h"
 #include "Frameworks/VeskUnzip/VUUnzipArchive.h"
 #include "Platform/Foundation/FileSystem.h"
-#include "Platform/Foundation/FileWrapper.h"
 #include "Platform/Foundation/Paths.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/SerialQueue.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QPainter>
 
 #include <atomic>
@@ -67,6 +68,9 @@ QImage renderPreview(TLDocument& document, kit::Appearance appearance) {
     return picture;
 }
 
+// A stored picture larger than this is not a preview the program wrote.
+constexpr qint64 kMaximumPreviewSize = qint64(64) << 20;
+
 QImage imageFromData(const QByteArray& data) {
     QImage image;
     image.loadFromData(data);
@@ -89,22 +93,27 @@ QImage TLDocumentController::squarePreviewOfImage(const QImage& image) {
 }
 
 QImage TLDocumentController::_embeddedDocumentPreviewForResource(const QUrl& url) {
-    auto wrapper = kit::FileWrapper::withURL(url);
-    if (!wrapper || VFDocumentEncryptionSettings::fileWrapperMayBeEncrypted(*wrapper))
-        return {};
-    if (wrapper->isDirectory()) {
-        auto previews = wrapper->fileWrapperForKey(QStringLiteral("previews"));
-        if (!previews || !previews->isDirectory())
+    // Only the preview is read: a template may hold anything else, of any size, beside it.
+    const QString path = url.toLocalFile();
+    const QFileInfo info(path);
+    if (info.isDir() && !info.isSymLink()) {
+        const QFileInfo previews(QDir(path).filePath(QStringLiteral("previews")));
+        if (previews.isSymLink() || !previews.isDir())
             return {};
-        for (const auto& child : previews->fileWrappers())
-            if (child->isRegularFile())
-                return imageFromData(child->regularFileContents());
+        const QFileInfoList entries =
+            QDir(previews.filePath()).entryInfoList(QDir::Files | QDir::NoSymLinks | QDir::Hidden, QDir::Name);
+        for (const QFileInfo& entry : entries) {
+            if (entry.size() <= kMaximumPreviewSize)
+                return QImageReader(entry.filePath()).read();
+        }
         return {};
     }
-    if (!wrapper->isRegularFile())
+    if (!info.isFile() || VFDocumentEncryptionSettings::fileMayBeEncrypted(path))
         return {};
-    auto archive = VUUnzipArchive::initWithPath(QString(), wrapper->regularFileContents(),
-                                                QStringLiteral("document thumbnail"), nullptr);
+    VUUnzipLimits limits;
+    limits.maxEntrySize = kMaximumPreviewSize;
+    limits.maxTotalSize = kMaximumPreviewSize;
+    auto archive = VUUnzipArchive::initWithPath(path, nullptr, limits);
     if (!archive)
         return {};
     for (const VUUnzipEntry& entry : archive->entriesWithNamePrefix(QStringLiteral("previews/"))) {
@@ -125,8 +134,8 @@ QImage TLDocumentController::fullSizeDocumentPreviewForResource(const QUrl& url,
             return squarePreviewOfImage(stored);
     }
     // An encrypted file would ask for its password: the picker shows its fallback instead.
-    if (auto wrapper = kit::FileWrapper::withURL(url);
-        !wrapper || VFDocumentEncryptionSettings::fileWrapperMayBeEncrypted(*wrapper))
+    if (const QFileInfo info(url.toLocalFile());
+        (!info.exists() && !info.isSymLink()) || VFDocumentEncryptionSettings::fileMayBeEncrypted(info.filePath()))
         return {};
     loadPlugInClassesOnce();
     const QString type = VFUTIForFileURLPreferringNative(url);

@@ -54,8 +54,11 @@ TLHeadingController::TLHeadingController(kit::Menu* headingMenu)
 }
 
 TLHeadingController::~TLHeadingController() {
-    if (m_headingMenu && m_headingMenu->delegate() == this)
-        m_headingMenu->setDelegate(nullptr);
+    // When the menu's destruction deletes this child, the menu is no longer a kit::Menu: it is asked through its
+    // parent link, which the cast then refuses, and is left alone.
+    if (auto* menu = qobject_cast<kit::Menu*>(parent()); menu && menu == m_headingMenu.get() &&
+                                                        menu->delegate() == this)
+        menu->setDelegate(nullptr);
 }
 
 const QList<QVariantMap>& TLHeadingController::standardPrefixSuffixPairs() {

@@ -5,7 +5,6 @@
 #include "Frameworks/VeskFoundation/VFDocumentEncryptionSettings.h"
 #include "Frameworks/VeskFoundation/VFGeometry.h"
 #include "Frameworks/VeskUnzip/VUUnzipArchive.h"
-#include "Platform/Foundation/FileWrapper.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,9 +18,6 @@ static void initThumbnailResources() {
 }
 
 namespace {
-
-// Enough of a file to tell the encrypted form by its header.
-constexpr qint64 kEncryptionHeaderProbeSize = 4096;
 
 QString lastPathComponent(const QString& name) {
     const qsizetype slash = name.lastIndexOf(QLatin1Char('/'));
@@ -51,19 +47,6 @@ kit::Error fileError(int code, const QString& path, const QString& reason) {
     error.setUserInfoValue(kit::LocalizedFailureReasonKey, reason);
     error.setUserInfoValue(kit::FilePathErrorKey, path);
     return error;
-}
-
-// What the encryption test needs of the document: its kind, and for a file its first bytes.
-std::shared_ptr<kit::FileWrapper> wrapperForEncryptionTest(const QString& path) {
-    const QFileInfo info(path);
-    if (info.isDir())
-        return kit::FileWrapper::directoryWithFileWrappers();
-    if (!info.isFile())
-        return nullptr;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return nullptr;
-    return kit::FileWrapper::regularFileWithContents(file.read(kEncryptionHeaderProbeSize), info.fileName());
 }
 
 } // namespace
@@ -105,12 +88,10 @@ std::shared_ptr<ThumbnailReply> ThumbnailProvider::replyForRequest(const Thumbna
         logger().debug(QStringLiteral("DEBUG: no preview found for fileURL=%1").arg(url.toString()));
         return nullptr;
     }
-    if (std::shared_ptr<kit::FileWrapper> wrapper = wrapperForEncryptionTest(url.toLocalFile())) {
-        logger().debug(QStringLiteral("DEBUG: checking if encrypted fileURL=%1").arg(url.toString()));
-        if (VFDocumentEncryptionSettings::fileWrapperMayBeEncrypted(*wrapper)) {
-            if (std::shared_ptr<ThumbnailReply> placeholder = encryptedPlaceholderReplyForRequest(request))
-                return placeholder;
-        }
+    logger().debug(QStringLiteral("DEBUG: checking if encrypted fileURL=%1").arg(url.toString()));
+    if (VFDocumentEncryptionSettings::fileMayBeEncrypted(url.toLocalFile())) {
+        if (std::shared_ptr<ThumbnailReply> placeholder = encryptedPlaceholderReplyForRequest(request))
+            return placeholder;
     }
     logger().error(QStringLiteral("Error building preview for fileURL=%1, %2")
                        .arg(url.toString(QUrl::FullyEncoded), searchError.localizedDescription()));

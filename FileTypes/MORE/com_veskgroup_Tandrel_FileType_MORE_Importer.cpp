@@ -8,6 +8,7 @@
 #include "Frameworks/TLModel/TLItemCopyPlaceholder.h"
 #include "Frameworks/TLModel/TLItemLocation.h"
 #include "Frameworks/TLModel/TLOutline.h"
+#include "Frameworks/TLModel/TLOutlineXMLReader.h"
 #include "Frameworks/TLModel/TLSchema.h"
 #include "Frameworks/VeskFoundation/VFPreference.h"
 #include "Frameworks/VeskStyle/VSStyle.h"
@@ -102,7 +103,7 @@ const std::shared_ptr<VFPreference>& com_veskgroup_Tandrel_FileType_MORE_Importe
     return preference;
 }
 
-bool com_veskgroup_Tandrel_FileType_MORE_Importer::performImport(kit::Error*) {
+bool com_veskgroup_Tandrel_FileType_MORE_Importer::performImport(kit::Error* error) {
     if (!outline())
         return false;
     auto editorState = std::make_shared<TLEditorState>();
@@ -112,11 +113,11 @@ bool com_veskgroup_Tandrel_FileType_MORE_Importer::performImport(kit::Error*) {
     const kit::FileWrapper* file = wrapper().get();
     if (!file || !file->isRegularFile())
         return false;
-    return _loadMOREDocument(file->regularFileContents(), editorState.get());
+    return _loadMOREDocument(file->regularFileContents(), editorState.get(), error);
 }
 
 bool com_veskgroup_Tandrel_FileType_MORE_Importer::_loadMOREDocument(const QByteArray& data,
-                                                                     TLEditorState* editorState) {
+                                                                     TLEditorState* editorState, kit::Error* error) {
     const MOREDataReader reader(data);
     const std::optional<MOREHeader> header = MOREHeader::read(reader);
     if (!header)
@@ -150,6 +151,11 @@ bool com_veskgroup_Tandrel_FileType_MORE_Importer::_loadMOREDocument(const QByte
                 *MOREHeadRecord::read(reader, header->headRecordsOffset + index * MOREHeadRecord::size);
             if (record.level >= 0 && !(record.flags & MOREHeadRecord::Clone) && !seen.insert(record.offset).second)
                 sharedBlocks.insert(record.offset);
+            // Rows deeper than the book reads back are refused before any is made.
+            if (record.level >= TLOutlineXMLReader::maxItemDepth) {
+                kit::Error::assign(error, TLOutlineXMLReader::nestedTooDeeplyError());
+                return false;
+            }
         }
     }
     for (uint64_t index = 0; index < recordCount; ++index) {

@@ -36,8 +36,9 @@ public:
 
     bool performImport(kit::Error* error) override;
 
-    // Builds the rows into the outline; false when the data is not a well-formed MORE file.
-    bool _loadMOREDocument(const QByteArray& data, TLEditorState* editorState);
+    // Builds the rows into the outline; false when the data is not a well-formed MORE file, or (with the error) when
+    // its rows nest deeper than the book reads back.
+    bool _loadMOREDocument(const QByteArray& data, TLEditorState* editorState, kit::Error* error = nullptr);
     // The comment texts of count records from firstRecord on; records that give no comment take no place.
     // Nothing when a record or its text lies outside the data.
     std::optional<QList<TLTextStoragePtr>> _commentsFromFirstCommentRecord(uint64_t firstRecord, uint64_t count,

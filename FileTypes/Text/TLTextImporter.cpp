@@ -5,6 +5,7 @@
 #include "Frameworks/TLModel/TLEditorState.h"
 #include "Frameworks/TLModel/TLItem.h"
 #include "Frameworks/TLModel/TLOutline.h"
+#include "Frameworks/TLModel/TLOutlineXMLReader.h"
 #include "Frameworks/TLModel/TLSchema.h"
 #include "Frameworks/VeskStyle/VSStyle.h"
 
@@ -51,6 +52,22 @@ QVariant columnValueFromAttributedString(const TLColumn* column, const kit::Attr
     return column->columnValueFromDisplayString(text.string(), item);
 }
 
+qsizetype leadingTabCount(const QString& text) {
+    qsizetype tabs = 0;
+    while (tabs < text.size() && text.at(tabs) == u'\t')
+        ++tabs;
+    return tabs;
+}
+
+// A line's level from its tabs: one deeper than the line before at most, back by as many levels as tabs.
+void advanceLevel(uint64_t tabs, uint64_t& level, uint64_t& lastTabLocation) {
+    if (tabs > lastTabLocation)
+        ++level;
+    else if (tabs < lastTabLocation)
+        level = lastTabLocation - tabs >= level ? 0 : level - (lastTabLocation - tabs);
+    lastTabLocation = tabs;
+}
+
 } // namespace
 
 TLTextImporter::TLTextImporter(TLItem* parentItem, int childIndex, TLEditorState* editorState)
@@ -58,7 +75,8 @@ TLTextImporter::TLTextImporter(TLItem* parentItem, int childIndex, TLEditorState
     , m_schema(parentItem ? parentItem->schema() : nullptr)
     , m_editorState(editorState)
     , m_bulletRegularExpression(QStringLiteral("^- +"))
-    , m_insertionIndex(uint64_t(std::max(0, childIndex))) {
+    , m_insertionIndex(uint64_t(std::max(0, childIndex)))
+    , m_parentLevel(parentItem ? uint64_t(parentItem->level()) : 0) {
     if (m_schema) {
         for (const TLColumn::Ptr& column : m_schema->columns())
             if (column.get() != m_schema->statusColumn() && column.get() != m_schema->noteColumn())
@@ -86,6 +104,20 @@ void TLTextImporter::appendItemsFromAttributedString(const kit::AttributedString
         return;
     const QList<kit::AttributedString> lines =
         _linesByStrippingLeadingBullets(_linesFromString(flattenedTextTables(string)));
+    // Rows deeper than the book reads back are refused before any is added.
+    uint64_t level = m_level;
+    uint64_t lastTabLocation = m_lastTabLocation;
+    uint64_t deepest = level;
+    for (qsizetype i = m_shouldSetColumnTitles ? 1 : 0; i < lines.size(); ++i) {
+        const qsizetype tabs = leadingTabCount(lines.at(i).string());
+        if (tabs < lines.at(i).string().size())
+            advanceLevel(uint64_t(tabs), level, lastTabLocation);
+        deepest = std::max(deepest, level);
+    }
+    if (m_parentLevel + deepest + 1 > uint64_t(TLOutlineXMLReader::maxItemDepth)) {
+        m_error = TLOutlineXMLReader::nestedTooDeeplyError();
+        return;
+    }
     for (qsizetype i = 0; i < lines.size(); ++i) {
         if (i == 0 && m_shouldSetColumnTitles)
             _setColumnTitlesFromLine(lines.at(i));
@@ -249,19 +281,12 @@ void TLTextImporter::_setColumnTitlesFromLine(const kit::AttributedString& line)
 
 void TLTextImporter::_processLine(const kit::AttributedString& line, int pasteKind) {
     const QString& text = line.string();
-    int tabs = 0;
-    while (tabs < text.size() && text.at(tabs) == u'\t')
-        ++tabs;
+    const int tabs = int(leadingTabCount(text));
     if (tabs == text.size()) {
         _addItemAtLevel(m_level, {kit::AttributedString()}, pasteKind);
         return;
     }
-    const uint64_t t = uint64_t(tabs);
-    if (t > m_lastTabLocation)
-        ++m_level;
-    else if (t < m_lastTabLocation)
-        m_level = m_lastTabLocation - t >= m_level ? 0 : m_level - (m_lastTabLocation - t);
-    m_lastTabLocation = t;
+    advanceLevel(uint64_t(tabs), m_level, m_lastTabLocation);
 
     kit::AttributedString rest = line.attributedSubstring(kit::TextRange(tabs, int(text.size()) - tabs));
     const QRegularExpressionMatch bullet = m_bulletRegularExpression.match(rest.string());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Frameworks/TLDataTypes/TLTextStorage.h"
+#include "Platform/Foundation/Error.h"
 #include "Platform/Text/AttributedString.h"
 
 #include <QList>
@@ -44,6 +45,8 @@ public:
     bool shouldSetColumnTitles() const { return m_shouldSetColumnTitles; }
     void setShouldSetColumnTitles(bool value) { m_shouldSetColumnTitles = value; }
     bool isWholeDocumentImporter() const { return m_isWholeDocumentImporter; }
+    // Set when text was refused (rows nested deeper than the book reads back); nothing of that text was added.
+    const kit::Error& error() const { return m_error; }
 
     // Plain text in the level style of the new rows, with paste kind 1. A null string adds nothing.
     void appendItemsFromString(const QString& string);
@@ -84,4 +87,6 @@ private:
     bool m_shouldAddColumns = true;
     bool m_shouldSetColumnTitles = false;
     bool m_isWholeDocumentImporter = false;
+    uint64_t m_parentLevel = 0;
+    kit::Error m_error;
 };

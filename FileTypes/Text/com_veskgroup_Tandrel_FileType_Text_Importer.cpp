@@ -110,6 +110,10 @@ bool com_veskgroup_Tandrel_FileType_Text_Importer::performImport(kit::Error* err
             importer->appendItemsFromString(text);
     }
 
+    if (importer->error()) {
+        kit::Error::assign(error, importer->error());
+        return false;
+    }
     editorState->setStatusColumnVisible(false, outline()->baseSchema());
     return result;
 }

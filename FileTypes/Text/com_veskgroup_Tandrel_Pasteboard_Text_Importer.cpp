@@ -44,6 +44,14 @@ std::shared_ptr<VSStyle> cellStyleForNewRow(TLOutline* outline, TLItem* parent) 
     return cellStyle;
 }
 
+// False, with the importer's error, when it refused the text.
+bool refusedText(const TLTextImporter& importer, kit::Error* error) {
+    if (!importer.error())
+        return true;
+    kit::Error::assign(error, importer.error());
+    return false;
+}
+
 } // namespace
 
 QStringList com_veskgroup_Tandrel_Pasteboard_Text_Importer::importedTypes() {
@@ -79,7 +87,7 @@ bool com_veskgroup_Tandrel_Pasteboard_Text_Importer::importFromPasteboard(const 
         if (text.isNull())
             text = pasteboard.stringForType(kit::PasteboardType::String);
         importer.appendItemsFromString(text);
-        return true;
+        return refusedText(importer, error);
     }
     if (isStyled) {
         const auto storage = TLTextStorage::fromPasteboard(pasteboard, pasteType,
@@ -102,5 +110,5 @@ bool com_veskgroup_Tandrel_Pasteboard_Text_Importer::importFromPasteboard(const 
         text = kit::attributedStringFromRtf(data, &readError);
     if (readError.isNull())
         importer.appendItemsFromAttributedString(text, pasteKind());
-    return true;
+    return refusedText(importer, error);
 }

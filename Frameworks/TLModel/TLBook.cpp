@@ -19,6 +19,7 @@
 #include "Frameworks/VeskStyle/VSTextAttachment.h"
 #include "Frameworks/VeskUnzip/VUUnzipArchive.h"
 #include "Platform/Foundation/FileSystem.h"
+#include "Frameworks/TLModel/TLXSLPlugin.h"
 #include "Platform/Foundation/FileWrapper.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/PropertyList.h"
@@ -759,6 +760,13 @@ std::shared_ptr<kit::FileWrapper> TLBook::fileWrapperWithConfiguration(const TLS
             error, TLModelErrors::make(TLModelErrorWriteFailed, QStringLiteral("Unable to save document."), reason));
         return std::shared_ptr<kit::FileWrapper>();
     };
+
+    if (const std::shared_ptr<TLXSLPlugin>& plugin = configuration.xslPlugin()) {
+        const QByteArray result = plugin->transformContents(
+            TLOutlineXMLWriter::contentsData(*m_outline, editorStates, kNativeFormatVersion, applicationVersion(), {}),
+            error);
+        return result.isNull() ? nullptr : kit::FileWrapper::regularFileWithContents(result);
+    }
 
     if (!configuration.isBookFormat()) {
         const TLDocumentExporterClass* exporterClass = configuration.exporterClass();

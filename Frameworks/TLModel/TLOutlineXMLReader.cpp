@@ -840,6 +840,11 @@ bool TLOutlineXMLReader::readContents(const QByteArray& data, TLOutline& outline
     return true;
 }
 
+kit::Error TLOutlineXMLReader::nestedTooDeeplyError() {
+    return TLModelErrors::make(TLModelErrorTooLarge, QStringLiteral("The document could not be read."),
+                               QStringLiteral("Rows are nested more than %1 levels deep.").arg(maxItemDepth));
+}
+
 bool TLOutlineXMLReader::peekRoot(const QByteArray& data, QString* rootName, int* version, QString* problem) {
     QBuffer buffer; // the root is read without decoding the whole file
     buffer.setData(data);

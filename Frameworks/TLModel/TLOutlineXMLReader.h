@@ -24,6 +24,8 @@ class UndoManager;
 class TLOutlineXMLReader {
 public:
     static constexpr int maxItemDepth = 4096;
+    // What importers give for rows nested deeper: an outline the book could not read back is never made.
+    static kit::Error nestedTooDeeplyError();
     // Every row keeps a slot per column: a hostile file must not make millions.
     static constexpr int maxColumns = 10000;
 

@@ -4,6 +4,7 @@
 #include "Frameworks/TLModel/TLBookErrors.h"
 #include "Frameworks/TLModel/TLDocumentExporter.h"
 #include "Frameworks/TLModel/TLPlugInRegistry.h"
+#include "Frameworks/TLModel/TLXSLPlugin.h"
 
 namespace {
 
@@ -27,6 +28,10 @@ std::shared_ptr<TLSaveConfiguration> TLSaveConfiguration::initWithFileType(const
     if (TLBook::writableTypes().contains(fileType)) {
         configuration->m_exporterClass = bookExporterClass();
         configuration->m_isBookFormat = true;
+        return configuration;
+    }
+    if (auto plugin = TLXSLPlugin::pluginWithIdentifier(fileType); plugin && !plugin->resultFormat().isEmpty()) {
+        configuration->m_xslPlugin = std::move(plugin);
         return configuration;
     }
     TLPlugInRegistry::shared().loadAllPlugIns();

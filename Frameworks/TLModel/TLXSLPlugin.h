@@ -9,14 +9,16 @@
 
 namespace kit {
 class Bundle;
-}
+class Error;
+} // namespace kit
 
 // An export transform plug-in: a "<name>.tlxsl" folder in the user's Plug-Ins folder with an Info.json naming its
 // identifier (CFBundleIdentifier), its display name (CFBundleName), the type of file it makes
-// ("TLXSLResultFormat") and optional help pages ("TLXSLHelp": [{"title": ..., "page": <resource name>}]).
+// ("TLXSLResultFormat"), its XSLT 1.0 stylesheet ("TLXSLStylesheet", a resource name; "Transform.xsl" when not
+// given) and optional help pages ("TLXSLHelp": [{"title": ..., "page": <resource name>}]).
 //
 // The application tells the registry where its Plug-Ins folder is; the folder is scanned on first use and the
-// list kept for the run (a plug-in installed while running counts from the next launch). Main thread only.
+// list kept for the run (a plug-in installed while running counts from the next launch). Any thread.
 class TLXSLPlugin {
 public:
     static void setPluginsFolder(const QString& folder);
@@ -37,6 +39,15 @@ public:
     QString fileExtension() const;
     QString path() const { return m_path; }
     QList<QVariantMap> helpEntries() const { return m_help; }
+    // The stylesheet's path; empty when the plug-in has none.
+    QString stylesheetPath() const;
+
+    // The stylesheet run over contents (the book's contents.xml): the result's bytes, or null with an error of
+    // TLModelErrorDomain. The stylesheet comes from a file the user installed, so it runs confined: it may read
+    // files inside its own plug-in folder only, and write, make folders or use the network not at all; documents
+    // load no external entity; a result past maxResultSize is refused. Any thread (one transform at a time).
+    QByteArray transformContents(const QByteArray& contents, kit::Error* error) const;
+    static constexpr qint64 maxResultSize = qint64(512) << 20;
 
 private:
     static std::shared_ptr<TLXSLPlugin> pluginAtPath(const QString& path);
@@ -45,5 +56,6 @@ private:
     QString m_displayName;
     QString m_resultFormat;
     QString m_path;
+    QString m_stylesheet;
     QList<QVariantMap> m_help;
 };

@@ -2,6 +2,8 @@
 
 #include "Platform/Foundation/FileWrapper.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QObject>
@@ -129,10 +131,10 @@ std::optional<Header> readHeader(const QByteArray& data, kit::Error* error) {
 } // namespace
 
 quint64 VFDocumentEncryptionSettings::defaultOpsLimit() {
-    return crypto_pwhash_OPSLIMIT_INTERACTIVE;
+    return crypto_pwhash_OPSLIMIT_MODERATE;
 }
 quint64 VFDocumentEncryptionSettings::defaultMemLimit() {
-    return crypto_pwhash_MEMLIMIT_INTERACTIVE;
+    return crypto_pwhash_MEMLIMIT_MODERATE;
 }
 
 VFDocumentEncryptionSettings::~VFDocumentEncryptionSettings() {
@@ -264,6 +266,13 @@ bool VFDocumentEncryptionSettings::dataMayBeEncrypted(const QByteArray& data) {
 
 bool VFDocumentEncryptionSettings::fileWrapperMayBeEncrypted(const kit::FileWrapper& wrapper) {
     return wrapper.isRegularFile() && dataMayBeEncrypted(wrapper.regularFileContents());
+}
+
+bool VFDocumentEncryptionSettings::fileMayBeEncrypted(const QString& path) {
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+        return false;
+    return dataMayBeEncrypted(file.read(kMagic.size() + 1));
 }
 
 std::optional<QString> VFDocumentEncryptionSettings::passwordHintForData(const QByteArray& data, kit::Error* error) {

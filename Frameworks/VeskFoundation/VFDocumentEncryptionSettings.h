@@ -71,6 +71,8 @@ public:
     // Class tests on the encrypted form, by its header (no password needed).
     static bool dataMayBeEncrypted(const QByteArray& data);
     static bool fileWrapperMayBeEncrypted(const kit::FileWrapper& wrapper);
+    // The same test on the file at path, reading only its first bytes; false for anything but a regular file that reads.
+    static bool fileMayBeEncrypted(const QString& path);
     // The hint stored in data of the encrypted form; nullopt when the header does not read.
     static std::optional<QString> passwordHintForData(const QByteArray& data, kit::Error* error = nullptr);
 
@@ -87,7 +89,8 @@ public:
     // "Not encrypted" for none.
     static QString describeEncryptionSettings(const Ptr& settings);
 
-    // Key-derivation cost written into new files; kept modest so that opening stays quick.
+    // Key-derivation cost written into new files: libsodium's moderate limits (about a second and 256 MiB per
+    // password, run off the main thread), within what reading accepts.
     static quint64 defaultOpsLimit();
     static quint64 defaultMemLimit();
 

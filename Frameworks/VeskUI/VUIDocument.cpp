@@ -8,6 +8,7 @@
 #include "Platform/Kit/Alert.h"
 #include "Platform/Kit/Application.h"
 #include "Platform/Kit/Window.h"
+#include "Platform/Kit/WorkProgress.h"
 
 #include <QFileInfo>
 
@@ -146,7 +147,10 @@ void VUIDocument::showEncryptionPanelAllowingEdits(bool allowEdits, std::functio
     prompt->beginSheetModalForWindow(windowForSheet(), [prompt, alive, self, completion](int response) {
         if (response == kit::ModalResponse::OK && alive.lock()) {
             kit::Error error;
-            auto settings = VFDocumentEncryptionSettings::settingsWithPassword(prompt->password(), {}, &error);
+            VFDocumentEncryptionSettings::Ptr settings;
+            const QString password = prompt->password();
+            kit::runWithProgress(kit::localizedFormat(QStringLiteral("Encrypting \"%@\"…"), {self->displayName()}),
+                                 [&] { settings = VFDocumentEncryptionSettings::settingsWithPassword(password, {}, &error); });
             prompt->clearPassword();
             if (settings) {
                 self->setEncryptionSettings(settings);

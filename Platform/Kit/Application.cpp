@@ -29,9 +29,10 @@ std::unique_ptr<Menu> ApplicationDelegate::applicationDockMenu(Application&) {
 Q_LOGGING_CATEGORY(lcApplication, "tandrel.kit.application")
 
 namespace {
+// Never destroyed: other statics (the shared document controller) ask for it while the program exits.
 QPointer<Application>& sharedInstance() {
-    static QPointer<Application> instance;
-    return instance;
+    static auto* instance = new QPointer<Application>;
+    return *instance;
 }
 
 // Guards against a chain whose links form a loop.

@@ -13,6 +13,7 @@
 #include "Frameworks/TLModel/TLUTI.h"
 #include "Frameworks/TLView/TLOutlineView.h"
 #include "Frameworks/VeskFoundation/VFDocumentEncryptionSettings.h"
+#include "Frameworks/TLModel/TLXSLPlugin.h"
 #include "Platform/Foundation/FileSystem.h"
 #include "Platform/Foundation/FileWrapper.h"
 #include "Platform/Foundation/NotificationCenter.h"
@@ -34,6 +35,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 
 #include <cmath>
@@ -374,6 +376,46 @@ TEST_F(TLDocumentTest, ScriptSaveTypesAndAFailedScriptSaveFollowedByAGoodOne) {
     document->handleSaveScriptCommand(asOPML, &error);
     EXPECT_TRUE(error.isNull()) << error.localizedDescription().toStdString();
     EXPECT_TRUE(kit::FileSystem::readContents(opml).contains("<opml"));
+}
+
+// An export transform plug-in is offered for export only and writes the file its stylesheet makes; a failing one
+// writes nothing.
+TEST_F(TLDocumentTest, AnExportPlugInIsAnExportFormatWrittenByItsStylesheet) {
+    const QString plugins = path(*folder, QStringLiteral("Plug-Ins"));
+    const QString plugin = plugins + QStringLiteral("/Titles.tlxsl");
+    auto write = [](const QString& file, const QByteArray& bytes) {
+        QDir().mkpath(QFileInfo(file).path());
+        QFile out(file);
+        return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size();
+    };
+    ASSERT_TRUE(write(plugin + QStringLiteral("/Info.json"),
+                      R"({"CFBundleIdentifier": "com.example.titles", "CFBundleName": "Titles",
+                          "TLXSLResultFormat": "public.plain-text"})"));
+    auto setStylesheet = [&](const QByteArray& body) {
+        return write(plugin + QStringLiteral("/Resources/Transform.xsl"),
+                     "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
+                     "<xsl:output method=\"text\"/><xsl:template match=\"/\">" +
+                         body + "</xsl:template></xsl:stylesheet>");
+    };
+    ASSERT_TRUE(setStylesheet("rows: <xsl:value-of select=\"count(//item)\"/>"));
+    TLXSLPlugin::setPluginsFolder(plugins);
+    TLXSLPlugin::reloadPlugins();
+
+    auto document = makeDocument(TLUTI::tloutlinePackage());
+    const QString identifier = QStringLiteral("com.example.titles");
+    EXPECT_TRUE(document->writableTypesForSaveOperation(SaveOperation::SaveTo).contains(identifier));
+    EXPECT_FALSE(document->writableTypesForSaveOperation(SaveOperation::SaveAs).contains(identifier));
+    const QString exported = path(*folder, QStringLiteral("rows.txt"));
+    const kit::Error error = save(*document, exported, identifier, SaveOperation::SaveTo);
+    EXPECT_TRUE(error.isNull()) << error.localizedFailureReason().toStdString();
+    EXPECT_EQ(kit::FileSystem::readContents(exported), QByteArray("rows: 3"));
+    EXPECT_EQ(document->fileType(), TLUTI::tloutlinePackage()) << "an export leaves the document's type";
+
+    ASSERT_TRUE(setStylesheet("<xsl:copy-of select=\"document('/etc/passwd')\"/>"));
+    const QString refused = path(*folder, QStringLiteral("refused.txt"));
+    EXPECT_FALSE(save(*document, refused, identifier, SaveOperation::SaveTo).isNull());
+    EXPECT_FALSE(QFileInfo::exists(refused));
+    TLXSLPlugin::setPluginsFolder(QString());
 }
 
 TEST_F(TLDocumentTest, ScriptingFileWrapperOfAnUntitledDocumentWritesNothing) {

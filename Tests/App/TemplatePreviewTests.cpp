@@ -137,6 +137,27 @@ TEST_F(Previews, StoredPicturesAreFoundInPackagesAndZipsOnly) {
     }
 }
 
+TEST_F(Previews, OnlyTheStoredPictureOfAPackageIsRead) {
+    // A file of 6 GB beside the preview (sparse: no disk used) is never read, nor is an oversized picture.
+    auto wrapper = kit::FileWrapper::directoryWithFileWrappers();
+    wrapper->addRegularFile("<outline/>", QStringLiteral("contents.xml"));
+    auto previews = kit::FileWrapper::directoryWithFileWrappers();
+    previews->addRegularFile(png(marked(300, 200)), QStringLiteral("b.png"));
+    previews->setPreferredFilename(QStringLiteral("previews"));
+    wrapper->addFileWrapper(previews);
+    const QString package = folder->filePath(QStringLiteral("Big.tltemplate"));
+    ASSERT_TRUE(wrapper->writeToURL(QUrl::fromLocalFile(package)));
+    for (const QString& name : {QStringLiteral("junk.bin"), QStringLiteral("previews/a.png")}) {
+        QFile huge(QDir(package).filePath(name));
+        ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(huge.resize(name.startsWith(QLatin1String("junk")) ? qint64(6) << 30 : qint64(100) << 20));
+    }
+    const Result result = preview(package);
+    EXPECT_TRUE(result.error.isNull());
+    ASSERT_TRUE(result.image);
+    EXPECT_EQ(QColor(result.image->pixel(1, 1)), QColor(Qt::red)) << "the stored picture, not a fallback";
+}
+
 TEST_F(Previews, AnOutlineIsRenderedInTheAskedAppearanceByAHiddenDocument) {
     const QString file = writeOutline(QStringLiteral("Rows"), 30);
     const int windowsBefore = int(QApplication::topLevelWidgets().size());

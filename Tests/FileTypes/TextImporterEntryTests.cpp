@@ -2,7 +2,9 @@
 #include "FileTypes/Text/com_veskgroup_Tandrel_Pasteboard_Text_Importer.h"
 #include "Tests/FileTypes/ImportFixture.h"
 
+#include "Frameworks/TLModel/TLBookErrors.h"
 #include "Frameworks/TLModel/TLOutlineSupportedFeatures.h"
+#include "Frameworks/TLModel/TLOutlineXMLReader.h"
 #include "Frameworks/VeskFoundation/VFStringEncodingDefaults.h"
 #include "Frameworks/VeskStyle/VSStyledTextStorage.h"
 #include "Platform/Foundation/FileWrapper.h"
@@ -124,6 +126,32 @@ TEST_F(TextFileImportTest, ReadsRtfd) {
     EXPECT_EQ(dump(), "one\n  two");
 }
 
+// A staircase of lines, each one tab deeper than the last.
+QByteArray staircase(int lines) {
+    QByteArray text;
+    for (int i = 0; i < lines; ++i)
+        text += QByteArray(i, '\t') + "row\n";
+    return text;
+}
+
+TEST_F(TextFileImportTest, RowsAsDeepAsTheBookReadsImportAndDeeperAreRefused) {
+    ASSERT_TRUE(importBytes(staircase(TLOutlineXMLReader::maxItemDepth)));
+    TLItem* deepest = root();
+    while (deepest->hasChildren())
+        deepest = deepest->childAtIndex(0);
+    EXPECT_EQ(deepest->level(), TLOutlineXMLReader::maxItemDepth);
+
+    TLOutline fresh;
+    com_veskgroup_Tandrel_FileType_Text_Importer importer(
+        kit::TypeIdentifiers::PlainText,
+        kit::FileWrapper::regularFileWithContents(staircase(TLOutlineXMLReader::maxItemDepth + 1)), &fresh);
+    kit::Error error;
+    EXPECT_FALSE(importer.performImport(&error));
+    EXPECT_TRUE(error.is(TLModelErrorDomain, TLModelErrorTooLarge));
+    EXPECT_EQ(error.localizedFailureReason(), QStringLiteral("Rows are nested more than 4096 levels deep."));
+    EXPECT_EQ(fresh.rootItem()->countOfChildren(), 0);
+}
+
 class TextPasteTest : public ImportFixture {
 protected:
     TextPasteTest()
@@ -145,6 +173,26 @@ TEST_F(TextPasteTest, PlainTextGoesInAtTheIndex) {
     addRow(root(), QStringLiteral("p1"));
     ASSERT_TRUE(paste(kit::PasteboardType::String, "x\n\ty\nz", 1, 1));
     EXPECT_EQ(dump(), "p0\nx\n  y\nz\np1");
+}
+
+TEST_F(TextPasteTest, TextTooDeepForItsPlaceIsRefusedWhole) {
+    // Under a row already 10 levels down, 4,087 more levels fit and one more does not.
+    TLItem* parent = root();
+    for (int i = 0; i < 10; ++i)
+        parent = addRow(parent, QStringLiteral("r"));
+    auto pasteUnder = [&](int lines, kit::Error* error) {
+        pasteboard.declareTypes({kit::PasteboardType::String}, nullptr);
+        pasteboard.setData(staircase(lines), kit::PasteboardType::String);
+        com_veskgroup_Tandrel_Pasteboard_Text_Importer importer(
+            {kit::PasteboardType::String, parent, 0, &editorState, 1, nullptr});
+        return importer.importFromPasteboard(pasteboard, error);
+    };
+    kit::Error error;
+    EXPECT_FALSE(pasteUnder(TLOutlineXMLReader::maxItemDepth - 9, &error));
+    EXPECT_TRUE(error.is(TLModelErrorDomain, TLModelErrorTooLarge));
+    EXPECT_FALSE(parent->hasChildren()) << "nothing of the refused text is added";
+    EXPECT_TRUE(pasteUnder(TLOutlineXMLReader::maxItemDepth - 10, nullptr));
+    EXPECT_TRUE(parent->hasChildren());
 }
 
 TEST_F(TextPasteTest, ColumnsOnlyWhereTheOutlineAllowsThem) {

@@ -686,9 +686,13 @@ TEST_F(WindowCommandsTest, ClosingTellsInOrderAndEndsTheEdit) {
         TLWindowControllerWillCloseNotification, window, [&](const kit::Notification&) {
             invalidatedFirst = window->inspectorRegistry()->isInvalidated() && !window->isObservingWindowAppearance();
         });
+    // A second window keeps the document open, and with it the row's outline, which the row's text is read from.
+    TLWindowController other;
+    document->addWindowController(&other);
     window->close();
     EXPECT_TRUE(invalidatedFirst);
     EXPECT_EQ(first->displayStringForOutlineColumn(), QStringLiteral("One typed")) << "the edit was ended and kept";
+    document->removeWindowController(&other);
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 #include "MOREFixture.h"
 
 #include "Frameworks/TLModel/TLBook.h"
+#include "Frameworks/TLModel/TLBookErrors.h"
+#include "Frameworks/TLModel/TLSaveConfiguration.h"
+#include "Frameworks/TLModel/TLUTI.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/UndoManager.h"
 
@@ -86,4 +89,41 @@ TEST(MOREDamagedFileTest, TheWellFormedFileOfTheTableImports) {
     EXPECT_EQ(book.outline()->rootItem()->childAtIndex(0)->childAtIndex(0)->displayStringForOutlineColumn(),
               QStringLiteral("twox"));
     EXPECT_EQ(states.size(), 1);
+}
+
+TEST(MOREDamagedFileTest, RowsAsDeepAsTheBookReadsImportAndSaveAndDeeperAreRefused) {
+    registerLinkedMOREClassesOnce();
+    auto stairs = [](int levels) {
+        MOREFileBuilder builder;
+        for (int level = 0; level < levels; ++level)
+            builder.row(int16_t(level), "row");
+        return builder.build();
+    };
+    kit::UndoManager undo;
+    kit::NotificationCenter center;
+    TLBook book(&undo, &center);
+    kit::Error error;
+    ASSERT_TRUE(book.readFromFileWrapper(kit::FileWrapper::regularFileWithContents(stairs(4096)), MOREFileType,
+                                         nullptr, nullptr, nullptr, &error))
+        << error.localizedFailureReason().toStdString();
+    // What was imported saves, and the book reads it back.
+    const auto configuration = TLSaveConfiguration::initWithFileType(TLUTI::tloutline());
+    ASSERT_TRUE(configuration);
+    const auto saved = book.fileWrapperWithConfiguration(*configuration, TLBookSaveTypeSave, QStringLiteral("Deep"),
+                                                         nullptr, {}, {}, &error);
+    ASSERT_TRUE(saved) << error.localizedFailureReason().toStdString();
+    TLBook reread(&undo, &center);
+    EXPECT_TRUE(reread.readFromFileWrapper(saved, TLUTI::tloutline(), nullptr, nullptr, nullptr, &error))
+        << error.localizedFailureReason().toStdString();
+
+    // Deeper: the reader's own error, and the book keeps its outline.
+    for (int levels : {4097, 32767}) {
+        TLBook deeper(&undo, &center);
+        TLItem* before = deeper.outline()->rootItem();
+        kit::Error deepError;
+        EXPECT_FALSE(deeper.readFromFileWrapper(kit::FileWrapper::regularFileWithContents(stairs(levels)),
+                                                MOREFileType, nullptr, nullptr, nullptr, &deepError));
+        EXPECT_TRUE(deepError.is(TLModelErrorDomain, TLModelErrorTooLarge)) << levels;
+        EXPECT_EQ(deeper.outline()->rootItem(), before);
+    }
 }

@@ -30,7 +30,7 @@ TEST(CollaborationWire, MessagesRoundTrip) {
     Message welcome;
     welcome.type = MessageType::Welcome;
     welcome.editor = 3;
-    welcome.document = QByteArray("PK\x03\x04 document", 15);
+    welcome.document = QByteArrayLiteral("PK\x03\x04 document");
     ParticipantInfo host{QUuid::createUuid(), QStringLiteral("Åsa Ñandú"), 1, EditPath({"r1", "c2"})};
     ParticipantInfo guest{QUuid::createUuid(), QString(), 3, std::nullopt};
     welcome.participants = {host, guest};

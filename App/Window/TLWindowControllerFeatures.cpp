@@ -10,11 +10,13 @@
 #include "App/Documents/TLDocumentController.h"
 #include "App/Filters/TLWindowFilterController.h"
 #include "App/Inspectors/TLInspectorClasses.h"
+#include "App/Inspectors/TLFontInspector.h"
 #include "App/Inspectors/TLInspectorRegistry.h"
 #include "App/Window/DocumentInfoBarViewController.h"
 #include "App/Window/InfoPopoverViewController.h"
 #include "App/Window/TLInspectorContainerViewController.h"
 #include "App/Window/TLSidebarViewController.h"
+#include "App/Window/WindowTLExtensions.h"
 #include "Frameworks/TLModel/TLBook.h"
 #include "Frameworks/TLModel/TLOutline.h"
 #include "Frameworks/TLModel/TLOutlineSupportedFeatures.h"
@@ -381,7 +383,18 @@ void TLWindowController::inspectorUpdated() {
     TLOutline* current = outline();
     const TLOutlineSupportedFeatures* features = current ? current->supportedFeatures().get() : nullptr;
     const bool styling = features && (features->supportsStyling() || features->supportsOnlyLimitedStyling());
-    control->QWidget::setEnabled(current && current->isEditable() && styling);
+    const bool enabled = current && current->isEditable() && styling;
+    control->QWidget::setEnabled(enabled);
+    // The segments show the selection's traits (all off when the control cannot act).
+    const VSStyleList styles = enabled ? effectiveSelectedStyles() : VSStyleList();
+    const std::pair<int, int (*)(const VSStyleList&)> segments[] = {
+        {1, &TLFontInspector::boldedCellStateForStyles},
+        {2, &TLFontInspector::italicCellStateForStyles},
+        {3, &TLFontInspector::underlineCellStateForStyles},
+        {4, &TLFontInspector::strikethroughCellStateForStyles},
+    };
+    for (const auto& [tag, cellState] : segments)
+        tl_setSelectedForTag(*control, cellState(styles) == 1, tag); // a tag the control lacks is skipped
 }
 
 // --- Appearance ---

@@ -287,6 +287,37 @@ TEST_F(WindowToolbarTest, TheStyleControlSetsTheTraitThatChangedOnTheSelectedRow
     window->_styleSegmentedControlSelected(nullptr); // not the control: nothing
 }
 
+// The segments follow the selection: on only when every selected row has the trait; all off when read-only.
+TEST_F(WindowToolbarTest, TheStyleControlShowsTheSelectedRowsTraits) {
+    auto document = makeDocument({QStringLiteral("plain"), QStringLiteral("bold italic")});
+    TLWindowController* window = windowOf(document);
+    const auto& styled = row(*document, 1)->style();
+    styled->setValue(true, VSStyleAttribute::fontItalic(), true);
+    TLFontInspector::setBoldedCellStateForStyles(1, {styled}, nullptr);
+    kit::SegmentedControl* control = window->styleToolbarSegmentedControl();
+    ASSERT_TRUE(control);
+    ContentTreeController* tree = window->treeController();
+    const auto shown = [&](std::initializer_list<TLItem*> rows) {
+        QList<TLItemTreeNode*> nodes;
+        for (TLItem* item : rows)
+            nodes.append(tree->nodeForObject(item));
+        tree->setSelectedNodes(nodes);
+        window->inspectorUpdated();
+        QList<bool> selected;
+        for (int segment = 0; segment < 4; ++segment)
+            selected.append(control->isSelectedForSegment(segment));
+        return selected;
+    };
+    EXPECT_EQ(shown({row(*document, 1)}), (QList<bool>{true, true, false, false}));
+    EXPECT_EQ(shown({row(*document, 0), row(*document, 1)}), (QList<bool>{false, false, false, false}))
+        << "mixed traits show off";
+    EXPECT_EQ(shown({row(*document, 1)}), (QList<bool>{true, true, false, false}));
+    document->outline()->setIsEditable(false);
+    EXPECT_EQ(shown({row(*document, 1)}), (QList<bool>{false, false, false, false}));
+    EXPECT_FALSE(control->isEnabled());
+    document->outline()->setIsEditable(true);
+}
+
 // --- Zoom ---
 
 TEST_F(WindowToolbarTest, ZoomTitlesAndTheCheckedAndSelectedLevelAgreeWithinHalfAPercent) {

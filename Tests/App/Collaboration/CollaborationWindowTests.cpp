@@ -23,6 +23,9 @@
 #include "Tests/Frameworks/VeskCollaboration/SessionTestSupport.h"
 
 #include <QDir>
+#include <QFile>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QTest>
@@ -225,6 +228,18 @@ TEST_F(CollaborationWindowTest, StartingTwiceOrOnAClientDoesNothingAndTheFlatCop
 }
 
 TEST_F(CollaborationWindowTest, AReceivedDocumentOpensInItsOwnFolderReadyBeforeItsWindow) {
+    // A temporary folder of this test's own: other test programs receive documents at the same time.
+    QTemporaryDir ownTemp;
+    ASSERT_TRUE(ownTemp.isValid());
+    const QByteArray previousTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(ownTemp.path()));
+    const auto restoreTemp = qScopeGuard([&] {
+        if (previousTemp.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", previousTemp);
+    });
+    ASSERT_EQ(QDir::tempPath(), QDir(ownTemp.path()).absolutePath());
     auto host = makeDocument({QStringLiteral("Shared")});
     const QByteArray bytes = host->windowController()->collaborationFlatCopy();
     ASSERT_FALSE(bytes.isEmpty());

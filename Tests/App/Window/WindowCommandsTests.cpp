@@ -345,6 +345,17 @@ TEST_F(WindowCommandsTest, CollapsingTheSidebarHandsItsFocusToTheOutline) {
     EXPECT_EQ(window->window()->firstResponder(), field);
 }
 
+TEST_F(WindowCommandsTest, ControlWClosesTheWindow) {
+    TLMainMenu menu = TLMainMenu::make();
+    kit::Application::shared().setMainMenu(menu.mainMenu);
+    focus(outlineView());
+    document->updateChangeCount(kit::ChangeType::Cleared); // nothing to ask about
+    QPointer<kit::Window> host = window->window();
+    QTest::keyClick(host->firstResponder(), Qt::Key_W, Qt::ControlModifier);
+    settle();
+    EXPECT_TRUE(!host || !host->isVisible());
+}
+
 TEST_F(WindowCommandsTest, FindShortcutTogglesTheLiveSearch) {
     TLMainMenu menu = TLMainMenu::make();
     kit::Application::shared().setMainMenu(menu.mainMenu);

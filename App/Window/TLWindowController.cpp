@@ -391,6 +391,7 @@ void TLWindowController::windowDidLoad() {
         },
         this));
     _startObservingWindowAppearance();
+    setTitlebarAppearanceDark(kit::isDarkAppearance(window()->effectiveAppearance()));
     if (kit::SplitViewItem* item = sidebarSplitViewItem())
         item->setSpringLoaded(m_inFullScreen);
 }

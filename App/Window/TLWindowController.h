@@ -569,6 +569,8 @@ public:
     void windowDidEnterFullScreen(kit::Window& window) override;
     void windowDidBecomeKey(kit::Window& window) override;
     void windowDidBecomeMain(kit::Window& window) override;
+    // The title-bar accessory view that follows the chrome takes the dark or the light look.
+    void setTitlebarAppearanceDark(bool dark);
     void windowDidResignKey(kit::Window& window) override;
     void windowWillExitFullScreen(kit::Window& window) override;
     unsigned windowWillUseFullScreenPresentationOptions(kit::Window& window, unsigned proposedOptions) override;

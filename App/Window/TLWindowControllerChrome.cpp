@@ -10,7 +10,10 @@
 #include "Frameworks/VeskStyle/VSStyle.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Kit/Application.h"
+#include "Platform/Kit/ViewController.h"
 #include "Platform/Kit/Window.h"
+
+#include <QCryptographicHash>
 
 const std::shared_ptr<VFPreference>& TLWindowController::chromeAlwaysFollowsSystemThemePreference() {
     static const std::shared_ptr<VFPreference> preference =
@@ -35,6 +38,7 @@ void TLWindowController::_updateChromeBackgroundToMatchBaseStyle() {
     // A frame that matches the desktop again follows it again, rather than staying forced.
     const bool desktopDark = kit::Application::exists() &&
                              kit::isDarkAppearance(kit::Application::shared().effectiveAppearance());
+    setTitlebarAppearanceDark(outlineDark);
     host->setAppearance(outlineDark == desktopDark ? kit::Appearance::System
                         : outlineDark             ? kit::Appearance::Dark
                                                   : kit::Appearance::Light);
@@ -72,6 +76,51 @@ void TLWindowController::stopListeningToBaseStyle() {
     m_listenedBaseStyle.reset();
 }
 
+// --- Title-bar appearance ---
+
+namespace {
+// The SHA-256 of the class name of the view, inside a title-bar accessory, whose look follows the window's chrome:
+// the recording bar's.
+const QByteArray& titlebarViewDigest() {
+    static const QByteArray digest =
+        QByteArray::fromHex("99b4afad15d68efd4fe1716957b7aaf3ba5bba91e3d84d7be94ab063c1f97a5a");
+    return digest;
+}
+
+bool passesTitlebarViewTest(const QWidget& view) {
+    return QCryptographicHash::hash(QByteArray(view.metaObject()->className()), QCryptographicHash::Sha256) ==
+           titlebarViewDigest();
+}
+
+// The view itself before its subviews, depth first.
+QWidget* firstTitlebarView(QWidget* view) {
+    if (passesTitlebarViewTest(*view))
+        return view;
+    for (QObject* child : view->children())
+        if (auto* widget = qobject_cast<QWidget*>(child))
+            if (QWidget* found = firstTitlebarView(widget))
+                return found;
+    return nullptr;
+}
+} // namespace
+
+void TLWindowController::setTitlebarAppearanceDark(bool dark) {
+    kit::Window* host = isWindowLoaded() ? window() : nullptr;
+    if (!host)
+        return;
+    for (kit::ViewController* accessory : host->titlebarAccessoryViewControllers()) {
+        if (!accessory->isViewLoaded())
+            continue;
+        if (QWidget* view = firstTitlebarView(accessory->view())) {
+            view->setPalette(kit::paletteForAppearance(*view, dark ? kit::Appearance::Dark : kit::Appearance::Light));
+            view->update();
+            for (QWidget* below : view->findChildren<QWidget*>())
+                below->update();
+            return;
+        }
+    }
+}
+
 // --- Key and main status ---
 
 void TLWindowController::windowDidBecomeKey(kit::Window& window) {
@@ -95,7 +144,9 @@ void TLWindowController::keyStatusDidChange(kit::Window& changed, bool becameKey
     if (TLOutlineView* view = outlineView()) {
         view->updateHighLightColorForHighlightedRows();
         view->updateFieldEditorHighlight();
-        if (becameKey)
-            view->updateTouchBarForCurrentState();
     }
+    setTitlebarAppearanceDark(kit::isDarkAppearance(changed.effectiveAppearance()));
+    if (becameKey)
+        if (TLOutlineView* view = outlineView())
+            view->updateTouchBarForCurrentState();
 }

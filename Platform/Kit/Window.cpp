@@ -389,23 +389,25 @@ void Window::replayUndo(bool undoing) {
 
 // --- Look ---
 
+QPalette paletteForAppearance(const QWidget& widget, Appearance appearance) {
+    if (appearance == Appearance::System)
+        return QPalette();
+    if (appearance == Appearance::Light)
+        return widget.style()->standardPalette();
+    // The application's dark palette: borrow it by switching only this widget.
+    QPalette dark = widget.palette();
+    dark.setColor(QPalette::Window, QColor(45, 45, 45));
+    dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
+    dark.setColor(QPalette::Base, QColor(30, 30, 30));
+    dark.setColor(QPalette::Text, QColor(230, 230, 230));
+    dark.setColor(QPalette::Button, QColor(60, 60, 60));
+    dark.setColor(QPalette::ButtonText, QColor(230, 230, 230));
+    return dark;
+}
+
 void Window::setAppearance(Appearance appearance) {
     m_appearance = appearance;
-    if (appearance == Appearance::System)
-        setPalette(QPalette());
-    else if (appearance == Appearance::Light)
-        setPalette(style()->standardPalette());
-    else {
-        // The application's dark palette: borrow it by switching only this window.
-        QPalette dark = palette();
-        dark.setColor(QPalette::Window, QColor(45, 45, 45));
-        dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
-        dark.setColor(QPalette::Base, QColor(30, 30, 30));
-        dark.setColor(QPalette::Text, QColor(230, 230, 230));
-        dark.setColor(QPalette::Button, QColor(60, 60, 60));
-        dark.setColor(QPalette::ButtonText, QColor(230, 230, 230));
-        setPalette(dark);
-    }
+    setPalette(paletteForAppearance(*this, appearance));
 }
 
 Appearance Window::effectiveAppearance() const {

@@ -30,6 +30,9 @@ inline const QString WindowDidExitFullScreenNotification = QStringLiteral("NSWin
 inline const QString WindowDidBecomeKeyNotification = QStringLiteral("NSWindowDidBecomeKeyNotification");
 inline const QString WindowDidResignKeyNotification = QStringLiteral("NSWindowDidResignKeyNotification");
 
+// The palette a widget takes for an appearance: the desktop's for System, the style's standard light one, or dark.
+QPalette paletteForAppearance(const QWidget& widget, Appearance appearance);
+
 // A top-level window on QMainWindow, and the responder at the top of its views' chain (its next responder is its
 // window controller). Key status (keyboard input) and main status (frontmost document window) are kept by the
 // application in activation order, so they behave the same offscreen and on Wayland.

@@ -275,6 +275,20 @@ TEST_F(AudioRecording, TheBarRecoloursOnItsNextPaintAfterAnAppearanceChange) {
     kit::Application::shared().setAppearance(kit::Appearance::System);
 }
 
+// The title-bar accessory that follows the chrome is the recording bar: its palette goes dark and light with it.
+TEST_F(AudioRecording, TheTitlebarAppearanceReachesTheRecordingBar) {
+    auto document = shownDocument({QStringLiteral("a")});
+    document->startStopAudioRecording();
+    RecordingBar* bar = barOf(*document);
+    ASSERT_TRUE(bar);
+    TLWindowController* window = document->windowController();
+    window->setTitlebarAppearanceDark(true);
+    EXPECT_LT(bar->palette().color(QPalette::Window).lightness(), 128);
+    window->setTitlebarAppearanceDark(false);
+    EXPECT_GE(bar->palette().color(QPalette::Window).lightness(), 128);
+    document->startStopAudioRecording();
+}
+
 TEST_F(AudioRecording, CommandsFollowEditabilityFeatureAndDevice) {
     auto document = shownDocument({QStringLiteral("a")});
     kit::ToolbarItem* record = recordToolbarItem(*document);

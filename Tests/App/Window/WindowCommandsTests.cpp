@@ -38,11 +38,14 @@
 #include "Platform/Kit/ToolbarItem.h"
 #include "Platform/Kit/Window.h"
 #include "Tests/App/Window/BarsTestSupport.h"
+#include "Tests/App/SaveDocument.h"
 
 #include <QCursor>
 #include <QEnterEvent>
 #include <QLineEdit>
 #include <QToolBar>
+#include <QTemporaryDir>
+#include <QDeadlineTimer>
 #include <QTest>
 
 #include <cmath>
@@ -353,6 +356,21 @@ TEST_F(WindowCommandsTest, ControlWClosesTheWindow) {
     QPointer<kit::Window> host = window->window();
     QTest::keyClick(host->firstResponder(), Qt::Key_W, Qt::ControlModifier);
     settle();
+    EXPECT_TRUE(!host || !host->isVisible());
+}
+
+TEST_F(WindowCommandsTest, ControlWClosesTheWindowOfASavedDocument) {
+    TLMainMenu menu = TLMainMenu::make();
+    kit::Application::shared().setMainMenu(menu.mainMenu);
+    QTemporaryDir folder;
+    ASSERT_TRUE(saveAsOutline(*document, folder.filePath(QStringLiteral("Saved.tloutline"))).isNull());
+    settle();
+    focus(outlineView());
+    QPointer<kit::Window> host = window->window();
+    QTest::keyClick(host->firstResponder(), Qt::Key_W, Qt::ControlModifier);
+    const QDeadlineTimer deadline(10000);
+    while (host && host->isVisible() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_TRUE(!host || !host->isVisible());
 }
 

@@ -157,18 +157,6 @@ double TLParagraphInspector::inspectorMinimumHeight() {
     return inspectorView ? inspectorView->sizeHint().height() : 0;
 }
 
-VSStyleList TLParagraphInspector::bestStylesForParagraphAttributes() const {
-    VSStyleList styles;
-    for (const auto& style : mostSpecificStyles()) {
-        const VSStyleList paragraphs = style->selectedParagraphStyles();
-        if (paragraphs.isEmpty())
-            styles.append(style);
-        else
-            styles.append(paragraphs);
-    }
-    return styles;
-}
-
 // --- Properties ---
 
 QVariantList TLParagraphInspector::backgroundColors() const {

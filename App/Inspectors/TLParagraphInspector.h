@@ -34,8 +34,6 @@ public:
     QString nibName() const override { return sceneName(); }
 
     bool canEditItemStyles() const { return canEdit() && hasItemStyles(); }
-    // Each target style's paragraph styles when it has some (a text selection), else the style itself.
-    VSStyleList bestStylesForParagraphAttributes() const;
 
     QVariantList backgroundColors() const;
     void setBackgroundColors(const QVariantList& colors);

@@ -566,18 +566,6 @@ QColor TLRowInspector::colorForItemStyleControlLabels() const {
     return palette.color(canEditItemStyles() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText);
 }
 
-VSStyleList TLRowInspector::bestStylesForParagraphAttributes() const {
-    VSStyleList styles;
-    for (const auto& style : mostSpecificStyles()) {
-        const VSStyleList paragraphs = style->selectedParagraphStyles();
-        if (paragraphs.isEmpty())
-            styles.append(style);
-        else
-            styles.append(paragraphs);
-    }
-    return styles;
-}
-
 bool TLRowInspector::rowHeadingPrefixSuffixPairsIncludeCustomValues() const {
     const QList<RowHeadingPrefixSuffixPair>& standard = RowHeadingPrefixSuffixPair::standardPairs();
     for (const auto& pair : rowHeadingPrefixSuffixPairs())

@@ -84,7 +84,6 @@ public:
     bool mostSpecificStylesAreNamedStyles() const;
     bool canEditNamedStyles() const { return canEdit() && mostSpecificStylesAreNamedStyles(); }
     QColor colorForItemStyleControlLabels() const;
-    VSStyleList bestStylesForParagraphAttributes() const;
     bool rowHeadingPrefixSuffixPairsIncludeCustomValues() const;
     static const QVariantList& suggestedGutterColorsAndNames();
     // The fonts of the rich-text columns' values over every row of the outline, once each.

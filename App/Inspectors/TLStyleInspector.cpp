@@ -130,3 +130,15 @@ QString TLStyleInspector::displayText(const QVariantList& values, const std::fun
         return {};
     return text ? text(values.first()) : values.first().toString();
 }
+
+VSStyleList TLStyleInspector::bestStylesForParagraphAttributes() const {
+    VSStyleList styles;
+    for (const auto& style : mostSpecificStyles()) {
+        const VSStyleList paragraphs = style->selectedParagraphStyles();
+        if (paragraphs.isEmpty())
+            styles.append(style);
+        else
+            styles.append(paragraphs);
+    }
+    return styles;
+}

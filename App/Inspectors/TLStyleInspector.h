@@ -23,6 +23,8 @@ public:
     VSStyleList mostSpecificStyles() const;
     // The rule for any style inspector: its text-selection styles, else the item styles, else its inspected styles.
     static VSStyleList mostSpecificStyles(const VSSimpleStyleInspector& inspector, const VSStyleList& itemStyles);
+    // Each target style's paragraph styles when it has some (a text selection), else the style itself.
+    VSStyleList bestStylesForParagraphAttributes() const;
     // Every inspected style and the outline are editable, the outline supports styling, and a style is inspected.
     bool canEdit() const;
 

@@ -254,8 +254,8 @@ QList<kit::MenuItem*> itemsFor(kit::Menu& menu, const QString& action) {
 TEST_F(FontInspectorTest, TheBoldMenuOffersTheWeightsTheSelectedFamiliesShare) {
     const VSStyleAttribute* family = VSStyleAttribute::fontFamilyName();
     const QStringList installed = QFontDatabase::families();
-    if (!installed.contains(QStringLiteral("DejaVu Sans")) || !installed.contains(QStringLiteral("DejaVu Serif")))
-        GTEST_SKIP() << "the DejaVu fonts are not installed";
+    // fonts-dejavu-core comes with the project script.
+    ASSERT_TRUE(installed.contains(QStringLiteral("DejaVu Sans")) && installed.contains(QStringLiteral("DejaVu Serif")));
     style(0).setValue(QStringLiteral("DejaVu Sans"), family, false);
     style(1).setValue(QStringLiteral("DejaVu Serif"), family, false);
     inspect({0, 1});

@@ -170,6 +170,7 @@ public:
 
     // --- Automation menu ---
     void menuControllerDidPerformAction(const QString& action, const kit::Error& error) override;
+    std::unique_ptr<VJSContext> menuControllerDocumentationContext() override;
 
     // --- Inspector registries: each document window has its own ---
     VIInspectorRegistry* inspectorRegistryForWindow(kit::Window* window) override;

@@ -2,6 +2,7 @@
 #include "App/Application/TLController.h"
 #include "App/Content/ContentTreeController.h"
 #include "Frameworks/TLModel/TLOutline.h"
+#include "Frameworks/TLModel/TLRuntimeConfiguration.h"
 #include "Frameworks/VeskAppKit/VAApplication.h"
 #include "Frameworks/VeskJS/VJSEnvironment.h"
 #include "Frameworks/VeskJS/VJSHandleInstallScriptURL.h"
@@ -371,7 +372,7 @@ TEST_F(TLControllerURLTest, LinkScriptsRunInAFreshEnvironmentForTheMainDocuments
     EXPECT_EQ(own, document->scriptingEnvironmentIfConfigured());
     EXPECT_EQ(document->consoleScriptingContext(), &own->context());
     ASSERT_TRUE(own->context().hasGlobalObject());
-    EXPECT_EQ(std::any_cast<TLOutline*>(own->context().globalObject()), document->outline());
+    EXPECT_EQ(own->context().globalObject().target<TLOutline>(), document->outline());
 
     // The question names the document; the script runs once, not in the document's own engine.
     QUrl run(QStringLiteral("tandrel:/run-script"));
@@ -403,7 +404,7 @@ TEST_F(TLControllerURLTest, LinkScriptsRunInAFreshEnvironmentForTheMainDocuments
         EXPECT_EQ(temporary->originalEnvironment(), original);
         EXPECT_EQ(temporary->context().hasGlobalObject(), test.outline != nullptr);
         if (test.outline)
-            EXPECT_EQ(std::any_cast<TLOutline*>(temporary->context().globalObject()), test.outline);
+            EXPECT_EQ(temporary->context().globalObject().target<TLOutline>(), test.outline);
         else
             EXPECT_TRUE(temporary->displayName().isEmpty()); // the question then says "no outline"
     }

@@ -5,8 +5,9 @@
 #include "Frameworks/TLModel/TLOutline.h"
 #include "Frameworks/VeskJS/VJSRuntime.h"
 
-// The model's types as scripts see them. An outline that has been invalidated is no scripting target.
-VJS_DECLARE_TYPE_WITH_VALIDITY(TLOutline, "TLOutline", void, [](const TLOutline& outline) { return outline.isValid(); })
+// The model's types as scripts see them. An outline stays a scripting target while it exists, also after its
+// document closed: its "document" then reads as null.
+VJS_DECLARE_TYPE(TLOutline, "TLOutline", void)
 VJS_DECLARE_TYPE(TLActionSelection, "TLActionSelection", void)
 VJS_DECLARE_TYPE(TLItemTreeController, "TLItemTreeController", void)
 

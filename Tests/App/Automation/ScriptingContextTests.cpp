@@ -312,6 +312,16 @@ TEST_F(ScriptingContextTest, DocumentIsReadAnewAndNullWithoutAnOpenDocument) {
     EXPECT_TRUE(evaluate(*context, QStringLiteral("document === null && selection.document === null")).toBool());
     controller->addDocument(document);
     EXPECT_TRUE(evaluate(*context, QStringLiteral("document instanceof OutlineDocument")).toBool());
+    // Closing lets the outline go: reading its members then fails, naming the member.
+    document->close();
+    settle();
+    EXPECT_TRUE(thrownBy(*context, QStringLiteral("document")).contains(QStringLiteral("TLOutline.document")));
+
+    // An outline no document holds, also one set aside by its book, reads no document.
+    TLOutline loose;
+    loose.invalidate();
+    const std::unique_ptr<VJSContext> looseContext = TLScriptingContext::make(&loose);
+    EXPECT_TRUE(evaluate(*looseContext, QStringLiteral("document === null")).toBool());
 
     // A selection without an outline belongs to no document.
     context->engine().globalObject().setProperty(QStringLiteral("empty"),

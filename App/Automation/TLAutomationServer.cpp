@@ -19,6 +19,8 @@
 #include <QLoggingCategory>
 #include <QPointer>
 
+#include <algorithm>
+
 namespace {
 
 Q_LOGGING_CATEGORY(lcAutomation, "tandrel.automation", QtInfoMsg)
@@ -43,6 +45,13 @@ void logRequest(const QString& verb, const QJsonObject& request, const kit::Sing
                                           .arg(verb, kind.isEmpty() ? QStringLiteral("request") : kind,
                                                name.isEmpty() ? QString() : QStringLiteral(" \"%1\"").arg(name),
                                                senderName(peer));
+}
+
+// Tokens are short printable text; anything else is not passed into the environment.
+bool isPlausibleActivationToken(const QString& token) {
+    if (token.isEmpty() || token.size() > 256)
+        return false;
+    return std::all_of(token.begin(), token.end(), [](QChar c) { return c.unicode() > 0x20 && c.unicode() < 0x7f; });
 }
 
 QJsonObject resultReply(const QJsonValue& result) {
@@ -167,8 +176,8 @@ void TLAutomationServer::serve(const Pending& pending) {
     logRequest(QStringLiteral("serving"), pending.request, pending.peer);
     // An action that brings the program to the front may use the sender's activation token (Wayland).
     const QString token = pending.request.value(QStringLiteral("activationToken")).toString();
-    if (!token.isEmpty())
-        qputenv("XDG_ACTIVATION_TOKEN", token.toUtf8());
+    if (isPlausibleActivationToken(token))
+        qputenv("XDG_ACTIVATION_TOKEN", token.toLatin1());
     if (kind == QStringLiteral("command"))
         serveCommand(pending);
     else if (kind == QStringLiteral("action"))

@@ -481,6 +481,8 @@ QJsonObject SingleInstance::sendRequest(const QJsonObject& request, int timeoutM
     if (frame.size() > MaximumRequestSize + 8)
         return fail(BadRequest, QStringLiteral("The request is larger than 1 MiB."));
     socket.write(frame);
+    while (socket.bytesToWrite() > 0 && socket.state() == QLocalSocket::ConnectedState && !deadline.hasExpired())
+        socket.waitForBytesWritten(int(qMin<qint64>(deadline.remainingTime(), 1000)));
     QByteArray received;
     quint32 length = 0;
     for (;;) {

@@ -5,6 +5,7 @@
 #include "App/Automation/TLAutomationServer.h"
 #include "App/Automation/TLAutomationValues.h"
 #include "Frameworks/TLModel/TLItem.h"
+#include "Frameworks/VeskAppKit/VAController.h"
 #include "Platform/Actions/ActionRegistry.h"
 #include "Platform/Foundation/UserDefaults.h"
 #include "Platform/Kit/TestResponder.h"
@@ -261,6 +262,14 @@ TEST_F(AutomationServerTest, ActionsKeepAbsentApartFromEmptyAndListingsNameEvery
     const QJsonArray parameters = named("actions", "AutomationEchoTestAction").value("parameters").toArray();
     ASSERT_EQ(parameters.size(), 2);
     EXPECT_EQ(parameters[1].toObject().value("type").toString(), "styled text");
+}
+
+// The consent is the user's: a link can't give it.
+TEST_F(AutomationServerTest, NoLinkTurnsTheConsentOn) {
+    kit::Error error;
+    EXPECT_FALSE(VAController::handleChangePreferenceURL(
+        QUrl(QStringLiteral("tandrel:///change-preference?TLAllowAutomationFromOtherPrograms=YES")), &error));
+    EXPECT_FALSE(allowed());
 }
 
 TEST_F(AutomationServerTest, TheLogNamesTheCommandAndNeverItsValues) {

@@ -123,6 +123,7 @@ TEST_F(AutomationServerTest, TheUserDecidesOnceAndRequestsWaitForTheAnswer) {
         {"on", true, {action}, {}, {true}, 0, true},
         {"JavaScript, preference on, run", true, {script}, {"Run Script"}, {true}, 1, true},
         {"JavaScript, preference on, declined", true, {script}, {"Cancel"}, {false}, 1, true},
+        {"JavaScript, preference off: both questions", false, {script}, {"Allow", "Run Script"}, {true}, 2, true},
         {"two while asking, Allow", false, {describe, action}, {"Allow"}, {true, true}, 1, true},
         {"two while asking, Don't Allow", false, {describe, action}, {"Don't Allow"}, {false, false}, 1, false},
     };
@@ -167,7 +168,7 @@ TEST_F(AutomationServerTest, TheUserDecidesOnceAndRequestsWaitForTheAnswer) {
             EXPECT_EQ(reply.contains("result"), c.served[i]);
         }
         EXPECT_EQ(allowed(), c.preferenceAfter);
-        if (c.questions > 0 && c.requests.first() != script) {
+        if (c.questions > 0 && (c.requests.first() != script || !c.preferenceOn)) {
             EXPECT_EQ(responder.presentations().first().messageText,
                       QStringLiteral("Allow other programs to control Tandrel?"));
             EXPECT_TRUE(responder.presentations().first().informativeText.startsWith(
@@ -176,7 +177,9 @@ TEST_F(AutomationServerTest, TheUserDecidesOnceAndRequestsWaitForTheAnswer) {
         }
         if (c.requests.first() == script) {
             // The script's own question, with its source and the program named.
-            EXPECT_TRUE(responder.presentations().first().informativeText.contains("“/usr/bin/other-program”"));
+            const kit::Presentation& question = responder.presentations().last();
+            EXPECT_EQ(question.messageText, QStringLiteral("Run a script from another program?"));
+            EXPECT_TRUE(question.informativeText.contains("“/usr/bin/other-program”"));
             if (c.served.first())
                 EXPECT_EQ(replies.first()->value().value("result").toInt(), 42);
         }

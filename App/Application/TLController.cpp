@@ -42,6 +42,7 @@
 #include "Platform/Kit/SharingService.h"
 #include "Platform/Kit/Window.h"
 
+#include <algorithm>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLoggingCategory>
@@ -447,6 +448,17 @@ bool TLController::shouldEnableSaveDocumentAsTemplate() const {
     TLDocumentController* documents = TLDocumentController::sharedDocumentController();
     auto document = documents ? std::dynamic_pointer_cast<TLOutlineDocument>(documents->currentDocument()) : nullptr;
     return document && document->supportedFeaturesType() != 1;
+}
+
+bool TLController::menuHasKeyEquivalent(kit::Menu& menu, const QKeySequence& key) {
+    const QList<kit::MenuItem*> items = menu.items();
+    return std::any_of(items.begin(), items.end(), [&](kit::MenuItem* item) {
+        if (item->isSeparator() || item->isHidden())
+            return false;
+        if (item->hasSubmenu())
+            return menuHasKeyEquivalent(*item->submenu(), key);
+        return item->keySequence() == key;
+    });
 }
 
 void TLController::menuNeedsUpdate(kit::Menu& menu) {

@@ -134,7 +134,9 @@ public:
     static QString applicationID();
 
     // --- Menus ---
-    bool menuHasKeyEquivalent(kit::Menu&, const QKeySequence&) override { return false; }
+    // The menus the controller fills are never filled merely to look for a key equivalent; the items they already
+    // hold (the File menu's Close, Save, Print…) still answer their keys.
+    bool menuHasKeyEquivalent(kit::Menu& menu, const QKeySequence& key) override;
     // The sorting and columns submenus are filled by the main window's controllers (emptied without one).
     void menuNeedsUpdate(kit::Menu& menu) override;
     bool validateMenuItem(kit::MenuItem& item) override;

@@ -235,6 +235,12 @@ TEST_F(ScriptingContextTest, OnlyAContextForAnOutlineHasItsMembers) {
                                                   "document.outline === this && document === document"))
                     .toBool());
     EXPECT_EQ(evaluate(*context, QStringLiteral("document.editors.length")).toInt(), 1);
+    // A script's result holding script objects becomes plain data for another program, although the document's
+    // outline is the global object again: the members are the prototypes', not the objects' own.
+    EXPECT_EQ(evaluate(*context, QStringLiteral("document")).toVariant(), QVariant(QVariantMap()));
+    EXPECT_EQ(evaluate(*context, QStringLiteral("this")).toVariant().toMap().value(QStringLiteral("document")),
+              QVariant(QVariantMap()));
+
     // Read-only: an assignment changes nothing (and throws in strict code).
     evaluate(*context, QStringLiteral("document = 1; document.outline = 2"));
     EXPECT_TRUE(evaluate(*context, QStringLiteral("document instanceof OutlineDocument && document.outline === this"))

@@ -132,6 +132,13 @@ TEST_F(TLRowCommandsTest, IndentAndOutdentGoThroughTheWindowAndNameTheirUndo) {
     EXPECT_EQ(reply.errorString, QStringLiteral("This document is not editable."));
     outline->setIsEditable(true);
 
+    document->windowController()->setFocusItems({a});
+    reply = run("indent", rows({b}));
+    EXPECT_EQ(reply.errorNumber, 6) << "a row the window does not show";
+    EXPECT_EQ(reply.errorString, QStringLiteral("The row \"B\" is not shown in the outline."));
+    document->windowController()->setFocusItems({});
+    EXPECT_EQ(dump(root), "A,B");
+
     reply = run("indent", rows({b}));
     ASSERT_TRUE(reply.succeeded()) << reply.errorString.toStdString();
     EXPECT_EQ(dump(root), "A[B]");

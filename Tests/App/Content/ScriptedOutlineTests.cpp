@@ -135,6 +135,25 @@ TEST_F(ScriptedOutline, ScriptedIndentAndMoveShowInTheWindowAndUndoTakesThemBack
     EXPECT_EQ(shown(view), QStringList({"1:Alpha", "2:Beta", "1:Gamma"}));
     undo(*document, QStringLiteral("Indent"));
     EXPECT_EQ(shown(view), QStringList({"1:Alpha", "1:Beta", "1:Gamma"}));
+
+    // Organized by a column no row has a value in: under one new row with an empty title.
+    const auto columns = Spec::property(nullptr, kit::objectSpecifier(kit::ScriptObject::of(document)), "scriptColumns");
+    reply = run("make", std::nullopt,
+                {{"new", "column"},
+                 {"at", ScriptValue(kit::ScriptPositionalSpecifier::make(kit::ScriptPositionalSpecifier::Position::End, columns))},
+                 {"with properties", ScriptValue::Record{{"title", "Kind"}, {"id", "kind-column"}}}});
+    ASSERT_TRUE(reply.succeeded()) << reply.errorString.toStdString();
+    const auto kind = Spec::uniqueID(nullptr, kit::objectSpecifier(kit::ScriptObject::of(document)), "scriptColumns",
+                                     QStringLiteral("kind-column"));
+    reply = run("organize", ScriptValue(ScriptValue::List{row(alpha), row(gamma)}),
+                {{"by", ScriptValue(kind)}, {"under", ScriptValue(kit::objectSpecifier(kit::ScriptObject::of(document)))}});
+    ASSERT_TRUE(reply.succeeded()) << reply.errorString.toStdString();
+    ASSERT_EQ(root->countOfChildren(), 2);
+    EXPECT_EQ(shown(view).first(), QStringLiteral("1:Beta"));
+    EXPECT_EQ(shown(view).at(1), QStringLiteral("1:"));
+    EXPECT_EQ(root->childAtIndex(1)->countOfChildren(), 2);
+    choose(QStringLiteral("undo:"));
+    EXPECT_EQ(shown(view), QStringList({"1:Alpha", "1:Beta", "1:Gamma"}));
 }
 
 TEST_F(ScriptedOutline, AScriptedColumnShowsInTheWindowAndUndoTakesItBack) {

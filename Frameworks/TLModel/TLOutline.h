@@ -82,6 +82,12 @@ public:
     TLItem* groupItems(const QList<TLItem*>& items);
     // Moves the children of each row to its place, then deletes the row.
     void ungroupItems(const QList<TLItem*>& items);
+    // Regroups the rows under underItem by the distinct display texts of the columns, one level of new rows per
+    // column in the order given, each titled with the text (an empty value under an empty title); groups follow
+    // the under row's children in the order the rows first show each text. With pruning, rows the regrouping
+    // left without children and with no value in any column are deleted. One undo step (TLOutlineOrganize.cpp).
+    void organizeItems(const QList<TLItem*>& items, TLItem* underItem, const QList<TLColumn*>& columns,
+                       bool pruningEmptyItems);
 
     // --- Styles
     // The context of every style of this outline; owned by the outline (shared with its styles, weakly).

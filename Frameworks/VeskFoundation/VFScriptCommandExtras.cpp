@@ -99,13 +99,21 @@ bool getInsertionContainer(kit::ScriptCommand& command, kit::ScriptObject* conta
     if (!positional && location.toSpecifier())
         positional = kit::ScriptPositionalSpecifier::make(kit::ScriptPositionalSpecifier::Position::End,
                                                           location.toSpecifier());
-    // The class of what is inserted: the direct parameter's objects.
-    const kit::ScriptClassDescription* insertionClass = nullptr;
-    const kit::ScriptValue receivers = command.evaluatedReceivers();
-    const kit::ScriptValue first = receivers.type() == kit::ScriptValue::Type::List && !receivers.toList().isEmpty()
-                                       ? receivers.toList().first()
-                                       : receivers;
-    insertionClass = first.toObject().classDescription();
+    // The class of what is inserted: the direct parameter's objects (the receivers, unless the command made them
+    // the destination's container, as move does).
+    const kit::ScriptValue direct = command.directParameter();
+    const kit::ScriptValue firstDirect =
+        direct.type() == kit::ScriptValue::Type::List && !direct.toList().isEmpty() ? direct.toList().first() : direct;
+    const kit::ScriptClassDescription* insertionClass =
+        firstDirect.type() == kit::ScriptValue::Type::Specifier ? firstDirect.toSpecifier()->keyClassDescription()
+                                                                : firstDirect.toObject().classDescription();
+    if (!insertionClass) {
+        const kit::ScriptValue receivers = command.evaluatedReceivers();
+        const kit::ScriptValue first = receivers.type() == kit::ScriptValue::Type::List && !receivers.toList().isEmpty()
+                                           ? receivers.toList().first()
+                                           : receivers;
+        insertionClass = first.toObject().classDescription();
+    }
     if (!positional || !positional->evaluate(insertionClass, container, key, index)) {
         command.setScriptError(kit::ScriptError::ArgumentsWrong,
                                kit::localizedFormat(QStringLiteral("Can't find the location %@."),

@@ -2,6 +2,8 @@
 
 #include "App/AppleScript/TLColumnScriptability.h"
 #include "App/AppleScript/TLDocumentTypeDescription.h"
+#include "App/AppleScript/TLImportScriptCommand.h"
+#include "App/AppleScript/TLOpenScriptCommands.h"
 #include "App/AppleScript/TLItemScriptability.h"
 #include "App/Content/ContentTreeController.h"
 #include "Frameworks/TLModel/TLColumn.h"
@@ -472,6 +474,8 @@ void TLInstallScripting() {
     TLItemScriptability::bind();
     TLColumnScriptability::bind();
     bindDocument();
+    TLImportScriptCommand::registerCommandClass();
+    TLRegisterOpenScriptCommands();
     registry.setTopLevelObjectProvider(&applicationObject);
 }
 

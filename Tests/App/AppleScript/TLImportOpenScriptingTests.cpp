@@ -3,6 +3,8 @@
 #include "App/AppleScript/TLImportScriptCommand.h"
 #include "App/AppleScript/TLItemScriptability.h"
 #include "App/AppleScript/TLOpenScriptCommands.h"
+#include "App/Content/ContentTreeController.h"
+#include "Frameworks/TLModel/TLItemTreeNode.h"
 #include "Frameworks/TLModel/TLBook.h"
 #include "Frameworks/TLModel/TLDocumentImporter.h"
 #include "Frameworks/TLModel/TLEditorState.h"
@@ -428,6 +430,16 @@ TEST_F(TLOpenLocationTest, TextThatIsNoURLIsRefused) {
     const kit::ScriptReply reply = run("open location", ScriptValue("not a url"));
     EXPECT_EQ(reply.errorNumber, 6);
     EXPECT_EQ(reply.errorString, "Cannot build a URL from the string \"not a url\"");
+}
+
+TEST_F(TLOpenLocationTest, ARowLinkSelectsTheRowInItsWindow) {
+    TLItem* last = root->childAtIndex(1);
+    const kit::ScriptReply reply =
+        run("open location", ScriptValue(QStringLiteral("tandrel:/open?row=%1").arg(last->identifier())));
+    ASSERT_TRUE(reply.succeeded()) << reply.errorString.toStdString();
+    const auto& selected = document->windowController()->treeController()->selectedNodes();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(selected.first()->directlyRepresentedObject(), last);
 }
 
 TEST_F(TLOpenLocationTest, TheDebugLineLeavesOutTheQueryAndFragment) {

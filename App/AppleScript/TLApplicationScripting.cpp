@@ -2,6 +2,8 @@
 
 #include "App/AppleScript/TLColumnScriptability.h"
 #include "App/AppleScript/TLDocumentTypeDescription.h"
+#include "App/AppleScript/TLImportScriptCommand.h"
+#include "App/AppleScript/TLOpenScriptCommands.h"
 #include "App/AppleScript/TLItemScriptability.h"
 #include "App/AppleScript/TLMoveScriptCommand.h"
 #include "App/AppleScript/TLRowScriptCommands.h"
@@ -476,6 +478,8 @@ void TLInstallScripting() {
     bindDocument();
     TLRegisterRowScriptCommands();
     TLRegisterMoveScriptCommand();
+    TLImportScriptCommand::registerCommandClass();
+    TLRegisterOpenScriptCommands();
     registry.setTopLevelObjectProvider(&applicationObject);
 }
 

@@ -11,6 +11,8 @@
 #include "Platform/Scripting/ScriptKeyValueCoding.h"
 #include "Platform/Scripting/ScriptRunner.h"
 
+#include <QDir>
+
 namespace {
 
 using kit::ScriptValue;
@@ -186,6 +188,49 @@ TEST_F(ScriptedOutline, AScriptedColumnShowsInTheWindowAndUndoTakesItBack) {
     EXPECT_TRUE(editItem(QStringLiteral("undo:"))->title().startsWith(QStringLiteral("Undo "))) << "the new column's step";
     choose(QStringLiteral("undo:"));
     EXPECT_EQ(titles(), before);
+}
+
+TEST_F(ScriptedOutline, ImportedRowsShowAndUndoGoesAndCopiedRowsPasteIntoAnotherWindow) {
+    auto document = newDocument();
+    ASSERT_TRUE(document);
+    type(QStringLiteral("Alpha"));
+    press(Qt::Key_Escape);
+    TLOutlineView* view = viewOf(*document);
+    auto folder = kit::TemporaryDirectory::make();
+    ASSERT_TRUE(folder);
+    auto write = [&](const QString& name, const QByteArray& contents) {
+        QFile file(QDir(folder->path()).filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(contents);
+        return ScriptValue(QUrl::fromLocalFile(file.fileName()));
+    };
+    const ScriptValue text = write(QStringLiteral("plain.txt"), "From text\n\tIndented\n");
+    const ScriptValue opml = write(QStringLiteral("list.opml"),
+                                   "<?xml version=\"1.0\"?><opml version=\"2.0\"><head/><body>"
+                                   "<outline text=\"From OPML\"/></body></opml>");
+    const auto rows = Spec::property(nullptr, kit::objectSpecifier(kit::ScriptObject::of(document)), "scriptChildren");
+    const ScriptValue end(kit::ScriptPositionalSpecifier::make(kit::ScriptPositionalSpecifier::Position::End, rows));
+    const kit::ScriptReply imported = run("import", ScriptValue(ScriptValue::List{text, opml}), {{"at", end}});
+    ASSERT_TRUE(imported.succeeded()) << imported.errorString.toStdString();
+    EXPECT_EQ(describe(document->outline()), QStringList({"1:Alpha", "1:From text", "2:Indented", "1:From OPML"}));
+    EXPECT_EQ(shown(view).mid(0, 2), QStringList({"1:Alpha", "1:From text"}));
+    EXPECT_TRUE(shown(view).contains(QStringLiteral("1:From OPML")));
+
+    // The import sets no undo name of its own.
+    EXPECT_EQ(editItem(QStringLiteral("undo:"))->title(), QStringLiteral("Undo"));
+    choose(QStringLiteral("undo:"));
+    EXPECT_EQ(shown(view), QStringList({"1:Alpha"}));
+    EXPECT_EQ(describe(document->outline()), QStringList({"1:Alpha"}));
+
+    TLItem* alpha = document->outline()->rootItem()->childAtIndex(0);
+    const kit::ScriptReply copied = run("copy", row(alpha));
+    ASSERT_TRUE(copied.succeeded()) << copied.errorString.toStdString();
+    auto other = newDocument();
+    ASSERT_TRUE(other);
+    press(Qt::Key_Escape);
+    press(Qt::Key_V, Qt::ControlModifier);
+    settle();
+    EXPECT_TRUE(describe(other->outline()).contains(QStringLiteral("1:Alpha"))) << describe(other->outline()).join('|').toStdString();
 }
 
 } // namespace

@@ -154,6 +154,20 @@ int Application::run(const QList<QUrl>& openRequests) {
     return code;
 }
 
+void Application::activate(const QString& activationToken) {
+    // Qt's Wayland window hands this token to the compositor with its next activation request.
+    if (!activationToken.isEmpty() && QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        qputenv("XDG_ACTIVATION_TOKEN", activationToken.toUtf8());
+    const QList<Window*> windows = orderedWindows();
+    if (windows.isEmpty())
+        return;
+    Window* window = windows.first();
+    if (window->isMinimized())
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->raise();
+    window->activateWindow();
+}
+
 void Application::setActive(bool active) {
     if (m_active == active)
         return;

@@ -38,6 +38,10 @@ class TLColumnAppEntity;
 class TLEnumerationAppEntity;
 class TLRowAppEntity;
 struct TLOutlineEditorPair;
+enum class ColumnType : int;
+enum class SortOrdering : int;
+enum class TLSummaryType : int;
+enum class ToggleStateAppEnum : int;
 namespace kit {
 class AttributedString;
 class Error;
@@ -184,6 +188,31 @@ public:
                                                          PositionRelation relativePosition,
                                                          const std::optional<QString>& relativeToFirstValue,
                                                          kit::Error* error);
+    // Columns (TLOutlineColumnAppIntents.cpp), in the editor's window order: every column of the outline, the
+    // status and note columns included. By title: the first whose title is exactly the text; nothing (and no
+    // error) when none has it. The note, status and outline columns are an error when the outline lacks one.
+    static std::optional<TLColumnAppEntity> columnByTitle(const TLOutlineEditorPair& pair, const QString& title);
+    static std::optional<TLColumnAppEntity> noteColumn(const TLOutlineEditorPair& pair, kit::Error* error);
+    static std::optional<TLColumnAppEntity> statusColumn(const TLOutlineEditorPair& pair, kit::Error* error);
+    static std::optional<TLColumnAppEntity> outlineColumn(const TLOutlineEditorPair& pair, kit::Error* error);
+    static QList<TLColumnAppEntity> columnsAppEntities(const TLOutlineEditorPair& pair);
+    // A new column of the type as the window's Add Column makes it, named with the title when one is given (an
+    // empty one too), after (or before) the column; with no column, after the last one the window shows. One undo
+    // step named insertColumnUndoActionName.
+    static std::optional<TLColumnAppEntity> addColumn(const TLOutlineEditorPair& pair,
+                                                      const std::optional<QString>& title, ColumnType type,
+                                                      std::optional<PositionRelation> relativePosition,
+                                                      const std::optional<TLColumnAppEntity>& relativeColumn,
+                                                      kit::Error* error);
+    // The editor's summary, kept sort order and visibility of the column, each one undo step: none removes the
+    // summary or the sorting; toggle inverts the visibility. A summary must suit the column's type; the outline
+    // column is never hidden.
+    static void setSummaryForColumn(const TLColumnAppEntity& column, TLSummaryType summary,
+                                    const TLOutlineEditorPair& pair, kit::Error* error);
+    static void setSortOrderingForColumn(const TLColumnAppEntity& column, SortOrdering sortOrdering,
+                                         const TLOutlineEditorPair& pair, kit::Error* error);
+    static void setVisibilityOfColumn(const TLColumnAppEntity& column, ToggleStateAppEnum visibility,
+                                      const TLOutlineEditorPair& pair, kit::Error* error);
 
     const QString& outlineTitle() const { return m_title; }
     void setOutlineTitle(const QString& title);

@@ -174,10 +174,6 @@ void TLAutomationServer::refuse(const Pending& pending) {
 void TLAutomationServer::serve(const Pending& pending) {
     const QString kind = pending.request.value(kindKey).toString();
     logRequest(QStringLiteral("serving"), pending.request, pending.peer);
-    // An action that brings the program to the front may use the sender's activation token (Wayland).
-    const QString token = pending.request.value(QStringLiteral("activationToken")).toString();
-    if (isPlausibleActivationToken(token))
-        qputenv("XDG_ACTIVATION_TOKEN", token.toLatin1());
     if (kind == QStringLiteral("command"))
         serveCommand(pending);
     else if (kind == QStringLiteral("action"))
@@ -255,18 +251,25 @@ void TLAutomationServer::serveAction(const Pending& pending) {
         return;
     }
     const Reply reply = pending.reply;
-    registry.performAsync(name, *parameters, [reply](const kit::ActionRegistry::Outcome& outcome) {
-        // The outcome comes on a worker thread; replies go from the main one.
-        kit::runOnMainAsync([reply, outcome] {
-            if (!outcome.error.isNull()) {
-                reply(errorReplyFor(outcome.error));
-                return;
-            }
-            const std::optional<kit::ActionValue>& value = outcome.result.value();
-            reply(resultReply(outcome.result.hasValue() && value ? TLAutomationValues::jsonFromActionValue(*value)
-                                                                 : QJsonValue(QJsonValue::Null)));
-        });
-    });
+    // An action that brings the program to the front may use the sender's activation token (Wayland).
+    QString token = pending.request.value(QStringLiteral("activationToken")).toString();
+    if (!isPlausibleActivationToken(token))
+        token.clear();
+    registry.performAsync(
+        name, *parameters,
+        [reply](const kit::ActionRegistry::Outcome& outcome) {
+            // The outcome comes on a worker thread; replies go from the main one.
+            kit::runOnMainAsync([reply, outcome] {
+                if (!outcome.error.isNull()) {
+                    reply(errorReplyFor(outcome.error));
+                    return;
+                }
+                const std::optional<kit::ActionValue>& value = outcome.result.value();
+                reply(resultReply(outcome.result.hasValue() && value ? TLAutomationValues::jsonFromActionValue(*value)
+                                                                     : QJsonValue(QJsonValue::Null)));
+            });
+        },
+        token);
 }
 
 void TLAutomationServer::serveJavaScript(const Pending& pending) {

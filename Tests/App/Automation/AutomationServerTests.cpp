@@ -267,6 +267,25 @@ TEST_F(AutomationServerTest, ActionsKeepAbsentApartFromEmptyAndListingsNameEvery
     EXPECT_EQ(parameters[1].toObject().value("type").toString(), "styled text");
 }
 
+// An action that brings the program to the front gets the sender's activation token, when it is a plausible one.
+TEST_F(AutomationServerTest, AnActionThatComesToTheFrontGetsTheSendersToken) {
+    kit::UserDefaults::standard().setValue(TLAutomationServer::AllowPreferenceKey, true);
+    kit::ActionType front = echoAction(&performed);
+    front.name = QStringLiteral("AutomationFrontTestAction");
+    front.openAppWhenRun = true;
+    kit::ActionRegistry::shared().registerAction(front);
+    QStringList tokens;
+    kit::ActionRegistry::shared().setActivator([&](const QString& token) { tokens << token; });
+    for (const char* given : {"token-1", "two words", ""}) {
+        QJsonObject object = json(R"({"kind": "action", "action": "AutomationFrontTestAction"})");
+        object.insert("activationToken", QString::fromLatin1(given));
+        EXPECT_EQ(request(object).value("result"), QJsonValue("absent")) << given;
+    }
+    kit::ActionRegistry::shared().setActivator(nullptr);
+    EXPECT_EQ(tokens, QStringList({QStringLiteral("token-1"), QString(), QString()}));
+    EXPECT_TRUE(qgetenv("XDG_ACTIVATION_TOKEN").isEmpty());
+}
+
 // The consent is the user's: a link can't give it.
 TEST_F(AutomationServerTest, NoLinkTurnsTheConsentOn) {
     kit::Error error;

@@ -354,6 +354,10 @@ bool TLDocument::writeSafelyToURL(const QUrl& url, const QString& givenType, kit
     }
 
     m_book->prepareForSave();
+    // Copies and autosaves elsewhere leave the document's own file as it was.
+    if ((operation == kit::SaveOperation::Save || operation == kit::SaveOperation::SaveAs ||
+         operation == kit::SaveOperation::AutosaveInPlace) && m_book->outline())
+        m_book->outline()->noteSave();
     m_saveOperation = operation;
     if (fileURL().isEmpty() && kit::isAutosaveOperation(operation))
         m_book->setFileURL(url);

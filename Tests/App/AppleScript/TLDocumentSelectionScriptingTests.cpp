@@ -14,6 +14,7 @@
 #include "Frameworks/VeskStyle/VSStyleAttribute.h"
 #include "Frameworks/TLView/TLOutlineView.h"
 #include "Frameworks/VeskBase/VBBacktrace.h"
+#include "Frameworks/VeskInspector/VIInspectionSet.h"
 #include "Frameworks/VeskStyle/VSNamedStyle.h"
 #include "Frameworks/VeskStyle/VSNamedStyleList.h"
 #include "Frameworks/VeskStyle/VSScriptText.h"
@@ -181,6 +182,11 @@ TEST_F(TLDocumentSelectionTest, FocusedRowsAndScrollingFollowTheFrontWindow) {
     EXPECT_EQ(get("scriptFocusedItems"), rows({b, c})) << "in outline order";
     ASSERT_TRUE(run("unhoist", ScriptValue(kit::objectSpecifier(self()))).succeeded());
     EXPECT_EQ(kit::countOfKey(self(), "scriptFocusedItems"), 0);
+
+    // What an inspector would show: the rows selected in the outline, once it has the keyboard.
+    document->setScriptSelectedRows({TLItemScriptability::scriptObject(c)});
+    const VIInspectionSet inspected = tree()->scriptCopySelectionSet();
+    EXPECT_EQ(VIInspectionSet::firstObjectOfType<TLItemTreeNode>(inspected.objects()), tree()->nodeForObject(c));
 
     VBDiagnosticCapture capture;
     tree()->scriptScrollNodeToVisible(tree()->nodeForObject(c));

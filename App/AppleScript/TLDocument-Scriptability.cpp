@@ -370,6 +370,11 @@ kit::ScriptValue TLDocument::scriptSaveIdentifier() const {
 
 // --- Columns and named styles
 
+std::optional<TLItemLocation> TLDocument::convertDescendentIndexToItemLocation(int index) const {
+    TLItem* root = outline() ? outline()->rootItem() : nullptr;
+    return root ? TLItemScriptability::convertDescendentIndexToItemLocation(*root, index) : std::nullopt;
+}
+
 void TLDocument::moveScriptColumns(const QList<TLColumn*>& columns, int index) {
     TLEditorState* state = _scriptEditorState();
     if (!outline() || !state)

@@ -4,6 +4,7 @@
 #include "App/Documents/TLSavePanelAccessoryView.h"
 #include "Frameworks/LinkBack/LinkBack.h"
 #include "Frameworks/TLModel/TLBook.h"
+#include "Frameworks/TLModel/TLItemLocation.h"
 #include "Frameworks/VeskCollaboration/CollaborationDelegate.h"
 #include "Frameworks/VeskFoundation/VFAddScriptCommandContainer.h"
 #include "Frameworks/VeskJS/ConsoleWindowController.h"
@@ -244,6 +245,8 @@ public:
     void setScriptSaveIdentifierEnabled(bool enabled);
     // Missing value when no save recorded one.
     kit::ScriptValue scriptSaveIdentifier() const;
+    // The place of the row at that index of "descendents" (the root row's answer).
+    std::optional<TLItemLocation> convertDescendentIndexToItemLocation(int index) const;
     // Before the script column at index, or last when the index is past them; no undo name.
     void moveScriptColumns(const QList<TLColumn*>& columns, int index);
     // Named styles: index -1 appends. Each names its undo action.

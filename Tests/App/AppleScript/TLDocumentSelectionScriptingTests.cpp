@@ -259,15 +259,29 @@ TEST_F(TLDocumentSelectionTest, StylesSortingAndTheSaveIdentifier) {
 
 TEST_F(TLDocumentSelectionTest, TheTitleIsRichText) {
     outline->setOutlineTitle(QStringLiteral("Plans"));
-    const ScriptValue title = get("scriptTitle");
-    const VSScriptText* text = title.toObject().as<VSScriptText>();
-    ASSERT_TRUE(text);
-    EXPECT_EQ(text->string(), QStringLiteral("Plans"));
-    const kit::ScriptReply asText = run("get", property("scriptTitle"), {{"as", "text"}});
-    EXPECT_EQ(asText.result, ScriptValue(QStringLiteral("Plans")));
-    EXPECT_EQ(run("get", ScriptValue(Spec::property(nullptr, kit::objectSpecifier(title.toObject()), "fontSize"))).result,
-              ScriptValue(text->fontSize()))
-        << "its specifier reaches it again";
+    std::shared_ptr<VSStyledTextStorage> lent;
+    {
+        const ScriptValue title = get("scriptTitle");
+        const VSScriptText* text = title.toObject().as<VSScriptText>();
+        ASSERT_TRUE(text);
+        EXPECT_EQ(text->string(), QStringLiteral("Plans"));
+        const kit::ScriptReply asText = run("get", property("scriptTitle"), {{"as", "text"}});
+        EXPECT_EQ(asText.result, ScriptValue(QStringLiteral("Plans")));
+        EXPECT_EQ(run("get", ScriptValue(Spec::property(nullptr, kit::objectSpecifier(title.toObject()), "fontSize"))).result,
+                  ScriptValue(text->fontSize()))
+            << "its specifier reaches it again";
+        lent = text->textStorage();
+    }
+    ASSERT_TRUE(lent);
+    lent->replaceCharacters({0, 5}, QStringLiteral("Goals"));
+    EXPECT_EQ(outline->outlineTitle(), QStringLiteral("Goals")) << "an edit of the lent text is the title's";
+
+    // Text lent to a script outlives the document without calling back into it.
+    std::weak_ptr<TLDocument> gone = document;
+    document->close();
+    document.reset();
+    EXPECT_TRUE(gone.expired());
+    lent->replaceCharacters({0, 5}, QStringLiteral("Later"));
 }
 
 TEST_F(TLDocumentSelectionTest, AWindowlessDocumentHasNoSelectionOrSorting) {
@@ -295,6 +309,10 @@ TEST_F(TLDocumentSelectionTest, RowsInsertedIntoTheDocumentGoToItsRootRow) {
     EXPECT_TRUE(document->getAlternateInsertionContainer(&container, &key, &index));
     EXPECT_EQ(container.as<TLDocument>(), document.get()) << "columns stay with the document";
     EXPECT_EQ(get("sections"), rows({a, b, c}));
+    const std::optional<TLItemLocation> location = document->convertDescendentIndexToItemLocation(2);
+    ASSERT_TRUE(location);
+    EXPECT_EQ(location->parent(), b) << "the third descendant is B's first child";
+    EXPECT_EQ(location->childIndex(), 0);
 }
 
 } // namespace

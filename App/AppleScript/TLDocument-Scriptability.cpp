@@ -375,17 +375,6 @@ std::optional<TLItemLocation> TLDocument::convertDescendentIndexToItemLocation(i
     return root ? TLItemScriptability::convertDescendentIndexToItemLocation(*root, index) : std::nullopt;
 }
 
-void TLDocument::moveScriptColumns(const QList<TLColumn*>& columns, int index) {
-    TLEditorState* state = _scriptEditorState();
-    if (!outline() || !state)
-        return;
-    const QList<TLColumn*> scriptColumns = TLItemScriptability::scriptColumns(*this);
-    if (index >= 0 && index < scriptColumns.size())
-        outline()->baseSchema()->moveColumns(columns, false, scriptColumns.at(index), state);
-    else
-        outline()->baseSchema()->moveColumns(columns, true, nullptr, state);
-}
-
 namespace {
 
 VSNamedStyleList* namedStyleList(const TLDocument& document) {
@@ -446,22 +435,6 @@ void TLDocument::removeFromNamedStylesAtIndex(int index) {
         return;
     list->removeStyleAtIndex(index);
     nameUndo(*this, "Remove Named Style");
-}
-
-void TLDocument::moveNamedStyles(const QList<kit::ScriptObject>& styles, int index) {
-    VSNamedStyleList* list = namedStyleList(*this);
-    if (!list)
-        return;
-    // Each style in turn lands before the style now at the index, keeping their order.
-    int target = std::clamp(index, 0, list->count());
-    for (const kit::ScriptObject& object : styles) {
-        const int from = list->indexOfStyle(object.as<VSNamedStyle>());
-        if (from < 0)
-            continue;
-        const int to = from < target ? target - 1 : target;
-        list->moveStyle(from, std::min(to, list->count() - 1));
-        target = list->indexOfStyle(object.as<VSNamedStyle>()) + 1;
-    }
 }
 
 // --- Focus and selection

@@ -247,13 +247,10 @@ public:
     kit::ScriptValue scriptSaveIdentifier() const;
     // The place of the row at that index of "descendents" (the root row's answer).
     std::optional<TLItemLocation> convertDescendentIndexToItemLocation(int index) const;
-    // Before the script column at index, or last when the index is past them; no undo name.
-    void moveScriptColumns(const QList<TLColumn*>& columns, int index);
     // Named styles: index -1 appends. Each names its undo action.
     void insertInNamedStyles(const kit::ScriptObject& value, int index);
     void replaceInNamedStyles(const kit::ScriptObject& value, int index);
     void removeFromNamedStylesAtIndex(int index);
-    void moveNamedStyles(const QList<kit::ScriptObject>& styles, int index);
     // The front window's focused rows, top rows only, in outline order.
     QList<TLItem*> scriptFocusedItems() const;
     // The front window's selected rows, in view order.

@@ -12,7 +12,10 @@
 #include "Frameworks/TLModel/TLFindPattern.h"
 #include "Frameworks/TLModel/TLItem.h"
 #include "Frameworks/TLModel/TLSchema.h"
+#include "Frameworks/VeskStyle/VSNamedStyle.h"
+#include "Frameworks/VeskStyle/VSNamedStyleList.h"
 #include "Frameworks/VeskStyle/VSScriptText.h"
+#include "Frameworks/VeskStyle/VSStyleContext.h"
 #include "Frameworks/VeskFoundation/VFUndoManagerExtras.h"
 #include "Platform/Foundation/UndoManager.h"
 #include "App/AppleScript/VAApplicationTLExtensions.h"
@@ -251,6 +254,125 @@ kit::ScriptValue forwardToRootRow(TLDocument& document, kit::ScriptCommand& comm
     return root ? handler(*root, command) : kit::ScriptValue();
 }
 
+template <class T>
+kit::ScriptElementAccessors listAccessors(QList<T*> (TLDocument::*list)() const,
+                                          kit::ScriptObject (*objectFor)(T*)) {
+    return {.valuesFor =
+                [list, objectFor](void* object) {
+                    QList<kit::ScriptObject> objects;
+                    for (T* element : (static_cast<TLDocument*>(object)->*list)())
+                        objects.append(objectFor(element));
+                    return objects;
+                },
+            .valueInAtIndex = [list, objectFor](void* object, int index) {
+                const QList<T*> elements = (static_cast<TLDocument*>(object)->*list)();
+                return index >= 0 && index < elements.size() ? objectFor(elements.at(index)) : kit::ScriptObject();
+            }};
+}
+
+// The document whose outline's style context holds the named style.
+std::shared_ptr<TLDocument> documentOfNamedStyle(const VSNamedStyle& style) {
+    const std::shared_ptr<VSStyleContext> context = style.context();
+    for (const auto& document : scriptDocuments())
+        if (context && document->outline() && document->outline()->styleContext() == context)
+            return document;
+    return nullptr;
+}
+
+kit::ScriptObject namedStyleObject(const std::shared_ptr<VSNamedStyle>& style) {
+    return kit::ScriptObject::of(style);
+}
+
+// Named styles, focus and selection of the document.
+void bindDocumentSelection(kit::ScriptClassBinding<TLDocument>& binding) {
+    using Binding = kit::ScriptClassBinding<TLDocument>;
+    auto namedStyles = [](void* object) -> VSNamedStyleList* {
+        TLOutline* outline = Binding::self(object).outline();
+        return outline && outline->styleContext() ? &outline->styleContext()->namedStyleList() : nullptr;
+    };
+    kit::ScriptElementAccessors selectedRows = listAccessors(&TLDocument::scriptSelectedRows, &TLItemScriptability::scriptObject);
+    selectedRows.setAll = [](void* object, const kit::ScriptValue& value) {
+        QList<kit::ScriptObject> objects;
+        for (const kit::ScriptValue& element : value.type() == kit::ScriptValue::Type::List ? value.toList()
+                                                                                            : kit::ScriptValue::List{value})
+            objects.append(element.toObject());
+        Binding::self(object).setScriptSelectedRows(objects);
+    };
+    binding
+        .elements(QStringLiteral("namedStyles"),
+                  {.valuesFor =
+                       [namedStyles](void* object) {
+                           QList<kit::ScriptObject> styles;
+                           if (VSNamedStyleList* list = namedStyles(object))
+                               for (const auto& style : list->styles())
+                                   styles.append(namedStyleObject(style));
+                           return styles;
+                       },
+                   .valueInAtIndex =
+                       [namedStyles](void* object, int index) {
+                           VSNamedStyleList* list = namedStyles(object);
+                           return list ? namedStyleObject(list->styleAtIndex(index)) : kit::ScriptObject();
+                       },
+                   .valueInWithUniqueID =
+                       [namedStyles](void* object, const kit::ScriptValue& identifier) {
+                           VSNamedStyleList* list = namedStyles(object);
+                           return list ? namedStyleObject(list->styleWithIdentifier(identifier.toText())) : kit::ScriptObject();
+                       },
+                   .valueInWithName =
+                       [namedStyles](void* object, const QString& name) {
+                           VSNamedStyleList* list = namedStyles(object);
+                           return list ? namedStyleObject(list->styleWithName(name)) : kit::ScriptObject();
+                       },
+                   .insertIn = [](void* object, const kit::ScriptObject& value,
+                                  int index) { Binding::self(object).insertInNamedStyles(value, index); },
+                   .removeFromAtIndex = [](void* object, int index) { Binding::self(object).removeFromNamedStylesAtIndex(index); },
+                   .replaceIn = [](void* object, const kit::ScriptObject& value,
+                                   int index) { Binding::self(object).replaceInNamedStyles(value, index); }})
+        .elements(QStringLiteral("scriptFocusedItems"),
+                  listAccessors(&TLDocument::scriptFocusedItems, &TLItemScriptability::scriptObject))
+        .elements(QStringLiteral("scriptSelectedRows"), selectedRows)
+        .elements(QStringLiteral("scriptSelectedColumns"),
+                  listAccessors(&TLDocument::scriptSelectedColumns, &TLColumnScriptability::scriptObject))
+        .elements(QStringLiteral("sections"),
+                  {.valuesFor = [](void* object) {
+                      QList<kit::ScriptObject> rows;
+                      if (TLItem* root = rootOf(object))
+                          for (TLItem* section : root->sections())
+                              rows.append(TLItemScriptability::scriptObject(section));
+                      return rows;
+                  }})
+        .elements(QStringLiteral("scriptConduitSettingDomains"), rootRowAccessors(QStringLiteral("scriptConduitSettingDomains")));
+
+    // Columns named by a select command are selected by their document, once for the whole command.
+    kit::ScriptClassBinding<TLColumn>(QStringLiteral("TLColumn"))
+        .handler(QStringLiteral("handleSelectScriptCommand"), [](TLColumn& column, kit::ScriptCommand& command) {
+            static quint64 last = 0;
+            if (command.serialNumber() == last)
+                return kit::ScriptValue();
+            last = command.serialNumber();
+            std::shared_ptr<TLDocument> document = TLColumnScriptability::scriptDocument(column);
+            return document ? document->handleSelectScriptCommand(command) : kit::ScriptValue();
+        });
+    kit::ScriptClassBinding<VSNamedStyle>(QStringLiteral("VSNamedStyle"))
+        .inherits<VSStyle>()
+        .property(QStringLiteral("scriptIdentifier"), [](VSNamedStyle& style) { return style.identifier(); })
+        .property(QStringLiteral("name"), [](VSNamedStyle& style) { return style.name(); },
+                  [](VSNamedStyle& style, const kit::ScriptValue& value) {
+                      std::shared_ptr<TLDocument> document = documentOfNamedStyle(style);
+                      style.setName(value.toText(), document ? document->undoManager() : nullptr);
+                  })
+        .property(QStringLiteral("scriptDocument"),
+                  [](VSNamedStyle& style) { return kit::ScriptObject::of(documentOfNamedStyle(style)); })
+        .objectSpecifier([](VSNamedStyle& style) -> kit::ScriptObjectSpecifier::Ptr {
+            std::shared_ptr<TLDocument> document = documentOfNamedStyle(style);
+            kit::ScriptObjectSpecifier::Ptr container = document ? kit::objectSpecifier(kit::ScriptObject::of(document)) : nullptr;
+            if (!container)
+                return nullptr;
+            return kit::ScriptObjectSpecifier::uniqueID(container->keyClassDescription(), container,
+                                                        QStringLiteral("namedStyles"), kit::ScriptValue(style.identifier()));
+        });
+}
+
 void bindDocumentRows() {
     using Binding = kit::ScriptClassBinding<TLDocument>;
     Binding binding(QStringLiteral("TLDocument"));
@@ -369,24 +491,9 @@ void bindDocumentRows() {
                      d.outline()->replaceAllOfPattern(pattern, root->descendents(), columns, {});
                      return kit::ScriptValue();
                  })
-        .handler(QStringLiteral("handleSelectScriptCommand"), [](TLDocument& d, kit::ScriptCommand& c) {
-            const std::optional<QList<kit::ScriptObject>> objects = collectFlattenedParametersRequiringClass(c, nullptr);
-            TLWindowController* front = d.windowController();
-            ContentTreeController* controller = front ? front->treeController() : nullptr;
-            if (!objects || !controller)
-                return kit::ScriptValue();
-            if (objects->isEmpty()) {
-                if (!c.argument(QStringLiteral("ExtendSelection")).toBool())
-                    controller->setSelectedNodes({});
-                return kit::ScriptValue();
-            }
-            if (!requireObjectsInArray(*objects, {kit::ScriptClassDescription::forType<TLItem>()})) {
-                c.setScriptError(kit::ScriptError::ArgumentsWrong,
-                                 kit::localized(QStringLiteral("Don't know how to select objects of this type")));
-                return kit::ScriptValue();
-            }
-            return controller->handleSelectCommandWithNodesOrObjects(*objects, c);
-        });
+        .handler(QStringLiteral("handleSelectScriptCommand"),
+                 [](TLDocument& d, kit::ScriptCommand& c) { return d.handleSelectScriptCommand(c); });
+    bindDocumentSelection(binding);
 }
 
 kit::ScriptValue colorValue(const QColor& color) {
@@ -442,12 +549,37 @@ void bindDocument() {
                  [](TLDocument& d, kit::ScriptCommand& command) { return d.handleRedoCommand(command); })
         .handler(QStringLiteral("handleUnhoistScriptCommand"),
                  [](TLDocument& d, kit::ScriptCommand& command) { return d.handleUnhoistScriptCommand(command); })
-        .property(QStringLiteral("scriptTitle"), [](TLDocument& d) { return d.scriptTitle(); },
+        .property(QStringLiteral("scriptTitle"), [](TLDocument& d) { return kit::ScriptObject::of(d.scriptTitle()); },
                   [](TLDocument& d, const kit::ScriptValue& value) { d.setScriptTitle(value); })
         .property(QStringLiteral("noteColumnId"), [](TLDocument& d) { return d.noteColumnId(); },
                   [](TLDocument&, const kit::ScriptValue&) {})
         .property(QStringLiteral("topicColumnId"), [](TLDocument& d) { return d.topicColumnId(); },
                   [](TLDocument&, const kit::ScriptValue&) {})
+        .property(QStringLiteral("topicColumn"),
+                  [](TLDocument& d) {
+                      return TLColumnScriptability::scriptObject(d.outline() ? d.outline()->baseSchema()->outlineColumn() : nullptr);
+                  })
+        .property(QStringLiteral("noteColumn"),
+                  [](TLDocument& d) {
+                      return TLColumnScriptability::scriptObject(d.outline() ? d.outline()->baseSchema()->noteColumn() : nullptr);
+                  })
+        .property(QStringLiteral("scriptSortingPostponed"), [](TLDocument& d) { return d.scriptSortingPostponed(); },
+                  [](TLDocument& d, const kit::ScriptValue& value) { d.setScriptSortingPostponed(value.toBool()); })
+        .property(QStringLiteral("scriptStatusSortOrder"),
+                  [](TLDocument& d) { return kit::ScriptValue::code(d.scriptStatusSortOrder()); },
+                  [](TLDocument& d, const kit::ScriptValue& value) { d.setScriptStatusSortOrder(value.toCode()); })
+        .property(QStringLiteral("baseStyle"), [](TLDocument& d) { return kit::ScriptObject::of(d.outline()->baseStyle()); },
+                  [](TLDocument& d, const kit::ScriptValue& value) {
+                      _TLScriptSetStyle(*d.outline()->baseStyle(), value, QStringLiteral("the document's"));
+                  })
+        .property(QStringLiteral("columnTitleStyle"),
+                  [](TLDocument& d) { return kit::ScriptObject::of(d.outline()->columnTitleStyle()); },
+                  [](TLDocument& d, const kit::ScriptValue& value) {
+                      _TLScriptSetStyle(*d.outline()->columnTitleStyle(), value, QStringLiteral("the column header"));
+                  })
+        .property(QStringLiteral("scriptSaveIdentifierEnabled"), [](TLDocument& d) { return d.scriptSaveIdentifierEnabled(); },
+                  [](TLDocument& d, const kit::ScriptValue& value) { d.setScriptSaveIdentifierEnabled(value.toBool()); })
+        .property(QStringLiteral("scriptSaveIdentifier"), [](TLDocument& d) { return d.scriptSaveIdentifier(); })
         .handler(QStringLiteral("handleExportScriptCommand"),
                  [](TLDocument& d, kit::ScriptCommand& command) { return d.handleExportScriptCommand(command); })
         .handler(QStringLiteral("handleSaveScriptCommand"),

@@ -39,6 +39,7 @@ class TLRowLayout;
 class TLTableColumn;
 class TLWindowController;
 class VSStyledTextStorage;
+class VIInspectionSet;
 namespace kit {
 class DraggingInfo;
 class ScriptCommand;
@@ -294,9 +295,21 @@ public:
     // --- Scripting (ContentTreeControllerScripting.cpp): rows and columns as scripts see them in this window
     // Shown: every ancestor expanded and a view row that is not hidden.
     bool scriptVisibleForItem(const TLItem* item);
+    // In the tree and under expanded parents only.
+    bool isNodeVisibleFromRoot(const TLItemTreeNode* node) const;
     // Opens the cell for editing, refocusing on the row alone when the focus hides it. False with the current
     // command's error: 6 when the row can't be found, 4 when the cell can't be edited.
     bool scriptEditItem(TLItem* item, TLColumn* column, kit::TextRange range);
+    // The model columns of the view's selected columns, in the view's selection order.
+    QList<TLColumn*> scriptSelectedColumns() const;
+    TLColumn* valueInScriptSelectedColumnsAtIndex(int index) const; // null out of range
+    // The view column showing a model column; null (and a backtrace) when none does.
+    TLTableColumn* scriptTableColumnForModelColumn(const TLColumn* column) const;
+    void scriptSelectModelColumns(const QList<TLColumn*>& columns, bool extending);
+    // Scrolls a node of this controller's tree into view; another tree's node only records a backtrace.
+    void scriptScrollNodeToVisible(TLItemTreeNode* node);
+    // What the inspectors would show for the window's first responder.
+    VIInspectionSet scriptCopySelectionSet();
     // Expansion goes through the outline view, so the window shows it at once.
     bool scriptExpandedForItem(const TLItem* item) const override;
     void setScriptExpanded(bool expanded, TLItem* item, bool recursively) override;

@@ -6,10 +6,14 @@
 #include "Frameworks/TLModel/TLItemTreeNode.h"
 #include "Frameworks/TLModel/TLOutline.h"
 #include "Frameworks/TLView/TLOutlineView.h"
+#include "Frameworks/TLView/TLRowLayout.h"
+#include "Frameworks/VeskBase/VBBacktrace.h"
 #include "Frameworks/VeskFoundation/VFScriptCommandExtras.h"
+#include "Frameworks/VeskInspector/VIInspectorRegistry.h"
 #include "Frameworks/VeskUI/VUIPasteSettingViewProvider.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/Pasteboard.h"
+#include "Platform/Kit/Window.h"
 #include "Platform/Scripting/ScriptCommand.h"
 
 namespace {
@@ -30,6 +34,10 @@ bool isVisibleFromRoot(const TLItemTreeNode* node, const TLItemTreeController& c
 
 } // namespace
 
+bool ContentTreeController::isNodeVisibleFromRoot(const TLItemTreeNode* node) const {
+    return isVisibleFromRoot(node, *this);
+}
+
 bool ContentTreeController::scriptVisibleForItem(const TLItem* item) {
     TLItemTreeNode* node = nodeForObject(item);
     if (!isVisibleFromRoot(node, *this))
@@ -39,14 +47,13 @@ bool ContentTreeController::scriptVisibleForItem(const TLItem* item) {
 }
 
 bool ContentTreeController::scriptEditItem(TLItem* item, TLColumn* column, kit::TextRange range) {
-    TLItemTreeNode* node = nodeForObject(item);
-    if (!node && item) {
-        // Outside the focus: focus on the row alone.
+    // A focus that hides the row gives way to the row alone.
+    if (item && focusItemSet().isFocused() && !focusItemSet().focusContainsItem(item)) {
         if (TLWindowController* window = windowController())
-            window->refocusForItem(item);
+            window->setFocusItems({item});
         arrangeTree();
-        node = nodeForObject(item);
     }
+    TLItemTreeNode* node = nodeForObject(item);
     TLOutlineView* view = outlineView();
     if (!node || !view) {
         reportOnCurrentCommand(kit::ScriptError::ArgumentsWrong,
@@ -60,6 +67,64 @@ bool ContentTreeController::scriptEditItem(TLItem* item, TLColumn* column, kit::
         return false;
     }
     return true;
+}
+
+QList<TLColumn*> ContentTreeController::scriptSelectedColumns() const {
+    QList<TLColumn*> columns;
+    TLOutlineView* view = outlineViewIfLoaded();
+    if (!view || !columnMap())
+        return columns;
+    for (const TLTableColumn* viewColumn : view->selectedColumns())
+        if (TLColumn* column = columnMap()->modelColumnForViewColumn(viewColumn))
+            columns.append(column);
+    return columns;
+}
+
+TLColumn* ContentTreeController::valueInScriptSelectedColumnsAtIndex(int index) const {
+    const QList<TLColumn*> columns = scriptSelectedColumns();
+    return index >= 0 && index < columns.size() ? columns.at(index) : nullptr;
+}
+
+TLTableColumn* ContentTreeController::scriptTableColumnForModelColumn(const TLColumn* column) const {
+    TLOutlineView* view = outlineViewIfLoaded();
+    const QString identifier = columnMap() && column ? columnMap()->viewColumnIdentifierForModelColumn(column) : QString();
+    TLTableColumn* tableColumn =
+        view && view->defaultRowLayout() && !identifier.isEmpty() ? view->defaultRowLayout()->tableColumnWithIdentifier(identifier)
+                                                                  : nullptr;
+    if (!tableColumn)
+        VBRecordBacktrace(VBNotReachedMessage);
+    return tableColumn;
+}
+
+void ContentTreeController::scriptSelectModelColumns(const QList<TLColumn*>& columns, bool extending) {
+    TLOutlineView* view = outlineViewIfLoaded();
+    if (!view)
+        return;
+    QList<TLTableColumn*> tableColumns;
+    for (const TLColumn* column : columns)
+        if (TLTableColumn* tableColumn = scriptTableColumnForModelColumn(column))
+            tableColumns.append(tableColumn);
+    view->selectColumns(tableColumns, extending);
+}
+
+void ContentTreeController::scriptScrollNodeToVisible(TLItemTreeNode* node) {
+    if (!node || !node->inTree() || node->controller() != this) {
+        VBRecordBacktrace(VBNotReachedMessage);
+        return;
+    }
+    TLOutlineView* view = outlineViewIfLoaded();
+    const int row = view ? view->rowForNode(node) : -1;
+    if (row >= 0)
+        view->scrollRowToVisible(row);
+}
+
+VIInspectionSet ContentTreeController::scriptCopySelectionSet() {
+    TLWindowController* window = windowController();
+    kit::Window* host = window && window->isWindowLoaded() ? window->window() : nullptr;
+    kit::Responder* responder = host ? kit::Responder::nearestResponder(host->firstResponder()) : nullptr;
+    if (!responder)
+        responder = host;
+    return VIInspectorRegistry::newInspectionSetForResponder(responder);
 }
 
 bool ContentTreeController::scriptExpandedForItem(const TLItem* item) const {

@@ -7,6 +7,7 @@
 #include "App/Documents/UndoRegistrationDisabled.h"
 #include "App/Interface/Printing/PrintInfoTLExtensions.h"
 #include "App/Window/TLWindowController.h"
+#include "Frameworks/TLDataTypes/TLTextStorage.h"
 #include "Frameworks/TLModel/TLDocumentExporter.h"
 #include "Frameworks/TLModel/TLEditorState.h"
 #include "Frameworks/TLModel/TLExportItemTreeController.h"
@@ -155,6 +156,9 @@ TLDocument::TLDocument() {
 
 TLDocument::~TLDocument() {
     m_observers.clear();
+    // A script may still hold the lent title: it must not call back into a document that is gone.
+    if (m_lentTitle && m_lentTitle->delegate() == this)
+        m_lentTitle->setDelegate(nullptr);
     // Links still open end here, so their programs send nothing to a document that is gone.
     for (const auto& entry : m_linkBacksByItemKey)
         entry.second->closeLink();
@@ -354,6 +358,10 @@ bool TLDocument::writeSafelyToURL(const QUrl& url, const QString& givenType, kit
     }
 
     m_book->prepareForSave();
+    // Copies and autosaves elsewhere leave the document's own file as it was.
+    if ((operation == kit::SaveOperation::Save || operation == kit::SaveOperation::SaveAs ||
+         operation == kit::SaveOperation::AutosaveInPlace) && m_book->outline())
+        m_book->outline()->noteSave();
     m_saveOperation = operation;
     if (fileURL().isEmpty() && kit::isAutosaveOperation(operation))
         m_book->setFileURL(url);

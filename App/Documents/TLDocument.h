@@ -4,9 +4,13 @@
 #include "App/Documents/TLSavePanelAccessoryView.h"
 #include "Frameworks/LinkBack/LinkBack.h"
 #include "Frameworks/TLModel/TLBook.h"
+#include "Frameworks/TLModel/TLItemLocation.h"
 #include "Frameworks/VeskCollaboration/CollaborationDelegate.h"
+#include "Frameworks/VeskFoundation/VFAddScriptCommandContainer.h"
 #include "Frameworks/VeskJS/ConsoleWindowController.h"
 #include "Frameworks/VeskJS/VJSSecurityScopedBookmarkProvider.h"
+#include "Frameworks/VeskStyle/VSScriptText.h"
+#include "Frameworks/VeskStyle/VSStyledTextStorage.h"
 #include "Platform/Foundation/ObserverToken.h"
 #include "Platform/Scripting/ScriptValue.h"
 
@@ -34,6 +38,7 @@ class TLPrintingOutlineView;
 class TLTextStorage;
 class Collaboration;
 class TLCollaborationItemMap;
+class TLColumn;
 class TLItem;
 class TLOutline;
 class TLWindowController;
@@ -79,7 +84,10 @@ class TLDocument : public TLOutlineDocument,
                    public TLSavePanelAccessoryViewDelegate,
                    public CollaborationDelegate,
                    public LinkBackDelegate,
-                   public VJSSecurityScopedBookmarkProvider {
+                   public VJSSecurityScopedBookmarkProvider,
+                   public VFAddScriptCommandContainer,
+                   public VSScriptTextOwner,
+                   public VSTextStorageDelegate {
 public:
     TLDocument();
     ~TLDocument() override;
@@ -218,9 +226,47 @@ public:
     kit::ScriptValue handleUnhoistScriptCommand(kit::ScriptCommand& command);
     // Saves a copy to "To" in "As" (or the type of its extension); answers later.
     kit::ScriptValue handleExportScriptCommand(kit::ScriptCommand& command);
-    // The title as plain text; missing value empties it, anything but text is error 6.
-    QString scriptTitle() const;
+    // The title as rich text (null without an outline); text sets it in the current title's first attributes,
+    // missing value empties it, anything else is error 6.
+    std::shared_ptr<VSScriptText> scriptTitle();
     void setScriptTitle(const kit::ScriptValue& value);
+    // VSScriptTextOwner: the title's text storage, of the row text's class.
+    std::shared_ptr<VSStyledTextStorage> newTextStorageForScriptText(const VSScriptText& text,
+                                                                     const QByteArray& xmlPasteboardData) const override;
+    std::shared_ptr<VSStyledTextStorage> lendScriptTextStorage(const QString& key) override;
+    void textStorageDidProcessEditing(VSStyledTextStorage* storage, int editedMask, kit::TextRange range,
+                                      int changeInLength) override;
+    bool scriptSortingPostponed() const;
+    void setScriptSortingPostponed(bool postponed);
+    // The status column's sort order code.
+    quint32 scriptStatusSortOrder() const;
+    void setScriptStatusSortOrder(quint32 code);
+    bool scriptSaveIdentifierEnabled() const;
+    void setScriptSaveIdentifierEnabled(bool enabled);
+    // Missing value when no save recorded one.
+    kit::ScriptValue scriptSaveIdentifier() const;
+    // The place of the row at that index of "descendents" (the root row's answer).
+    std::optional<TLItemLocation> convertDescendentIndexToItemLocation(int index) const;
+    // Named styles: index -1 appends. Each names its undo action.
+    void insertInNamedStyles(const kit::ScriptObject& value, int index);
+    void replaceInNamedStyles(const kit::ScriptObject& value, int index);
+    void removeFromNamedStylesAtIndex(int index);
+    // The front window's focused rows, top rows only, in outline order.
+    QList<TLItem*> scriptFocusedItems() const;
+    // The front window's selected rows, in view order.
+    QList<TLItem*> scriptSelectedRows() const;
+    // Selects exactly the rows among the objects (others are ignored).
+    void setScriptSelectedRows(const QList<kit::ScriptObject>& objects);
+    QList<TLColumn*> scriptSelectedColumns() const;
+    // "scriptSelectedRows" and "scriptSelectedColumns" only; another key raises kit::InvalidArgumentException.
+    void addObjects(const QList<kit::ScriptObject>& objects, const QString& key, kit::ScriptCommand* command) override;
+    void removeObjects(const QList<kit::ScriptObject>& objects, const QString& key) override;
+    // The first object's kind decides: rows, columns, or a cell opened for editing; others raise.
+    void selectObjects(const QList<kit::ScriptObject>& objects, bool extending);
+    // select: rows or columns (ExtendSelection keeps the current ones); mixed kinds are error 6.
+    kit::ScriptValue handleSelectScriptCommand(kit::ScriptCommand& command);
+    // Rows inserted into the document go to its root row (key and index stay); always true.
+    bool getAlternateInsertionContainer(kit::ScriptObject* container, QString* key, int* index) const;
     QString noteColumnId() const;
     QString topicColumnId() const;
     QStringList writableTypesForSaveOperation(kit::SaveOperation operation) const override;
@@ -536,6 +582,8 @@ private:
     kit::SaveOperation m_saveOperation = kit::SaveOperation::Save;
     std::atomic<bool> m_lastSaveOperationSucceeded{false};
     kit::ScriptCommand* m_pendingSaveScriptCommand = nullptr;
+    std::shared_ptr<TLTextStorage> m_lentTitle; // the title a script's rich text edits
+    bool m_writingBackTitle = false;
     bool m_recordingPaused = false;
     std::optional<PendingUpgrade> m_pendingUpgrade;
     ReadOutcome m_readOutcome;

@@ -174,6 +174,14 @@ QList<TLItem*> TLItem::descendents() const {
     return result;
 }
 
+QList<TLItem*> TLItem::sections() const {
+    QList<TLItem*> result;
+    if (childrenAreSections())
+        for (const Ptr& child : m_children)
+            result.append(child.get());
+    return result;
+}
+
 QList<TLItem*> TLItem::leaves() const {
     QList<TLItem*> result;
     const_cast<TLItem*>(this)->apply([&](TLItem* item) {

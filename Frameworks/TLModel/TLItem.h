@@ -74,6 +74,8 @@ public:
     // Whether the row's children are sections of the outline, as headings of rows below them: the root's always
     // are; another row's are when one of them has children of its own.
     bool childrenAreSections() const;
+    // The children, when they are sections; none otherwise.
+    QList<TLItem*> sections() const;
     // The child indexes from the root down to this row.
     QList<int> rankPath() const;
     // Visits this row and its descendants depth first, pre-order; the visitor returns false to stop.

@@ -10,6 +10,7 @@
 #include "Frameworks/TLModel/TLUTI.h"
 #include "Frameworks/VeskJS/VJSEnvironment.h"
 #include "Frameworks/VeskFoundation/VFFindExpression.h"
+#include "Frameworks/VeskFoundation/VFXMLDocument.h"
 #include "Frameworks/VeskStyle/VSNamedStyle.h"
 #include "Frameworks/VeskStyle/VSNamedStyleList.h"
 #include "Frameworks/VeskStyle/VSStyle.h"
@@ -292,6 +293,11 @@ VJSEnvironment* TLOutline::scriptingEnvironment() {
 
 void TLOutline::updateSupportedFeaturesWithNewFileType(const QString& fileType) {
     setSupportedFeatures(TLOutlineSupportedFeatures::supportedFeaturesForFileType(fileType));
+}
+
+void TLOutline::noteSave() {
+    if (m_saveIdentifierEnabled)
+        m_previousSaveIdentifier = VFXMLCreateID();
 }
 
 void TLOutline::setOutlineTitle(const QString& title) {

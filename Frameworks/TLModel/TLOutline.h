@@ -217,6 +217,15 @@ public:
     const QString& outlineTitle() const { return m_title; }
     void setOutlineTitle(const QString& title);
 
+    // A save identifier is a fresh identifier each save of the document records, so a script can tell whether
+    // the document was saved since it last looked. Kept while the outline is open.
+    bool saveIdentifierEnabled() const { return m_saveIdentifierEnabled; }
+    void setSaveIdentifierEnabled(bool enabled) { m_saveIdentifierEnabled = enabled; }
+    // The identifier of the last save since it was enabled; empty when there is none.
+    const QString& previousSaveIdentifier() const { return m_previousSaveIdentifier; }
+    // Called by each save of the document: records a fresh identifier when enabled.
+    void noteSave();
+
     // --- Colours (undoable; each posts its TLOutline...ColorDidChangeNotification)
     const QColor& alternateColor() const { return m_alternateColor; }
     void setAlternateColor(const QColor& color);
@@ -364,6 +373,8 @@ private:
     bool m_isEditable = true;
     bool m_isValid = true;
     QString m_title;
+    bool m_saveIdentifierEnabled = false;
+    QString m_previousSaveIdentifier;
     QColor m_alternateColor;
     QColor m_horizontalGridColor;
     QColor m_verticalGridColor;

@@ -50,6 +50,8 @@ struct ScriptElementAccessors {
     std::function<void(void* container, const ScriptObject& value, int index)> insertIn;
     std::function<void(void* container, int index)> removeFromAtIndex;                         // removeFrom<Key>AtIndex
     std::function<void(void* container, const ScriptObject& value, int index)> replaceIn;      // replaceIn<Key>(value, index)
+    // set<Key>: a "set" of the whole relation (the value as the script gave it, usually a list)
+    std::function<void(void* container, const ScriptValue& value)> setAll;
 };
 
 // What an implementation class supplies to the core: its type, its accessors and its hooks.

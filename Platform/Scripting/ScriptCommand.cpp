@@ -364,6 +364,17 @@ ScriptValue ScriptSetCommand::performDefaultImplementation() {
         const ScriptPropertyDescription* property = description ? description->propertyForKey(specifier->key()) : nullptr;
         const ScriptPropertyAccessors* accessors = description ? description->propertyAccessors(specifier->key(), nullptr)
                                                                : nullptr;
+        if (!property && description && description->isElementKey(specifier->key())) {
+            // A relation that takes a whole new set of elements.
+            const ScriptElementAccessors* elements = description->elementAccessors(specifier->key(), nullptr);
+            if (!elements || !elements->setAll || description->isReadOnlyKey(specifier->key())) {
+                setScriptError(ScriptError::OperationNotSupportedForKey,
+                               localizedFormat(QStringLiteral("Can't set %@."), {specifier->debugDescription()}));
+                return {};
+            }
+            setValueForKey(container, specifier->key(), value);
+            continue;
+        }
         if (!property || property->readOnly || !accessors || !accessors->set) {
             setScriptError(ScriptError::OperationNotSupportedForKey,
                            localizedFormat(QStringLiteral("Can't set %@."), {specifier->debugDescription()}));

@@ -47,6 +47,14 @@ ScriptValue valueForKey(const ScriptObject& object, const QString& key) {
 
 void setValueForKey(const ScriptObject& object, const QString& key, const ScriptValue& value) {
     const ScriptClassDescription* description = object.classDescription();
+    if (description && description->isElementKey(key)) {
+        void* self = nullptr;
+        const ScriptElementAccessors& access = elementAccess(object, key, &self, "Setting");
+        if (!access.setAll)
+            unsupported(object, key, "Setting");
+        access.setAll(self, value);
+        return;
+    }
     const ScriptClassDescription* owner = nullptr;
     const ScriptPropertyAccessors* accessors = description ? description->propertyAccessors(key, &owner) : nullptr;
     void* pointer = accessors && object.pointer() ? description->upcastTo(object.pointer().get(), owner) : nullptr;

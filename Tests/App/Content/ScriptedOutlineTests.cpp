@@ -3,11 +3,17 @@
 #include "Tests/App/Content/OutlineTypingSupport.h"
 
 #include "App/AppleScript/TLApplicationScripting.h"
+#include "App/AppleScript/TLColumnScriptability.h"
 #include "App/AppleScript/TLItemScriptability.h"
 #include "App/Application/TLApplication.h"
 #include "Frameworks/TLModel/TLItem.h"
 #include "Frameworks/TLModel/TLItemTreeNode.h"
 #include "Frameworks/TLView/TLTableColumn.h"
+#include "Frameworks/VeskStyle/VSNamedStyleList.h"
+#include "Frameworks/VeskStyle/VSStyleContext.h"
+#include "Platform/Foundation/FileSystem.h"
+#include "Platform/Foundation/TemporaryDirectory.h"
+#include "Platform/Kit/Window.h"
 #include "Platform/Scripting/ScriptKeyValueCoding.h"
 #include "Platform/Scripting/ScriptRunner.h"
 
@@ -58,6 +64,75 @@ public:
 
     std::unique_ptr<TLApplication> application;
 };
+
+TEST_F(ScriptedOutline, ScriptsChangeTheDocumentItsSelectionAndStylesInTheWindow) {
+    auto document = newDocument();
+    ASSERT_TRUE(document);
+    type(QStringLiteral("Alpha"));
+    press(Qt::Key_Return);
+    type(QStringLiteral("Beta"));
+    press(Qt::Key_Return);
+    type(QStringLiteral("Gamma"));
+    press(Qt::Key_Escape);
+    TLOutlineView* view = viewOf(*document);
+    TLItem* root = document->outline()->rootItem();
+    ASSERT_EQ(shown(view), QStringList({"1:Alpha", "1:Beta", "1:Gamma"}));
+    const Spec::Ptr self = kit::objectSpecifier(kit::ScriptObject::of(document));
+    auto of = [&self](const char* key) { return ScriptValue(Spec::property(nullptr, self, QString::fromLatin1(key))); };
+
+    // Properties: the window's colours and title follow at once; Edit > Undo restores them.
+    ASSERT_TRUE(run("set", of("alternateColor"), {{"to", ScriptValue(QColor(Qt::yellow))}}).succeeded());
+    EXPECT_EQ(view->alternateColor().rgb(), QColor(Qt::yellow).rgb()) << "the window draws it";
+    ASSERT_TRUE(run("set", of("scriptTitle"), {{"to", "Plans"}}).succeeded());
+    EXPECT_EQ(run("get", of("scriptTitle"), {{"as", "text"}}).result, ScriptValue(QStringLiteral("Plans")));
+
+    // Selection: rows and columns as the window shows them.
+    ASSERT_TRUE(run("set", of("scriptSelectedRows"), {{"to", ScriptValue(ScriptValue::List{row(root->childAtIndex(2)), row(root->childAtIndex(0))})}})
+                    .succeeded());
+    EXPECT_EQ(view->selectedRowSet(), QSet<int>({0, 2}));
+    const ScriptValue topic(kit::objectSpecifier(TLColumnScriptability::scriptObject(document->outline()->baseSchema()->outlineColumn())));
+    ASSERT_TRUE(run("select", topic).succeeded());
+    ASSERT_EQ(view->selectedColumns().size(), 1);
+    EXPECT_EQ(view->selectedColumns().first()->title(), document->outline()->baseSchema()->outlineColumn()->title());
+
+    // Focus: hoisting a row narrows the window to it; unhoisting the document shows everything again.
+    ASSERT_TRUE(run("hoist", row(root->childAtIndex(1))).succeeded());
+    EXPECT_EQ(run("get", of("scriptFocusedItems")).result, ScriptValue(ScriptValue::List{TLItemScriptability::scriptObject(root->childAtIndex(1))}));
+    ASSERT_TRUE(run("unhoist", ScriptValue(self)).succeeded());
+    EXPECT_EQ(shown(view), QStringList({"1:Alpha", "1:Beta", "1:Gamma"}));
+
+    // Named styles: a new one joins the document's list.
+    VSNamedStyleList& styles = document->outline()->styleContext()->namedStyleList();
+    const int before = styles.count();
+    const ScriptValue end(kit::ScriptPositionalSpecifier::make(kit::ScriptPositionalSpecifier::Position::End,
+                                                               Spec::property(nullptr, self, "namedStyles")));
+    ASSERT_TRUE(run("make", std::nullopt, {{"new", "named style"}, {"at", end}, {"with properties", ScriptValue::Record{{"name", "Quote"}}}})
+                    .succeeded());
+    EXPECT_EQ(styles.count(), before + 1);
+
+    // Export leaves the document where it was; make adds a second document with its window.
+    auto folder = kit::TemporaryDirectory::make();
+    ASSERT_TRUE(folder);
+    const QString exported = folder->filePath(QStringLiteral("Plans.opml"));
+    ASSERT_TRUE(run("export", ScriptValue(self), {{"to", exported}}).succeeded());
+    EXPECT_TRUE(kit::FileSystem::readContents(exported).contains("Gamma"));
+    EXPECT_TRUE(document->fileURL().isEmpty());
+
+    undo(*document, QStringLiteral("Insert Named Style"));
+    EXPECT_EQ(styles.count(), before);
+    EXPECT_TRUE(editItem(QStringLiteral("undo:"))->title().startsWith(QStringLiteral("Undo"))) << "the title's step";
+    choose(QStringLiteral("undo:"));
+    EXPECT_TRUE(document->outline()->outlineTitle().isEmpty());
+    undo(*document, QStringLiteral("Set Alternate Row Color"));
+    EXPECT_NE(view->alternateColor().rgb(), QColor(Qt::yellow).rgb());
+
+    const kit::ScriptReply made = run("make", std::nullopt, {{"new", "document"}});
+    ASSERT_TRUE(made.succeeded()) << made.errorString.toStdString();
+    auto second = made.result.toObject().shared<TLDocument>();
+    ASSERT_TRUE(second && second->windowController());
+    EXPECT_TRUE(second->windowController()->window()->isVisible());
+}
+
 
 TEST_F(ScriptedOutline, TheWindowShowsEachScriptedChangeAndUndoTakesItBack) {
     auto document = newDocument();

@@ -294,8 +294,11 @@ void TLTextImporter::_addColumnsIfNecessary(int count) {
     if (!m_shouldAddColumns)
         return;
     while (m_importableColumns.size() < count) {
+        // After the last column that holds values: the schema's own last column may be the status column, and a
+        // column placed after it would come before the outline column.
+        const TLColumn* last = m_importableColumns.isEmpty() ? m_schema->lastColumn() : m_importableColumns.last();
         TLColumn* column = m_schema->makeUntitledColumnWithTypeIdentifier(TLRichTextColumnTypeIdentifier, true,
-                                                                          m_schema->lastColumn(), m_editorState);
+                                                                          last, m_editorState);
         if (!column)
             return;
         m_importableColumns << column;

@@ -333,9 +333,12 @@ private:
             finishFontEntry();
             break;
         case Destination::StyleEntry:
-            if (m_styleIndex >= 0 && m_styles.size() < 4096)
-                m_styles.insert(m_styleIndex, {closing.chars, closing.para});
-            m_styleIndex = -1;
+            // Only the entry's own group ends it; a group inside the entry does not.
+            if (!m_stack.empty() && m_stack.back().destination == Destination::StyleSheet) {
+                if (m_styleIndex >= 0 && m_styles.size() < 4096)
+                    m_styles.insert(m_styleIndex, {closing.chars, closing.para});
+                m_styleIndex = -1;
+            }
             break;
         case Destination::FieldInstruction:
             if (!m_stack.empty() && m_stack.back().destination != Destination::FieldInstruction) {

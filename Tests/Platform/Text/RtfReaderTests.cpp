@@ -94,7 +94,7 @@ TEST(RtfReader, ParagraphFormattingAppliesToTheWholeParagraph) {
 TEST(RtfReader, StyleSheetStylesApplyToTheirParagraphs) {
     const AttributedString text = read(
         R"({\rtf1\deff0{\fonttbl{\f0 Body Font;}{\f1 Display;}}{\stylesheet{\s0 Normal;}{\s1\qc\sa240\f1\b\fs36 Heading;})"
-        R"({\*\cs10 \i Emphasis;}{\s2\li720\i Quote;}}\f0\fs20 before\par\pard\plain\s1 Title\par\pard\plain\s2\fs24 quoted)"
+        R"({\*\cs10 \i Emphasis;}{\s2\li720{\fs20 }\i Quote;}}\f0\fs20 before\par\pard\plain\s1 Title\par\pard\plain\s2\fs24 quoted)"
         R"(\par\pard\plain\s0 body\par\pard\plain\s9 unknown})");
     ASSERT_EQ(text.string(), QStringLiteral("before\nTitle\nquoted\nbody\nunknown"));
     const int title = 7, quoted = 13, body = 20, unknown = 25;

@@ -187,6 +187,9 @@ TLFontInspector::TLFontInspector(const QVariantMap& dictionary, VIInspectorRegis
 
 TLFontInspector::~TLFontInspector() {
     stopListeningToColorPanel();
+    // The stand-in colour well is the inspector's alone.
+    m_colorWellObservation.reset();
+    delete m_colorWell;
     if (m_outlets.fontSizeComboBox) {
         m_outlets.fontSizeComboBox->setTarget(nullptr);
         m_outlets.fontSizeComboBox->setDataSource(nullptr);

@@ -20,6 +20,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 const QString TLDocumentStoryboard = QStringLiteral("TLDocument");
@@ -127,7 +129,9 @@ std::unique_ptr<kit::ViewController> TLSidebarViewController::makeTab(const QStr
 void TLSidebarViewController::installTabs() {
     loadViewIfNeeded();
     registerTabScenes();
-    // The old tabs' views leave the container with them.
+    // The old tabs' views leave the container with them: a view still in the container would outlive its
+    // controller.
+    removeTabViewsFromContainer();
     m_styles = makeTab(QStringLiteral("Styles"));
     std::unique_ptr<kit::ViewController> sections = makeTab(QStringLiteral("Sections"));
     if (auto* typed = dynamic_cast<TLSectionsViewController*>(sections.get())) {
@@ -240,10 +244,11 @@ int TLSidebarViewController::tagForController(const kit::ViewController* control
     return -1;
 }
 
-void TLSidebarViewController::selectTab(QObject*) {
-    loadViewIfNeeded();
-    // The container never holds two tab views.
+void TLSidebarViewController::removeTabViewsFromContainer() {
+    if (!m_containerView)
+        return;
     QWidget* batchFindView = m_batchFind && m_batchFind->isViewLoaded() ? m_batchFind->view() : nullptr;
+    const QList<kit::ViewController*> tabs{m_sections.get(), m_styles.get(), m_filters.get(), m_batchFind.get()};
     for (QWidget* child : m_containerView->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
         m_containerView->layout()->removeWidget(child);
         child->hide();
@@ -251,7 +256,19 @@ void TLSidebarViewController::selectTab(QObject*) {
         if (child == batchFindView)
             if (auto* batchFind = dynamic_cast<TLSidebarBatchFindTab*>(m_batchFind.get()))
                 batchFind->didFinishHiding();
+        // A tab controller deletes its view when it goes; a view whose controller already went has no owner.
+        const bool owned = std::any_of(tabs.begin(), tabs.end(), [child](kit::ViewController* tab) {
+            return tab && tab->isViewLoaded() && tab->view() == child;
+        });
+        if (!owned)
+            delete child;
     }
+}
+
+void TLSidebarViewController::selectTab(QObject*) {
+    loadViewIfNeeded();
+    // The container never holds two tab views.
+    removeTabViewsFromContainer();
     const int tag = m_segmentedControl->selectedTag();
     kit::ViewController* tab = controllerForTag(tag);
     if (!tab)

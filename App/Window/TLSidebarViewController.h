@@ -76,6 +76,8 @@ private:
     // The segments' images again, for a new appearance.
     void updateTabImages();
     void installTabs();
+    // Takes the shown tab's view out of the container; a view no controller holds any more is deleted.
+    void removeTabViewsFromContainer();
     kit::ViewController* controllerForTag(int tag) const;
     int tagForController(const kit::ViewController* controller) const;
     std::unique_ptr<kit::ViewController> makeTab(const QString& identifier);

@@ -54,7 +54,7 @@ void fillItem(TLItem* item, const QVariantMap& bookmark) {
                                                     : kit::TextAttributes());
         if (madeURL)
             value.addAttribute(kit::TextAttribute::Link, url, value.fullRange());
-        item->setValue(QVariant::fromValue(std::make_shared<TLTextStorage>(value, cellStyle)), outlineColumn);
+        item->setAttributedStringValue(value, outlineColumn);
     } else {
         item->setValueFromDisplayString(label, outlineColumn);
     }

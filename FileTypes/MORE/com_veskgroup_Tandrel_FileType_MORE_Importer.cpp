@@ -109,7 +109,7 @@ bool com_veskgroup_Tandrel_FileType_MORE_Importer::performImport(kit::Error* err
     auto editorState = std::make_shared<TLEditorState>();
     editorState->setIsNewDocument(true);
     addEditorState(editorState);
-    outline()->baseSchema()->assignDefaultColumnOrderingWithEditorState(editorState.get());
+    outline()->importerMakeUntitledDocumentWithEditorState(editorState.get());
     const kit::FileWrapper* file = wrapper().get();
     if (!file || !file->isRegularFile())
         return false;
@@ -208,15 +208,19 @@ bool com_veskgroup_Tandrel_FileType_MORE_Importer::_loadMOREDocument(const QByte
             }
             if (!text)
                 return false;
-            item->importerLoadValue(QVariant::fromValue(text), outlineColumn);
+            // A rich text outline column takes the text as it was built, on the row's style.
+            item->importerLoadValue(outlineColumn->valueClass() == TLValueClass::TextStorage
+                                        ? QVariant::fromValue(text)
+                                        : outlineColumn->columnValueFromAttributedString(text->attributedString(),
+                                                                                         item.get()),
+                                    outlineColumn);
             if (record.flags & MOREHeadRecord::Expanded)
                 expandedIDs << item->identifier();
             if (record.flags & MOREHeadRecord::HasComment) {
                 if (commentIndex < comments->size()) {
-                    // The note column's value for the text: rich text on the row's style for notes.
-                    auto note = std::make_shared<TLTextStorage>(comments->at(commentIndex++)->attributedString(),
-                                                                item->newStyleForValueInColumn(noteColumn));
-                    item->importerLoadValue(QVariant::fromValue(note), noteColumn);
+                    item->importerLoadValue(noteColumn->columnValueFromAttributedString(
+                                                comments->at(commentIndex++)->attributedString(), item.get()),
+                                            noteColumn);
                 } else {
                     qWarning().noquote()
                         << "Warning: more items marked as having comments than available outline comments.";

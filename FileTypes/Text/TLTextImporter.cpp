@@ -43,15 +43,6 @@ const TLTextStoragePtr* textStorageIn(const QVariant& value) {
                                                                : nullptr;
 }
 
-// The column's value for imported text (columnValueFromAttributedString:item:): rich text in the cell's style for
-// rich text columns, the text read as a display string for the others.
-QVariant columnValueFromAttributedString(const TLColumn* column, const kit::AttributedString& text, const TLItem* item,
-                                         const std::shared_ptr<VSStyle>& cellStyle) {
-    if (column->valueClass() == TLValueClass::TextStorage)
-        return QVariant::fromValue(std::make_shared<TLTextStorage>(text, cellStyle));
-    return column->columnValueFromDisplayString(text.string(), item);
-}
-
 qsizetype leadingTabCount(const QString& text) {
     qsizetype tabs = 0;
     while (tabs < text.size() && text.at(tabs) == u'\t')
@@ -124,6 +115,7 @@ void TLTextImporter::appendItemsFromAttributedString(const kit::AttributedString
         else
             _processLine(lines.at(i), pasteKind);
     }
+    m_parentItem->recursivelyCleanupStylesAfterImport();
 }
 
 void TLTextImporter::appendItemsFromStyledTextStorage(const TLTextStorage& storage, int pasteKind) {
@@ -132,16 +124,16 @@ void TLTextImporter::appendItemsFromStyledTextStorage(const TLTextStorage& stora
     TLColumn* column = m_schema->outlineColumn();
     auto item = m_schema->newItem();
     addItem(item, uint64_t(m_parentItem->level() + 1));
-    const std::shared_ptr<VSStyle> cellStyle = item->newStyleForValueInColumn(column);
     QVariant value;
     if (column->type()->identifier() == TLRichTextColumnTypeIdentifier) {
         // Kinds 2 and 3 keep the storage as it came, styles and all.
         if (pasteKind == 2 || pasteKind == 3)
             value = QVariant::fromValue(std::make_shared<TLTextStorage>(storage));
         else
-            value = updatedAttributedString(storage.attributedString(), cellStyle, pasteKind);
+            value = updatedAttributedString(storage.attributedString(), item->newStyleForValueInColumn(column),
+                                            pasteKind);
     } else {
-        value = columnValueFromAttributedString(column, storage.attributedString(), item.get(), cellStyle);
+        value = column->columnValueFromAttributedString(storage.attributedString(), item.get());
         if (const TLTextStoragePtr* text = textStorageIn(value); text && *text)
             (*text)->detectLinks();
     }
@@ -302,8 +294,11 @@ void TLTextImporter::_addColumnsIfNecessary(int count) {
     if (!m_shouldAddColumns)
         return;
     while (m_importableColumns.size() < count) {
+        // After the last column that holds values: the schema's own last column may be the status column, and a
+        // column placed after it would come before the outline column.
+        const TLColumn* last = m_importableColumns.isEmpty() ? m_schema->lastColumn() : m_importableColumns.last();
         TLColumn* column = m_schema->makeUntitledColumnWithTypeIdentifier(TLRichTextColumnTypeIdentifier, true,
-                                                                          m_schema->lastColumn(), m_editorState);
+                                                                          last, m_editorState);
         if (!column)
             return;
         m_importableColumns << column;
@@ -326,7 +321,7 @@ void TLTextImporter::_addItemAtLevel(uint64_t level, const QList<kit::Attributed
         QVariant value = updatedAttributedString(trimmed, cellStyle, pasteKind);
         // Rich text only goes into rich text columns; other columns read the text as they read typed text.
         if (!textStorageIn(value) || column->valueClass() != TLValueClass::TextStorage)
-            value = columnValueFromAttributedString(column, trimmed, item.get(), cellStyle);
+            value = column->columnValueFromAttributedString(trimmed, item.get());
         if (const TLTextStoragePtr* text = textStorageIn(value); text && *text)
             (*text)->detectLinks();
         item->importerLoadValue(value, column);

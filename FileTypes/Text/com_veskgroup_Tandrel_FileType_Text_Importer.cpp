@@ -80,7 +80,7 @@ bool com_veskgroup_Tandrel_FileType_Text_Importer::performImport(kit::Error* err
     auto editorState = std::make_shared<TLEditorState>();
     editorState->setIsNewDocument(true);
     addEditorState(editorState);
-    outline()->baseSchema()->assignDefaultColumnOrderingWithEditorState(editorState.get());
+    outline()->importerMakeUntitledDocumentWithEditorState(editorState.get());
     auto importer = TLTextImporter::initWithRootItem(outline()->rootItem(), editorState.get());
     outline()->updateSupportedFeaturesWithNewFileType(TLUTI::tloutline());
 

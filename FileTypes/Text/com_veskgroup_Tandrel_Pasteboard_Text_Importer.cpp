@@ -27,21 +27,13 @@ void registerPasteboardImporter(TLPlugInRegistry&) {
 }
 const TextFormatsRegistration registration(registerPasteboardImporter);
 
-// The style of a new top row's outline cell: the level style of its depth over the base style, then the outline
-// column's style.
+// The style of a new child's outline cell, before the row exists: a row style at the child's depth, then the
+// outline column's style.
 std::shared_ptr<VSStyle> cellStyleForNewRow(TLOutline* outline, TLItem* parent) {
-    auto itemStyle = VSStyle::create(outline->styleContext());
-    VSStyleList itemCascade;
-    if (auto levelStyle = outline->levelStyleForDepth(parent->level() + 1))
-        itemCascade << levelStyle;
-    itemCascade << outline->baseStyle();
-    itemStyle->setCascadeStyles(itemCascade);
-    auto cellStyle = VSStyle::create(outline->styleContext());
-    VSStyleList cellCascade{itemStyle};
-    if (TLColumn* column = parent->schema()->outlineColumn(); column && column->style())
-        cellCascade << column->style();
-    cellStyle->setCascadeStyles(cellCascade);
-    return cellStyle;
+    const int depth = parent->level() + 1;
+    auto itemStyle = VSStyle::create(outline->styleContext(), nullptr, outline->cascadeStylesForItemAtDepth(depth));
+    TLColumn* column = parent->schema()->outlineColumn();
+    return parent->cellStyleClass()(outline->styleContext(), itemStyle, column ? column->style() : nullptr, nullptr);
 }
 
 // False, with the importer's error, when it refused the text.

@@ -328,8 +328,7 @@ bool TLBook::isInsideApplicationWrapper() const {
 }
 
 void TLBook::finishedMakingUntitledDocumentWithEditorState(TLEditorState* editorState) {
-    if (editorState)
-        m_outline->baseSchema()->assignDefaultColumnOrderingWithEditorState(editorState);
+    m_outline->importerMakeUntitledDocumentWithEditorState(editorState);
 }
 
 // --- Metadata

@@ -69,13 +69,8 @@ void TLItem::updateStyleCascades() {
     if (!o)
         return;
     auto update = [o](TLItem* row) {
-        if (row->m_style) {
-            VSStyleList cascade;
-            if (auto levelStyle = o->levelStyleForDepth(std::max(1, row->level())))
-                cascade << levelStyle;
-            cascade << o->baseStyle();
-            row->m_style->setCascadeStyles(cascade);
-        }
+        if (row->m_style)
+            row->m_style->setCascadeStyles(o->cascadeStylesForItemAtDepth(row->level()));
         return true;
     };
     if (hasChildren())
@@ -472,6 +467,11 @@ void TLItem::setValueFromDisplayString(const QString& text, const TLColumn* colu
         setValue(column->columnValueFromDisplayString(text, this), column);
 }
 
+void TLItem::setAttributedStringValue(const kit::AttributedString& text, const TLColumn* column) {
+    if (column)
+        setValue(column->columnValueFromAttributedString(text, this), column);
+}
+
 bool TLItem::isEmptyEnoughToDeleteInColumn(const TLColumn* column) const {
     if (!column)
         return true;
@@ -606,24 +606,29 @@ std::shared_ptr<VSStyle> TLItem::style() const {
     TLOutline* o = outline();
     if (!o)
         return nullptr;
-    VSStyleList cascade;
-    if (auto levelStyle = o->levelStyleForDepth(std::max(1, level())))
-        cascade << levelStyle;
-    cascade << o->baseStyle();
-    m_style = VSStyle::create(o->styleContext(), const_cast<TLItem*>(this), cascade);
+    m_style = VSStyle::create(o->styleContext(), const_cast<TLItem*>(this), o->cascadeStylesForItemAtDepth(level()));
     return m_style;
+}
+
+namespace {
+
+std::shared_ptr<VSStyle> makeCellStyle(const std::shared_ptr<VSStyleContext>& context,
+                                       const std::shared_ptr<VSStyle>& itemStyle,
+                                       const std::shared_ptr<VSStyle>& columnStyle, VSStyleOwner* owner) {
+    return VSStyle::create(context, owner, {itemStyle, columnStyle});
+}
+
+} // namespace
+
+TLItem::CellStyleClass TLItem::cellStyleClass() const {
+    return makeCellStyle;
 }
 
 std::shared_ptr<VSStyle> TLItem::newStyleForValueInColumn(const TLColumn* column) const {
     TLOutline* o = outline();
     if (!o)
         return nullptr;
-    auto cellStyle = VSStyle::create(o->styleContext(), const_cast<TLItem*>(this));
-    VSStyleList cascade{style()};
-    if (column && column->style())
-        cascade << column->style();
-    cellStyle->setCascadeStyles(cascade);
-    return cellStyle;
+    return cellStyleClass()(o->styleContext(), style(), column ? column->style() : nullptr, const_cast<TLItem*>(this));
 }
 
 QString TLItem::heading() const {

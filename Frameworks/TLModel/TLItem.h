@@ -21,9 +21,11 @@ class TLItemLocation;
 class TLOutline;
 class TLSchema;
 class VSStyle;
+class VSStyleContext;
 class VFPreference;
 namespace kit {
 class Error;
+class AttributedString;
 class UndoManager;
 }
 
@@ -119,6 +121,8 @@ public:
     QString displayStringForColumn(const TLColumn* column) const;
     QString displayStringForOutlineColumn() const;
     void setValueFromDisplayString(const QString& text, const TLColumn* column);
+    // The column's value for the text (rich text in this row's cell style for rich text columns).
+    void setAttributedStringValue(const kit::AttributedString& text, const TLColumn* column);
     bool isEmptyEnoughToDeleteInColumn(const TLColumn* column) const;
     // This row and all its descendants are empty in the column.
     bool recursiveIsEmptyEnoughToDeleteInColumn(const TLColumn* column) const;
@@ -144,6 +148,13 @@ public:
     void setStyle(const std::shared_ptr<VSStyle>& style) { m_style = style; }
     // A style for one cell's text: the row's style, then the column's, then the level and base styles.
     std::shared_ptr<VSStyle> newStyleForValueInColumn(const TLColumn* column) const;
+    // Makes the style of a cell: it cascades to the row's style, then the column's (either may be null).
+    using CellStyleClass = std::shared_ptr<VSStyle> (*)(const std::shared_ptr<VSStyleContext>& context,
+                                                        const std::shared_ptr<VSStyle>& itemStyle,
+                                                        const std::shared_ptr<VSStyle>& columnStyle,
+                                                        VSStyleOwner* owner);
+    // The kind of style this row's cells take; importers make the style of a row before the row exists with it.
+    CellStyleClass cellStyleClass() const;
     // Whether a row made after another (Return) takes over that row's own style ("TLPropagateStylesOnItemCreation",
     // a boolean, off by default).
     static std::shared_ptr<VFPreference> shouldPropagateStylesOnItemCreation();
@@ -171,8 +182,9 @@ public:
     // --- Scripting
     // Inserts a new row made for a script (index -1: after the last child).
     void scriptInsertChildItem(const Ptr& child, int index);
-    // After rows came in from elsewhere (a copy, a script): own styles that hold nothing are dropped (made again
-    // on demand) and every style follows the level style of its new depth.
+    // After rows came in from elsewhere (an import, a copy, a script): own styles that hold nothing and that
+    // nothing else uses are dropped (made again on demand), and every style left follows the level style of its
+    // new depth. Linear in the rows, whatever their depth.
     void recursivelyCleanupStylesAfterImport();
 
     // --- Conduit settings: per named domain (a program that syncs rows), string values and an external

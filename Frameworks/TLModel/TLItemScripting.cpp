@@ -8,15 +8,26 @@ void TLItem::scriptInsertChildItem(const Ptr& child, int index) {
 }
 
 void TLItem::recursivelyCleanupStylesAfterImport() {
-    apply([](TLItem* row) {
-        if (row->m_style && !row->m_style->hasLocallyDefinedAttributes() && row->m_style->inheritedStyles().isEmpty()) {
-            if (row->m_style->owner() == row)
-                row->m_style->setOwner(nullptr);
-            row->m_style.reset();
+    TLOutline* o = outline();
+    // Depths are carried down the walk: asking each row for its level would cost its depth again.
+    std::vector<std::pair<TLItem*, int>> pending{{this, level()}};
+    while (!pending.empty()) {
+        const auto [row, depth] = pending.back();
+        pending.pop_back();
+        if (std::shared_ptr<VSStyle>& style = row->m_style) {
+            // A style someone still holds (a cell's style, an undo step, an inspector) stays the row's, or
+            // their changes would reach a style the row no longer has.
+            if (style.use_count() == 1 && !style->hasLocallyDefinedAttributes() && style->inheritedStyles().isEmpty()) {
+                if (style->owner() == row)
+                    style->setOwner(nullptr);
+                style.reset();
+            } else if (o) {
+                style->setCascadeStyles(o->cascadeStylesForItemAtDepth(depth));
+            }
         }
-        return true;
-    });
-    updateStyleCascades();
+        for (auto it = row->m_children.rbegin(); it != row->m_children.rend(); ++it)
+            pending.emplace_back(it->get(), depth + 1);
+    }
 }
 
 QStringList TLItem::conduitSettingDomainNames() const {

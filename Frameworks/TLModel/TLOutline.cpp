@@ -217,6 +217,19 @@ std::shared_ptr<VSStyle> TLOutline::levelStyleForDepth(int depth) {
     return m_levelStyles[depth - 1];
 }
 
+QList<std::shared_ptr<VSStyle>> TLOutline::cascadeStylesForItemAtDepth(int depth) {
+    QList<std::shared_ptr<VSStyle>> cascade;
+    if (auto levelStyle = levelStyleForDepth(std::max(1, depth)))
+        cascade << levelStyle;
+    cascade << m_baseStyle;
+    return cascade;
+}
+
+void TLOutline::importerMakeUntitledDocumentWithEditorState(TLEditorState* editorState) const {
+    if (editorState)
+        m_schema->assignDefaultColumnOrderingWithEditorState(editorState);
+}
+
 int TLOutline::depthForLevelStyle(const VSStyle* style) const {
     for (int i = 0; i < m_levelStyles.size(); ++i)
         if (m_levelStyles[i].get() == style)

@@ -100,6 +100,8 @@ public:
     const std::shared_ptr<VSStyle>& baseStyle() const { return m_baseStyle; }
     const std::shared_ptr<VSStyle>& columnTitleStyle() const { return m_columnTitleStyle; }
     std::shared_ptr<VSStyle> levelStyleForDepth(int depth); // made on first request, for depth >= 1
+    // What the style of a row at that depth cascades to: its level's style, then the base style.
+    QList<std::shared_ptr<VSStyle>> cascadeStylesForItemAtDepth(int depth);
     const QList<std::shared_ptr<VSStyle>>& allLevelStyles() const { return m_levelStyles; }
     // The depth a level style is for (1 = top rows); 0 for any other style.
     int depthForLevelStyle(const VSStyle* style) const;
@@ -117,6 +119,9 @@ public:
     const std::shared_ptr<TLOutlineSupportedFeatures>& supportedFeatures() const { return m_features; }
     void setSupportedFeatures(const std::shared_ptr<TLOutlineSupportedFeatures>& features);
     void updateSupportedFeaturesWithNewFileType(const QString& fileType);
+    // Gives the state of a new window onto an outline that an importer is about to fill what an untitled
+    // document starts with (the default column order).
+    void importerMakeUntitledDocumentWithEditorState(TLEditorState* editorState) const;
 
     // --- Scripting
     // The application makes the script contexts of outlines (the model knows no script classes of its own).

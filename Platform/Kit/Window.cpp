@@ -26,6 +26,7 @@
 #include <QStyle>
 #include <QToolBar>
 
+#include <algorithm>
 #include <vector>
 
 namespace kit {
@@ -462,7 +463,9 @@ void Window::refreshMenuBar() {
     QList<QAction*> wanted;
     if (mainMenu)
         wanted = mainMenu->menuBarActions();
-    if (bar->actions() == wanted)
+    // Not QList's ==: for two empty lists it hands memcmp a null pointer.
+    const QList<QAction*> shown = bar->actions();
+    if (std::equal(shown.cbegin(), shown.cend(), wanted.cbegin(), wanted.cend()))
         return;
     bar->clear();
     bar->addActions(wanted);

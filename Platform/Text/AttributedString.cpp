@@ -461,7 +461,7 @@ QString describeValue(const QVariant& value) {
             parts << QStringLiteral("tail=%1").arg(style.tailIndent);
         QStringList tabs;
         for (const TextTab& tab : style.tabStops)
-            tabs << QStringLiteral("%1@%2").arg(int(tab.alignment)).arg(tab.location);
+            tabs << QStringLiteral("%1%2@%3").arg(int(tab.alignment)).arg(tab.decimal ? "." : "").arg(tab.location);
         if (!tabs.isEmpty())
             parts << QStringLiteral("tabs=[%1]").arg(tabs.join(u','));
         if (style.lineSpacing != 0)

@@ -13,6 +13,7 @@ enum class TextAlignment { Natural = 0, Left, Right, Center, Justified };
 struct TextTab {
     TextAlignment alignment = TextAlignment::Left;
     double location = 0;
+    bool decimal = false; // aligns on the decimal separator (alignment is then Right)
 
     bool operator==(const TextTab&) const = default;
 };

@@ -19,6 +19,8 @@ enum class Destination {
     FontTable,
     FontEntry, // a group inside the font table
     ColorTable,
+    StyleSheet,
+    StyleEntry, // a group inside the style sheet
     Skip,
     FieldInstruction,
     Picture,
@@ -29,6 +31,7 @@ struct CharState {
     int font = -1;
     int halfPoints = 0; // 0: unset
     bool bold = false;
+    int weight = 0; // an exact weight other than bold or normal; 0: none
     bool italic = false;
     int underline = UnderlineStyle::None;
     int underlineColor = 0;
@@ -51,8 +54,12 @@ struct ParaState {
     int afterTwips = 0;
     int lineTwips = 0;
     bool lineMultiple = false;
+    int leadingTwips = 0;    // extra space between lines
+    int defaultTabTwips = 0; // 0: the layout's default
+    int tailTwips = 0;       // a tail indent from the leading margin; 0: none
     QList<TextTab> tabs;
     TextAlignment pendingTabAlignment = TextAlignment::Left;
+    bool pendingTabDecimal = false;
     bool inTable = false;
 };
 
@@ -183,7 +190,6 @@ TextEncoding encodingForCharset(int charset, const TextEncoding& documentEncodin
 // Destinations whose content is not part of the body text.
 bool isSkippedDestination(const QByteArray& word) {
     static const QList<QByteArray> skipped = {
-        "stylesheet",
         "info",
         "header",
         "headerl",
@@ -300,6 +306,14 @@ private:
         next.swallowNextCharacter = false;
         if (next.destination == Destination::FontTable)
             next.destination = Destination::FontEntry;
+        if (next.destination == Destination::StyleSheet) {
+            // A style starts from the defaults, not from what the document set before the style sheet.
+            next.destination = Destination::StyleEntry;
+            next.chars = CharState();
+            next.chars.font = m_defaultFont;
+            next.para = ParaState();
+            m_styleIndex = -1;
+        }
         m_stack.push_back(next);
         m_groupStart = true;
     }
@@ -317,6 +331,14 @@ private:
         switch (closing.destination) {
         case Destination::FontEntry:
             finishFontEntry();
+            break;
+        case Destination::StyleEntry:
+            // Only the entry's own group ends it; a group inside the entry does not.
+            if (!m_stack.empty() && m_stack.back().destination == Destination::StyleSheet) {
+                if (m_styleIndex >= 0 && m_styles.size() < 4096)
+                    m_styles.insert(m_styleIndex, {closing.chars, closing.para});
+                m_styleIndex = -1;
+            }
             break;
         case Destination::FieldInstruction:
             if (!m_stack.empty() && m_stack.back().destination != Destination::FieldInstruction) {
@@ -459,7 +481,11 @@ private:
             }
             if (word == "colortbl") {
                 setDestination(Destination::ColorTable);
-                m_colorRed = m_colorGreen = m_colorBlue = -1;
+                m_colorRed = m_colorGreen = m_colorBlue = m_colorAlpha = -1;
+                return;
+            }
+            if (word == "stylesheet") {
+                setDestination(Destination::StyleSheet);
                 return;
             }
             if (word == "fldinst") {
@@ -525,6 +551,14 @@ private:
                 m_colorGreen = std::clamp(value, 0, 255);
             else if (word == "blue")
                 m_colorBlue = std::clamp(value, 0, 255);
+            else if (word == "tlalpha")
+                m_colorAlpha = std::clamp(value, 0, 255);
+            return;
+        }
+        if (s.destination == Destination::StyleSheet)
+            return;
+        if (s.destination == Destination::StyleEntry && word == "s") {
+            m_styleIndex = value;
             return;
         }
 
@@ -583,6 +617,9 @@ private:
             s.chars.halfPoints = std::clamp(value, 0, 32000);
         } else if (word == "b") {
             s.chars.bold = on;
+            s.chars.weight = 0;
+        } else if (word == "tlweight") {
+            s.chars.weight = std::clamp(value, 0, 1000);
         } else if (word == "i") {
             s.chars.italic = on;
         } else if (word == "ul") {
@@ -635,6 +672,22 @@ private:
         // Paragraph formatting.
         else if (word == "pard") {
             s.para = ParaState();
+        } else if (word == "s") {
+            // A paragraph style of the style sheet: its formatting, then what the paragraph sets itself.
+            if (const auto style = m_styles.constFind(value); style != m_styles.cend()) {
+                const bool inTable = s.para.inTable;
+                s.para = style->para;
+                s.para.inTable = inTable;
+                const QUrl link = s.chars.link;
+                s.chars = style->chars;
+                s.chars.link = link;
+            }
+        } else if (word == "slleading") {
+            s.para.leadingTwips = value;
+        } else if (word == "pardeftab") {
+            s.para.defaultTabTwips = std::max(value, 0);
+        } else if (word == "tltail") {
+            s.para.tailTwips = std::max(value, 0);
         } else if (word == "ql") {
             s.para.alignment = TextAlignment::Left;
         } else if (word == "qr") {
@@ -665,10 +718,12 @@ private:
             s.para.pendingTabAlignment = TextAlignment::Center;
         } else if (word == "tqdec") {
             s.para.pendingTabAlignment = TextAlignment::Right;
+            s.para.pendingTabDecimal = true;
         } else if (word == "tx" || word == "tb") {
             if (s.para.tabs.size() < 256)
-                s.para.tabs.append(TextTab{s.para.pendingTabAlignment, value / 20.0});
+                s.para.tabs.append(TextTab{s.para.pendingTabAlignment, value / 20.0, s.para.pendingTabDecimal});
             s.para.pendingTabAlignment = TextAlignment::Left;
+            s.para.pendingTabDecimal = false;
         }
         // Tables.
         else if (word == "intbl") {
@@ -827,7 +882,9 @@ private:
             attributes.insert(TextAttribute::FontFamily, it->name);
         if (chars.halfPoints > 0)
             attributes.insert(TextAttribute::FontSize, chars.halfPoints / 2.0);
-        if (chars.bold)
+        if (chars.weight > 0 && chars.weight != int(QFont::Normal))
+            attributes.insert(TextAttribute::FontWeight, chars.weight);
+        else if (chars.bold && chars.weight == 0)
             attributes.insert(TextAttribute::FontWeight, int(QFont::Bold));
         if (chars.italic)
             attributes.insert(TextAttribute::Italic, true);
@@ -885,8 +942,9 @@ private:
         if (m_colorRed < 0 && m_colorGreen < 0 && m_colorBlue < 0)
             m_colors.append(QColor()); // "auto"
         else
-            m_colors.append(QColor(std::max(m_colorRed, 0), std::max(m_colorGreen, 0), std::max(m_colorBlue, 0)));
-        m_colorRed = m_colorGreen = m_colorBlue = -1;
+            m_colors.append(QColor(std::max(m_colorRed, 0), std::max(m_colorGreen, 0), std::max(m_colorBlue, 0),
+                                   m_colorAlpha < 0 ? 255 : m_colorAlpha));
+        m_colorRed = m_colorGreen = m_colorBlue = m_colorAlpha = -1;
         m_cachedAttributes.reset();
     }
 
@@ -1009,7 +1067,11 @@ private:
         style.alignment = para.alignment;
         style.headIndent = para.leftTwips / 20.0;
         style.firstLineHeadIndent = (para.leftTwips + para.firstTwips) / 20.0;
-        style.tailIndent = para.rightTwips == 0 ? 0.0 : -para.rightTwips / 20.0;
+        style.tailIndent = para.tailTwips > 0 ? para.tailTwips / 20.0
+                           : para.rightTwips == 0 ? 0.0
+                                                  : -para.rightTwips / 20.0;
+        style.lineSpacing = para.leadingTwips / 20.0;
+        style.defaultTabInterval = para.defaultTabTwips / 20.0;
         style.paragraphSpacingBefore = para.beforeTwips / 20.0;
         style.paragraphSpacing = para.afterTwips / 20.0;
         if (para.lineTwips != 0) {
@@ -1198,7 +1260,14 @@ private:
     QString m_fontName;
 
     QList<QColor> m_colors;
-    int m_colorRed = -1, m_colorGreen = -1, m_colorBlue = -1;
+    int m_colorRed = -1, m_colorGreen = -1, m_colorBlue = -1, m_colorAlpha = -1;
+
+    struct StyleEntry {
+        CharState chars;
+        ParaState para;
+    };
+    QHash<int, StyleEntry> m_styles; // the style sheet's paragraph styles by number
+    int m_styleIndex = -1;
 
     QString m_fieldInstruction;
     PictureState m_picture;

@@ -16,6 +16,7 @@ struct CharState {
     int font = -1;
     int halfPoints = 0;
     bool bold = false;
+    int weight = 0; // a weight other than bold or normal, after \\b (our own word; other readers see bold or not)
     bool italic = false;
     int underline = UnderlineStyle::None;
     int underlineColor = 0;
@@ -131,9 +132,14 @@ public:
         }
         if (!m_colors.isEmpty()) {
             out += "{\\colortbl;";
-            for (const QColor& color : std::as_const(m_colors))
+            for (const QColor& color : std::as_const(m_colors)) {
                 out += "\\red" + QByteArray::number(color.red()) + "\\green" + QByteArray::number(color.green()) +
-                       "\\blue" + QByteArray::number(color.blue()) + ";";
+                       "\\blue" + QByteArray::number(color.blue());
+                // Our own word, which other readers skip: they draw the colour opaque.
+                if (color.alpha() != 255)
+                    out += "\\tlalpha" + QByteArray::number(color.alpha());
+                out += ";";
+            }
             out += "}\n";
         }
         out += body;
@@ -157,10 +163,10 @@ private:
         const QColor color = value.value<QColor>();
         if (!color.isValid())
             return 0;
-        const QColor opaque(color.red(), color.green(), color.blue());
-        qsizetype i = m_colors.indexOf(opaque);
+        const QColor rgb(color.red(), color.green(), color.blue(), color.alpha());
+        qsizetype i = m_colors.indexOf(rgb);
         if (i < 0) {
-            m_colors.append(opaque);
+            m_colors.append(rgb);
             i = m_colors.size() - 1;
         }
         return int(i) + 1;
@@ -172,7 +178,10 @@ private:
             state.font = fontIndex(it->toString());
         if (auto it = attributes.find(TextAttribute::FontSize); it != attributes.end() && it->toDouble() > 0)
             state.halfPoints = int(std::lround(it->toDouble() * 2));
-        state.bold = attributes.value(TextAttribute::FontWeight, int(QFont::Normal)).toInt() >= QFont::DemiBold;
+        const int weight = attributes.value(TextAttribute::FontWeight, int(QFont::Normal)).toInt();
+        state.bold = weight >= QFont::DemiBold;
+        if (weight != QFont::Normal && weight != QFont::Bold && weight > 0)
+            state.weight = weight;
         state.italic = attributes.value(TextAttribute::Italic).toBool();
         state.underline = attributes.value(TextAttribute::Underline).toInt();
         if (state.underline != UnderlineStyle::None)
@@ -210,8 +219,12 @@ private:
             word("\\f" + QByteArray::number(target.font));
         if (target.halfPoints != current.halfPoints)
             word("\\fs" + QByteArray::number(target.halfPoints));
-        if (target.bold != current.bold)
+        if (target.bold != current.bold) {
             word(target.bold ? "\\b" : "\\b0");
+            current.weight = 0; // \\b sets the weight again
+        }
+        if (target.weight != current.weight)
+            word("\\tlweight" + QByteArray::number(target.weight));
         if (target.italic != current.italic)
             word(target.italic ? "\\i" : "\\i0");
         if (target.underline != current.underline)
@@ -285,7 +298,9 @@ private:
             break;
         }
         for (const TextTab& tab : style.tabStops) {
-            if (tab.alignment == TextAlignment::Right)
+            if (tab.decimal)
+                word("\\tqdec");
+            else if (tab.alignment == TextAlignment::Right)
                 word("\\tqr");
             else if (tab.alignment == TextAlignment::Center)
                 word("\\tqc");
@@ -299,6 +314,11 @@ private:
             word("\\fi" + QByteArray::number(first));
         if (style.tailIndent < 0)
             word("\\ri" + QByteArray::number(twips(-style.tailIndent)));
+        // A tail indent from the leading margin needs the page width to become \\ri: our own word keeps it.
+        else if (style.tailIndent > 0)
+            word("\\tltail" + QByteArray::number(twips(style.tailIndent)));
+        if (style.defaultTabInterval > 0)
+            word("\\pardeftab" + QByteArray::number(twips(style.defaultTabInterval)));
         if (style.paragraphSpacingBefore != 0)
             word("\\sb" + QByteArray::number(twips(style.paragraphSpacingBefore)));
         if (style.paragraphSpacing != 0)
@@ -309,6 +329,8 @@ private:
             word("\\sl-" + QByteArray::number(twips(style.minimumLineHeight)) + "\\slmult0");
         else if (style.minimumLineHeight > 0)
             word("\\sl" + QByteArray::number(twips(style.minimumLineHeight)) + "\\slmult0");
+        if (style.lineSpacing != 0)
+            word("\\slleading" + QByteArray::number(twips(style.lineSpacing)));
     }
 
     // Writes the characters of range; with endsCell the last paragraph terminator becomes the cell's end.

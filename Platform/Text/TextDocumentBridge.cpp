@@ -3,6 +3,7 @@
 #include "Platform/Text/TextDocumentProperties.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QLocale>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -180,11 +181,13 @@ QTextBlockFormat blockFormat(const ParagraphStyle& style) {
         QList<QTextOption::Tab> tabs;
         for (const TextTab& tab : style.tabStops) {
             QTextOption::TabType type = QTextOption::LeftTab;
-            if (tab.alignment == TextAlignment::Right)
+            if (tab.decimal)
+                type = QTextOption::DelimiterTab;
+            else if (tab.alignment == TextAlignment::Right)
                 type = QTextOption::RightTab;
             else if (tab.alignment == TextAlignment::Center)
                 type = QTextOption::CenterTab;
-            tabs.append(QTextOption::Tab(tab.location, type));
+            tabs.append(QTextOption::Tab(tab.location, type, tab.decimal ? QLocale().decimalPoint().front() : QChar()));
         }
         format.setTabPositions(tabs);
     }
@@ -220,9 +223,10 @@ ParagraphStyle paragraphStyleFromBlockFormat(const QTextBlockFormat& format) {
     for (const QTextOption::Tab& tab : format.tabPositions()) {
         TextTab stop;
         stop.location = tab.position;
-        stop.alignment = tab.type == QTextOption::RightTab    ? TextAlignment::Right
-                         : tab.type == QTextOption::CenterTab ? TextAlignment::Center
-                                                              : TextAlignment::Left;
+        stop.decimal = tab.type == QTextOption::DelimiterTab;
+        stop.alignment = tab.type == QTextOption::RightTab || stop.decimal ? TextAlignment::Right
+                         : tab.type == QTextOption::CenterTab             ? TextAlignment::Center
+                                                                          : TextAlignment::Left;
         style.tabStops.append(stop);
     }
     switch (format.lineHeightType()) {

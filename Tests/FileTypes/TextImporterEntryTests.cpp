@@ -105,6 +105,15 @@ TEST_F(TextFileImportTest, HidesTheStatusColumnAndMarksANewDocument) {
     EXPECT_TRUE(state->isNewDocument());
 }
 
+TEST_F(TextFileImportTest, ColumnsAddedForTabbedValuesComeAfterTheOutlineColumn) {
+    ASSERT_TRUE(importBytes("Groceries\tQty\tAisle\n\tApples\t3\n"));
+    const auto& state = m_importer->editorStates().first();
+    QStringList shown;
+    for (const TLColumn* column : schema()->columnsSortedByRankInEditorState(state.get(), false, false))
+        shown << column->title();
+    EXPECT_EQ(shown, (QStringList{schema()->outlineColumn()->title(), "Column", "Column 2"}));
+}
+
 TEST_F(TextFileImportTest, ReadsRtfKeepingItsFormatting) {
     ASSERT_TRUE(importBytes("{\\rtf1\\ansi {\\b bold}\\par\\tab child\\par}", kit::TypeIdentifiers::RTF));
     EXPECT_EQ(dump(), "bold\n  child");

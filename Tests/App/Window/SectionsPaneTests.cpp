@@ -28,6 +28,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -358,6 +359,17 @@ TEST_F(SectionsPaneTest, InvalidateLeavesNoViewColumnMapOrWindowBehind) {
     ASSERT_NE(sections->sectionsTreeController(), nullptr);
     EXPECT_EQ(sections->sectionsTreeController()->outline(), outline());
     EXPECT_EQ(view->numberOfRows(), 3);
+}
+
+TEST_F(SectionsPaneTest, TabsMadeAgainTakeTheShownPanesViewAwayWithTheOldTab) {
+    const QPointer<QWidget> shown = sections->view();
+    ASSERT_NE(shown->parentWidget(), nullptr); // in the sidebar's container
+    window->sidebarViewController()->setParentWindowController(window);
+    EXPECT_TRUE(shown.isNull());
+    TLSectionsViewController* fresh = window->sectionsViewController();
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_NE(fresh->view()->parentWidget(), nullptr);
+    EXPECT_EQ(fresh->outlineView()->numberOfRows(), 3);
 }
 
 // --- Title bar

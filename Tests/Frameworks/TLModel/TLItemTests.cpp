@@ -91,6 +91,25 @@ TEST_F(Row, CopyPlaceholderCarriesExpansionToTheNewRows) {
     EXPECT_EQ(describe(second.get()), "a1 a2");
 }
 
+TEST_F(Row, CleanupAfterImportDropsOnlyEmptyStylesNothingElseUses) {
+    find("a1")->style();                      // empty and unused: dropped
+    const auto held = find("b")->style();     // empty, but held (as an inspector or an undo step holds it)
+    const auto cell = find("c")->newStyleForValueInColumn(schema()->outlineColumn()); // a cell cascades to it
+    find("a")->style()->setValue(true, VSStyleAttribute::fontItalic(), false);         // holds a value
+    // A row whose style was made at one depth, then placed deeper.
+    auto moved = TLItem::create(schema());
+    moved->style()->setValue(true, VSStyleAttribute::fontItalic(), false);
+    find("a1")->importerAppendChildItem(moved);
+
+    root()->recursivelyCleanupStylesAfterImport();
+    EXPECT_FALSE(find("a1")->hasStyle());
+    EXPECT_EQ(find("b")->style(), held);
+    EXPECT_EQ(cell->cascadeStyles().first(), find("c")->style());
+    EXPECT_TRUE(find("a")->hasStyle());
+    EXPECT_EQ(moved->style()->cascadeStyles(), outline.cascadeStylesForItemAtDepth(3));
+    EXPECT_EQ(outline.cascadeStylesForItemAtDepth(3).first(), outline.levelStyleForDepth(3));
+}
+
 TEST_F(Row, LocationsAndEmptiness) {
     TLItemLocation location(find("b")->shared_from_this(), 5);
     EXPECT_EQ(location.effectiveChildIndex(), 1);

@@ -90,6 +90,30 @@ TEST(RtfReader, ParagraphFormattingAppliesToTheWholeParagraph) {
     EXPECT_EQ(text.paragraphStyle(9).alignment, TextAlignment::Right);        // last paragraph without \par
 }
 
+// Word processors name paragraph styles in the style sheet and write only \sN in the body.
+TEST(RtfReader, StyleSheetStylesApplyToTheirParagraphs) {
+    const AttributedString text = read(
+        R"({\rtf1\deff0{\fonttbl{\f0 Body Font;}{\f1 Display;}}{\stylesheet{\s0 Normal;}{\s1\qc\sa240\f1\b\fs36 Heading;})"
+        R"({\*\cs10 \i Emphasis;}{\s2\li720{\fs20 }\i Quote;}}\f0\fs20 before\par\pard\plain\s1 Title\par\pard\plain\s2\fs24 quoted)"
+        R"(\par\pard\plain\s0 body\par\pard\plain\s9 unknown})");
+    ASSERT_EQ(text.string(), QStringLiteral("before\nTitle\nquoted\nbody\nunknown"));
+    const int title = 7, quoted = 13, body = 20, unknown = 25;
+    EXPECT_EQ(text.paragraphStyle(title).alignment, TextAlignment::Center);
+    EXPECT_EQ(text.paragraphStyle(title).paragraphSpacing, 12);
+    EXPECT_EQ(text.attribute(TextAttribute::FontFamily, title).toString(), QStringLiteral("Display"));
+    EXPECT_EQ(text.attribute(TextAttribute::FontWeight, title).toInt(), 700);
+    EXPECT_EQ(text.attribute(TextAttribute::FontSize, title).toDouble(), 18);
+    // What the paragraph sets itself wins over its style; the style's font is the document's default.
+    EXPECT_EQ(text.paragraphStyle(quoted).headIndent, 36);
+    EXPECT_TRUE(text.attribute(TextAttribute::Italic, quoted).toBool());
+    EXPECT_EQ(text.attribute(TextAttribute::FontSize, quoted).toDouble(), 12);
+    EXPECT_EQ(text.attribute(TextAttribute::FontFamily, quoted).toString(), QStringLiteral("Body Font"));
+    // The character style's entry is not a paragraph style; a style the sheet lacks changes nothing.
+    EXPECT_FALSE(text.attribute(TextAttribute::Italic, body).isValid());
+    EXPECT_EQ(text.paragraphStyle(body).alignment, TextAlignment::Natural);
+    EXPECT_FALSE(text.attribute(TextAttribute::FontWeight, unknown).isValid());
+}
+
 TEST(RtfReader, HyperlinkFields) {
     const AttributedString text =
         read(R"({\rtf1 go {\field{\*\fldinst{HYPERLINK "https://example.org/a?b=1"}}{\fldrslt{\ul here}}} now})");

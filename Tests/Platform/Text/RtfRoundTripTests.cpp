@@ -162,6 +162,35 @@ QList<Feature> features() {
                                             })}}));
              return text;
          }},
+        {"paragraph spacing and tabs",
+         [] {
+             AttributedString text(QStringLiteral("1.5\t22.75\n"),
+                                   {{TextAttribute::ParagraphStyle, paragraph([](ParagraphStyle& s) {
+                                         s.lineSpacing = 4;
+                                         s.defaultTabInterval = 36;
+                                         s.tailIndent = 300; // from the leading margin
+                                         s.tabStops = {{TextAlignment::Right, 72, true}, {TextAlignment::Right, 144}};
+                                     })}});
+             text.append(AttributedString(QStringLiteral("narrow"),
+                                          {{TextAttribute::ParagraphStyle, paragraph([](ParagraphStyle& s) {
+                                                s.tailIndent = -24;
+                                                s.lineSpacing = 1.5;
+                                            })}}));
+             return text;
+         }},
+        {"weights and translucent colours",
+         [] {
+             AttributedString text(QStringLiteral("light"), {{TextAttribute::FontWeight, 300}});
+             text.append(AttributedString(QStringLiteral("semibold"), {{TextAttribute::FontWeight, 600}}));
+             text.append(AttributedString(QStringLiteral("black"), {{TextAttribute::FontWeight, 900}}));
+             text.append(AttributedString(QStringLiteral("bold"), {{TextAttribute::FontWeight, 700}}));
+             text.append(AttributedString(QStringLiteral("veiled"),
+                                          {{TextAttribute::ForegroundColor, QColor(200, 0, 0, 128)},
+                                           {TextAttribute::BackgroundColor, QColor(0, 0, 255, 40)}}));
+             text.append(AttributedString(QStringLiteral("opaque"),
+                                          {{TextAttribute::ForegroundColor, QColor(200, 0, 0)}}));
+             return text;
+         }},
         {"characters that need escapes",
          [] {
              return AttributedString(QStringLiteral("{braces} \\back\\ tab\there line\u2028break nb\u00a0sp "
@@ -224,7 +253,7 @@ TEST(RtfRoundTrip, WriterMatchesGoldenFiles) {
     const bool update = qEnvironmentVariableIntValue("TANDREL_UPDATE_GOLDEN") == 1;
     const char* golden[] = {
         "fonts",  "colours", "links", "paragraph styles", "characters that need escapes", "table with a spanning cell",
-        "picture"};
+        "picture", "paragraph spacing and tabs", "weights and translucent colours"};
     for (const Feature& feature : features()) {
         if (std::find_if(std::begin(golden), std::end(golden),
                          [&](const char* n) { return qstrcmp(n, feature.name) == 0; }) == std::end(golden))

@@ -1704,6 +1704,7 @@ void TLOutlineView::beginEditingCell(int row, TLTableColumn* column, bool note, 
          (column->usesFieldEditor() || column->valueClass() == TLTableColumnValueClass::TextStorage));
     if (useFieldEditor) {
         m_fieldEditor = new TLFieldEditor(this, viewport());
+        updateFieldEditor();
         QTextDocument* document = m_fieldEditor->document();
         document->setDefaultFont(context.font);
         const QVariant value = note ? m_editingItem->valueForNoteColumn() : objectValue(node, column);
@@ -2295,6 +2296,9 @@ bool TLOutlineView::defaultValidateAction(const QString& action, const QList<TLI
     if (action == QLatin1String("checkSelection:") || action == QLatin1String("uncheckSelection:") ||
         action == QLatin1String("removeStatusFromSelection:"))
         return content && any;
+    // Traits go into the edited text only where it may carry formatting of its own.
+    if (action == QLatin1String("addFontTrait:"))
+        return editable && m_canChangeStyle && (m_fieldEditor ? m_fieldEditor->acceptRichText() : any);
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "Frameworks/TLView/TLOutlineView.h"
 
+#include "Frameworks/TLView/TLBackgroundColor.h"
+
 #include "Frameworks/TLViewTypes/TLLayoutStyles.h"
 #include "Platform/Kit/Window.h"
 
@@ -2752,7 +2754,8 @@ void TLOutlineView::drawRow(QPainter& painter, int row, bool toScreen) {
     const bool rowBackground = rowObject == m_rowObjects.end() || !rowObject->second->isBackgroundColorDisabled();
     if (rowBackground && m_drawAlternate && m_alternateColor.isValid() && row % 2 == 1)
         painter.fillRect(inner, m_alternateColor);
-    if (selected && !m_drawingPicture && (toScreen || m_isPrinting == false))
+    if (selected && !m_drawingPicture && (toScreen || m_isPrinting == false) &&
+        !(toScreen && TLBackgroundColor::isHighlightColorDisabled()))
         painter.fillRect(inner, toScreen ? effectiveHighlightColor() : m_highlightColor);
     for (const TLOutlineViewHighlight& highlight : m_highlights)
         if (highlight.node == node && !m_drawingPicture)

@@ -478,6 +478,10 @@ void TLController::menuNeedsUpdate(kit::Menu& menu) {
     }
 }
 
+bool TLController::menuHasKeyEquivalent(kit::Menu& menu, const QKeySequence&) {
+    return &menu == m_menu.fileMenu.data() || &menu == m_menu.fontMenu.data();
+}
+
 void TLController::menuWillOpen(kit::Menu& menu) {
     if (&menu != m_menu.fontMenu.data())
         return;

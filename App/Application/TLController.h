@@ -134,7 +134,8 @@ public:
     static QString applicationID();
 
     // --- Menus ---
-    bool menuHasKeyEquivalent(kit::Menu&, const QKeySequence&) override { return false; }
+    // Only the File and Font menus hold keys: the others are not rebuilt on every key press.
+    bool menuHasKeyEquivalent(kit::Menu& menu, const QKeySequence& key) override;
     // The sorting and columns submenus are filled by the main window's controllers (emptied without one).
     void menuNeedsUpdate(kit::Menu& menu) override;
     // The Font menu: its trait items follow the key window's outline view while it has the focus.

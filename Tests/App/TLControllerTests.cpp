@@ -19,6 +19,7 @@
 #include "Frameworks/VeskJS/PlugInActionKeyboardShortcuts.h"
 #include "Frameworks/VeskJS/VJSMenuController.h"
 #include "Frameworks/VeskJS/VJSURLDownloader.h"
+#include "Frameworks/VeskStyle/VSStyle.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/FileSystem.h"
@@ -42,6 +43,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QKeyEvent>
+#include <QTest>
 #include <QTextBrowser>
 
 namespace {
@@ -509,6 +511,17 @@ TEST_F(TLControllerTest, FontMenuTraitItemsFollowTheOutlineViewWhileItHasTheFocu
     bold->setEnabled(true);
     controller->menuWillOpen(*menu.fontMenu);
     EXPECT_TRUE(bold->isEnabled()) << "without the outline view's focus the delegate changes nothing";
+
+    // The keys of the menus the controller is the delegate of reach their items.
+    ASSERT_TRUE(window->window()->makeFirstResponder(view));
+    QTest::keyClick(view, Qt::Key_B, Qt::ControlModifier);
+    responder.settle();
+    EXPECT_TRUE(row->style()->isBold()) << "Ctrl+B from the Font menu";
+    document->updateChangeCount(kit::ChangeType::Cleared);
+    QPointer<kit::Window> host = window->window();
+    QTest::keyClick(view, Qt::Key_W, Qt::ControlModifier);
+    responder.settle();
+    EXPECT_TRUE(!host || !host->isVisible()) << "Ctrl+W from the File menu";
     document->close();
     responder.settle();
 }

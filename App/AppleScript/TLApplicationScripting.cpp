@@ -2,7 +2,11 @@
 
 #include "App/AppleScript/TLColumnScriptability.h"
 #include "App/AppleScript/TLDocumentTypeDescription.h"
+#include "App/AppleScript/TLImportScriptCommand.h"
+#include "App/AppleScript/TLOpenScriptCommands.h"
 #include "App/AppleScript/TLItemScriptability.h"
+#include "App/AppleScript/TLMoveScriptCommand.h"
+#include "App/AppleScript/TLRowScriptCommands.h"
 #include "App/Content/ContentTreeController.h"
 #include "Frameworks/TLModel/TLColumn.h"
 #include "Frameworks/TLModel/TLFindPattern.h"
@@ -472,6 +476,10 @@ void TLInstallScripting() {
     TLItemScriptability::bind();
     TLColumnScriptability::bind();
     bindDocument();
+    TLRegisterRowScriptCommands();
+    TLRegisterMoveScriptCommand();
+    TLImportScriptCommand::registerCommandClass();
+    TLRegisterOpenScriptCommands();
     registry.setTopLevelObjectProvider(&applicationObject);
 }
 

@@ -302,6 +302,28 @@ void insertInScriptColumns(TLDocument& document, const kit::ScriptObject& value,
     nameUndo(outline->undoManager(), TLOutline::insertColumnUndoActionName());
 }
 
+void moveScriptColumns(TLDocument& document, const QList<TLColumn*>& columns, int index) {
+    TLOutline* outline = document.outline();
+    if (!outline || columns.isEmpty())
+        return;
+    const QList<TLColumn*> scriptColumns = TLItemScriptability::scriptColumns(document);
+    TLEditorState* editorState = document._scriptEditorState();
+    if (index >= 0 && index < scriptColumns.size())
+        outline->baseSchema()->moveColumns(columns, false, scriptColumns.at(index), editorState);
+    else
+        outline->baseSchema()->moveColumns(columns, true, nullptr, editorState);
+}
+
+void moveScriptEnumerations(TLColumn& column, const QList<TLEnumerationMember*>& members, int index) {
+    TLEnumeration* list = column.enumeration();
+    if (!list || members.isEmpty())
+        return;
+    QList<TLEnumerationMemberPtr> moved;
+    for (TLEnumerationMember* member : members)
+        moved.append(member->shared_from_this());
+    list->moveMembers(moved, index < 0 ? list->countOfMembers() : index);
+}
+
 namespace {
 
 using Binding = kit::ScriptClassBinding<TLColumn>;
@@ -570,6 +592,11 @@ void bind() {
         .property(QStringLiteral("scriptIdentifier"), [](TLEnumerationMember& member) { return member.identifier(); })
         .property(QStringLiteral("name"), [](TLEnumerationMember& member) { return member.name(); },
                   [](TLEnumerationMember& member, const kit::ScriptValue& value) { member.setName(value.toText()); })
+        .property(QStringLiteral("column"),
+                  [](TLEnumerationMember& member) {
+                      TLColumn* column = member.enumeration() ? member.enumeration()->column() : nullptr;
+                      return TLColumnScriptability::scriptObject(column);
+                  })
         .property(QStringLiteral("scriptIndex"), [](TLEnumerationMember& member) { return scriptIndex(member); },
                   [](TLEnumerationMember& member, const kit::ScriptValue& value) { setScriptIndex(member, value.toInteger()); })
         .objectSpecifier([](TLEnumerationMember& member) -> kit::ScriptObjectSpecifier::Ptr {

@@ -3,6 +3,7 @@
 #include "Platform/Scripting/ScriptObjectSpecifier.h"
 #include "Platform/Scripting/ScriptValue.h"
 
+#include <QList>
 #include <QString>
 
 #include <memory>
@@ -50,6 +51,11 @@ std::shared_ptr<TLColumn> _TLColumnForPlaceholder(const kit::ScriptObject& objec
 // Inserts a made column among the document's script columns (-1: last), first placing it in the front window's
 // order.
 void insertInScriptColumns(TLDocument& document, const kit::ScriptObject& value, int index);
+// Moves the columns before the script column at the index (counted before the move), or last when the index is
+// past them (-1 too), in the front window's order. No undo name.
+void moveScriptColumns(TLDocument& document, const QList<TLColumn*>& columns, int index);
+// Moves the pop-up values to the index of the column's list (counted before the move; -1: last). No undo name.
+void moveScriptEnumerations(TLColumn& column, const QList<TLEnumerationMember*>& members, int index);
 
 } // namespace TLColumnScriptability
 

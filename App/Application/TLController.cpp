@@ -43,6 +43,7 @@
 #include "Platform/Kit/SharingService.h"
 #include "Platform/Kit/Window.h"
 
+#include <algorithm>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLoggingCategory>
@@ -457,6 +458,17 @@ bool TLController::shouldEnableSaveDocumentAsTemplate() const {
     return document && document->supportedFeaturesType() != 1;
 }
 
+bool TLController::menuHasKeyEquivalent(kit::Menu& menu, const QKeySequence& key) {
+    const QList<kit::MenuItem*> items = menu.items();
+    return std::any_of(items.begin(), items.end(), [&](kit::MenuItem* item) {
+        if (item->isSeparator() || item->isHidden())
+            return false;
+        if (item->hasSubmenu())
+            return menuHasKeyEquivalent(*item->submenu(), key);
+        return item->keySequence() == key;
+    });
+}
+
 void TLController::menuNeedsUpdate(kit::Menu& menu) {
     kit::Window* window = kit::Application::shared().mainWindow();
     auto* controller = window ? qobject_cast<TLWindowController*>(window->windowController()) : nullptr;
@@ -476,10 +488,6 @@ void TLController::menuNeedsUpdate(kit::Menu& menu) {
         if (TLContentViewController* content = controller ? controller->tlContentViewController() : nullptr)
             content->rebuildColumnsSubmenu(&menu);
     }
-}
-
-bool TLController::menuHasKeyEquivalent(kit::Menu& menu, const QKeySequence&) {
-    return &menu == m_menu.fileMenu.data() || &menu == m_menu.fontMenu.data();
 }
 
 void TLController::menuWillOpen(kit::Menu& menu) {

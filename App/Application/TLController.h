@@ -134,7 +134,8 @@ public:
     static QString applicationID();
 
     // --- Menus ---
-    // Only the File and Font menus hold keys: the others are not rebuilt on every key press.
+    // The menus the controller fills are never filled merely to look for a key equivalent; the items they already
+    // hold (the File menu's Close, Save, Print…) still answer their keys.
     bool menuHasKeyEquivalent(kit::Menu& menu, const QKeySequence& key) override;
     // The sorting and columns submenus are filled by the main window's controllers (emptied without one).
     void menuNeedsUpdate(kit::Menu& menu) override;
@@ -176,6 +177,7 @@ public:
 
     // --- Automation menu ---
     void menuControllerDidPerformAction(const QString& action, const kit::Error& error) override;
+    std::unique_ptr<VJSContext> menuControllerDocumentationContext() override;
 
     // --- Inspector registries: each document window has its own ---
     VIInspectorRegistry* inspectorRegistryForWindow(kit::Window* window) override;

@@ -39,6 +39,10 @@ std::unique_ptr<VJSContext> TLController::makeScriptingContextForOutline(TLOutli
     return TLScriptingContext::makeContextWithOutline(outline);
 }
 
+std::unique_ptr<VJSContext> TLController::menuControllerDocumentationContext() {
+    return TLScriptingContext::makeContextWithOutline(nullptr);
+}
+
 VJSEnvironment* TLController::defaultScriptingEnvironmentForRemoteScript() const {
     const std::shared_ptr<TLDocument> document = mainDocument();
     return document ? document->scriptingEnvironment() : nullptr;

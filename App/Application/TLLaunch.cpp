@@ -2,6 +2,7 @@
 
 #include "App/Application/TLApplication.h"
 #include "App/Application/TLController.h"
+#include "App/Automation/TLAutomationServer.h"
 #include "App/Documents/TLDocument.h"
 #include "App/Documents/TLDocumentController.h"
 #include "Frameworks/VeskCrashCatcher/VCCCrashCatcher.h"
@@ -95,6 +96,10 @@ int TLLaunch::run(const QStringList& arguments) {
     TLApplication application;
     TLController controller;
     TLDocumentController documentController;
+    // Scripts and actions from other programs come through the same socket, once the user allows them.
+    TLAutomationServer automation;
+    if (instance.isListening())
+        automation.serveRequestsOf(instance);
     TLDocument::registerDocumentClass(documentController);
     kit::ModalPresenter::shared().installAsErrorPresenter();
     kit::ClipboardPasteboardBackend::installOnGeneralPasteboard();

@@ -2,6 +2,8 @@
 
 #include "App/Application/TLController.h"
 #include "App/Automation/AppIntentNotification.h"
+#include "App/Automation/TLColumnAppIntents.h"
+#include "App/Automation/TLCreateNewOutlineAppIntent.h"
 #include "App/Automation/TLRowChangeAppIntents.h"
 #include "App/Automation/TLRowNavigationAppIntents.h"
 #include "App/Automation/TLValueAppIntents.h"
@@ -149,6 +151,50 @@ void TLAppIntentModel::addValueToEnumerationInOutlineEditorPair(const TLOutlineE
                                                         relativeToFirstValue, error);
 }
 
+std::optional<TLColumnAppEntity> TLAppIntentModel::columnByTitle(const TLOutlineEditorPair& pair,
+                                                                const QString& title) {
+    return TLOutline::columnByTitle(pair, title);
+}
+
+std::optional<TLColumnAppEntity> TLAppIntentModel::noteColumn(const TLOutlineEditorPair& pair, kit::Error* error) {
+    return TLOutline::noteColumn(pair, error);
+}
+
+std::optional<TLColumnAppEntity> TLAppIntentModel::statusColumn(const TLOutlineEditorPair& pair, kit::Error* error) {
+    return TLOutline::statusColumn(pair, error);
+}
+
+std::optional<TLColumnAppEntity> TLAppIntentModel::outlineColumn(const TLOutlineEditorPair& pair, kit::Error* error) {
+    return TLOutline::outlineColumn(pair, error);
+}
+
+QList<TLColumnAppEntity> TLAppIntentModel::columnsAppEntities(const TLOutlineEditorPair& pair) {
+    return TLOutline::columnsAppEntities(pair);
+}
+
+std::optional<TLColumnAppEntity> TLAppIntentModel::addColumn(const TLOutlineEditorPair& pair,
+                                                             const std::optional<QString>& title, ColumnType type,
+                                                             std::optional<PositionRelation> relativePosition,
+                                                             const std::optional<TLColumnAppEntity>& relativeColumn,
+                                                             kit::Error* error) {
+    return TLOutline::addColumn(pair, title, type, relativePosition, relativeColumn, error);
+}
+
+void TLAppIntentModel::setSummaryForColumn(const TLColumnAppEntity& column, TLSummaryType summary,
+                                           const TLOutlineEditorPair& pair, kit::Error* error) {
+    TLOutline::setSummaryForColumn(column, summary, pair, error);
+}
+
+void TLAppIntentModel::setSortOrderingForColumn(const TLColumnAppEntity& column, SortOrdering sortOrdering,
+                                                const TLOutlineEditorPair& pair, kit::Error* error) {
+    TLOutline::setSortOrderingForColumn(column, sortOrdering, pair, error);
+}
+
+void TLAppIntentModel::setVisibilityOfColumn(const TLColumnAppEntity& column, ToggleStateAppEnum visibility,
+                                             const TLOutlineEditorPair& pair, kit::Error* error) {
+    TLOutline::setVisibilityOfColumn(column, visibility, pair, error);
+}
+
 TLAppIntentModel& TLAppIntentModel::current() {
     static TLAppIntentModel application;
     return currentModel() ? *currentModel() : application;
@@ -169,20 +215,6 @@ void TLSetAppIntentPerform(kit::ActionType& type,
             return TLNoValue();
         },
         [](const TLNoValue&) { return kit::ActionResult::empty(); });
-}
-
-// --- Values
-
-kit::ActionValue TLAppIntentValue(const TLRowAppEntity& entity) {
-    return entity.actionValue();
-}
-
-kit::ActionValue TLAppIntentValue(const QList<TLRowAppEntity>& entities) {
-    std::vector<kit::ActionValue> values;
-    values.reserve(entities.size());
-    for (const TLRowAppEntity& entity : entities)
-        values.push_back(entity.actionValue());
-    return kit::ActionValue::list(std::move(values));
 }
 
 // --- Paste kinds
@@ -250,6 +282,8 @@ kit::ActionPackage TandrelMainExecutableAppIntentsPackage() {
                 TLRegisterRowNavigationAppIntents(registry);
                 TLRegisterRowChangeAppIntents(registry);
                 TLRegisterValueAppIntents(registry);
+                TLRegisterColumnAppIntents(registry);
+                TLRegisterCreateNewOutlineAppIntent(registry);
             }};
 }
 
@@ -300,6 +334,8 @@ std::optional<VJSEnvironmentSelection> makeAppIntentTemporaryEnvironment(kit::Er
 
 void TLController::initializeAppIntentEnvironment() {
     kit::ActionRegistry::shared().registerPackage(TandrelMainExecutableAppIntentsPackage());
+    kit::ActionRegistry::shared().setActivator(
+        [](const QString& activationToken) { kit::Application::shared().activate(activationToken); });
     kit::runOnMainAsync([] {
         VJSContext::setMakeContextArgumentsProvider(&makeAppIntentContextArguments);
         VJSContext::setMakeTemporaryEnvironmentSelectionProvider(&makeAppIntentTemporaryEnvironment);

@@ -3,6 +3,7 @@
 #include "App/Automation/TandrelAppIntentError.h"
 #include "Frameworks/TLModel/TLAppIntents.h"
 #include "Frameworks/VeskJS/VJSEnumerations.h"
+#include "Frameworks/VeskJS/VJSToggleStateAppEnum.h"
 #include "Platform/Actions/ActionRegistry.h"
 #include "Platform/Foundation/RunLoop.h"
 
@@ -68,6 +69,22 @@ public:
                                                           PositionRelation relativePosition,
                                                           const std::optional<QString>& relativeToFirstValue,
                                                           kit::Error* error);
+    virtual std::optional<TLColumnAppEntity> columnByTitle(const TLOutlineEditorPair& pair, const QString& title);
+    virtual std::optional<TLColumnAppEntity> noteColumn(const TLOutlineEditorPair& pair, kit::Error* error);
+    virtual std::optional<TLColumnAppEntity> statusColumn(const TLOutlineEditorPair& pair, kit::Error* error);
+    virtual std::optional<TLColumnAppEntity> outlineColumn(const TLOutlineEditorPair& pair, kit::Error* error);
+    virtual QList<TLColumnAppEntity> columnsAppEntities(const TLOutlineEditorPair& pair);
+    virtual std::optional<TLColumnAppEntity> addColumn(const TLOutlineEditorPair& pair,
+                                                       const std::optional<QString>& title, ColumnType type,
+                                                       std::optional<PositionRelation> relativePosition,
+                                                       const std::optional<TLColumnAppEntity>& relativeColumn,
+                                                       kit::Error* error);
+    virtual void setSummaryForColumn(const TLColumnAppEntity& column, TLSummaryType summary,
+                                     const TLOutlineEditorPair& pair, kit::Error* error);
+    virtual void setSortOrderingForColumn(const TLColumnAppEntity& column, SortOrdering sortOrdering,
+                                          const TLOutlineEditorPair& pair, kit::Error* error);
+    virtual void setVisibilityOfColumn(const TLColumnAppEntity& column, ToggleStateAppEnum visibility,
+                                       const TLOutlineEditorPair& pair, kit::Error* error);
 
     static TLAppIntentModel& current();
     // Null restores the application's. Not owned.
@@ -113,8 +130,18 @@ void TLSetAppIntentPerform(kit::ActionType& type,
                                step);
 
 // Entities as result values.
-kit::ActionValue TLAppIntentValue(const TLRowAppEntity& entity);
-kit::ActionValue TLAppIntentValue(const QList<TLRowAppEntity>& entities);
+template <typename Entity>
+kit::ActionValue TLAppIntentValue(const Entity& entity) {
+    return entity.actionValue();
+}
+template <typename Entity>
+kit::ActionValue TLAppIntentValue(const QList<Entity>& entities) {
+    std::vector<kit::ActionValue> values;
+    values.reserve(entities.size());
+    for (const Entity& entity : entities)
+        values.push_back(entity.actionValue());
+    return kit::ActionValue::list(std::move(values));
+}
 
 // The two parameters of actions that insert styled text, declared last, and the summary that switches on them.
 QList<kit::ActionParameterDescriptor> TLPasteKindParameters();

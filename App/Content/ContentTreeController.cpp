@@ -493,11 +493,12 @@ void ContentTreeController::itemTreeColumnChangingRank(TLItemTreeColumn*, bool b
 // --- Edits
 
 bool ContentTreeController::indentNodes(const QList<TLItemTreeNode*>& nodes, QObject* editor, kit::Error* error) {
+    // The row, not its node: moving a row makes its node anew, so the nodes given do not outlive the indent.
+    TLItem* item = nodes.isEmpty() || !nodes.first() ? nullptr : nodes.first()->directlyRepresentedObject();
     const bool indented = CommonContentItemTreeController::indentNodes(nodes, editor, error);
     TLWindowController* controller = windowController();
-    if (!nodes.isEmpty() && controller) {
-        TLItem* item = nodes.first()->directlyRepresentedObject();
-        if (TLSectionsViewController* sections = controller->sectionsViewController(); sections && item)
+    if (item && controller) {
+        if (TLSectionsViewController* sections = controller->sectionsViewController())
             sections->contentTreeControllerDidUpdateChildItemsForParent(item->parent());
     }
     return indented;

@@ -272,6 +272,7 @@ public:
     // Where a menu paste puts rows: after the last selected row, as its sibling; else after the content's rows.
     TLItemTreeNodeInsertionLocation insertionLocationForPaste() const;
 
+    bool writeNodesToPasteboard(const QList<TLItemTreeNode*>& nodes, kit::Pasteboard& pasteboard) override;
     bool outlineViewWriteNodesToPasteboard(TLOutlineView* view, const QList<TLItemTreeNode*>& nodes,
                                            kit::Pasteboard& pasteboard) override;
     bool outlineViewReadFromPasteboard(TLOutlineView* view, kit::Pasteboard& pasteboard) override;

@@ -203,31 +203,17 @@ void ContentTreeController::showPastedRows(TLOutlineView* view, const QList<TLIt
 bool ContentTreeController::outlineViewWriteNodesToPasteboard(TLOutlineView* view,
                                                               const QList<TLItemTreeNode*>& nodes,
                                                               kit::Pasteboard& pasteboard) {
-    TLBook* book = m_document ? m_document->book() : nullptr;
-    TLOutline* o = outline();
-    if (!book || !o || nodes.isEmpty())
+    Q_UNUSED(view);
+    return writeNodesToPasteboard(nodes, pasteboard);
+}
+
+bool ContentTreeController::writeNodesToPasteboard(const QList<TLItemTreeNode*>& nodes, kit::Pasteboard& pasteboard) {
+    if (!m_document || !m_document->book() || !TLContentItemTreeController::writeNodesToPasteboard(nodes, pasteboard))
         return false;
-    QList<TLItem*> items;
-    for (TLItemTreeNode* node : nodes)
-        items << node->transitivelyRepresentedObject();
-    items = TLItem::topItemsFromArray(items);
-    kit::Error error;
-    const QByteArray data = book->pasteboardDataForItems(items, &error);
-    if (data.isEmpty())
-        return false;
-    QStringList types{TLUTI::tlXMLItemPboardType()};
-    for (const QString& type : TLItemPasteboardExporter::exportableTypes())
-        if (!types.contains(type))
-            types << type;
-    if (!types.contains(kit::PasteboardType::String))
-        types << kit::PasteboardType::String;
-    pasteboard.declareTypes(types, this);
-    pasteboard.setData(data, TLUTI::tlXMLItemPboardType());
-    // A type whose exporter fails is left out; the others still go.
-    copyNodesToPasteboard(nodes, pasteboard, types.mid(1));
     // Other programs always get the rows as indented text.
-    if (!pasteboard.types().contains(kit::PasteboardType::String) ||
-        pasteboard.dataForType(kit::PasteboardType::String).isNull())
+    TLOutlineView* view = outlineViewIfLoaded();
+    if (view && (!pasteboard.types().contains(kit::PasteboardType::String) ||
+                 pasteboard.dataForType(kit::PasteboardType::String).isNull()))
         pasteboard.setString(view->plainTextOfNodes(nodes), kit::PasteboardType::String);
     return true;
 }

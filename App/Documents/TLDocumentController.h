@@ -109,7 +109,7 @@ public:
     // New: the default template at once when the settings say so and one is known, else the picker (later, from
     // the main queue). The sender plays no part.
     void newDocument(QObject* sender);
-    // The automation entry of New: the same command, with no sender of its own.
+    // The automation entry of New: sends this controller the same command, newDocument:, with no sender of its own.
     void newDocumentForAppIntent(QObject* sender = nullptr);
     // An untitled, editable copy of the template, added and shown; a failure is presented.
     void newDocumentFromTemplate(const QUrl& templateURL);

@@ -80,7 +80,7 @@ void TLDocumentController::newDocument(QObject*) {
 }
 
 void TLDocumentController::newDocumentForAppIntent(QObject* sender) {
-    newDocument(sender);
+    tryToPerform(QStringLiteral("newDocument:"), sender);
 }
 
 void TLDocumentController::newDocumentFromTemplate(const QUrl& templateURL) {

@@ -1,6 +1,7 @@
 #include "App/Preferences/TLGeneralPreferences.h"
 
 #include "App/Application/TLController.h"
+#include "App/Automation/TLAutomationServer.h"
 #include "App/Documents/TLDocumentController.h"
 #include "App/Documents/TLTemplatePickerSheet.h"
 
@@ -167,6 +168,10 @@ QWidget* TLGeneralPreferences::loadControlBox() {
         connect(box, &QCheckBox::clicked, this, [this, box] { setValueForSender(box); });
     form->addRow(kit::localized(QStringLiteral("Links:")), m_attachmentURLifyCheckbox);
     form->addRow(kit::localized(QStringLiteral("Styles:")), m_propagateStylesCheckbox);
+    m_allowAutomationCheckbox = new QCheckBox(kit::localized(QStringLiteral("Allow other programs to control Tandrel")));
+    m_allowAutomationCheckbox->setObjectName(QStringLiteral("allowAutomationCheckbox"));
+    connect(m_allowAutomationCheckbox, &QCheckBox::clicked, this, [this] { setValueForSender(m_allowAutomationCheckbox); });
+    form->addRow(kit::localized(QStringLiteral("Automation:")), m_allowAutomationCheckbox);
 
     m_pasteSettingsContainerView = new QWidget();
     m_pasteSettingsContainerView->setObjectName(QStringLiteral("pasteSettingsContainerView"));
@@ -226,6 +231,8 @@ void TLGeneralPreferences::updateUI() {
     updateTemplatesUI();
     m_attachmentURLifyCheckbox->setChecked(VSTextAttachment::automaticURLifyEnabled()->boolValue());
     m_propagateStylesCheckbox->setChecked(TLItem::shouldPropagateStylesOnItemCreation()->boolValue());
+    m_allowAutomationCheckbox->setChecked(
+        VFPreferenceWrapper::sharedPreferenceWrapper().boolForKey(TLAutomationServer::AllowPreferenceKey));
     if (VFPreferenceWrapper::sharedPreferenceWrapper().boolForKey(DistractionFreeFullScreenModeKey))
         m_distractionFreeModeButton->setChecked(true);
     else
@@ -242,6 +249,9 @@ void TLGeneralPreferences::setValueForSender(QObject* sender) {
         VSTextAttachment::automaticURLifyEnabled()->setBoolValue(m_attachmentURLifyCheckbox->isChecked());
     else if (sender == m_propagateStylesCheckbox)
         TLItem::shouldPropagateStylesOnItemCreation()->setBoolValue(m_propagateStylesCheckbox->isChecked());
+    else if (sender == m_allowAutomationCheckbox)
+        VFPreferenceWrapper::sharedPreferenceWrapper().setBool(m_allowAutomationCheckbox->isChecked(),
+                                                               TLAutomationServer::AllowPreferenceKey);
     valuesHaveChanged();
 }
 

@@ -85,6 +85,7 @@ public:
     QRadioButton* normalFullScreenModeButton() const { return m_normalFullScreenModeButton; }
     QCheckBox* attachmentURLifyCheckbox() const { return m_attachmentURLifyCheckbox; }
     QCheckBox* propagateStylesCheckbox() const { return m_propagateStylesCheckbox; }
+    QCheckBox* allowAutomationCheckbox() const { return m_allowAutomationCheckbox; }
     QWidget* pasteSettingsContainerView() const { return m_pasteSettingsContainerView; }
     QComboBox* appearancePicker() const { return m_appearancePicker; }
     QPushButton* themeChooseButton() const { return m_themeChooseButton; }
@@ -107,6 +108,7 @@ private:
     QRadioButton* m_normalFullScreenModeButton = nullptr;
     QCheckBox* m_attachmentURLifyCheckbox = nullptr;
     QCheckBox* m_propagateStylesCheckbox = nullptr;
+    QCheckBox* m_allowAutomationCheckbox = nullptr;
     QWidget* m_pasteSettingsContainerView = nullptr;
     QComboBox* m_appearancePicker = nullptr;
     QPushButton* m_themeChooseButton = nullptr;

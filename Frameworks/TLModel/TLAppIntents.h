@@ -8,6 +8,7 @@
 #include <optional>
 
 class TLColumn;
+class TLColumnType;
 class TLEnumeration;
 class TLItem;
 class TLItemTreeController;
@@ -31,6 +32,10 @@ enum class TLAppIntentErrorCode : int {
     notRichTextColumn = 6,
     invalidValue = 7,
     notEditable = 8,
+    columnMissing = 9,
+    cannotHideColumn = 10,
+    summaryNotForColumn = 11,
+    noWindow = 12,
 };
 kit::Error TLMakeAppIntentError(TLAppIntentErrorCode code);
 
@@ -93,5 +98,14 @@ public:
     static QList<kit::ActionEntity> query(const QList<kit::ActionEntity>& entities);
 };
 
-// The model's entity queries.
+// The column types offered as choices, in TLColumnType::columnTypes' order; the first is the default.
+enum class ColumnType : int { richText = 0, number = 1, date = 2, duration = 3, checkbox = 4, popUpList = 5 };
+const TLColumnType* TLColumnTypeForAppEnum(ColumnType type); // null for a value of no case
+// A column's summary as a choice; none removes it.
+enum class TLSummaryType : int { none = 0, total = 1, minimum = 2, maximum = 3, average = 4, stateOfChildren = 5 };
+// The order a column keeps the outline sorted in; none stops keeping it sorted.
+enum class SortOrdering : int { none = 0, ascending = 1, descending = 2 };
+void TLRegisterColumnAppEnums(kit::ActionRegistry& registry);
+
+// The model's entity queries and choices.
 kit::ActionPackage TLModelAppIntentsPackage();

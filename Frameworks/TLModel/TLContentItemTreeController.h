@@ -7,4 +7,9 @@
 class TLContentItemTreeController : public TLItemTreeController {
 public:
     using TLItemTreeController::TLItemTreeController;
+
+    // Writes the rows of the nodes (their top rows) to the pasteboard as Edit > Copy does: the native item type
+    // first, then each type a registered pasteboard exporter writes (a type whose exporter fails is left out).
+    // False when there is nothing to write.
+    virtual bool writeNodesToPasteboard(const QList<TLItemTreeNode*>& nodes, kit::Pasteboard& pasteboard);
 };

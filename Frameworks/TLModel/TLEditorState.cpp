@@ -201,11 +201,14 @@ void TLEditorState::setItemWithIDExpanded(const QString& identifier, bool expand
 void TLEditorState::setItemsWithIDsExpanded(const QStringList& identifiers, bool expanded) {
     if (m_expansionStateLocked)
         return;
-    const auto differs = [&](const QString& identifier) { return m_expandedItemIDs.contains(identifier) != expanded; };
-    if (std::none_of(identifiers.cbegin(), identifiers.cend(), differs))
+    QStringList changing;
+    for (const QString& identifier : identifiers)
+        if (m_expandedItemIDs.contains(identifier) != expanded)
+            changing << identifier;
+    if (changing.isEmpty())
         return;
     willChange(QStringLiteral("expandedItemIDs"));
-    for (const QString& identifier : identifiers)
+    for (const QString& identifier : std::as_const(changing))
         toggle(m_expandedItemIDs, identifier, expanded);
     didChange(QStringLiteral("expandedItemIDs"));
     markDirty();

@@ -95,6 +95,22 @@ TLExportEntryNavigator::attributedStringValueForColumn(const TLColumn* column, c
     return kit::AttributedString(column->displayStringForColumnValue(value));
 }
 
+std::optional<QString> TLExportEntryNavigator::stringValueForColumn(const TLColumn* column,
+                                                                  const TLExportEntry& entry) const {
+    if (!entry.item || !column || column->schema() != entry.item->schema())
+        return std::nullopt;
+    const QVariant value = valueForColumn(column, entry, false, true);
+    if (value.metaType() == QMetaType::fromType<TLTextStoragePtr>()) {
+        const TLTextStoragePtr storage = value.value<TLTextStoragePtr>();
+        return storage ? storage->string() : QString();
+    }
+    if (value.metaType() == QMetaType::fromType<kit::AttributedString>())
+        return value.value<kit::AttributedString>().string();
+    if (!value.isValid())
+        return QString();
+    return column->displayStringForColumnValue(value);
+}
+
 QVariant TLExportEntryNavigator::valueForColumn(const TLColumn* column, const TLExportEntry& entry,
                                                 bool createIfMissing, bool includeSummaries) const {
     if (!entry.item || !column)

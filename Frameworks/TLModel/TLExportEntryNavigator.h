@@ -58,6 +58,8 @@ public:
     // string for an empty cell. Nothing when there is no row or the column is not the row's.
     std::optional<kit::AttributedString> attributedStringValueForColumn(const TLColumn* column,
                                                                         const TLExportEntry& entry) const;
+    // The same cell's plain text, without building its styled runs.
+    std::optional<QString> stringValueForColumn(const TLColumn* column, const TLExportEntry& entry) const;
     // A cell's value. includeSummaries: a parent with a summary in the editor state answers the summary (needs
     // a tree controller). Check box columns answer their (computed) state as a population.
     QVariant valueForColumn(const TLColumn* column, const TLExportEntry& entry, bool createIfMissing,

@@ -12,14 +12,18 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TLColumn;
+class TLEditorState;
+class TLItemLocation;
 class TLOutline;
 class TLSchema;
 class VSStyle;
 class VFPreference;
 namespace kit {
+class Error;
 class UndoManager;
 }
 
@@ -148,6 +152,13 @@ public:
     // --- Copies
     // A deep copy for the same schema (values, styles, children), with fresh identifiers, not in any tree.
     Ptr copy() const;
+    // copyItems:editorState:toLocation:editorState:error: copies of the rows (their top rows, each with its
+    // descendants, values and styles; from this or another outline) inserted at the location in one undoable step,
+    // expanded in the destination editor state where they were in the source one. The new rows; nullopt, with
+    // nothing inserted, when a row cannot be carried over.
+    static std::optional<QList<TLItem*>> copyItems(const QList<TLItem*>& items, const TLEditorState* editorState,
+                                                   const TLItemLocation& location,
+                                                   TLEditorState* destinationEditorState, kit::Error* error);
 
     // --- Sorting (destructive: reorders the model)
     // Sorts, under each parent that has some of the rows, those rows among the places they take (others stay).
@@ -171,6 +182,9 @@ public:
     void setValues(const QMap<QString, QString>& values, const QString& domain);
     QString externalIdentifierForConduitSettingDomainForIdentifier(const QString& domain) const;
     void setExternalIdentifier(const QString& identifier, const QString& domain);
+    // Building: a domain as a reader found it (no undo); an empty one is not kept.
+    void importerSetConduitSettingDomain(const QString& domain, const QString& externalIdentifier,
+                                         const QMap<QString, QString>& values);
 
     // VSStyleOwner
     kit::UndoManager* undoManagerForStyle(const VSStyle* style) const override;

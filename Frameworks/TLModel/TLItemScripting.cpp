@@ -82,3 +82,12 @@ void TLItem::setExternalIdentifier(const QString& identifier, const QString& dom
     setConduitDomains(
         changedDomains(m_conduitDomains.get(), domain, [&identifier](ConduitDomain& d) { d.externalIdentifier = identifier; }));
 }
+
+void TLItem::importerSetConduitSettingDomain(const QString& domain, const QString& externalIdentifier,
+                                             const QMap<QString, QString>& values) {
+    std::vector<ConduitDomain> domains = changedDomains(m_conduitDomains.get(), domain, [&](ConduitDomain& d) {
+        d.externalIdentifier = externalIdentifier;
+        d.values = values;
+    });
+    m_conduitDomains = domains.empty() ? nullptr : std::make_unique<std::vector<ConduitDomain>>(std::move(domains));
+}

@@ -561,11 +561,17 @@ void TLItemTreeController::setNodesExpanded(const QList<TLItemTreeNode*>& nodes,
     for (TLItemTreeNode* node : nodes) {
         if (!node)
             continue;
-        if (node != m_root.get())
+        // Expanding a whole subtree skips the rows without children: they have nothing to show, and would only
+        // fill the saved state.
+        const auto wanted = [&](const TLItemTreeNode* n) {
+            return !recursively || !expanded || (n->m_item && n->m_item->hasChildren());
+        };
+        if (node != m_root.get() && wanted(node))
             items << node->m_item;
         if (recursively)
             for (const TLItemTreeNode* descendant : node->descendants())
-                items << descendant->m_item;
+                if (wanted(descendant))
+                    items << descendant->m_item;
     }
     setItemsExpanded(items, expanded);
     invalidateVisibleOrder();

@@ -24,6 +24,7 @@
 
 namespace kit {
 class Pasteboard;
+class ScriptCommand;
 }
 
 class QObject;
@@ -274,6 +275,10 @@ public:
     virtual void setScriptExpanded(bool expanded, TLItem* item, bool recursively);
     virtual bool scriptNoteExpandedForItem(const TLItem* item) const;
     virtual void setScriptNoteExpanded(bool expanded, TLItem* item);
+    // The nodes of the rows a script command names, in the given order; nullopt, with the command's script error
+    // set, when one of them is not shown by this tree (filtered out or outside its content).
+    std::optional<QList<TLItemTreeNode*>> collectNodesFromNodesOrObjects(const QList<TLItem*>& nodesOrObjects,
+                                                                         kit::ScriptCommand& command) const;
 
     // Observable: "selectedNodes" (TLTreeControllerSelectedNodesBinding) is announced on every selection change.
     QVariant valueForKey(const QString& key) const override;

@@ -2,6 +2,8 @@
 
 #include "Frameworks/TLModel/TLEditorState.h"
 #include "Frameworks/TLModel/TLItem.h"
+#include "Frameworks/TLModel/TLModelLocalized.h"
+#include "Platform/Scripting/ScriptCommand.h"
 
 bool TLItemTreeController::scriptExpandedForItem(const TLItem* item) const {
     if (!item)
@@ -34,4 +36,20 @@ bool TLItemTreeController::scriptNoteExpandedForItem(const TLItem* item) const {
 void TLItemTreeController::setScriptNoteExpanded(bool expanded, TLItem* item) {
     if (item && m_editorState)
         m_editorState->setItemNoteWithIDExpanded(item->identifier(), expanded);
+}
+
+std::optional<QList<TLItemTreeNode*>> TLItemTreeController::collectNodesFromNodesOrObjects(
+    const QList<TLItem*>& nodesOrObjects, kit::ScriptCommand& command) const {
+    QList<TLItemTreeNode*> nodes;
+    for (TLItem* item : nodesOrObjects) {
+        TLItemTreeNode* node = item ? nodeForObject(item) : nullptr;
+        if (!node) {
+            command.setScriptError(kit::ScriptError::ArgumentsWrong,
+                                   tlLocalizedFormat("The row \"%@\" is not shown in the outline.",
+                                                     {item ? item->displayStringForOutlineColumn() : QString()}));
+            return std::nullopt;
+        }
+        nodes.append(node);
+    }
+    return nodes;
 }

@@ -38,6 +38,10 @@ class TLColumnAppEntity;
 class TLEnumerationAppEntity;
 class TLRowAppEntity;
 struct TLOutlineEditorPair;
+enum class ColumnType : int;
+enum class SortOrdering : int;
+enum class TLSummaryType : int;
+enum class ToggleStateAppEnum : int;
 namespace kit {
 class AttributedString;
 class Error;
@@ -82,6 +86,12 @@ public:
     TLItem* groupItems(const QList<TLItem*>& items);
     // Moves the children of each row to its place, then deletes the row.
     void ungroupItems(const QList<TLItem*>& items);
+    // Regroups the rows under underItem by the distinct display texts of the columns, one level of new rows per
+    // column in the order given, each titled with the text (an empty value under an empty title); groups follow
+    // the under row's children in the order the rows first show each text. With pruning, rows the regrouping
+    // left without children and with no value in any column are deleted. One undo step (TLOutlineOrganize.cpp).
+    void organizeItems(const QList<TLItem*>& items, TLItem* underItem, const QList<TLColumn*>& columns,
+                       bool pruningEmptyItems);
 
     // --- Styles
     // The context of every style of this outline; owned by the outline (shared with its styles, weakly).
@@ -178,6 +188,31 @@ public:
                                                          PositionRelation relativePosition,
                                                          const std::optional<QString>& relativeToFirstValue,
                                                          kit::Error* error);
+    // Columns (TLOutlineColumnAppIntents.cpp), in the editor's window order: every column of the outline, the
+    // status and note columns included. By title: the first whose title is exactly the text; nothing (and no
+    // error) when none has it. The note, status and outline columns are an error when the outline lacks one.
+    static std::optional<TLColumnAppEntity> columnByTitle(const TLOutlineEditorPair& pair, const QString& title);
+    static std::optional<TLColumnAppEntity> noteColumn(const TLOutlineEditorPair& pair, kit::Error* error);
+    static std::optional<TLColumnAppEntity> statusColumn(const TLOutlineEditorPair& pair, kit::Error* error);
+    static std::optional<TLColumnAppEntity> outlineColumn(const TLOutlineEditorPair& pair, kit::Error* error);
+    static QList<TLColumnAppEntity> columnsAppEntities(const TLOutlineEditorPair& pair);
+    // A new column of the type as the window's Add Column makes it, named with the title when one is given (an
+    // empty one too), after (or before) the column; with no column, after the last one the window shows. One undo
+    // step named insertColumnUndoActionName.
+    static std::optional<TLColumnAppEntity> addColumn(const TLOutlineEditorPair& pair,
+                                                      const std::optional<QString>& title, ColumnType type,
+                                                      std::optional<PositionRelation> relativePosition,
+                                                      const std::optional<TLColumnAppEntity>& relativeColumn,
+                                                      kit::Error* error);
+    // The editor's summary, kept sort order and visibility of the column, each one undo step: none removes the
+    // summary or the sorting; toggle inverts the visibility. A summary must suit the column's type; the outline
+    // column is never hidden.
+    static void setSummaryForColumn(const TLColumnAppEntity& column, TLSummaryType summary,
+                                    const TLOutlineEditorPair& pair, kit::Error* error);
+    static void setSortOrderingForColumn(const TLColumnAppEntity& column, SortOrdering sortOrdering,
+                                         const TLOutlineEditorPair& pair, kit::Error* error);
+    static void setVisibilityOfColumn(const TLColumnAppEntity& column, ToggleStateAppEnum visibility,
+                                      const TLOutlineEditorPair& pair, kit::Error* error);
 
     const QString& outlineTitle() const { return m_title; }
     void setOutlineTitle(const QString& title);

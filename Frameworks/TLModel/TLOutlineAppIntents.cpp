@@ -13,6 +13,8 @@
 #include <QHash>
 #include <QUuid>
 
+#include <type_traits>
+
 namespace {
 // Live outlines by key; main thread only, like the outlines.
 QHash<QString, TLOutline*>& outlinesByKey() {
@@ -70,6 +72,16 @@ kit::Error TLMakeAppIntentError(TLAppIntentErrorCode code) {
                                 tlLocalized("The value can't be read as a value of the column."));
     case TLAppIntentErrorCode::notEditable:
         return kit::Error::make(TLAppIntentErrorDomain, int(code), tlLocalized("The outline can't be changed."));
+    case TLAppIntentErrorCode::columnMissing:
+        return kit::Error::make(TLAppIntentErrorDomain, int(code), tlLocalized("The outline has no such column."));
+    case TLAppIntentErrorCode::cannotHideColumn:
+        return kit::Error::make(TLAppIntentErrorDomain, int(code), tlLocalized("The column can't be hidden."));
+    case TLAppIntentErrorCode::summaryNotForColumn:
+        return kit::Error::make(TLAppIntentErrorDomain, int(code),
+                                tlLocalized("The summary doesn't suit the column's type."));
+    case TLAppIntentErrorCode::noWindow:
+        return kit::Error::make(TLAppIntentErrorDomain, int(code),
+                                tlLocalized("The outline has no window to show the column in."));
     }
     return {};
 }
@@ -87,7 +99,11 @@ template <typename Derived>
 bool TLAppEntity<Derived>::belongsTo(const TLOutlineEditorPair& pair, kit::Error* error) const {
     if (m_entity.document == pair.outline->automationKey())
         return true;
-    kit::Error::assign(error, TLMakeAppIntentError(TLAppIntentErrorCode::entityOfAnotherDocument));
+    kit::Error refused = TLMakeAppIntentError(TLAppIntentErrorCode::entityOfAnotherDocument);
+    if constexpr (!std::is_same_v<Derived, TLRowAppEntity>)
+        refused = kit::Error::make(TLAppIntentErrorDomain, refused.code(),
+                                   tlLocalized("The column belongs to another document."));
+    kit::Error::assign(error, refused);
     return false;
 }
 
@@ -156,6 +172,7 @@ kit::ActionPackage TLModelAppIntentsPackage() {
                 registry.registerEntityQuery(TLRowAppEntity::kind, &TLRowAppEntity::query);
                 registry.registerEntityQuery(TLColumnAppEntity::kind, &TLColumnAppEntity::query);
                 registry.registerEntityQuery(TLEnumerationAppEntity::kind, &TLEnumerationAppEntity::query);
+                TLRegisterColumnAppEnums(registry);
             }};
 }
 

@@ -51,6 +51,9 @@ TL_XML_NAME(DurationElement, "duration")
 TL_XML_NAME(CheckboxElement, "checkbox")
 TL_XML_NAME(EnumElement, "enum")
 TL_XML_NAME(ValueElement, "value")
+TL_XML_NAME(ConduitSettings, "conduit-settings")
+TL_XML_NAME(ConduitDomain, "domain")
+TL_XML_NAME(ConduitSetting, "setting")
 // Attributes
 TL_XML_NAME(Version, "version")
 TL_XML_NAME(AppVersion, "app-version")
@@ -83,5 +86,7 @@ TL_XML_NAME(Properties, "properties")
 TL_XML_NAME(Data, "data")
 TL_XML_NAME(DisplayStyle, "display-style")
 TL_XML_NAME(SummariesVisibleOnly, "summaries-visible-only")
+TL_XML_NAME(ExternalId, "external-id")
+TL_XML_NAME(Base64Suffix, "-base64")
 #undef TL_XML_NAME
 } // namespace TLOutlineXMLNames

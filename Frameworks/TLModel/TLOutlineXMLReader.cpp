@@ -472,6 +472,37 @@ public:
         return value;
     }
 
+    QString stringAttribute(const QString& name) {
+        const QString encoded = name + Base64Suffix;
+        if (!hasAttribute(encoded))
+            return attribute(name);
+        const auto decoded = QByteArray::fromBase64Encoding(attribute(encoded).toLatin1(),
+                                                            QByteArray::AbortOnBase64DecodingErrors);
+        if (!decoded)
+            fail(TLModelErrorBadValue, QStringLiteral("\"%1\" is no base64 text").arg(encoded));
+        return QString::fromUtf8(*decoded);
+    }
+
+    // A row's conduit settings: domains by name, each with its string settings and external identifier.
+    void readConduitSettings(TLItem& item) {
+        while (nextChild()) {
+            if (m_xml.name() != ConduitDomain) {
+                skip();
+                continue;
+            }
+            const QString name = stringAttribute(Name);
+            const QString external = stringAttribute(ExternalId);
+            QMap<QString, QString> values;
+            while (nextChild()) {
+                if (m_xml.name() == ConduitSetting)
+                    values.insert(stringAttribute(Key), stringAttribute(ValueElement));
+                skip();
+            }
+            if (!name.isEmpty())
+                item.importerSetConduitSettingDomain(name, external, values);
+        }
+    }
+
     void readNote(TLItem& item) {
         while (nextChild()) {
             if (m_xml.name() == Text)
@@ -600,6 +631,8 @@ public:
                 readValues(*current);
             } else if (name == Note && !inChildren && current) {
                 readNote(*current);
+            } else if (name == ConduitSettings && (current ? !inChildren : stack.empty() && parent)) {
+                readConduitSettings(current ? *current : *parent);
             } else {
                 skip();
             }

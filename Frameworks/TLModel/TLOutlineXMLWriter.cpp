@@ -53,6 +53,46 @@ public:
 
     QXmlStreamWriter m_xml;
     const TLOutline& m_outline;
+    // Only the document keeps them: they stay off the pasteboard.
+    bool m_writesConduitSettings = false;
+
+    // Strings of a program's own (conduit settings) may hold characters XML cannot; those go as UTF-8 in base64
+    // under the name with "-base64" appended.
+    void writeStringAttribute(const QString& name, const QString& value) {
+        for (int i = 0; i < value.size(); ++i) {
+            const char16_t c = value.at(i).unicode();
+            if (QChar::isHighSurrogate(c) && i + 1 < value.size() && QChar::isLowSurrogate(value.at(i + 1).unicode())) {
+                ++i;
+                continue;
+            }
+            if (needsCharElement(c) && c != u'\n' && c != u'\r') {
+                m_xml.writeAttribute(name + Base64Suffix, QString::fromLatin1(value.toUtf8().toBase64()));
+                return;
+            }
+        }
+        m_xml.writeAttribute(name, value);
+    }
+
+    void writeConduitSettings(const TLItem& item) {
+        if (!m_writesConduitSettings || item.countOfConduitSettingDomains() == 0)
+            return;
+        m_xml.writeStartElement(ConduitSettings);
+        for (const QString& name : item.conduitSettingDomainNames()) {
+            m_xml.writeStartElement(ConduitDomain);
+            writeStringAttribute(Name, name);
+            const QString external = item.externalIdentifierForConduitSettingDomainForIdentifier(name);
+            if (!external.isEmpty())
+                writeStringAttribute(ExternalId, external);
+            const QMap<QString, QString> values = item.valuesForConduit(name);
+            for (auto it = values.begin(); it != values.end(); ++it) {
+                m_xml.writeEmptyElement(ConduitSetting);
+                writeStringAttribute(Key, it.key());
+                writeStringAttribute(ValueElement, it.value());
+            }
+            m_xml.writeEndElement();
+        }
+        m_xml.writeEndElement();
+    }
 
     void writeLiteral(const QString& text, int from, int to) {
         int start = from;
@@ -250,6 +290,7 @@ public:
         const QVariant note = item.valueForColumn(schema->noteColumn());
         if (note.isValid())
             writeValue(*schema->noteColumn(), note);
+        writeConduitSettings(item);
         if (item.hasChildren()) {
             m_xml.writeStartElement(Children);
             for (const auto& child : item.children())
@@ -450,6 +491,8 @@ QByteArray TLOutlineXMLWriter::contentsData(const TLOutline& outline, const QLis
     if (!metadata.isEmpty())
         writer.writeOpaque(Metadata, metadata);
     xml.writeStartElement(Root);
+    writer.m_writesConduitSettings = true;
+    writer.writeConduitSettings(*outline.rootItem());
     const QList<TLColumn*> columns = writer.valueColumns();
     for (const auto& child : outline.rootItem()->children())
         writer.writeItem(*child, columns);

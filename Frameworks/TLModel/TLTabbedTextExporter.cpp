@@ -11,6 +11,7 @@
 #include "Platform/Foundation/UserDefaults.h"
 #include "Platform/Text/TextEncoding.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -22,10 +23,16 @@ const QString UncheckedKey = QStringLiteral("TLPTEUncheckedItemString");
 const QString IndeterminateKey = QStringLiteral("TLPTEIndeterminateItemString");
 const QString CheckedKey = QStringLiteral("TLPTECheckedItemString");
 
+bool breaksColumns(QChar c) {
+    return c == u'\r' || c == u'\n' || c == u'\t' || c == u'\u2028' || c == u'\u2029';
+}
+
 QString flattened(QString text) {
+    // Most values hold no break at all: leave them uncopied.
+    if (std::none_of(text.cbegin(), text.cend(), breaksColumns))
+        return text;
     text.replace(QLatin1String("\r\n"), QLatin1String(" "));
-    for (QChar c : {QChar(u'\r'), QChar(u'\n'), QChar(u'\t'), QChar(u'\u2028'), QChar(u'\u2029')})
-        text.replace(c, QLatin1Char(' '));
+    std::replace_if(text.begin(), text.end(), breaksColumns, QChar(u' '));
     return text;
 }
 
@@ -65,8 +72,31 @@ QList<TLColumn*> TLTabbedTextExporter::valueColumns() const {
 QString TLTabbedTextExporter::stringRepresentationForEntries(const QList<TLExportEntry>& entries,
                                                              bool includeColumnTitles) {
     m_text.clear();
+    // The defaults and the columns stay as they are for the length of one export: read them once, not per row.
+    m_exportTexts = ExportTexts{preferenceString(NoChildrenKey),  preferenceString(ExpandedKey),
+                                preferenceString(CollapsedKey),   preferenceString(UncheckedKey),
+                                preferenceString(IndeterminateKey), preferenceString(CheckedKey),
+                                valueColumns()};
     appendRepresentationForEntries(entries, includeColumnTitles);
+    m_exportTexts.reset();
     return std::exchange(m_text, QString());
+}
+
+QString TLTabbedTextExporter::exportText(const QString& key) const {
+    if (!m_exportTexts)
+        return preferenceString(key);
+    const ExportTexts& texts = *m_exportTexts;
+    if (key == NoChildrenKey)
+        return texts.noChildren;
+    if (key == ExpandedKey)
+        return texts.expanded;
+    if (key == CollapsedKey)
+        return texts.collapsed;
+    if (key == UncheckedKey)
+        return texts.unchecked;
+    if (key == IndeterminateKey)
+        return texts.indeterminate;
+    return texts.checked;
 }
 
 QByteArray TLTabbedTextExporter::representationForEntries(const QList<TLExportEntry>& entries, bool includeColumnTitles,
@@ -105,9 +135,9 @@ void TLTabbedTextExporter::appendColumnTitles() {
 
 void TLTabbedTextExporter::appendHandleForEntry(const TLExportEntry& entry) {
     if (!entryHasChildren(entry))
-        appendString(preferenceString(NoChildrenKey));
+        appendString(exportText(NoChildrenKey));
     else
-        appendString(preferenceString(isEntryExpanded(entry) ? ExpandedKey : CollapsedKey));
+        appendString(exportText(isEntryExpanded(entry) ? ExpandedKey : CollapsedKey));
 }
 
 void TLTabbedTextExporter::appendCheckboxForItem(const TLExportEntry& entry) {
@@ -115,13 +145,13 @@ void TLTabbedTextExporter::appendCheckboxForItem(const TLExportEntry& entry) {
         return;
     switch (stateInColumn(outline()->baseSchema()->statusColumn(), entry)) {
     case 1:
-        appendString(preferenceString(UncheckedKey));
+        appendString(exportText(UncheckedKey));
         break;
     case 2:
-        appendString(preferenceString(IndeterminateKey));
+        appendString(exportText(IndeterminateKey));
         break;
     case 3:
-        appendString(preferenceString(CheckedKey));
+        appendString(exportText(CheckedKey));
         break;
     default:
         break;
@@ -137,11 +167,8 @@ void TLTabbedTextExporter::appendRepresentationForEntry(const TLExportEntry& ent
     appendHandleForEntry(entry);
     appendCheckboxForItem(entry);
     QStringList values;
-    for (const TLColumn* column : valueColumns()) {
-        const std::optional<kit::AttributedString> text =
-            entryNavigator()->attributedStringValueForColumn(column, entry);
-        values << flattened(text ? text->string() : QString());
-    }
+    for (const TLColumn* column : m_exportTexts ? m_exportTexts->columns : valueColumns())
+        values << flattened(entryNavigator()->stringValueForColumn(column, entry).value_or(QString()));
     while (values.size() > 1 && values.last().isEmpty())
         values.removeLast();
     appendString(values.join(QLatin1Char('\t')));

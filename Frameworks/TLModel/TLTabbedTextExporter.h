@@ -7,6 +7,7 @@
 #include <QVariantMap>
 
 #include <cstdint>
+#include <optional>
 
 // Writes rows as tab-separated text: one line per row, a tab per level, the row's handle text and (when the
 // editor state shows the status column) its check box text, then the values of the shown columns separated by
@@ -47,7 +48,15 @@ protected:
     void appendRepresentationForEntry(const TLExportEntry& entry) override;
 
 private:
+    struct ExportTexts {
+        QString noChildren, expanded, collapsed, unchecked, indeterminate, checked;
+        QList<TLColumn*> columns;
+    };
     QList<TLColumn*> valueColumns() const;
+    // The text for the key: as read at the start of the export in progress, else from the defaults.
+    QString exportText(const QString& key) const;
+
+    std::optional<ExportTexts> m_exportTexts;
 
     QString m_eolString = QStringLiteral("\n");
     QString m_text;

@@ -154,11 +154,20 @@ void VAController::resetURLChangeablePreferencesForTesting() {
 }
 
 bool VAController::handleChangePreferenceURL(const QUrl& url, kit::Error* error) {
+    const std::optional<QList<QPair<QString, QVariant>>> changes = preferenceChangesForURL(url, error);
+    if (!changes)
+        return false;
+    for (const auto& [key, value] : *changes)
+        kit::UserDefaults::standard().setValue(key, value);
+    return true;
+}
+
+std::optional<QList<QPair<QString, QVariant>>> VAController::preferenceChangesForURL(const QUrl& url, kit::Error* error) {
     const QUrlQuery query(url);
     const auto items = query.queryItems(QUrl::FullyDecoded);
     if (items.isEmpty()) {
         kit::Error::assign(error, preferenceError(kit::localized(QStringLiteral("The link names no preference."))));
-        return false;
+        return std::nullopt;
     }
     QList<QPair<QString, QVariant>> changes;
     {
@@ -167,7 +176,7 @@ bool VAController::handleChangePreferenceURL(const QUrl& url, kit::Error* error)
             if (!changeablePreferences().contains(key)) {
                 kit::Error::assign(error, preferenceError(kit::localizedFormat(
                                               QStringLiteral("“%@” cannot be changed by a link."), {key})));
-                return false;
+                return std::nullopt;
             }
             QVariant value = text;
             if (text == QStringLiteral("YES") || text == QStringLiteral("true"))
@@ -183,7 +192,5 @@ bool VAController::handleChangePreferenceURL(const QUrl& url, kit::Error* error)
             changes.append({key, value});
         }
     }
-    for (const auto& [key, value] : changes)
-        kit::UserDefaults::standard().setValue(key, value);
-    return true;
+    return changes;
 }

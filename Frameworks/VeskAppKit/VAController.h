@@ -4,12 +4,16 @@
 #include "Platform/Kit/ApplicationDelegate.h"
 #include "Platform/Kit/Responder.h"
 
+#include <QList>
+#include <QPair>
 #include <QSet>
 #include <QString>
 #include <QUrl>
+#include <QVariant>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class VAAboutPanelController;
 
@@ -57,6 +61,9 @@ public:
     // with registerURLChangeablePreference may change, values are "YES"/"NO"/"true"/"false", numbers or text,
     // and anything else fails with a validation error and changes nothing.
     static bool handleChangePreferenceURL(const QUrl& url, kit::Error* error = nullptr);
+    // The changes such a URL asks for, checked as above, without making them; nullopt with the error.
+    static std::optional<QList<QPair<QString, QVariant>>> preferenceChangesForURL(const QUrl& url,
+                                                                                  kit::Error* error = nullptr);
     static void registerURLChangeablePreference(const QString& key);
     static void resetURLChangeablePreferencesForTesting();
 

@@ -1,6 +1,7 @@
 #include "Frameworks/VeskFoundation/VFScriptCommandExtras.h"
 
 #include "Platform/Foundation/Bundle.h"
+#include "Platform/Scripting/ScriptCoercionHandler.h"
 
 namespace {
 
@@ -62,6 +63,36 @@ std::optional<QList<kit::ScriptObject>> collectFlattenedParametersRequiringClass
     return objects;
 }
 
+std::optional<QList<QUrl>> collectFlattenedFileURLParameters(kit::ScriptCommand& command) {
+    const kit::ScriptValue parameter = command.directParameter();
+    if (parameter.isMissing()) {
+        command.setScriptError(kit::ScriptError::RequiredArgumentsMissing,
+                               kit::localizedFormat(QStringLiteral("The \"%@\" command needs a direct parameter."),
+                                                    {command.commandName()}));
+        return std::nullopt;
+    }
+    QList<QUrl> urls;
+    QList<kit::ScriptValue> pending{parameter};
+    while (!pending.isEmpty()) {
+        const kit::ScriptValue value = pending.takeFirst();
+        if (value.type() == kit::ScriptValue::Type::List) {
+            const kit::ScriptValue::List elements = value.toList();
+            for (qsizetype i = elements.size() - 1; i >= 0; --i)
+                pending.prepend(elements.at(i));
+            continue;
+        }
+        const std::optional<kit::ScriptValue> file = kit::coerceValue(value, QStringLiteral("file"));
+        if (!file || file->type() != kit::ScriptValue::Type::File) {
+            command.setScriptError(kit::ScriptError::ArgumentsWrong,
+                                   kit::localizedFormat(QStringLiteral("Expected %@ but got %@."),
+                                                        {QStringLiteral("files"), value.debugDescription()}));
+            return std::nullopt;
+        }
+        urls.append(file->toFile());
+    }
+    return urls;
+}
+
 std::optional<QList<kit::ScriptObject>> collectFlattenedObjectsFromArguments(
     kit::ScriptCommand& command, const kit::ScriptValue& argument, const kit::ScriptClassDescription* requiredClass) {
     if (argument.isMissing())
@@ -87,7 +118,7 @@ const kit::ScriptClassDescription* requireObjectsInArray(const QList<kit::Script
 }
 
 bool getInsertionContainer(kit::ScriptCommand& command, kit::ScriptObject* container, QString* key, int* index,
-                           const QString& locationArgumentKey) {
+                           const QString& locationArgumentKey, const kit::ScriptClassDescription* insertionClass) {
     const kit::ScriptValue location = command.argument(locationArgumentKey);
     if (location.isMissing()) {
         command.setScriptError(kit::ScriptError::RequiredArgumentsMissing,
@@ -99,13 +130,24 @@ bool getInsertionContainer(kit::ScriptCommand& command, kit::ScriptObject* conta
     if (!positional && location.toSpecifier())
         positional = kit::ScriptPositionalSpecifier::make(kit::ScriptPositionalSpecifier::Position::End,
                                                           location.toSpecifier());
-    // The class of what is inserted: the direct parameter's objects.
-    const kit::ScriptClassDescription* insertionClass = nullptr;
-    const kit::ScriptValue receivers = command.evaluatedReceivers();
-    const kit::ScriptValue first = receivers.type() == kit::ScriptValue::Type::List && !receivers.toList().isEmpty()
-                                       ? receivers.toList().first()
-                                       : receivers;
-    insertionClass = first.toObject().classDescription();
+    // The class of what is inserted: the caller's, else the direct parameter's objects (the receivers, unless the
+    // command made them the destination's container, as move does).
+    if (!insertionClass) {
+        const kit::ScriptValue direct = command.directParameter();
+        const kit::ScriptValue firstDirect = direct.type() == kit::ScriptValue::Type::List && !direct.toList().isEmpty()
+                                                 ? direct.toList().first()
+                                                 : direct;
+        insertionClass = firstDirect.type() == kit::ScriptValue::Type::Specifier
+                             ? firstDirect.toSpecifier()->keyClassDescription()
+                             : firstDirect.toObject().classDescription();
+    }
+    if (!insertionClass) {
+        const kit::ScriptValue receivers = command.evaluatedReceivers();
+        const kit::ScriptValue first = receivers.type() == kit::ScriptValue::Type::List && !receivers.toList().isEmpty()
+                                           ? receivers.toList().first()
+                                           : receivers;
+        insertionClass = first.toObject().classDescription();
+    }
     if (!positional || !positional->evaluate(insertionClass, container, key, index)) {
         command.setScriptError(kit::ScriptError::ArgumentsWrong,
                                kit::localizedFormat(QStringLiteral("Can't find the location %@."),

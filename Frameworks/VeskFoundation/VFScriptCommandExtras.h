@@ -5,6 +5,7 @@
 #include "Platform/Scripting/ScriptKeyValueCoding.h"
 
 #include <QList>
+#include <QUrl>
 
 #include <initializer_list>
 #include <optional>
@@ -32,6 +33,10 @@ std::optional<QList<std::shared_ptr<T>>> collectFlattenedParametersRequiringClas
     return typed;
 }
 
+// The command's direct parameter as one flat list of file URLs (files, or absolute paths as text; nested lists
+// flattened); nullopt, with error 6, when an element is neither.
+std::optional<QList<QUrl>> collectFlattenedFileURLParameters(kit::ScriptCommand& command);
+
 // The one class of the list to which every object belongs (the first such); null when they don't all belong to
 // one of them.
 const kit::ScriptClassDescription* requireObjectsInArray(const QList<kit::ScriptObject>& objects,
@@ -39,9 +44,11 @@ const kit::ScriptClassDescription* requireObjectsInArray(const QList<kit::Script
 
 // The insertion location that the argument under locationArgumentKey names (a positional specifier, or an object
 // specifier meaning its end), for objects of the direct parameter's class: the container, the element key and the
-// index (-1: at the end). False (with the error set) when it can't be resolved.
+// index (-1: at the end). False (with the error set) when it can't be resolved. insertionClass, when given, is the
+// class of what is inserted instead (commands whose direct parameter is no object, such as files).
 bool getInsertionContainer(kit::ScriptCommand& command, kit::ScriptObject* container, QString* key, int* index,
-                           const QString& locationArgumentKey);
+                           const QString& locationArgumentKey,
+                           const kit::ScriptClassDescription* insertionClass = nullptr);
 
 // Sets the command's script error number and text from the error (its code and localized description).
 void setScriptError(kit::ScriptCommand& command, const kit::Error& error);

@@ -1,5 +1,7 @@
 #include "Frameworks/VeskJS/VJSAppIntents.h"
 
+#include "Frameworks/VeskJS/VJSToggleStateAppEnum.h"
+
 #include "Platform/Foundation/Bundle.h"
 
 namespace {
@@ -43,5 +45,6 @@ kit::ActionPackage VeskJSAppIntentsPackage() {
                 registry.registerEnum({QStringLiteral("MutableValueOperation"),
                                        {name("Prepend"), name("Append"), name("Set")}});
                 registry.registerEnum({QStringLiteral("PositionRelation"), {name("Before"), name("After")}});
+                registry.registerEnum(ToggleStateAppEnumType());
             }};
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Frameworks/VeskJS/VJSProxy.h"
+#include "Frameworks/VeskJS/VJSRuntime.h"
+
 #include <QJSEngine>
 #include <QList>
 #include <QString>
@@ -25,19 +28,26 @@ struct VJSEnvironmentSelection {
     std::any selection;
 };
 
-// Where a script runs: one JavaScript engine and the object the script works on (an outline, say), kept as its
-// global object; a context with none has no global object of its own. Owned by whoever made it; main thread only.
+// Where a script runs: one JavaScript engine of its own, its runtime over a copy of the configuration, and the
+// native the script works on (an outline, say) as its global object, whose members the engine's global object then
+// carries; a context with none has no such members. Owned by whoever made it. The engine lives on the main thread:
+// a context made on another thread has its engine made there by the main thread, and is used on the main thread.
 class VJSContext {
 public:
-    explicit VJSContext(std::any globalObject = {}, const QString& name = {});
+    // An empty configuration and no global object.
+    VJSContext();
+    VJSContext(VeskJS::Runtime::Configuration configuration, const VeskJS::Proxy& globalObject,
+               const QString& name = {});
     virtual ~VJSContext();
     VJSContext(const VJSContext&) = delete;
     VJSContext& operator=(const VJSContext&) = delete;
 
-    const std::any& globalObject() const { return m_globalObject; }
-    bool hasGlobalObject() const { return m_globalObject.has_value(); }
+    const VeskJS::Proxy& globalObject() const { return m_globalObject; }
+    bool hasGlobalObject() const { return !m_globalObject.isNull(); }
     QString name() const { return m_name; }
-    QJSEngine& engine() { return m_engine; }
+    QJSEngine& engine() { return *m_engine; }
+    VeskJS::Runtime& runtime() { return *m_runtime; }
+    const VeskJS::Runtime::Configuration& configuration() const { return m_runtime->configuration(); }
 
     // The static hooks through which the application gives the engine's actions their context. Unset hooks mean
     // there is no environment. Set and read on the main thread.
@@ -50,7 +60,12 @@ public:
     static void setMakeTemporaryEnvironmentSelectionProvider(TemporaryEnvironmentSelectionProvider provider);
 
 private:
-    std::any m_globalObject;
+    VeskJS::Proxy m_globalObject;
     QString m_name;
-    QJSEngine m_engine;
+    std::unique_ptr<QJSEngine> m_engine;
+    std::unique_ptr<VeskJS::Runtime> m_runtime;
 };
+
+namespace VeskJS {
+using Context = VJSContext;
+}

@@ -1,5 +1,7 @@
 #include "Frameworks/VeskJS/VJSMenuController.h"
 
+#include "Frameworks/VeskJS/VJSContext.h"
+
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Kit/Application.h"
 #include "Platform/Kit/Menu.h"
@@ -26,4 +28,8 @@ void VJSMenuController::installMenuInMainMenu() {
         index = mainMenu->indexOfItem(help);
     mainMenu->insertItem(item, index);
     self.m_menu = menu;
+}
+
+std::unique_ptr<VJSContext> VJSMenuController::documentationContext() const {
+    return m_delegate ? m_delegate->menuControllerDocumentationContext() : nullptr;
 }

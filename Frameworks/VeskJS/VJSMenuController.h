@@ -5,6 +5,9 @@
 #include <QPointer>
 #include <QString>
 
+#include <memory>
+
+class VJSContext;
 namespace kit {
 class Menu;
 }
@@ -15,6 +18,8 @@ public:
     virtual ~VJSMenuControllerDelegate() = default;
     // An action of the menu ended; a null error means it succeeded.
     virtual void menuControllerDidPerformAction(const QString& action, const kit::Error& error) = 0;
+    // A context with no global object, in which the menu documents the classes and members scripts see.
+    virtual std::unique_ptr<VJSContext> menuControllerDocumentationContext() = 0;
 };
 
 // The automation menu: one "Automation" menu in the main menu, before the Help menu (or last), holding the script
@@ -30,6 +35,8 @@ public:
     static void installMenuInMainMenu();
     kit::Menu* menu() const { return m_menu.data(); }
     static QString menuTitle();
+    // The delegate's documentation context; null without a delegate.
+    std::unique_ptr<VJSContext> documentationContext() const;
 
 private:
     VJSMenuController() = default;

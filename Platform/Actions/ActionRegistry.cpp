@@ -143,8 +143,13 @@ ActionRegistry::parameterSource(const std::shared_ptr<const ActionType>& type, c
     return std::make_shared<GivenParameters>(type, parameters);
 }
 
-void ActionRegistry::performAsync(const QString& name, const ActionParameters& parameters,
-                                  Completion completion) const {
+void ActionRegistry::setActivator(Activator activator) {
+    QMutexLocker lock(&m_mutex);
+    m_activator = std::move(activator);
+}
+
+void ActionRegistry::performAsync(const QString& name, const ActionParameters& parameters, Completion completion,
+                                  const QString& activationToken) const {
     const std::shared_ptr<const ActionType> type = action(name);
     Error error = type ? check(*type, parameters)
                        : actionError(ActionErrorCode::UnknownAction, QStringLiteral("There is no action “%@”."), {name});
@@ -154,14 +159,22 @@ void ActionRegistry::performAsync(const QString& name, const ActionParameters& p
         });
         return;
     }
-    performAsync(type, parameterSource(type, parameters), std::move(completion));
+    performAsync(type, parameterSource(type, parameters), std::move(completion), activationToken);
 }
 
 void ActionRegistry::performAsync(const std::shared_ptr<const ActionType>& type,
                                   const std::shared_ptr<const ActionParameterSource>& parameters,
-                                  Completion completion) const {
+                                  Completion completion, const QString& activationToken) const {
+    Activator activator;
+    if (type->openAppWhenRun) {
+        QMutexLocker lock(&m_mutex);
+        activator = m_activator;
+    }
     // Queued even from the main thread, so the work never runs inside the caller's turn of the loop.
-    RunLoop::runOnMainAsync([type, parameters, completion = std::move(completion)]() mutable {
+    RunLoop::runOnMainAsync([type, parameters, completion = std::move(completion), activator,
+                             activationToken]() mutable {
+        if (activator)
+            activator(activationToken);
         Error error;
         std::any performed = type->perform(*parameters, &error);
         QThreadPool::globalInstance()->start(
@@ -187,13 +200,17 @@ ActionRegistry::Outcome waitForOutcome(const std::function<void(ActionRegistry::
 }
 } // namespace
 
-ActionRegistry::Outcome ActionRegistry::perform(const QString& name, const ActionParameters& parameters) const {
-    return waitForOutcome([&](Completion completion) { performAsync(name, parameters, std::move(completion)); });
+ActionRegistry::Outcome ActionRegistry::perform(const QString& name, const ActionParameters& parameters,
+                                                const QString& activationToken) const {
+    return waitForOutcome(
+        [&](Completion completion) { performAsync(name, parameters, std::move(completion), activationToken); });
 }
 
 ActionRegistry::Outcome ActionRegistry::perform(const std::shared_ptr<const ActionType>& type,
-                                                const std::shared_ptr<const ActionParameterSource>& parameters) const {
-    return waitForOutcome([&](Completion completion) { performAsync(type, parameters, std::move(completion)); });
+                                                const std::shared_ptr<const ActionParameterSource>& parameters,
+                                                const QString& activationToken) const {
+    return waitForOutcome(
+        [&](Completion completion) { performAsync(type, parameters, std::move(completion), activationToken); });
 }
 
 void ActionRegistry::resetForTesting() {
@@ -203,6 +220,7 @@ void ActionRegistry::resetForTesting() {
     m_enums.clear();
     m_queries.clear();
     m_packages.clear();
+    m_activator = nullptr;
 }
 
 } // namespace kit

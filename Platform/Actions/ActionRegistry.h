@@ -56,15 +56,25 @@ public:
     // From any thread but the main one; waits for the main thread.
     QList<ActionEntity> resolveEntities(const QString& kind, const QList<ActionEntity>& entities) const;
 
+    // Brings the program to the front for an action that asks for it (openAppWhenRun), on the main thread just
+    // before the action runs. The token is the caller's leave to take the focus (a Wayland activation token),
+    // empty when it gave none.
+    using Activator = std::function<void(const QString& activationToken)>;
+    void setActivator(Activator activator);
+
     // Checks the values against the action's parameters (names, types, choices, required ones) first, on the
     // caller's thread; the completion runs on a worker thread.
-    void performAsync(const QString& name, const ActionParameters& parameters, Completion completion) const;
+    void performAsync(const QString& name, const ActionParameters& parameters, Completion completion,
+                      const QString& activationToken = {}) const;
     void performAsync(const std::shared_ptr<const ActionType>& type,
-                      const std::shared_ptr<const ActionParameterSource>& parameters, Completion completion) const;
+                      const std::shared_ptr<const ActionParameterSource>& parameters, Completion completion,
+                      const QString& activationToken = {}) const;
     // Waits for the outcome; from any thread but the main one (whose loop runs the action), which gets an error.
-    Outcome perform(const QString& name, const ActionParameters& parameters) const;
+    Outcome perform(const QString& name, const ActionParameters& parameters,
+                    const QString& activationToken = {}) const;
     Outcome perform(const std::shared_ptr<const ActionType>& type,
-                    const std::shared_ptr<const ActionParameterSource>& parameters) const;
+                    const std::shared_ptr<const ActionParameterSource>& parameters,
+                    const QString& activationToken = {}) const;
 
     // The parameters' values as an action reads them: given ones, else the defaults. Checked with check().
     static std::shared_ptr<const ActionParameterSource> parameterSource(const std::shared_ptr<const ActionType>& type,
@@ -80,6 +90,7 @@ private:
     QHash<QString, ActionEnumType> m_enums;
     QHash<QString, EntityQuery> m_queries;
     QStringList m_packages;
+    Activator m_activator;
 };
 
 } // namespace kit

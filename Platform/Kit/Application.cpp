@@ -154,6 +154,19 @@ int Application::run(const QList<QUrl>& openRequests) {
     return code;
 }
 
+void Application::activate(const QString& activationToken) {
+    // Qt's Wayland window hands this token to the compositor with its next activation request.
+    if (!activationToken.isEmpty() && QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        qputenv("XDG_ACTIVATION_TOKEN", activationToken.toUtf8());
+    // A minimized window leaves the window order; it comes back only when no other window is open.
+    Window* window = orderedWindows().value(0);
+    for (Window* candidate : windows())
+        if (!window && candidate->isMinimized())
+            window = candidate;
+    if (window)
+        window->makeKeyAndOrderFront();
+}
+
 void Application::setActive(bool active) {
     if (m_active == active)
         return;

@@ -54,6 +54,11 @@ public:
     // --- Activation ---
     bool isActive() const { return m_active; }
     void setActive(bool active); // from focus changes; tests call it
+    // Brings the program to the front: its front window raised and given the focus (a minimized one when no other
+    // is open). On Wayland the compositor
+    // grants the focus only with the asking program's activation token (kept for the next window shown when none
+    // is open); without one it only marks the window as wanting attention.
+    void activate(const QString& activationToken = {});
 
     // --- Termination ---
     // Asks the delegate; Now terminates, Cancel does nothing, Later waits for replyToApplicationShouldTerminate.

@@ -15,6 +15,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <QUuid>
 #include <QVariantMap>
 
 #include <atomic>
@@ -77,6 +78,8 @@ public:
     // The set name, else the file's last path component, else "Untitled", "Untitled 2", ...
     virtual QString displayName() const;
     void setDisplayName(const QString& name) { m_displayName = name; }
+    // Names this document to scripts for the life of the process; never reused.
+    const QString& scriptIdentifier() const { return m_scriptIdentifier; }
     // The document's own; shared by its windows. Undo is a main-thread affair: a document made on a worker thread
     // gets its undo manager on first use on the main thread, and none before. Null after setHasUndoManager(false).
     UndoManager* undoManager() const;
@@ -246,6 +249,7 @@ private:
     QString m_fileType;
     QDateTime m_fileModificationDate;
     QString m_displayName;
+    const QString m_scriptIdentifier = QUuid::createUuid().toString(QUuid::WithoutBraces);
     mutable QString m_untitledName;
     QString m_className;
     QUrl m_autosavedContentsFileURL;

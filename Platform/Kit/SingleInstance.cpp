@@ -11,7 +11,10 @@
 #include <QCryptographicHash>
 #include <QDataStream>
 #include <QDir>
+#include <QDeadlineTimer>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonParseError>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
@@ -27,11 +30,27 @@ namespace kit {
 namespace {
 
 constexpr quint32 requestMagic = 0x544e4431; // "TND1"
+constexpr quint32 automationMagic = 0x544e4432; // "TND2"
 constexpr int maximumArguments = 4096;
 constexpr char acknowledgement = 'K';
 
 Error unsafeFolderError(const QString& path, const QString& reason) {
     return FileSystem::makeError(ErrorCode::FileWriteUnknown, path, reason);
+}
+
+QByteArray automationFrame(const QJsonObject& object) {
+    const QByteArray body = QJsonDocument(object).toJson(QJsonDocument::Compact);
+    QByteArray frame;
+    QDataStream stream(&frame, QIODevice::WriteOnly);
+    stream << automationMagic << quint32(body.size());
+    frame.append(body);
+    return frame;
+}
+
+QJsonObject errorReply(int code, const QString& message) {
+    return {{QStringLiteral("error"), QJsonObject{{QStringLiteral("domain"), SingleInstance::ErrorDomain},
+                                                  {QStringLiteral("code"), code},
+                                                  {QStringLiteral("message"), message}}}};
 }
 
 } // namespace
@@ -157,18 +176,25 @@ bool SingleInstance::listen(Error* error) {
     return true;
 }
 
-bool SingleInstance::peerIsSameUser(QLocalSocket* socket) {
+bool SingleInstance::peerCredentials(QLocalSocket* socket, Peer* peer) {
     struct ucred credentials {};
     socklen_t length = sizeof(credentials);
     const auto descriptor = static_cast<int>(socket->socketDescriptor());
     if (descriptor < 0 || ::getsockopt(descriptor, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0)
         return false;
-    return credentials.uid == ::geteuid();
+    if (credentials.uid != ::geteuid())
+        return false;
+    peer->processId = credentials.pid;
+    // Read at once, while the process is most likely still the one that connected.
+    if (credentials.pid > 0)
+        peer->executable = QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(credentials.pid));
+    return true;
 }
 
 void SingleInstance::acceptConnection() {
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
-        if (!peerIsSameUser(socket)) {
+        Peer peer;
+        if (!peerCredentials(socket, &peer)) {
             qWarning("SingleInstance: refused a connection from another user");
             closeConnection(socket);
             continue;
@@ -178,14 +204,16 @@ void SingleInstance::acceptConnection() {
             continue;
         }
         m_connections.insert(socket);
+        m_peers.insert(socket, peer);
         connect(socket, &QLocalSocket::disconnected, this, [this, socket] { closeConnection(socket); });
-        // However it behaves, a peer holds its connection for a few seconds at most.
+        // However it behaves, a peer holds its connection for a few seconds at most, unless it waits for the answer
+        // to an automation request (or is still sending one: that has a timeout of its own).
         QPointer<QLocalSocket> guarded(socket);
         QPointer<SingleInstance> self(this);
         Timer::scheduled(
             Interval(ConnectionTimeout), false,
             [guarded, self](Timer&) {
-                if (guarded && self)
+                if (guarded && self && !guarded->property("automation").toBool())
                     self->closeConnection(guarded);
             },
             CommonModes);
@@ -197,6 +225,7 @@ void SingleInstance::acceptConnection() {
 
 void SingleInstance::closeConnection(QLocalSocket* socket) {
     m_connections.remove(socket);
+    m_peers.remove(socket);
     // abort() signals disconnected, which comes back here: once is enough.
     if (socket->property("closing").toBool())
         return;
@@ -218,6 +247,10 @@ void SingleInstance::readRequest(QLocalSocket* socket) {
     quint32 magic = 0;
     quint32 length = 0;
     headerStream >> magic >> length;
+    if (magic == automationMagic && length <= MaximumRequestSize) {
+        readAutomationRequest(socket, length);
+        return;
+    }
     if (magic != requestMagic || length > MaximumRequestSize) {
         closeConnection(socket);
         return;
@@ -250,6 +283,83 @@ void SingleInstance::readRequest(QLocalSocket* socket) {
     if (m_handler && (!requests.files.isEmpty() || !requests.urls.isEmpty() || !requests.actions.isEmpty()))
         m_handler(requests);
     emit requestsReceived();
+}
+
+void SingleInstance::readAutomationRequest(QLocalSocket* socket, quint32 length) {
+    if (!socket->property("automation").toBool()) {
+        socket->setProperty("automation", true);
+        QPointer<QLocalSocket> guarded(socket);
+        QPointer<SingleInstance> self(this);
+        Timer::scheduled(
+            Interval(AutomationRequestTimeout), false,
+            [guarded, self](Timer&) {
+                if (guarded && self && !guarded->property("requested").toBool())
+                    self->closeConnection(guarded);
+            },
+            CommonModes);
+    }
+    if (socket->bytesAvailable() < qint64(8 + length))
+        return;
+    socket->read(8);
+    const QByteArray body = socket->read(length);
+    // One request per connection: whatever follows is not read.
+    socket->setProperty("requested", true);
+    disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
+
+    QPointer<QLocalSocket> guarded(socket);
+    QPointer<SingleInstance> self(this);
+    AutomationReply reply = [guarded, self](const QJsonObject& answer) {
+        if (!guarded || !self || guarded->property("closing").toBool() || guarded->property("answered").toBool())
+            return;
+        guarded->setProperty("answered", true);
+        QByteArray frame = automationFrame(answer);
+        if (frame.size() > MaximumReplySize + 8)
+            frame = automationFrame(errorReply(BadReply, QStringLiteral("The reply is too large.")));
+        guarded->write(frame);
+        // Closes once the reply is written; the disconnect then comes back to closeConnection.
+        guarded->disconnectFromServer();
+    };
+    if (jsonNestingDepth(body) > MaximumNestingDepth) {
+        reply(errorReply(BadRequest, QStringLiteral("The request is nested too deeply.")));
+        return;
+    }
+    QJsonParseError parseError{};
+    const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        reply(errorReply(BadRequest, QStringLiteral("The request is not valid JSON: %1.").arg(parseError.errorString())));
+        return;
+    }
+    if (!document.isObject()) {
+        reply(errorReply(BadRequest, QStringLiteral("The request is not a JSON object.")));
+        return;
+    }
+    if (!m_automationHandler) {
+        reply(errorReply(BadRequest, QStringLiteral("This program takes no automation requests.")));
+        return;
+    }
+    m_automationHandler(document.object(), m_peers.value(socket), reply);
+}
+
+int SingleInstance::jsonNestingDepth(const QByteArray& json) {
+    int depth = 0;
+    int deepest = 0;
+    bool inString = false;
+    for (qsizetype i = 0; i < json.size(); ++i) {
+        const char c = json[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            deepest = qMax(deepest, ++depth);
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return deepest;
 }
 
 SingleInstance::Requests SingleInstance::checkRequests(const QStringList& arguments) const {
@@ -352,6 +462,50 @@ bool SingleInstance::sendToRunningInstance(const QStringList& arguments, int tim
     }
     socket.disconnectFromServer();
     return true;
+}
+
+QJsonObject SingleInstance::sendRequest(const QJsonObject& request, int timeoutMs, Error* error) const {
+    auto fail = [error](int code, const QString& message) {
+        Error::assign(error, Error::make(ErrorDomain, code, message));
+        return QJsonObject();
+    };
+    const QString path = socketPath();
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return fail(NoServer, QStringLiteral("Tandrel is not running."));
+    QDeadlineTimer deadline(timeoutMs);
+    QLocalSocket socket;
+    socket.connectToServer(path);
+    if (!socket.waitForConnected(int(qMin<qint64>(deadline.remainingTime(), 3000))))
+        return fail(NoServer, QStringLiteral("Tandrel is not running."));
+    const QByteArray frame = automationFrame(request);
+    if (frame.size() > MaximumRequestSize + 8)
+        return fail(BadRequest, QStringLiteral("The request is larger than 1 MiB."));
+    socket.write(frame);
+    while (socket.bytesToWrite() > 0 && socket.state() == QLocalSocket::ConnectedState && !deadline.hasExpired())
+        socket.waitForBytesWritten(int(qMin<qint64>(deadline.remainingTime(), 1000)));
+    QByteArray received;
+    quint32 length = 0;
+    for (;;) {
+        received.append(socket.readAll());
+        if (received.size() >= 8) {
+            QDataStream header(received.left(8));
+            quint32 magic = 0;
+            header >> magic >> length;
+            if (magic != automationMagic || length > MaximumReplySize)
+                return fail(BadReply, QStringLiteral("The reply could not be read."));
+            if (received.size() >= qint64(8) + length)
+                break;
+        }
+        if (socket.state() != QLocalSocket::ConnectedState && socket.bytesAvailable() == 0)
+            return fail(BadReply, QStringLiteral("The program closed the connection without answering."));
+        if (deadline.hasExpired())
+            return fail(TimedOut, QStringLiteral("No answer came in time."));
+        socket.waitForReadyRead(int(qMin<qint64>(deadline.remainingTime(), 1000)));
+    }
+    const QJsonDocument reply = QJsonDocument::fromJson(received.mid(8, length));
+    if (!reply.isObject())
+        return fail(BadReply, QStringLiteral("The reply could not be read."));
+    return reply.object();
 }
 
 } // namespace kit

@@ -2,6 +2,7 @@
 #include "App/Application/TLController.h"
 #include "App/Content/ContentTreeController.h"
 #include "Frameworks/TLModel/TLOutline.h"
+#include "Frameworks/TLModel/TLRuntimeConfiguration.h"
 #include "Frameworks/VeskAppKit/VAApplication.h"
 #include "Frameworks/VeskJS/VJSEnvironment.h"
 #include "Frameworks/VeskJS/VJSHandleInstallScriptURL.h"
@@ -371,7 +372,7 @@ TEST_F(TLControllerURLTest, LinkScriptsRunInAFreshEnvironmentForTheMainDocuments
     EXPECT_EQ(own, document->scriptingEnvironmentIfConfigured());
     EXPECT_EQ(document->consoleScriptingContext(), &own->context());
     ASSERT_TRUE(own->context().hasGlobalObject());
-    EXPECT_EQ(std::any_cast<TLOutline*>(own->context().globalObject()), document->outline());
+    EXPECT_EQ(own->context().globalObject().target<TLOutline>(), document->outline());
 
     // The question names the document; the script runs once, not in the document's own engine.
     QUrl run(QStringLiteral("tandrel:/run-script"));
@@ -403,7 +404,7 @@ TEST_F(TLControllerURLTest, LinkScriptsRunInAFreshEnvironmentForTheMainDocuments
         EXPECT_EQ(temporary->originalEnvironment(), original);
         EXPECT_EQ(temporary->context().hasGlobalObject(), test.outline != nullptr);
         if (test.outline)
-            EXPECT_EQ(std::any_cast<TLOutline*>(temporary->context().globalObject()), test.outline);
+            EXPECT_EQ(temporary->context().globalObject().target<TLOutline>(), test.outline);
         else
             EXPECT_TRUE(temporary->displayName().isEmpty()); // the question then says "no outline"
     }
@@ -787,3 +788,33 @@ TEST_F(DocumentsByPathTest, DocumentsAreFoundByPathAndOpenedOnlyWhenAsked) {
 }
 
 } // namespace
+
+TEST_F(TLControllerURLTest, ALinkScriptReadsTheSampleOutlinesDocumentOutlineAndEditors) {
+    kit::Application::shared().finishLaunching({});
+    responder.settle();
+    const std::shared_ptr<TLDocument> document = reopen(QStringLiteral(TANDREL_SAMPLE_FILE));
+    ASSERT_TRUE(document && document->outline());
+    document->windowController()->newWindow();
+    document->windowController()->window()->makeKeyAndOrderFront(nullptr);
+    settle();
+    ASSERT_EQ(document->orderedWindowControllers().size(), 2);
+
+    // The script reports what it reads by failing with it, which the failure alert then shows.
+    QUrl run(QStringLiteral("tandrel:/run-script"));
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("script"),
+                       QStringLiteral("throw new Error([document instanceof OutlineDocument, document.outline === this,"
+                                      " document.outline.document === document, document.editors.length,"
+                                      " Object.prototype.toString.call(document.editors[0])].join(' '))"));
+    run.setQuery(query);
+    responder.clear();
+    responder.answer(kit::TestAnswer::button(QStringLiteral("Run Script")));
+    EXPECT_TRUE(dispatch(run.toString()));
+    ASSERT_EQ(responder.presentations().size(), 2);
+    EXPECT_TRUE(responder.presentations().front().informativeText.contains(
+        QStringLiteral("“%1”").arg(document->displayName())));
+    EXPECT_EQ(responder.last().messageText, QStringLiteral("The script from the link failed."));
+    EXPECT_TRUE(responder.last().informativeText.contains(
+        QStringLiteral("Error: true true true 2 [object TLItemTreeController]")))
+        << responder.last().informativeText.toStdString();
+}

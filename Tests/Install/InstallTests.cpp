@@ -75,6 +75,7 @@ TEST(InstallTest, AnInstalledTreeStandsOnItsOwn) {
     const QString plugIns = prefix + u'/' + QStringLiteral(TANDREL_INSTALL_PLUGIN_DIR);
     QStringList expected = {
         bin + QStringLiteral("/tandrel"),
+        bin + QStringLiteral("/tandrel-script"),
         bin + QStringLiteral("/tandrel-thumbnailer"),
         bin + QStringLiteral("/tandrel-metadata"),
         plugIns + QStringLiteral("/TextFormats.so"),

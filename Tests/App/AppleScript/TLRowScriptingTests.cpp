@@ -399,7 +399,9 @@ TEST_F(TLRowObjectModelTest, CellAndDomainElementsRefuseWhatTheyCantTake) {
                                                                Spec::property(nullptr, specifier(row), "scriptConduitSettingDomains")));
     reply = run("make", std::nullopt, {{"new", "conduit setting domain"}, {"at", end}});
     EXPECT_EQ(reply.errorNumber, 100);
-    EXPECT_TRUE(reply.errorString.startsWith("Conduit setting domains may not be explicitly inserted.")) << reply.errorString.toStdString();
+    // Make stops before the insertion: domains come into being by being named.
+    EXPECT_EQ(reply.errorString,
+              "Conduit setting domains should only be accessed by 'id' (which will create them automatically when needed).");
     EXPECT_EQ(row->conduitSettingDomainNames(), QStringList({"org.example.sync"}));
 
     // Cells: only cells go into a row's cells; another cell's value is taken into the column at the index.

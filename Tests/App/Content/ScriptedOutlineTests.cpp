@@ -11,6 +11,8 @@
 #include "Platform/Scripting/ScriptKeyValueCoding.h"
 #include "Platform/Scripting/ScriptRunner.h"
 
+#include <QDir>
+
 namespace {
 
 using kit::ScriptValue;
@@ -104,6 +106,58 @@ TEST_F(ScriptedOutline, TheWindowShowsEachScriptedChangeAndUndoTakesItBack) {
     EXPECT_EQ(shown(view), QStringList({"1:Alpha", "1:Beta"}));
 }
 
+TEST_F(ScriptedOutline, ScriptedIndentAndMoveShowInTheWindowAndUndoTakesThemBack) {
+    auto document = newDocument();
+    ASSERT_TRUE(document);
+    type(QStringLiteral("Alpha"));
+    press(Qt::Key_Return);
+    type(QStringLiteral("Beta"));
+    press(Qt::Key_Return);
+    type(QStringLiteral("Gamma"));
+    press(Qt::Key_Escape);
+    TLOutlineView* view = viewOf(*document);
+    TLItem* root = document->outline()->rootItem();
+    TLItem* alpha = root->childAtIndex(0);
+    TLItem* beta = root->childAtIndex(1);
+    TLItem* gamma = root->childAtIndex(2);
+    ASSERT_EQ(shown(view), QStringList({"1:Alpha", "1:Beta", "1:Gamma"}));
+
+    kit::ScriptReply reply = run("indent", ScriptValue(ScriptValue::List{row(beta)}));
+    ASSERT_TRUE(reply.succeeded()) << reply.errorString.toStdString();
+    EXPECT_EQ(shown(view), QStringList({"1:Alpha", "2:Beta", "1:Gamma"}));
+
+    const ScriptValue beforeAlpha(kit::ScriptPositionalSpecifier::make(kit::ScriptPositionalSpecifier::Position::Before,
+                                                                       kit::objectSpecifier(TLItemScriptability::scriptObject(alpha))));
+    reply = run("move", ScriptValue(ScriptValue::List{row(gamma)}), {{"to", beforeAlpha}});
+    ASSERT_TRUE(reply.succeeded()) << reply.errorString.toStdString();
+    EXPECT_EQ(shown(view), QStringList({"1:Gamma", "1:Alpha", "2:Beta"}));
+
+    EXPECT_TRUE(editItem(QStringLiteral("undo:"))->title().startsWith(QStringLiteral("Undo"))) << "the move's step";
+    choose(QStringLiteral("undo:"));
+    EXPECT_EQ(shown(view), QStringList({"1:Alpha", "2:Beta", "1:Gamma"}));
+    undo(*document, QStringLiteral("Indent"));
+    EXPECT_EQ(shown(view), QStringList({"1:Alpha", "1:Beta", "1:Gamma"}));
+
+    // Organized by a column no row has a value in: under one new row with an empty title.
+    const auto columns = Spec::property(nullptr, kit::objectSpecifier(kit::ScriptObject::of(document)), "scriptColumns");
+    reply = run("make", std::nullopt,
+                {{"new", "column"},
+                 {"at", ScriptValue(kit::ScriptPositionalSpecifier::make(kit::ScriptPositionalSpecifier::Position::End, columns))},
+                 {"with properties", ScriptValue::Record{{"title", "Kind"}, {"id", "kind-column"}}}});
+    ASSERT_TRUE(reply.succeeded()) << reply.errorString.toStdString();
+    const auto kind = Spec::uniqueID(nullptr, kit::objectSpecifier(kit::ScriptObject::of(document)), "scriptColumns",
+                                     QStringLiteral("kind-column"));
+    reply = run("organize", ScriptValue(ScriptValue::List{row(alpha), row(gamma)}),
+                {{"by", ScriptValue(kind)}, {"under", ScriptValue(kit::objectSpecifier(kit::ScriptObject::of(document)))}});
+    ASSERT_TRUE(reply.succeeded()) << reply.errorString.toStdString();
+    ASSERT_EQ(root->countOfChildren(), 2);
+    EXPECT_EQ(shown(view).first(), QStringLiteral("1:Beta"));
+    EXPECT_EQ(shown(view).at(1), QStringLiteral("1:"));
+    EXPECT_EQ(root->childAtIndex(1)->countOfChildren(), 2);
+    choose(QStringLiteral("undo:"));
+    EXPECT_EQ(shown(view), QStringList({"1:Alpha", "1:Beta", "1:Gamma"}));
+}
+
 TEST_F(ScriptedOutline, AScriptedColumnShowsInTheWindowAndUndoTakesItBack) {
     auto document = newDocument();
     ASSERT_TRUE(document);
@@ -134,6 +188,49 @@ TEST_F(ScriptedOutline, AScriptedColumnShowsInTheWindowAndUndoTakesItBack) {
     EXPECT_TRUE(editItem(QStringLiteral("undo:"))->title().startsWith(QStringLiteral("Undo "))) << "the new column's step";
     choose(QStringLiteral("undo:"));
     EXPECT_EQ(titles(), before);
+}
+
+TEST_F(ScriptedOutline, ImportedRowsShowAndUndoGoesAndCopiedRowsPasteIntoAnotherWindow) {
+    auto document = newDocument();
+    ASSERT_TRUE(document);
+    type(QStringLiteral("Alpha"));
+    press(Qt::Key_Escape);
+    TLOutlineView* view = viewOf(*document);
+    auto folder = kit::TemporaryDirectory::make();
+    ASSERT_TRUE(folder);
+    auto write = [&](const QString& name, const QByteArray& contents) {
+        QFile file(QDir(folder->path()).filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(contents);
+        return ScriptValue(QUrl::fromLocalFile(file.fileName()));
+    };
+    const ScriptValue text = write(QStringLiteral("plain.txt"), "From text\n\tIndented\n");
+    const ScriptValue opml = write(QStringLiteral("list.opml"),
+                                   "<?xml version=\"1.0\"?><opml version=\"2.0\"><head/><body>"
+                                   "<outline text=\"From OPML\"/></body></opml>");
+    const auto rows = Spec::property(nullptr, kit::objectSpecifier(kit::ScriptObject::of(document)), "scriptChildren");
+    const ScriptValue end(kit::ScriptPositionalSpecifier::make(kit::ScriptPositionalSpecifier::Position::End, rows));
+    const kit::ScriptReply imported = run("import", ScriptValue(ScriptValue::List{text, opml}), {{"at", end}});
+    ASSERT_TRUE(imported.succeeded()) << imported.errorString.toStdString();
+    EXPECT_EQ(describe(document->outline()), QStringList({"1:Alpha", "1:From text", "2:Indented", "1:From OPML"}));
+    EXPECT_EQ(shown(view).mid(0, 2), QStringList({"1:Alpha", "1:From text"}));
+    EXPECT_TRUE(shown(view).contains(QStringLiteral("1:From OPML")));
+
+    // The import sets no undo name of its own.
+    EXPECT_EQ(editItem(QStringLiteral("undo:"))->title(), QStringLiteral("Undo"));
+    choose(QStringLiteral("undo:"));
+    EXPECT_EQ(shown(view), QStringList({"1:Alpha"}));
+    EXPECT_EQ(describe(document->outline()), QStringList({"1:Alpha"}));
+
+    TLItem* alpha = document->outline()->rootItem()->childAtIndex(0);
+    const kit::ScriptReply copied = run("copy", row(alpha));
+    ASSERT_TRUE(copied.succeeded()) << copied.errorString.toStdString();
+    auto other = newDocument();
+    ASSERT_TRUE(other);
+    press(Qt::Key_Escape);
+    press(Qt::Key_V, Qt::ControlModifier);
+    settle();
+    EXPECT_TRUE(describe(other->outline()).contains(QStringLiteral("1:Alpha"))) << describe(other->outline()).join('|').toStdString();
 }
 
 } // namespace

@@ -150,6 +150,11 @@ TEST_F(SettingsTest, GeneralCheckBoxesAndFullScreenMode) {
     EXPECT_EQ(VSTextAttachment::automaticURLifyEnabled()->boolValue(), !urlify);
     QTest::mouseClick(general->propagateStylesCheckbox(), Qt::LeftButton);
     EXPECT_TRUE(TLItem::shouldPropagateStylesOnItemCreation()->boolValue());
+    EXPECT_FALSE(general->allowAutomationCheckbox()->isChecked());
+    QTest::mouseClick(general->allowAutomationCheckbox(), Qt::LeftButton);
+    EXPECT_TRUE(defaults().boolValue("TLAllowAutomationFromOtherPrograms"));
+    QTest::mouseClick(general->allowAutomationCheckbox(), Qt::LeftButton);
+    EXPECT_FALSE(defaults().boolValue("TLAllowAutomationFromOtherPrograms"));
     QTest::mouseClick(general->distractionFreeModeButton(), Qt::LeftButton);
     EXPECT_TRUE(defaults().boolValue("DistractionFreeFullScreenMode"));
     EXPECT_EQ(general->distractionFreeModeButton()->text(), "Distraction free — hide toolbars and sidebars");

@@ -1,6 +1,7 @@
 // The document window's commands and validation: the View menu's pane, toolbar and zoom items, the content pane's
 // commands reached from any pane, the search shortcut, and what the window puts into inspection sets and plug-in
 // arguments.
+#include "App/Application/TLController.h"
 #include "App/Application/TLMainMenu.h"
 #include "App/Content/ContentTreeController.h"
 #include "App/Content/TLContentViewController.h"
@@ -498,6 +499,21 @@ TEST_F(WindowCommandsTest, ControlWClosesTheWindow) {
     QTest::keyClick(host->firstResponder(), Qt::Key_W, Qt::ControlModifier);
     settle();
     EXPECT_TRUE(!host || !host->isVisible());
+}
+
+TEST_F(WindowCommandsTest, ControlWClosesTheWindowWhenTheControllerIsTheFileMenusDelegate) {
+    // The launched program: the controller updates the File menu's Share item, so it is that menu's delegate.
+    auto application = std::make_unique<TLController>();
+    application->mainMenu().fileMenu->setDelegate(application.get());
+    EXPECT_FALSE(application->menuHasKeyEquivalent(*application->mainMenu().keepSortedMenu,
+                                                   QKeySequence(Qt::ControlModifier | Qt::Key_W)));
+    focus(outlineView());
+    document->updateChangeCount(kit::ChangeType::Cleared);
+    QPointer<kit::Window> host = window->window();
+    QTest::keyClick(host->firstResponder(), Qt::Key_W, Qt::ControlModifier);
+    settle();
+    EXPECT_TRUE(!host || !host->isVisible());
+    application->mainMenu().fileMenu->setDelegate(nullptr);
 }
 
 TEST_F(WindowCommandsTest, ControlWClosesTheWindowOfASavedDocument) {

@@ -200,6 +200,10 @@ TEST_F(TreeController, ExpandingEverythingIsOneChange) {
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(shown(), "a .a1 .a2 ..a2x b .b1 c");
     EXPECT_EQ(controller->visibleIndexOfNode(a2x), 3);
+    // Only rows with children are recorded as expanded: the saved state does not grow with every leaf.
+    EXPECT_TRUE(state.itemWithIDExpanded(find("a2")->identifier()));
+    EXPECT_FALSE(state.itemWithIDExpanded(find("a2x")->identifier()));
+    EXPECT_FALSE(state.itemWithIDExpanded(find("c")->identifier()));
     controller->setNodesExpanded(tops, false, true);
     EXPECT_EQ(changes, 2);
     EXPECT_EQ(shown(), "a b c");

@@ -49,6 +49,22 @@ TEST_F(WindowTest, OrderedWindowsFollowActivation) {
     EXPECT_EQ(Application::shared().keyWindow(), &b) << "the next window takes over";
 }
 
+TEST_F(WindowTest, ActivateBringsTheFrontWindowBack) {
+    Application::shared().activate(QStringLiteral("token")); // no window: nothing to do
+    Window a, b;
+    b.makeKeyAndOrderFront();
+    a.makeKeyAndOrderFront();
+    a.showMinimized();
+    Application::shared().activate(QStringLiteral("token"));
+    EXPECT_TRUE(b.isKeyWindow());
+    EXPECT_TRUE(a.isMinimized()) << "a minimized window stays so while another is open";
+    b.showMinimized();
+    Application::shared().activate(QStringLiteral("token"));
+    EXPECT_NE(a.isMinimized(), b.isMinimized());
+    // The token is for a Wayland compositor only; nothing else inherits it.
+    EXPECT_TRUE(qEnvironmentVariableIsEmpty("XDG_ACTIVATION_TOKEN"));
+}
+
 TEST_F(WindowTest, PerformCloseAsksTheDelegateAndTheController) {
     struct Delegate : WindowDelegate {
         bool allow = false;

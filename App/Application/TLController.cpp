@@ -22,6 +22,7 @@
 #include "Frameworks/TLModel/TLOutline.h"
 #include "Frameworks/TLView/TLOutlineView.h"
 #include "Frameworks/VeskBase/VBLoadActions.h"
+#include "Frameworks/VeskJS/PlugInActionKeyboardShortcuts.h"
 #include "Frameworks/VeskJS/VJSEnvironment.h"
 #include "Frameworks/VeskJS/VJSRemoteScriptInvocation.h"
 #include "Frameworks/VeskJS/VJSSimpleNotificationDelegate.h"
@@ -106,6 +107,8 @@ TLController::~TLController() {
         m_menu.showColumnsMenu->setDelegate(nullptr);
     if (m_menu.fileMenu)
         m_menu.fileMenu->setDelegate(nullptr);
+    if (m_menu.fontMenu)
+        m_menu.fontMenu->setDelegate(nullptr);
     if (VJSMenuController::shared().delegate() == this)
         VJSMenuController::shared().setDelegate(nullptr);
     if (VIInspectorRegistry::delegate() == this)
@@ -156,6 +159,7 @@ void TLController::applicationWillFinishLaunching(kit::Application& application)
     VJSMenuController::shared().setDelegate(this);
     VJSSimpleNotificationDelegate::useSimpleNotificationDelegate();
     VJSURLDownloader::setUrlScheme(kit::Bundle::mainBundle()->bundleIdentifier());
+    setupShortcutEditor();
     if (!TLDocumentController::sharedDocumentController() && !kit::DocumentController::exists())
         m_ownedDocumentController = std::make_unique<TLDocumentController>();
 
@@ -175,6 +179,8 @@ void TLController::applicationWillFinishLaunching(kit::Application& application)
         m_menu.showColumnsMenu->setDelegate(this);
     if (m_menu.fileMenu)
         m_menu.fileMenu->setDelegate(this);
+    if (m_menu.fontMenu)
+        m_menu.fontMenu->setDelegate(this);
 
     m_attachmentBookmarkCache = std::make_unique<TLSecurityScopedBookmarkCache>();
     registerSharingServices();
@@ -432,12 +438,14 @@ void TLController::showKeyboardShortcutsAboveWindow(kit::Window* above) {
 
 std::optional<QPoint> TLController::keyboardShortcutsTopLeftAboveWindow(const QRect& windowFrame, int contentHeight,
                                                                         const QRect& shortcutsFrame) {
-    // Without a window, or already over it, the window stays where the user or the compositor put it.
-    if (windowFrame.isEmpty() || windowFrame.contains(shortcutsFrame.topLeft()))
+    // Without a window, or already over it (its origin, the bottom-left corner, inside), the window stays where the
+    // user or the compositor put it.
+    if (windowFrame.isEmpty() || windowFrame.contains(shortcutsFrame.bottomLeft()))
         return std::nullopt;
+    // The top edge goes 5 points above the top of the content, over the bottom of the title bar.
     const int titleBar = windowFrame.height() - contentHeight;
     return QPoint(windowFrame.x() + windowFrame.width() / 2 - shortcutsFrame.width() / 2,
-                  windowFrame.y() + titleBar + 5);
+                  windowFrame.y() + titleBar - 5);
 }
 
 void TLController::showReleaseNotes() {
@@ -482,6 +490,22 @@ void TLController::menuNeedsUpdate(kit::Menu& menu) {
     }
 }
 
+void TLController::menuWillOpen(kit::Menu& menu) {
+    if (&menu != m_menu.fontMenu.data())
+        return;
+    kit::Window* window = kit::Application::shared().keyWindow();
+    auto* controller = window ? qobject_cast<TLWindowController*>(window->windowController()) : nullptr;
+    TLContentViewController* content = controller ? controller->tlContentViewController() : nullptr;
+    TLOutlineView* view = content ? content->outlineView() : nullptr;
+    QWidget* focus = window->firstResponder();
+    if (!view || !focus || (focus != view && !view->isAncestorOf(focus)))
+        return;
+    const QList<TLItemTreeNode*> nodes = view->selectedNodeArray();
+    for (kit::MenuItem* item : menu.items())
+        if (item->action() == QLatin1String("addFontTrait:"))
+            item->setEnabled(view->defaultValidateAction(item->action(), nodes));
+}
+
 void TLController::_clearMenuItems() {
     if (m_menu.keepSortedMenu)
         m_menu.keepSortedMenu->removeAllItems();
@@ -500,6 +524,10 @@ void TLController::_handleLogEvent(const QString& text) {
 void TLController::menuControllerDidPerformAction(const QString&, const kit::Error& error) {
     if (!error.isNull())
         kit::Application::shared().presentError(error);
+}
+
+void TLController::setupShortcutEditor() {
+    PlugInActionKeyboardShortcuts::setEditorImplementation(std::make_shared<ShortcutRecorderEditor>());
 }
 
 // --- About panel ---

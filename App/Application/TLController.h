@@ -139,6 +139,8 @@ public:
     bool menuHasKeyEquivalent(kit::Menu& menu, const QKeySequence& key) override;
     // The sorting and columns submenus are filled by the main window's controllers (emptied without one).
     void menuNeedsUpdate(kit::Menu& menu) override;
+    // The Font menu: its trait items follow the key window's outline view while it has the focus.
+    void menuWillOpen(kit::Menu& menu) override;
     bool validateMenuItem(kit::MenuItem& item) override;
     void showAboutPanel();
     // The settings window.
@@ -147,8 +149,8 @@ public:
     void editKeyboardShortcuts();
     // The same, placed over the given window when it lies elsewhere.
     void showKeyboardShortcutsAboveWindow(kit::Window* window);
-    // Where the Keyboard Shortcuts window goes over a window (screen coordinates, y down): centred on it just
-    // below its title bar, unless it already starts inside it or there is no window.
+    // Where the Keyboard Shortcuts window goes over a window (screen coordinates, y down): centred on it with its
+    // top 5 points above the top of the content, unless its origin already lies inside it or there is no window.
     static std::optional<QPoint> keyboardShortcutsTopLeftAboveWindow(const QRect& windowFrame, int contentHeight,
                                                                      const QRect& shortcutsFrame);
     void showReleaseNotes();
@@ -169,6 +171,9 @@ public:
     // For a script from outside: a fresh environment for the outline of the document whose environment it was
     // started with (for no outline when that document is gone), named after the document.
     static std::shared_ptr<VJSEnvironment> makeTemporaryEnvironmentForExternalScript(VJSEnvironment* original);
+
+    // Plug-in actions' keyboard shortcuts are edited with the shortcut recorder.
+    static void setupShortcutEditor();
 
     // --- Automation menu ---
     void menuControllerDidPerformAction(const QString& action, const kit::Error& error) override;

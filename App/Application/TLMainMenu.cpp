@@ -4,6 +4,7 @@
 
 #include "App/Filters/FilterMenuController.h"
 #include "App/Inspectors/TLHeadingController.h"
+#include "Frameworks/TLView/TLOutlineView.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Kit/DocumentController.h"
 #include "Platform/Kit/Menu.h"
@@ -146,6 +147,12 @@ TLMainMenu TLMainMenu::make() {
     view->addItem(tr("Collapse All"), QStringLiteral("collapseAll:"));
 
     kit::Menu* format = addSubmenu(m.mainMenu, tr("Format"));
+    // The tags name the trait the outline view gives or takes away.
+    m.fontMenu = addSubmenu(format, tr("Font"));
+    m.fontMenu->addItem(tr("Bold"), QStringLiteral("addFontTrait:"), QStringLiteral("b"))
+        ->setTag(TLOutlineView::BoldFontTrait);
+    m.fontMenu->addItem(tr("Italic"), QStringLiteral("addFontTrait:"), QStringLiteral("i"))
+        ->setTag(TLOutlineView::ItalicFontTrait);
     kit::Menu* styles = addSubmenu(format, tr("Styles"));
     styles->setDelegate(new NamedStyleMenuController(styles));
     m.rowNumberingMenu = addSubmenu(format, tr("Row Numbering"));
@@ -170,6 +177,8 @@ TLMainMenu TLMainMenu::make() {
     newTab->setAlternate(true);
     newTab->setKeyEquivalentModifierMask(Qt::AltModifier);
     m.windowsMenu->addItem(tr("Zoom"), QStringLiteral("performZoom:"));
+    m.windowsMenu->addSeparatorItem();
+    m.windowsMenu->addItem(tr("Keyboard Shortcuts"), QStringLiteral("editKeyboardShortcuts:"));
 
     kit::Menu* help = addSubmenu(m.mainMenu, tr("Help"));
     help->addItem(tr("Tandrel Help"), QStringLiteral("showHelp:"), QStringLiteral("?"));

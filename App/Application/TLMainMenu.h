@@ -17,6 +17,7 @@ struct TLMainMenu {
     QPointer<kit::Menu> sortOnceMenu;
     QPointer<kit::Menu> showColumnsMenu;
     QPointer<kit::Menu> filtersMenu;
+    QPointer<kit::Menu> fontMenu;
     QPointer<kit::MenuItem> collaborateMenuItem;
     QPointer<kit::MenuItem> linkBackEditMenuItem;
     QPointer<kit::MenuItem> linkBackBreakMenuItem;

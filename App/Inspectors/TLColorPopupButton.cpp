@@ -1,6 +1,7 @@
 #include "App/Inspectors/TLColorPopupButton.h"
 
 #include "Frameworks/VeskAppKit/VAColorWell.h"
+#include "Frameworks/TLView/TLBackgroundColor.h"
 #include "Frameworks/VeskUI/VUIColorWell.h"
 #include "Platform/Kit/MenuItem.h"
 #include "Platform/Kit/PopUpButton.h"
@@ -87,6 +88,12 @@ void TLColorPopupButton::takeColorFrom(const QVariant& sender) {
     else if (sender.typeId() == QMetaType::QColor)
         color = sender;
     VUIColorWellPopUpButton::takeColor(color.isValid() ? color : sender);
+}
+
+void TLColorPopupButton::chooseColor(const QColor& color) {
+    if (m_isBackgroundColor && color.isValid())
+        TLBackgroundColor::temporarilyDisableHighlightColor();
+    VUIColorWellPopUpButton::chooseColor(color);
 }
 
 void TLColorPopupButton::placeWell() {

@@ -31,6 +31,8 @@ public:
     // A pop-up stands for its selected item; a colour well gives its colour, a menu item its represented object,
     // a colour is itself.
     void takeColorFrom(const QVariant& sender);
+    // A background pick leaves the selection's highlight off for a moment, so the rows show the colour picked.
+    void chooseColor(const QColor& color) override;
 
     // For tests: the scale used instead of the screen's.
     void setBackingScaleFactorForTesting(double scale) { m_testScale = scale; }

@@ -37,8 +37,8 @@
 #include <cmath>
 
 namespace {
-constexpr int RegularWeight = 5;
-constexpr int BoldWeight = 9;
+constexpr int RegularWeight = VSStyle::RegularFontWeight;
+constexpr int BoldWeight = VSStyle::BoldFontWeight;
 
 const QString TakeFontWeight = QStringLiteral("takeFontWeightFrom:");
 const QString TakeItalicSetting = QStringLiteral("takeItalicSettingFrom:");
@@ -235,11 +235,7 @@ void TLFontInspector::registerClass() {
 // --- Class operations ---
 
 bool TLFontInspector::isBold(const VSStyle& style) {
-    const VSStyleAttribute* weight = VSStyleAttribute::fontWeight();
-    QVariant value = style.valueForAttribute(weight);
-    if (!value.isValid())
-        value = weight->defaultValue();
-    return value.toInt() >= BoldWeight;
+    return style.isBold();
 }
 
 int TLFontInspector::boldedCellStateForStyles(const VSStyleList& styles) {

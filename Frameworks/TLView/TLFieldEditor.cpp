@@ -1,7 +1,9 @@
 #include "Frameworks/TLView/TLFieldEditor.h"
 
 #include "Frameworks/TLView/TLOutlineView.h"
+#include "Frameworks/VeskStyle/VSStyle.h"
 #include "Frameworks/VeskStyle/VSStyledTextStorage.h"
+#include "Frameworks/VeskStyle/VSTextAttributes.h"
 #include "Frameworks/VeskStyle/VSTextAttachment.h"
 #include "Platform/Text/TextAttachment.h"
 #include "Platform/Text/TextAttachmentRenderer.h"
@@ -15,6 +17,7 @@
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMouseEvent>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QMimeData>
 #include <QTextDocumentFragment>
@@ -24,6 +27,14 @@
 namespace {
 const QString UndoAction = QStringLiteral("undo:");
 const QString RedoAction = QStringLiteral("redo:");
+
+// Characters without a weight or slant of their own show the editor's font.
+bool formatHasFontTrait(const QTextCharFormat& format, const QFont& font, int trait) {
+    if (trait == TLOutlineView::ItalicFontTrait)
+        return format.hasProperty(QTextFormat::FontItalic) ? format.fontItalic() : font.italic();
+    const int weight = format.hasProperty(QTextFormat::FontWeight) ? format.fontWeight() : font.weight();
+    return weight >= VSTextWeightForStyleWeight(VSStyle::BoldFontWeight);
+}
 } // namespace
 
 TLFieldEditor::TLFieldEditor(TLOutlineView* view, QWidget* parent)
@@ -167,6 +178,38 @@ VSStyleList TLFieldEditor::effectiveSelectedStyles() const {
     const QTextCursor cursor = textCursor();
     return m_view->editedTextStylesForRange(
         kit::TextRange(cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart()));
+}
+
+bool TLFieldEditor::selectionHasFontTrait(int trait) const {
+    const QTextCursor cursor = textCursor();
+    const QFont font = document()->defaultFont();
+    if (!cursor.hasSelection())
+        return formatHasFontTrait(currentCharFormat(), font, trait);
+    const int start = cursor.selectionStart();
+    const int end = cursor.selectionEnd();
+    for (QTextBlock block = document()->findBlock(start); block.isValid() && block.position() < end;
+         block = block.next())
+        for (auto fragments = block.begin(); !fragments.atEnd(); ++fragments) {
+            const QTextFragment fragment = fragments.fragment();
+            if (fragment.position() + fragment.length() <= start || fragment.position() >= end)
+                continue;
+            if (!formatHasFontTrait(fragment.charFormat(), font, trait))
+                return false;
+        }
+    return true;
+}
+
+void TLFieldEditor::setFontTraitOfSelection(int trait, bool on) {
+    QTextCharFormat format;
+    if (trait == TLOutlineView::ItalicFontTrait)
+        format.setFontItalic(on);
+    else
+        format.setFontWeight(VSTextWeightForStyleWeight(on ? VSStyle::BoldFontWeight : VSStyle::RegularFontWeight));
+    QTextCursor cursor = textCursor();
+    if (cursor.hasSelection())
+        cursor.mergeCharFormat(format);
+    else
+        mergeCurrentCharFormat(format);
 }
 
 void TLFieldEditor::insertFromMimeData(const QMimeData* source) {

@@ -56,6 +56,10 @@ public:
     static QString textForDateCommand(const QString& command, const QDateTime& when, const QLocale& locale);
     // The styles the selected characters' formatting comes from (the cell's base style where they have none).
     VSStyleList effectiveSelectedStyles() const;
+    // Font traits (TLOutlineView::FontTrait) of the selected characters, or of the typing format without a selection.
+    bool selectionHasFontTrait(int trait) const;
+    // Gives the selected characters (else the typing format) the trait or takes it away: one step of the editor's undo.
+    void setFontTraitOfSelection(int trait, bool on);
 
     // Responder
     bool respondsToAction(const QString& action) const override;

@@ -164,8 +164,10 @@ void TLLiveTextFieldCell::drawValue(QPainter& painter, const QRectF& frame, cons
             for (int i = 0; layout && i < layout->lineCount(); ++i) {
                 const QTextLine line = layout->lineAt(i);
                 const QRectF text = line.naturalTextRect().translated(origin);
-                drawTextLines(painter, context, metrics, text.left(), text.right(),
-                              origin.y() + line.y() + line.ascent());
+                drawTextLines(painter, context, metrics, text.left(), text.right(), origin.y() + line.y() + line.ascent(),
+                              block.text().mid(line.textStart(), line.textLength()), [&](int position) {
+                                  return origin.x() + line.cursorToX(line.textStart() + position);
+                              });
             }
         }
     }

@@ -1,5 +1,7 @@
 #include "Frameworks/TLView/TLOutlineView.h"
 
+#include "Frameworks/TLView/TLBackgroundColor.h"
+
 #include "Frameworks/TLViewTypes/TLLayoutStyles.h"
 #include "Platform/Kit/Window.h"
 
@@ -1704,6 +1706,7 @@ void TLOutlineView::beginEditingCell(int row, TLTableColumn* column, bool note, 
          (column->usesFieldEditor() || column->valueClass() == TLTableColumnValueClass::TextStorage));
     if (useFieldEditor) {
         m_fieldEditor = new TLFieldEditor(this, viewport());
+        updateFieldEditor();
         QTextDocument* document = m_fieldEditor->document();
         document->setDefaultFont(context.font);
         const QVariant value = note ? m_editingItem->valueForNoteColumn() : objectValue(node, column);
@@ -2295,6 +2298,9 @@ bool TLOutlineView::defaultValidateAction(const QString& action, const QList<TLI
     if (action == QLatin1String("checkSelection:") || action == QLatin1String("uncheckSelection:") ||
         action == QLatin1String("removeStatusFromSelection:"))
         return content && any;
+    // Traits go into the edited text only where it may carry formatting of its own.
+    if (action == QLatin1String("addFontTrait:"))
+        return editable && m_canChangeStyle && (m_fieldEditor ? m_fieldEditor->acceptRichText() : any);
     return true;
 }
 
@@ -2748,7 +2754,8 @@ void TLOutlineView::drawRow(QPainter& painter, int row, bool toScreen) {
     const bool rowBackground = rowObject == m_rowObjects.end() || !rowObject->second->isBackgroundColorDisabled();
     if (rowBackground && m_drawAlternate && m_alternateColor.isValid() && row % 2 == 1)
         painter.fillRect(inner, m_alternateColor);
-    if (selected && !m_drawingPicture && (toScreen || m_isPrinting == false))
+    if (selected && !m_drawingPicture && (toScreen || m_isPrinting == false) &&
+        !(toScreen && TLBackgroundColor::isHighlightColorDisabled()))
         painter.fillRect(inner, toScreen ? effectiveHighlightColor() : m_highlightColor);
     for (const TLOutlineViewHighlight& highlight : m_highlights)
         if (highlight.node == node && !m_drawingPicture)

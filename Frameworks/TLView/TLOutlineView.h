@@ -460,6 +460,12 @@ public:
     void pasteStyle();
     void deleteLocalStyles();
     bool validateStyleAction(const QString& action) const;
+    // addFontTrait: with the trait as the sender's tag. The edited text's selection, else the selected rows' styles,
+    // take the trait, or lose it when all of the selection has it already; one undo step.
+    enum FontTrait { ItalicFontTrait = 1, BoldFontTrait = 2 };
+    void addFontTrait(int trait);
+    // Whether all of the selection (the edited characters, else the selected rows) has the trait.
+    bool selectionHasFontTrait(int trait) const;
     // Where Copy Style puts the style (a private pasteboard, not the general one).
     static std::shared_ptr<kit::Pasteboard> stylePasteboard();
     // The check box state of the selected rows in the status column: checked, unchecked, mixed or none.

@@ -4,9 +4,12 @@
 #include "Frameworks/TLModel/TLColumnType.h"
 #include "Frameworks/TLView/TLTableColumn.h"
 #include "Platform/Text/LineDecoration.h"
+#include "Platform/Text/TextAttributes.h"
+#include "Platform/Text/TextRange.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QTextLayout>
 
 TLOutlineViewCell::~TLOutlineViewCell() = default;
 
@@ -39,16 +42,26 @@ Qt::Alignment TLOutlineViewCell::horizontalAlignment(const TLCellContext& contex
 }
 
 void TLOutlineViewCell::drawTextLines(QPainter& painter, const TLCellContext& context, const QFontMetricsF& metrics,
-                                      double x0, double x1, double baseline) {
+                                      double x0, double x1, double baseline, const QString& text,
+                                      const LineXForPosition& xForPosition) {
     const double thickness = std::max(1.0, metrics.lineWidth());
+    const auto draw = [&](int bits, double y, const QColor& color) {
+        if (!(bits & kit::UnderlineStyle::ByWord) || !xForPosition) {
+            kit::paintLineDecoration(painter, x0, x1, y, bits, color, thickness);
+            return;
+        }
+        for (const kit::TextRange& word : kit::lineDecorationWordRanges(text)) {
+            const double a = xForPosition(word.location);
+            const double b = xForPosition(word.end());
+            kit::paintLineDecoration(painter, std::min(a, b), std::max(a, b), y, bits, color, thickness);
+        }
+    };
     if (context.underline)
-        kit::paintLineDecoration(painter, x0, x1, baseline + metrics.underlinePos() + thickness / 2, context.underline,
-                                 context.underlineColor.isValid() ? context.underlineColor : context.textColor,
-                                 thickness);
+        draw(context.underline, baseline + metrics.underlinePos() + thickness / 2,
+             context.underlineColor.isValid() ? context.underlineColor : context.textColor);
     if (context.strikethrough)
-        kit::paintLineDecoration(painter, x0, x1, baseline - metrics.strikeOutPos(), context.strikethrough,
-                                 context.strikethroughColor.isValid() ? context.strikethroughColor : context.textColor,
-                                 thickness);
+        draw(context.strikethrough, baseline - metrics.strikeOutPos(),
+             context.strikethroughColor.isValid() ? context.strikethroughColor : context.textColor);
 }
 
 double TLOutlineViewCell::heightForValue(const QVariant&, double, const TLCellContext& context) const {
@@ -71,8 +84,26 @@ void TLOutlineViewCell::drawValue(QPainter& painter, const QRectF& frame, const 
     else if (context.direction == Qt::LeftToRight)
         flags |= Qt::TextForceLeftToRight;
     QRectF drawn;
-    painter.drawText(frame, flags, metrics.elidedText(text, Qt::ElideRight, frame.width()), &drawn);
-    drawTextLines(painter, context, metrics, drawn.left(), drawn.right(), drawn.top() + metrics.ascent());
+    const QString shown = metrics.elidedText(text, Qt::ElideRight, frame.width());
+    painter.drawText(frame, flags, shown, &drawn);
+    const int byWord = (context.underline | context.strikethrough) & kit::UnderlineStyle::ByWord;
+    if (!byWord) {
+        drawTextLines(painter, context, metrics, drawn.left(), drawn.right(), drawn.top() + metrics.ascent());
+    } else {
+        // The words' places as the text was laid out, in its direction.
+        QTextLayout layout(shown, context.font);
+        QTextOption option;
+        option.setTextDirection(context.direction == Qt::RightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        layout.endLayout();
+        const double start = line.isValid() ? line.naturalTextRect().left() : 0;
+        drawTextLines(painter, context, metrics, drawn.left(), drawn.right(), drawn.top() + metrics.ascent(), shown,
+                      [&](int position) {
+                          return drawn.left() + (line.isValid() ? line.cursorToX(position) - start : 0);
+                      });
+    }
     painter.restore();
 }
 

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 
 class QPainter;
@@ -78,9 +79,13 @@ public:
 protected:
     static double lineHeight(const TLCellContext& context);
     static Qt::Alignment horizontalAlignment(const TLCellContext& context, Qt::Alignment fallback);
-    // Draws the row style's underline and strike-through under and through one line of text from x0 to x1.
+    // Where a character boundary of the line's text lies (its index in the line's text to x).
+    using LineXForPosition = std::function<double(int position)>;
+    // Draws the row style's underline and strike-through under and through one line of text from x0 to x1; a line
+    // drawn by word goes under each word of `text` only, placed by `xForPosition`.
     static void drawTextLines(QPainter& painter, const TLCellContext& context, const QFontMetricsF& metrics, double x0,
-                              double x1, double baseline);
+                              double x1, double baseline, const QString& text = {},
+                              const LineXForPosition& xForPosition = {});
 };
 
 using TLOutlineViewCellPtr = std::unique_ptr<TLOutlineViewCell>;

@@ -438,6 +438,13 @@ void VSStyle::changeBaseWritingDirection(const VSStyleList& styles, long value) 
     setEnumValue(int(value), VSStyleAttribute::paragraphBaseWritingDirection(), styles, true);
 }
 
+bool VSStyle::isBold() const {
+    QVariant value = valueForAttribute(VSStyleAttribute::fontWeight());
+    if (!value.isValid())
+        value = VSStyleAttribute::fontWeight()->defaultValue();
+    return value.toInt() >= BoldFontWeight;
+}
+
 QString VSStyle::fontWeightName(int weight) {
     static const char* const names[] = {"Ultralight", "Thin",     "Light",       "Book",       "Regular",
                                         "Medium",     "Demibold", "Semibold",    "Bold",       "Extra Bold",

@@ -150,6 +150,10 @@ public:
     static void changeBaseWritingDirection(const VSStyleList& styles, long value);
     // The name of a font weight ("Regular", "Bold", ...), for menus.
     static QString fontWeightName(int weight);
+    // Weights on the 1-14 scale: a style is bold from BoldFontWeight on; plain text is RegularFontWeight.
+    static constexpr int RegularFontWeight = 5;
+    static constexpr int BoldFontWeight = 9;
+    bool isBold() const;
     // Menu titles for the "no line" entry of the line menus.
     static QString noneUnderlineStyleString();
     static QString noneUnderlinePatternString();

@@ -49,7 +49,7 @@ public:
     virtual void takeColor(const QVariant& color);
 
     // Chooses as the user would: an offered colour, or a colour from the dialog.
-    void chooseColor(const QColor& color);
+    virtual void chooseColor(const QColor& color);
     void chooseOtherColor();
     static QColorDialog* sharedColorDialog();
 

@@ -9,6 +9,21 @@
 
 namespace kit {
 
+QList<TextRange> lineDecorationWordRanges(const QString& text) {
+    QList<TextRange> words;
+    int start = -1;
+    for (int i = 0; i <= text.size(); ++i) {
+        const bool word = i < text.size() && !text.at(i).isSpace();
+        if (word && start < 0)
+            start = i;
+        else if (!word && start >= 0) {
+            words.append(TextRange(start, i - start));
+            start = -1;
+        }
+    }
+    return words;
+}
+
 double lineDecorationThickness(double fontSize) {
     return std::max(1.0, fontSize / 14.0);
 }

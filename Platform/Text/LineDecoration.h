@@ -1,6 +1,10 @@
 #pragma once
 
+#include "Platform/Text/TextRange.h"
+
 #include <QColor>
+#include <QList>
+#include <QString>
 
 class QPainter;
 
@@ -13,5 +17,7 @@ void paintLineDecoration(QPainter& painter, double x0, double x1, double y, int 
                          double thickness);
 // The base line thickness for a font size.
 double lineDecorationThickness(double fontSize);
+// Where a line drawn by word (UnderlineStyle::ByWord) goes: each run of characters other than white space.
+QList<TextRange> lineDecorationWordRanges(const QString& text);
 
 } // namespace kit

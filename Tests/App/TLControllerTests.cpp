@@ -5,16 +5,21 @@
 #include "App/Application/TLLaunch.h"
 #include "App/Application/TLSecurityScopedBookmarkCache.h"
 #include "App/Collaboration/CollaborationClientSetup.h"
+#include "App/Content/TLContentViewController.h"
 #include "App/Documents/TLDocument.h"
 #include "App/Documents/TLDocumentController.h"
 #include "App/Window/TLWindowController.h"
+#include "Frameworks/TLModel/TLItem.h"
 #include "Frameworks/TLModel/TLOutline.h"
 #include "Frameworks/TLModel/TLUTI.h"
 #include "Frameworks/LinkBack/LinkBack.h"
 #include "Frameworks/TLModel/TLXSLPlugin.h"
 #include "Frameworks/TLView/TLOutlineView.h"
+#include "Frameworks/ShortcutRecorder/SRRecorderControl.h"
+#include "Frameworks/VeskJS/PlugInActionKeyboardShortcuts.h"
 #include "Frameworks/VeskJS/VJSMenuController.h"
 #include "Frameworks/VeskJS/VJSURLDownloader.h"
+#include "Frameworks/VeskStyle/VSStyle.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/FileSystem.h"
@@ -26,13 +31,19 @@
 #include "Platform/Kit/Menu.h"
 #include "Platform/Kit/ModalPresenter.h"
 #include "Platform/Kit/SavePanel.h"
+#include "Platform/Kit/SearchField.h"
 #include "Platform/Kit/TestResponder.h"
 #include "Platform/Kit/Window.h"
 #include "Tests/App/AppTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <linux/input-event-codes.h>
+
+#include <QApplication>
 #include <QDir>
+#include <QKeyEvent>
+#include <QTest>
 #include <QTextBrowser>
 
 namespace {
@@ -452,6 +463,88 @@ TEST_F(TLControllerTest, ShareIsEnabledExactlyWhenTheMainDocumentWindowOffersSom
     responder.settle();
 }
 
+// The Font menu's traits follow the key window's outline view while it (or its cell editor) has the focus.
+TEST_F(TLControllerTest, FontMenuTraitItemsFollowTheOutlineViewWhileItHasTheFocus) {
+    launch();
+    const TLMainMenu& menu = controller->mainMenu();
+    ASSERT_EQ(menu.fontMenu->delegate(), controller.get());
+    TLDocument::registerDocumentClass(*documents);
+    auto document = std::make_shared<TLDocument>();
+    ASSERT_TRUE(document->initWithType(TLUTI::tloutline()));
+    TLOutline* outline = document->outline();
+    TLItem::Ptr row = TLItem::create(outline->baseSchema());
+    row->setValueFromDisplayString(QStringLiteral("One"), outline->baseSchema()->outlineColumn());
+    outline->rootItem()->importerAppendChildItem(row);
+    documents->addDocument(document);
+    document->makeWindowControllers();
+    TLWindowController* window = document->windowController();
+    ASSERT_TRUE(window);
+    window->window()->show();
+    window->window()->makeKeyAndOrderFront(nullptr);
+    responder.settle();
+    TLOutlineView* view = window->tlContentViewController()->outlineView();
+    ASSERT_GT(view->numberOfRows(), 0);
+    view->selectRow(0);
+    kit::MenuItem* bold = menu.fontMenu->itemWithTitle(QStringLiteral("Bold"));
+    kit::MenuItem* italic = menu.fontMenu->itemWithTitle(QStringLiteral("Italic"));
+    ASSERT_TRUE(bold && italic);
+    const auto open = [&] {
+        bold->setEnabled(false);
+        italic->setEnabled(false);
+        emit menu.fontMenu->aboutToShow();
+        emit menu.fontMenu->aboutToHide();
+    };
+
+    ASSERT_TRUE(window->window()->makeFirstResponder(view));
+    open();
+    EXPECT_TRUE(bold->isEnabled());
+    EXPECT_TRUE(italic->isEnabled());
+    document->outline()->setIsEditable(false);
+    open();
+    EXPECT_FALSE(bold->isEnabled()) << "a locked outline takes no traits";
+    document->outline()->setIsEditable(true);
+
+    // Elsewhere the items are left to ordinary validation: nothing in the chain takes them.
+    ASSERT_TRUE(window->window()->makeFirstResponder(window->searchField()));
+    open();
+    EXPECT_FALSE(bold->isEnabled());
+    bold->setEnabled(true);
+    controller->menuWillOpen(*menu.fontMenu);
+    EXPECT_TRUE(bold->isEnabled()) << "without the outline view's focus the delegate changes nothing";
+
+    // The keys of the menus the controller is the delegate of reach their items.
+    ASSERT_TRUE(window->window()->makeFirstResponder(view));
+    QTest::keyClick(view, Qt::Key_B, Qt::ControlModifier);
+    responder.settle();
+    EXPECT_TRUE(row->style()->isBold()) << "Ctrl+B from the Font menu";
+    document->updateChangeCount(kit::ChangeType::Cleared);
+    QPointer<kit::Window> host = window->window();
+    QTest::keyClick(view, Qt::Key_W, Qt::ControlModifier);
+    responder.settle();
+    EXPECT_TRUE(!host || !host->isVisible()) << "Ctrl+W from the File menu";
+    document->close();
+    responder.settle();
+}
+
+TEST_F(TLControllerTest, PlugInActionShortcutsAreEditedWithTheShortcutRecorder) {
+    launch();
+    const PlugInActionShortcutEditor* editor = PlugInActionKeyboardShortcuts::editorImplementation();
+    ASSERT_TRUE(dynamic_cast<const ShortcutRecorderEditor*>(editor));
+    std::optional<SRShortcut> recorded;
+    QWidget parent;
+    parent.show();
+    auto* control = qobject_cast<SRRecorderControl*>(
+        editor->makeEditor(&parent, std::nullopt, [&](const std::optional<SRShortcut>& value) { recorded = value; }));
+    ASSERT_TRUE(control);
+    EXPECT_EQ(control->parent(), &parent);
+    ASSERT_TRUE(control->beginRecording());
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_K, Qt::ControlModifier, KEY_K + 8, 0, 0, QStringLiteral("k"));
+    QApplication::sendEvent(control, &press);
+    ASSERT_TRUE(recorded.has_value());
+    EXPECT_EQ(SRRecorderControl::displayString(recorded), QStringLiteral("Ctrl+K"));
+    EXPECT_EQ(control->objectValue(), recorded);
+}
+
 TEST(TLControllerPlacement, KeyboardShortcutsGoOverTheRequestingWindow) {
     const QRect window(100, 200, 800, 600); // a 30-pixel title bar over 570 of content
     struct Case {
@@ -461,8 +554,10 @@ TEST(TLControllerPlacement, KeyboardShortcutsGoOverTheRequestingWindow) {
         std::optional<QPoint> expected;
     } cases[] = {
         {"inside stays", window, QRect(300, 400, 400, 300), std::nullopt},
-        {"outside is centred below the title bar", window, QRect(1500, 50, 400, 300), QPoint(100 + 400 - 200, 235)},
-        {"overlapping but starting outside moves", window, QRect(50, 250, 400, 300), QPoint(300, 235)},
+        {"outside is centred over the bottom of the title bar", window, QRect(1500, 50, 400, 300),
+         QPoint(100 + 400 - 200, 225)},
+        {"overlapping but with its origin outside moves", window, QRect(50, 250, 400, 300), QPoint(300, 225)},
+        {"top-left outside but origin inside stays", window, QRect(300, 100, 400, 300), std::nullopt},
         {"no window stays", QRect(), QRect(1500, 50, 400, 300), std::nullopt},
     };
     for (const Case& c : cases)

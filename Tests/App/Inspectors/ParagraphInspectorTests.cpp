@@ -1,6 +1,8 @@
 #include "App/Application/TLController.h"
 #include "App/Content/TLContentViewController.h"
 #include "App/Inspectors/TLColorPopupButton.h"
+#include "Frameworks/TLView/TLBackgroundColor.h"
+#include "Platform/Foundation/Clock.h"
 #include "App/Inspectors/TLFontInspector.h"
 #include "App/Inspectors/TLParagraphInspector.h"
 #include "App/Window/TLWindowController.h"
@@ -182,6 +184,20 @@ TEST_F(ParagraphInspectorTest, DirectionBackgroundAndTheSettingMarks) {
     EXPECT_EQ(marks.value(A::paragraphAlignment()->key()), 0);
     EXPECT_EQ(inspector->objectValueForSettingIndicatorButton(*inspector->outlets().settingIndicators.first()),
               QVariant());
+}
+
+// Picking a background colour leaves the selection's highlight off for a moment; other colours do not.
+TEST(ColorPopupButton, ABackgroundPickLiftsTheSelectionHighlight) {
+    kit::ManualClockScope clock;
+    TLColorPopupButton background;
+    background.setIsBackgroundColor(true);
+    background.chooseColor(Qt::yellow);
+    EXPECT_TRUE(TLBackgroundColor::isHighlightColorDisabled());
+    clock.advance(kit::Interval(TLBackgroundColor::DisabledInterval));
+    EXPECT_FALSE(TLBackgroundColor::isHighlightColorDisabled());
+    TLColorPopupButton text;
+    text.chooseColor(Qt::red);
+    EXPECT_FALSE(TLBackgroundColor::isHighlightColorDisabled());
 }
 
 TEST(ColorPopupButton, TheWellAndTheArrowStripAreSeparateHitAreas) {

@@ -11,6 +11,7 @@
 #include "App/Inspectors/TLStylesViewController.h"
 #include "App/Window/TLSectionsViewController.h"
 #include "App/Window/TLSidebarViewController.h"
+#include "Frameworks/TLDataTypes/TLTextStorage.h"
 #include "Frameworks/TLModel/TLActionSelection.h"
 #include "Frameworks/TLModel/TLBook.h"
 #include "Frameworks/TLModel/TLEditorState.h"
@@ -25,6 +26,7 @@
 #include "Frameworks/VeskStyle/VSNamedStyle.h"
 #include "Frameworks/VeskStyle/VSNamedStyleList.h"
 #include "Frameworks/VeskStyle/VSStyle.h"
+#include "Frameworks/VeskStyle/VSStyleAttribute.h"
 #include "Frameworks/VeskStyle/VSStyleContext.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/Observable.h"
@@ -46,6 +48,7 @@
 #include <QLineEdit>
 #include <QToolBar>
 #include <QTemporaryDir>
+#include <QTextEdit>
 #include <QDeadlineTimer>
 #include <QTest>
 
@@ -214,6 +217,144 @@ TEST_F(WindowCommandsTest, NamedStyleItemsShowAndToggleTheSelectedRowsStyle) {
     outline->setIsEditable(false);
     EXPECT_FALSE(window->validateItem(item));
     outline->setIsEditable(true);
+}
+
+// --- Format › Font ---
+
+// Bold and Italic by their keys: a mixed selection takes the trait, a whole one loses it, each press one undo step;
+// the item is checked while every selected row has the trait, and the saved file keeps it.
+TEST_F(WindowCommandsTest, FontTraitKeysToggleTheSelectedRowsAsOneUndoStepEach) {
+    TLMainMenu menu = TLMainMenu::make();
+    kit::Application::shared().setMainMenu(menu.mainMenu);
+    TLOutline* outline = document->outline();
+    TLItem* one = row(*document, 0);
+    TLItem* two = row(*document, 1);
+    one->style()->setValue(VSStyle::BoldFontWeight, VSStyleAttribute::fontWeight(), false);
+    ContentTreeController* tree = window->treeController();
+    tree->setSelectedNodes({tree->nodeForObject(one), tree->nodeForObject(two)});
+    focus(outlineView());
+    settle();
+    kit::MenuItem* bold = menu.fontMenu->itemWithTitle(QStringLiteral("Bold"));
+    ASSERT_TRUE(bold);
+    const auto boldState = [&] {
+        EXPECT_TRUE(kit::Application::shared().validateUserInterfaceItemAtTarget(*bold, nullptr));
+        return bold->state();
+    };
+    EXPECT_EQ(boldState(), kit::ControlState::Off) << "only one of the two rows is bold";
+
+    QWidget* keys = window->window()->firstResponder();
+    QTest::keyClick(keys, Qt::Key_B, Qt::ControlModifier);
+    settle();
+    EXPECT_TRUE(one->style()->isBold());
+    EXPECT_TRUE(two->style()->isBold()) << "a mixed selection becomes bold";
+    EXPECT_EQ(boldState(), kit::ControlState::On);
+    QTest::keyClick(keys, Qt::Key_B, Qt::ControlModifier);
+    settle();
+    EXPECT_FALSE(one->style()->isBold());
+    EXPECT_FALSE(two->style()->isBold()) << "a bold selection loses it";
+    document->undoManager()->undo();
+    EXPECT_TRUE(one->style()->isBold());
+    EXPECT_TRUE(two->style()->isBold()) << "one undo step takes back one press, for every row";
+    document->undoManager()->undo();
+    EXPECT_TRUE(one->style()->isBold());
+    EXPECT_FALSE(two->style()->isBold());
+
+    QTest::keyClick(keys, Qt::Key_I, Qt::ControlModifier);
+    settle();
+    EXPECT_TRUE(two->style()->valueForAttribute(VSStyleAttribute::fontItalic()).toBool());
+    EXPECT_EQ(document->undoManager()->undoActionName(), QStringLiteral("Change Italic Setting"));
+
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("Traits.tloutline"));
+    ASSERT_TRUE(saveAsOutline(*document, file).isNull());
+    const auto saved = reopen(file);
+    EXPECT_TRUE(row(*saved, 0)->style()->isBold());
+    EXPECT_TRUE(row(*saved, 1)->style()->valueForAttribute(VSStyleAttribute::fontItalic()).toBool());
+    EXPECT_FALSE(row(*saved, 1)->style()->isBold());
+    kit::Application::shared().setMainMenu(nullptr);
+    delete menu.mainMenu.data();
+    (void)outline;
+}
+
+// While a cell is edited the trait goes to the selected characters only, and stays with them once stored.
+TEST_F(WindowCommandsTest, FontTraitKeysFormatTheSelectedCharactersOfTheEditedCell) {
+    TLMainMenu menu = TLMainMenu::make();
+    kit::Application::shared().setMainMenu(menu.mainMenu);
+    TLItem* two = row(*document, 1);
+    ContentTreeController* tree = window->treeController();
+    tree->setSelectedNodes({tree->nodeForObject(two)});
+    TLOutlineView* view = outlineView();
+    focus(view);
+    ASSERT_TRUE(view->editSelectedRow());
+    settle();
+    auto* editor = qobject_cast<QTextEdit*>(window->window()->firstResponder());
+    ASSERT_TRUE(editor);
+    QTextCursor cursor = editor->textCursor();
+    cursor.setPosition(0);
+    cursor.setPosition(2, QTextCursor::KeepAnchor); // "Tw"
+    editor->setTextCursor(cursor);
+    kit::MenuItem* bold = menu.fontMenu->itemWithTitle(QStringLiteral("Bold"));
+    ASSERT_TRUE(kit::Application::shared().validateUserInterfaceItemAtTarget(*bold, nullptr));
+    EXPECT_EQ(bold->state(), kit::ControlState::Off);
+    QTest::keyClick(editor, Qt::Key_B, Qt::ControlModifier);
+    settle();
+    ASSERT_TRUE(kit::Application::shared().validateUserInterfaceItemAtTarget(*bold, nullptr));
+    EXPECT_EQ(bold->state(), kit::ControlState::On) << "the item follows the edited selection";
+    ASSERT_TRUE(view->commitEditing());
+    settle();
+
+    const auto text = two->valueForColumn(document->outline()->baseSchema()->outlineColumn()).value<TLTextStoragePtr>();
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->string(), QStringLiteral("Two"));
+    for (const auto& style : text->stylesForRange(kit::TextRange(0, 2)))
+        EXPECT_TRUE(style && style->isBold());
+    for (const auto& style : text->stylesForRange(kit::TextRange(2, 1)))
+        EXPECT_FALSE(style && style->isBold()) << "the unselected character keeps its weight";
+    EXPECT_FALSE(two->style()->isBold()) << "the row's own style is left alone";
+    kit::Application::shared().setMainMenu(nullptr);
+    delete menu.mainMenu.data();
+}
+
+TEST_F(WindowCommandsTest, FontTraitItemsNeedAStylableSelection) {
+    TLItem* one = row(*document, 0);
+    ContentTreeController* tree = window->treeController();
+    struct Case {
+        const char* name;
+        std::function<void()> setUp;
+        bool enabled;
+    } cases[] = {
+        {"a selected row", [&] { tree->setSelectedNodes({tree->nodeForObject(one)}); }, true},
+        {"no selection", [&] { tree->setSelectedNodes({}); }, false},
+        {"read-only outline",
+         [&] {
+             tree->setSelectedNodes({tree->nodeForObject(one)});
+             document->outline()->setIsEditable(false);
+         },
+         false},
+        {"a cell of a plain-text format being edited",
+         [&] {
+             // As the window sets up the view of an OPML outline.
+             outlineView()->setSupportsOnlyLimitedStyling(true);
+             tree->setSelectedNodes({tree->nodeForObject(one)});
+             outlineView()->editSelectedRow();
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        one = row(*document, 0);
+        tree = window->treeController();
+        focus(outlineView());
+        c.setUp();
+        settle();
+        kit::MenuItem item(QStringLiteral("Bold"), QStringLiteral("addFontTrait:"));
+        item.setTag(TLOutlineView::BoldFontTrait);
+        EXPECT_EQ(kit::Application::shared().validateUserInterfaceItemAtTarget(item, nullptr), c.enabled);
+        EXPECT_EQ(outlineView()->defaultValidateAction(item.action(), outlineView()->selectedNodeArray()),
+                  c.enabled);
+    }
 }
 
 TEST_F(WindowCommandsTest, HiddenUnsupportedSidebarStillSwitchesItsTab) {

@@ -1,13 +1,17 @@
 #include "Tests/Frameworks/TLView/OutlineViewFixture.h"
 
+#include "Frameworks/TLView/TLBackgroundColor.h"
 #include "Frameworks/TLViewTypes/TLLayoutStyles.h"
 #include "Frameworks/VeskStyle/VSStyle.h"
 #include "Frameworks/VeskStyle/VSStyleAttribute.h"
+#include "Platform/Foundation/Clock.h"
 
 #include <QDir>
 #include <QPdfWriter>
 #include <QScrollBar>
 #include <QTemporaryDir>
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -150,6 +154,89 @@ TEST_F(OutlineRendering, RowHandlesFollowTheirStyleAndThePointer) {
     EXPECT_EQ(handlePixels(view.get(), 2), 0) << "never means never, under the pointer too";
     VSHover::invalidateHover();
     EXPECT_EQ(view->hoverRow(), -1);
+}
+
+// Columns of the row's topic cell between its first and last inked column that hold no ink.
+int blankColumnsWithinTheText(TLOutlineView* view, int row) {
+    const QImage shot = view->viewport()->grab().toImage();
+    const QRect rowRect = view->viewportRectOfRow(row);
+    const QRgb background = shot.pixel(shot.width() - 2, rowRect.center().y());
+    const QRectF cell = view->frameOfCellAtColumn(view->defaultRowLayout()->outlineColumn(), row);
+    QList<bool> inked;
+    for (int x = int(cell.left()) - view->horizontalScrollBar()->value(); x < shot.width(); ++x) {
+        bool ink = false;
+        for (int y = rowRect.top(); y <= rowRect.bottom() && !ink; ++y)
+            ink = shot.valid(x, y) && shot.pixel(x, y) != background;
+        inked << ink;
+    }
+    const int first = int(inked.indexOf(true));
+    const int last = int(inked.lastIndexOf(true));
+    int blank = 0;
+    for (int x = first; first >= 0 && x <= last; ++x)
+        blank += !inked.at(x);
+    return blank;
+}
+
+// "Words only" lines leave out the spaces between words; other lines run under the whole text.
+TEST_F(OutlineRendering, LinesDrawnByWordLeaveTheSpacesBare) {
+    using A = VSStyleAttribute;
+    struct Case {
+        const char* topic;
+        const VSStyleAttribute* kind;
+        const VSStyleAttribute* affinity;
+        bool byWord;
+    } cases[] = {
+        {"ab        cd", A::underlineStyle(), A::underlineAffinity(), false},
+        {"ef        gh", A::underlineStyle(), A::underlineAffinity(), true},
+        {"ij        kl", A::strikethroughStyle(), A::strikethroughAffinity(), true},
+        {"mn        op", A::strikethroughStyle(), A::strikethroughAffinity(), false},
+    };
+    QList<std::pair<int, QString>> rows;
+    for (const Case& c : cases)
+        rows.append({0, QString::fromLatin1(c.topic)});
+    build(rows);
+    for (const Case& c : cases) {
+        const auto style = find(QString::fromLatin1(c.topic))->style();
+        VSStyle::setEnumValue(A::UnderlineSingle, c.kind, {style}, false);
+        if (c.byWord)
+            VSStyle::setEnumValue(A::AffinityByWord, c.affinity, {style}, false);
+    }
+    show(300, 200);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    for (int row = 0; row < int(std::size(cases)); ++row) {
+        const Case& c = cases[row];
+        SCOPED_TRACE(c.topic);
+        const int blank = blankColumnsWithinTheText(view.get(), row);
+        if (c.byWord)
+            EXPECT_GT(blank, 10) << "the gap between the words stays bare";
+        else
+            EXPECT_EQ(blank, 0) << "the line runs under the spaces too";
+    }
+}
+
+// While a background colour is being picked the selection's highlight stays off, and comes back a moment later.
+TEST_F(OutlineRendering, TheHighlightStaysOffAMomentAfterABackgroundPick) {
+    kit::ManualClockScope clock;
+    build({{0, "One"}, {0, "Two"}});
+    show(300, 200);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    view->selectNodes({node("Two")});
+    const auto highlighted = [&] {
+        const QImage shot = view->viewport()->grab().toImage();
+        const QRect rowRect = view->viewportRectOfRow(1);
+        const QPoint empty(rowRect.right() - 10, rowRect.center().y());
+        return shot.pixel(empty) != shot.pixel(empty.x(), view->viewportRectOfRow(0).center().y());
+    };
+    EXPECT_TRUE(highlighted());
+    TLBackgroundColor::temporarilyDisableHighlightColor();
+    EXPECT_FALSE(highlighted());
+    clock.advance(1s);
+    TLBackgroundColor::temporarilyDisableHighlightColor(); // another pick keeps it off
+    clock.advance(1s);
+    EXPECT_FALSE(highlighted());
+    clock.advance(1s);
+    EXPECT_FALSE(TLBackgroundColor::isHighlightColorDisabled());
+    EXPECT_TRUE(highlighted());
 }
 
 TEST_F(OutlineRendering, LongOutlinesBreakIntoPagesBetweenRows) {

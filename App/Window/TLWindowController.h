@@ -44,6 +44,7 @@ class TLItemTreeNode;
 class TLOutline;
 class TLOutlineFilter;
 class VSNamedStyle;
+class VSStyleContext;
 class TLOutlineSupportedFeatures;
 class TLOutlineView;
 class TLScriptingItemTreeController;
@@ -656,6 +657,13 @@ private:
     std::vector<kit::ObserverToken> m_editorStateObservations; // scale, sidebar, inspector, toolbar visible
     kit::ObserverToken m_windowAppearanceObservation;
     std::weak_ptr<VSStyle> m_listenedBaseStyle;
+    // Any style of the outline: the Style control shows the selection's traits, which a menu or a script may change.
+    struct StyleControlListener : VSStyleListener {
+        TLWindowController* owner = nullptr;
+        bool queued = false;
+        void styleDidChange(VSStyle* style, const VSStyleChange& change) override;
+    } m_styleControlListener;
+    std::weak_ptr<VSStyleContext> m_listenedStyleContext;
     std::vector<kit::ObserverToken> m_windowObservations; // split view resize, locale change
     std::vector<kit::ObserverToken> m_classObservations;  // sections new line, schema columns
     // The session's cursors and end, the outline view's selection and editing; the tree controller's selection

@@ -8,6 +8,7 @@
 #include "Frameworks/VeskFoundation/VFPreference.h"
 #include "Frameworks/VeskStyle/VSHover.h"
 #include "Frameworks/VeskStyle/VSStyle.h"
+#include "Frameworks/VeskStyle/VSStyleContext.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Kit/Application.h"
 #include "Platform/Kit/ViewController.h"
@@ -68,12 +69,36 @@ void TLWindowController::startListeningToBaseStyle() {
         return;
     current->baseStyle()->addListener(this);
     m_listenedBaseStyle = current->baseStyle();
+    if (const std::shared_ptr<VSStyleContext> context = current->styleContext()) {
+        m_styleControlListener.owner = this;
+        context->addListener(&m_styleControlListener);
+        m_listenedStyleContext = context;
+    }
 }
 
 void TLWindowController::stopListeningToBaseStyle() {
     if (const std::shared_ptr<VSStyle> style = m_listenedBaseStyle.lock())
         style->removeListener(this);
     m_listenedBaseStyle.reset();
+    if (const std::shared_ptr<VSStyleContext> context = m_listenedStyleContext.lock())
+        context->removeListener(&m_styleControlListener);
+    m_listenedStyleContext.reset();
+}
+
+void TLWindowController::StyleControlListener::styleDidChange(VSStyle*, const VSStyleChange& change) {
+    // A new cascade (a level style made as rows are first drawn) changes no trait anyone chose; a change to many
+    // rows' styles refreshes the control once.
+    if (change.kind == VSStyleChange::Kind::CascadeStyles || queued || !owner)
+        return;
+    queued = true;
+    QPointer<TLWindowController> self(owner);
+    VFAfterDelayPerformBlock(kit::Interval(0), [self] {
+        if (!self)
+            return;
+        self->m_styleControlListener.queued = false;
+        if (!self->isClosing())
+            self->inspectorUpdated();
+    });
 }
 
 // --- Title-bar appearance ---

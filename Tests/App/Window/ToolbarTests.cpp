@@ -318,6 +318,24 @@ TEST_F(WindowToolbarTest, TheStyleControlShowsTheSelectedRowsTraits) {
     document->outline()->setIsEditable(true);
 }
 
+// A trait changed elsewhere (the Font menu, a script, undo) shows in the control too, without a selection change.
+TEST_F(WindowToolbarTest, TheStyleControlFollowsTraitsChangedElsewhere) {
+    auto document = makeDocument({QStringLiteral("row")});
+    TLWindowController* window = windowOf(document);
+    kit::SegmentedControl* control = window->styleToolbarSegmentedControl();
+    ASSERT_TRUE(control);
+    ContentTreeController* tree = window->treeController();
+    tree->setSelectedNodes({tree->nodeForObject(row(*document, 0))});
+    settle();
+    EXPECT_FALSE(control->isSelectedForSegment(0));
+    TLFontInspector::setBoldedCellStateForStyles(1, {row(*document, 0)->style()}, document->undoManager());
+    settle();
+    EXPECT_TRUE(control->isSelectedForSegment(0));
+    document->undoManager()->undo();
+    settle();
+    EXPECT_FALSE(control->isSelectedForSegment(0));
+}
+
 // --- Zoom ---
 
 TEST_F(WindowToolbarTest, ZoomTitlesAndTheCheckedAndSelectedLevelAgreeWithinHalfAPercent) {

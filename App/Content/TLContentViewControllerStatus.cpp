@@ -119,10 +119,13 @@ void TLContentViewController::_updateStatusTextField() {
     const TLItemTreeCounters counters = m_treeController ? m_treeController->itemTreeCounters() : TLItemTreeCounters{};
     m_updatingStatus = false;
 
-    const QString words = kit::localizedFormat(QStringLiteral("• %@ words"), {formattedCount(counters.words)});
-    const QString characters =
-        kit::localizedFormat(QStringLiteral("• %@ characters"), {formattedCount(counters.characters)});
-    const QString rows = kit::localizedFormat(QStringLiteral("%@ rows"), {formattedCount(counters.rows)});
+    // One of a thing reads in the singular ("1 row"), as the plural rules of the language would have it.
+    const auto counted = [](const char* one, const char* many, auto count) {
+        return kit::localizedFormat(QString::fromUtf8(count == 1 ? one : many), {formattedCount(count)});
+    };
+    const QString words = counted("• %@ word", "• %@ words", counters.words);
+    const QString characters = counted("• %@ character", "• %@ characters", counters.characters);
+    const QString rows = counted("%@ row", "%@ rows", counters.rows);
     for (const auto& [field, text] :
          {std::pair{m_wordCountTextField.data(), words}, std::pair{m_characterCountTextField.data(), characters},
           std::pair{m_rowCountTextField.data(), rows}}) {

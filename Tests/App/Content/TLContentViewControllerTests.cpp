@@ -232,6 +232,15 @@ TEST_F(TLContentViewControllerTest, MarginColourOfAnotherWindowsOutlineDoesNotRe
 
 // --- Status counts and commands ---
 
+TEST_F(TLContentViewControllerTest, OneOfAThingIsCountedInTheSingular) {
+    auto document = makeDocument({QStringLiteral("a")});
+    TLContentViewController* pane = paneOf(*document);
+    ASSERT_TRUE(pane && pane->rowCountTextField());
+    EXPECT_EQ(pane->rowCountTextField()->stringValue(), QStringLiteral("1 row"));
+    EXPECT_EQ(pane->wordCountTextField()->stringValue(), QStringLiteral("• 1 word"));
+    EXPECT_EQ(pane->characterCountTextField()->stringValue(), QStringLiteral("• 1 character"));
+}
+
 TEST_F(TLContentViewControllerTest, CountsShowAtOnceAndFollowEditsOnceAfterTheDelay) {
     auto document = makeDocument({QStringLiteral("one two"), QStringLiteral("three")});
     TLContentViewController* pane = paneOf(*document);

@@ -274,6 +274,15 @@ void TLController::openFiles(kit::Application&, const QStringList& paths) {
 void TLController::_openFileAndReply(const QString& givenPath) {
     if (kit::Paths::pathExtension(givenPath).isEmpty()) {
         replyToOpenOrPrint(false);
+        // Nothing else would tell the user: no window opens, and on Linux no system message follows the reply.
+        kit::Error error = kit::Error::make(
+            kit::FoundationErrorDomain, kit::ErrorCode::FileReadUnknown,
+            kit::localizedFormat(QStringLiteral("The document “%@” could not be opened."),
+                                 {kit::Paths::lastPathComponent(givenPath)}),
+            kit::localized(QStringLiteral("Tandrel tells a document's kind by the extension of its file name, and "
+                                          "this file has none.")));
+        error.setUserInfoValue(kit::FilePathErrorKey, givenPath);
+        kit::Application::shared().presentError(error);
         return;
     }
     const QString path = kit::Paths::expandingTilde(givenPath);

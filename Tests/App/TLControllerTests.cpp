@@ -204,11 +204,11 @@ TEST_F(TLControllerTest, OpenRequestsGetOneReplyEach) {
         int alerts;
     };
     const QList<Case> cases = {
-        {"no extension", {"README"}, {false}, 0, 0, 0},
+        {"no extension", {"README"}, {false}, 0, 0, 1}, // nothing else would tell the user
         {"template", {"theme.tltemplate"}, {true}, 1, 0, 0},
         {"other file", {"notes.tloutline"}, {true}, 0, 1, 0},
         {"failed open", {"broken.tloutline"}, {false}, 0, 0, 1},
-        {"several", {"notes.tloutline", "README", "theme.tltemplate"}, {true, false, true}, 1, 1, 0},
+        {"several", {"notes.tloutline", "README", "theme.tltemplate"}, {true, false, true}, 1, 1, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -24,6 +24,7 @@
 #include "Platform/Kit/TestResponder.h"
 #include "Tests/App/AppleScript/ScriptingDocumentFixture.h"
 #include "Tests/App/SaveDocument.h"
+#include "Tests/Frameworks/VeskBase/MessageCapture.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -37,19 +38,6 @@ namespace {
 using kit::ScriptValue;
 using Spec = kit::ScriptObjectSpecifier;
 using Position = kit::ScriptPositionalSpecifier::Position;
-
-// Collects the lines logged while it lives.
-class LogCapture {
-public:
-    LogCapture() { s_lines.clear(), m_previous = qInstallMessageHandler(&handler); }
-    ~LogCapture() { qInstallMessageHandler(m_previous); }
-    QStringList lines() const { return s_lines; }
-
-private:
-    static void handler(QtMsgType, const QMessageLogContext&, const QString& message) { s_lines << message; }
-    static inline QStringList s_lines;
-    QtMessageHandler m_previous = nullptr;
-};
 
 // A file format of the tests' own, read by an importer that does what the test asks.
 const QString fixtureType = QStringLiteral("com.example.import-fixture");
@@ -177,7 +165,7 @@ TEST_F(TLScriptedFilesTest, ImportRefusalsNameTheirCauseAndInsertNothing) {
          QStringLiteral("No editor state imported from file \"%1\".").arg(stateless.toString()), {}},
     };
     for (const Case& c : cases) {
-        LogCapture log;
+        MessageCapture log;
         const kit::ScriptReply reply = import(c.urls, c.location);
         EXPECT_EQ(reply.errorNumber, 4) << c.name;
         EXPECT_EQ(reply.errorString, c.message) << c.name;
@@ -445,7 +433,7 @@ TEST_F(TLOpenLocationTest, ARowLinkSelectsTheRowInItsWindow) {
 TEST_F(TLOpenLocationTest, TheDebugLineLeavesOutTheQueryAndFragment) {
     const auto debug = VFPreference::preferenceForKey(QStringLiteral("DebugOpenURL"), false);
     debug->setBoolValue(true);
-    LogCapture log;
+    MessageCapture log;
     run("open location", ScriptValue("tandrel:/nowhere?token=s3cret#frag"));
     debug->setBoolValue(false);
     const QStringList lines = log.lines().filter("-[OpenURLCommand performDefaultImplementation]: evaluatedArguments=");

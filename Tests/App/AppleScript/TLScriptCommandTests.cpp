@@ -6,6 +6,7 @@
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/UndoManager.h"
 #include "Platform/Scripting/ScriptRunner.h"
+#include "Tests/Frameworks/VeskBase/MessageCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -35,19 +36,6 @@ public:
     ScriptValue executeCommand() override { throw kit::Exception::invalidArgument(QStringLiteral("outside the frame")); }
 };
 
-// Collects the warnings written while it lives.
-class LogCapture {
-public:
-    LogCapture() { s_lines.clear(), m_previous = qInstallMessageHandler(&handler); }
-    ~LogCapture() { qInstallMessageHandler(m_previous); }
-    QStringList lines() const { return s_lines; }
-
-private:
-    static void handler(QtMsgType, const QMessageLogContext&, const QString& message) { s_lines << message; }
-    static inline QStringList s_lines;
-    QtMessageHandler m_previous = nullptr;
-};
-
 class TLScriptCommandTest : public ::testing::Test {
 protected:
     void SetUp() override { kit::RunLoop::main().resetForTesting(); }
@@ -66,7 +54,7 @@ protected:
 
 TEST_F(TLScriptCommandTest, AnExceptionBecomesError100AndTheStackIsRestored) {
     EXPECT_EQ(TLScriptCommand::currentCommand(), nullptr) << "no command yet";
-    LogCapture log;
+    MessageCapture log;
     WorkCommand command([](WorkCommand& self) -> ScriptValue {
         EXPECT_EQ(TLScriptCommand::currentCommand(), &self);
         throw kit::Exception::invalidArgument(QStringLiteral("R"));
@@ -165,7 +153,7 @@ TEST_F(TLScriptCommandTest, GroupingByKeyKeepsInputOrderAndRefusesAMissingKey) {
     EXPECT_EQ(groups.value("K"), (QList<kit::ScriptObject>{objects[0], objects[2]}));
     EXPECT_EQ(groups.value("L"), (QList<kit::ScriptObject>{objects[1]}));
 
-    LogCapture log;
+    MessageCapture log;
     WorkCommand grouping([&objects](WorkCommand& self) {
         self.groupObjects(objects, [](const kit::ScriptObject&) { return QString(); });
         return ScriptValue(1);

@@ -10,6 +10,7 @@
 #include "Platform/Foundation/UserDefaults.h"
 #include "Platform/Kit/TestResponder.h"
 #include "Platform/Scripting/ScriptObjectSpecifier.h"
+#include "Tests/Frameworks/VeskBase/MessageCapture.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -296,20 +297,17 @@ TEST_F(AutomationServerTest, NoLinkTurnsTheConsentOn) {
 
 TEST_F(AutomationServerTest, TheLogNamesTheCommandAndNeverItsValues) {
     kit::UserDefaults::standard().setValue(TLAutomationServer::AllowPreferenceKey, true);
-    static QStringList logged;
-    logged.clear();
-    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext& context,
-                                                                const QString& message) {
-        if (QByteArray(context.category) == "tandrel.automation")
-            logged.append(message);
-    });
+    MessageCapture capture;
     QJsonObject set{{"kind", "command"}, {"command", "set"}, {"arguments", QJsonObject{{"to", "Secret text"}}}};
     set.insert("direct", QJsonObject{{"$specifier", QJsonObject{{"property", "name"},
                                                                 {"of", rowSpecifier(0).value("$specifier")
                                                                            .toObject().value("of")}}}});
     request(set);
     request(json(R"({"kind": "action", "action": "AutomationEchoTestAction", "parameters": {"topic": "Private"}})"));
-    qInstallMessageHandler(previous);
+    QStringList logged;
+    for (const MessageCapture::Message& message : capture.messages())
+        if (message.category == QStringLiteral("tandrel.automation"))
+            logged.append(message.text);
     ASSERT_EQ(logged.size(), 2);
     EXPECT_EQ(logged[0], QStringLiteral("serving command \"set\" from /usr/bin/other-program"));
     EXPECT_EQ(logged[1], QStringLiteral("serving action \"AutomationEchoTestAction\" from /usr/bin/other-program"));

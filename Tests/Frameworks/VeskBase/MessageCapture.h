@@ -3,6 +3,7 @@
 #include <QList>
 #include <QMutex>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 // Collects what goes through Qt's message handler while it exists.
@@ -26,6 +27,13 @@ public:
     QList<Message> messages() const {
         QMutexLocker lock(&m_mutex);
         return m_messages;
+    }
+    // The texts alone, in the order they came.
+    QStringList lines() const {
+        QStringList texts;
+        for (const auto& message : messages())
+            texts << message.text;
+        return texts;
     }
     bool contains(const QString& text) const {
         for (const auto& message : messages())

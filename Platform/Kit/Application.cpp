@@ -3,6 +3,7 @@
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/Kit/DocumentController.h"
 #include "Platform/Kit/ErrorPresenter.h"
 #include "Platform/Kit/Menu.h"
 #include "Platform/Kit/Window.h"
@@ -16,7 +17,9 @@
 #include <QPalette>
 #include <QSet>
 #include <QStyle>
+#include <QTimer>
 
+#include <algorithm>
 #include <utility>
 
 namespace kit {
@@ -119,8 +122,10 @@ void Application::finishLaunching(const QList<QUrl>& openRequests) {
         return;
     if (m_delegate)
         m_delegate->applicationWillFinishLaunching(*this);
-    if (!openRequests.isEmpty())
+    if (!openRequests.isEmpty()) {
+        m_launchRepliesAwaited = openRequests.size();
         openURLs(openRequests);
+    }
     else if (m_delegate && m_delegate->applicationShouldOpenUntitledFile(*this))
         m_delegate->applicationOpenUntitledFile(*this);
     m_launched = true;
@@ -146,9 +151,36 @@ void Application::openURLs(const QList<QUrl>& urls) {
         m_delegate->openURLs(*this, others);
 }
 
+void Application::replyToOpenOrPrint(bool success) {
+    m_lastOpenReply = success;
+    if (m_launchRepliesAwaited == 0 || --m_launchRepliesAwaited > 0)
+        return;
+    // On a later turn: a window the last open shows may still be on its way.
+    m_launchCheckPending = true;
+    if (m_runningLoop)
+        runOnMainAsync([this] { endIfLaunchShowedNothing(); });
+}
+
+void Application::endIfLaunchShowedNothing() {
+    if (!m_launchCheckPending || !m_runningLoop || m_terminated)
+        return;
+    // An alert still up (the error that failed the open) is answered first.
+    if (QApplication::activeModalWidget()) {
+        QTimer::singleShot(200, this, [this] { endIfLaunchShowedNothing(); });
+        return;
+    }
+    m_launchCheckPending = false;
+    const bool shown = std::any_of(m_windows.cbegin(), m_windows.cend(),
+                                   [](const QPointer<Window>& window) { return window && window->isVisible(); });
+    if (!shown && (!DocumentController::exists() || DocumentController::shared().documents().isEmpty()))
+        terminate();
+}
+
 int Application::run(const QList<QUrl>& openRequests) {
     finishLaunching(openRequests);
     m_runningLoop = true;
+    if (m_launchCheckPending)
+        runOnMainAsync([this] { endIfLaunchShowedNothing(); });
     const int code = QCoreApplication::exec();
     m_runningLoop = false;
     return code;
@@ -666,6 +698,8 @@ void Application::resetForTesting() {
     m_terminated = false;
     m_beepCount = 0;
     m_lastOpenReply.reset();
+    m_launchRepliesAwaited = 0;
+    m_launchCheckPending = false;
     m_processName.clear();
 }
 

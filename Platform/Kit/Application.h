@@ -46,7 +46,9 @@ public:
     bool isRunning() const { return m_launched; }
     // An open request arriving while running (a later launch, the URL scheme): files go to openFiles.
     void openURLs(const QList<QUrl>& urls);
-    void replyToOpenOrPrint(bool success) { m_lastOpenReply = success; }
+    // The last reply to the launch's open requests ends a program that then shows nothing: it was started only to
+    // open files, and with no window nobody could quit it.
+    void replyToOpenOrPrint(bool success);
     std::optional<bool> lastOpenReply() const { return m_lastOpenReply; }
     // finishLaunching then the event loop; answers the exit code.
     int run(const QList<QUrl>& openRequests = {});
@@ -166,6 +168,7 @@ private:
     void noteSystemAppearanceChanged();
     void installKeyEquivalentFilter();
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void endIfLaunchShowedNothing();
     void reallyTerminate();
     void appendChainOf(Window* window, QList<Responder*>& chain) const;
     void updateWindowsMenu();
@@ -194,6 +197,8 @@ private:
     bool m_terminated = false;
     int m_beepCount = 0;
     std::optional<bool> m_lastOpenReply;
+    qsizetype m_launchRepliesAwaited = 0;
+    bool m_launchCheckPending = false;
     std::function<bool()> m_keyPressProbe;
     std::optional<qint64> m_lastKeyPressMs;
 };

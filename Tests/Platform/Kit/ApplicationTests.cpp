@@ -5,7 +5,13 @@
 #include "Platform/Kit/ErrorPresenter.h"
 #include "Platform/Kit/Window.h"
 
+#include <QEventLoop>
+#include <QTimer>
+
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
 
 namespace kit {
 namespace {
@@ -15,11 +21,14 @@ using test::KitTest;
 struct RecordingDelegate : ApplicationDelegate {
     QStringList calls;
     bool untitled = true;
+    std::function<void(Application&)> onOpenFiles;
     TerminateReply reply = TerminateReply::TerminateNow;
     void applicationWillFinishLaunching(Application&) override { calls.append(QStringLiteral("willFinish")); }
     void applicationDidFinishLaunching(Application&) override { calls.append(QStringLiteral("didFinish")); }
-    void openFiles(Application&, const QStringList& paths) override {
+    void openFiles(Application& app, const QStringList& paths) override {
         calls.append(QStringLiteral("openFiles ") + paths.join(QLatin1Char(',')));
+        if (onOpenFiles)
+            onOpenFiles(app);
     }
     void openURLs(Application&, const QList<QUrl>& urls) override {
         calls.append(QStringLiteral("openURLs ") + urls.value(0).toString());
@@ -78,6 +87,40 @@ TEST_F(ApplicationTest, LaunchingOpensRequestsOrAnUntitledDocument) {
         EXPECT_TRUE(restored);
         EXPECT_TRUE(Application::shared().isRunning());
     }
+}
+
+TEST_F(ApplicationTest, ALaunchWhoseOpensShowNothingEnds) {
+    // A launch to open a file that fails (or shows no window) would leave a program nobody can see or quit.
+    struct Case {
+        bool showWindow;
+        bool terminated;
+    };
+    for (const Case c : {Case{false, true}, Case{true, false}}) {
+        Application::shared().resetForTesting();
+        Application::shared().setDelegate(&delegate);
+        delegate.calls.clear();
+        std::unique_ptr<Window> window;
+        delegate.onOpenFiles = [&](Application& app) {
+            if (c.showWindow) {
+                window = std::make_unique<Window>();
+                window->show();
+            }
+            app.replyToOpenOrPrint(c.showWindow);
+            // As the alert telling of the failure does, before the program's own loop has started.
+            QEventLoop alert;
+            QTimer::singleShot(50, &alert, &QEventLoop::quit);
+            alert.exec();
+        };
+        // Ends the loop when the program does not.
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(7); });
+        guard.start(c.terminated ? 5000 : 300);
+        const int code = Application::shared().run({QUrl::fromLocalFile(QStringLiteral("/tmp/unreadable.tndl"))});
+        EXPECT_EQ(code, c.terminated ? 0 : 7) << c.showWindow;
+        EXPECT_EQ(Application::shared().hasTerminated(), c.terminated) << c.showWindow;
+    }
+    delegate.onOpenFiles = nullptr;
 }
 
 TEST_F(ApplicationTest, TerminationCanBeCancelledOrAnsweredLater) {

@@ -158,7 +158,10 @@ AttributedString fromFileMap(const FileMap& files, Error* error) {
 }
 
 std::shared_ptr<FileWrapper> fileWrapper(const AttributedString& text, TextRange range) {
-    const FileMap files = fileMap(text, range);
+    return folderWrapper(fileMap(text, range));
+}
+
+std::shared_ptr<FileWrapper> folderWrapper(const FileMap& files) {
     const auto root = FileWrapper::directoryWithFileWrappers();
     QHash<QString, std::shared_ptr<FileWrapper>> folders; // by path, with the trailing "/"
     for (auto it = files.begin(); it != files.end(); ++it) {
@@ -234,7 +237,10 @@ AttributedString fromFileWrapper(const FileWrapper& wrapper, Error* error) {
 }
 
 bool writeFolder(const AttributedString& text, const QString& folderPath, Error* error) {
-    const FileMap files = fileMap(text);
+    return writeFiles(fileMap(text), folderPath, error);
+}
+
+bool writeFiles(const FileMap& files, const QString& folderPath, Error* error) {
     QDir dir(folderPath);
     if (!dir.exists() && !QDir().mkpath(folderPath)) {
         Error::assign(error,

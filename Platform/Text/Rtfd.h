@@ -46,6 +46,11 @@ inline std::shared_ptr<FileWrapper> fileWrapper(const AttributedString& text) {
 AttributedString fromFileWrapper(const FileWrapper& wrapper, Error* error = nullptr);
 
 bool writeFolder(const AttributedString& text, const QString& folderPath, Error* error = nullptr);
+
+// A file map as a folder wrapper and as files in a folder on disk (made when missing): what an RTFD is made of, and
+// the files of an attachment that is a folder.
+std::shared_ptr<FileWrapper> folderWrapper(const FileMap& files);
+bool writeFiles(const FileMap& files, const QString& folderPath, Error* error = nullptr);
 AttributedString readFolder(const QString& folderPath, Error* error = nullptr);
 
 QByteArray flattened(const AttributedString& text, TextRange range);

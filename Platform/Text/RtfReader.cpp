@@ -656,6 +656,7 @@ private:
             if (const auto style = m_characterStyles.constFind(value); style != m_characterStyles.cend())
                 overlayCharacterStyle(s.chars, *style);
         } else if (formatWord(s.chars, s.para, word, hasParameter, value)) {
+            // Character or paragraph formatting.
         }
         // Tables.
         else if (word == "intbl") {
@@ -805,9 +806,11 @@ private:
         // Words in a group inside the entry belong to that group.
         if (m_stack.size() < 2 || m_stack[m_stack.size() - 2].destination != Destination::StyleSheet)
             return;
-        if (word == "s") {
+        if (word == "s" || word == "cs") {
             m_styleIndex = value;
-            m_styleIsCharacter = false;
+            m_styleIsCharacter = word == "cs";
+        } else if (word == "ds" || word == "ts") {
+            m_styleIndex = -1; // section and table styles are not kept
         } else if (word == "sbasedon") {
             m_styleDefinition.base = value;
         } else if (m_styleDefinition.words.size() < 256) {

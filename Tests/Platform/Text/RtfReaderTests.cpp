@@ -119,7 +119,7 @@ TEST(RtfReader, StylesInheritFromTheirBasesAndCharacterStylesAdd) {
     const AttributedString text = read(
         R"({\rtf1\deff0{\fonttbl{\f0 Body;}{\f1 Display;}}{\colortbl;\red255\green0\blue0;})"
         R"({\stylesheet{\fs24 Normal;}{\s2\sbasedon1\i\qc Subheading;}{\s1\sbasedon0\f1\b\fs36 Heading;})"
-        R"({\*\cs10\additive Default Paragraph Font;}{\*\cs11\additive\sbasedon12\cf1 Red Strong;}{\*\cs12\b Strong;})"
+        R"({\*\cs10\additive Default Paragraph Font;}{\*\cs11\additive\sbasedon12\cf1 Red Strong;}{\additive\cs12\b Strong;}{\ts13\b Grid;})"
         R"({\s3\sbasedon4\li720 A;}{\s4\sbasedon3\ul B;}{\s5\sbasedon99\qr Lonely;}{\s6\sbasedon6\sa120 Self;}})"
         R"(\pard\plain\s2 Sub\par\pard\plain\s0 a {\cs11 red} b {\cs12\i both}{\cs99 c}\par)"
         R"(\pard\plain\s3 cyc\par\pard\plain\s5 lone\par\pard\plain\s6 self})");

@@ -17,6 +17,7 @@
 #include "Frameworks/VeskStyle/VSStyleAttribute.h"
 #include "Frameworks/VeskStyle/VSStyleContext.h"
 #include "Platform/Foundation/PropertyList.h"
+#include "Platform/Text/Rtfd.h"
 #include "Platform/Text/TextAttributes.h"
 
 #include <QBuffer>
@@ -293,7 +294,19 @@ public:
             for (auto it = map.cbegin(); it != map.cend(); ++it)
                 attachment.setProperty(it.key(), it.value());
         }
-        skip();
+        const bool folder = boolAttribute(FolderAttribute, false);
+        QMap<QString, QByteArray> files;
+        while (nextChild()) {
+            if (folder && m_xml.name() == FileElement) {
+                const QString path = attribute(PathAttribute);
+                if (!kit::Rtfd::isSafeFilePath(path) || files.contains(path))
+                    fail(TLModelErrorBadValue, QStringLiteral("an attachment's folder is damaged"));
+                files.insert(path, QByteArray::fromBase64(attribute(Data).toLatin1()));
+            }
+            skip();
+        }
+        if (folder)
+            attachment.setFolderFiles(files);
         return attachment;
     }
 

@@ -189,7 +189,10 @@ public:
     }
 
     void writeAttachment(const kit::TextAttachment& attachment) {
-        m_xml.writeEmptyElement(Cell);
+        if (attachment.isFolder())
+            m_xml.writeStartElement(Cell);
+        else
+            m_xml.writeEmptyElement(Cell);
         m_xml.writeAttribute(Name, attachment.fileName());
         if (attachment.name() != attachment.fileName())
             m_xml.writeAttribute(DisplayName, attachment.name());
@@ -198,7 +201,20 @@ public:
                 Properties,
                 QString::fromLatin1(
                     kit::PropertyList::write(attachment.properties(), kit::PropertyList::Format::Binary).toBase64()));
-        m_xml.writeAttribute(Data, QString::fromLatin1(attachment.contents().toBase64()));
+        if (!attachment.isFolder()) {
+            m_xml.writeAttribute(Data, QString::fromLatin1(attachment.contents().toBase64()));
+            return;
+        }
+        // A folder holds its files by their paths inside it.
+        m_xml.writeAttribute(FolderAttribute, QStringLiteral("yes"));
+        const QMap<QString, QByteArray>& files = attachment.folderFiles();
+        for (auto it = files.begin(); it != files.end(); ++it) {
+            m_xml.writeEmptyElement(FileElement);
+            m_xml.writeAttribute(PathAttribute, it.key());
+            if (!it.key().endsWith(QLatin1Char('/')))
+                m_xml.writeAttribute(Data, QString::fromLatin1(it.value().toBase64()));
+        }
+        m_xml.writeEndElement();
     }
 
     void writePlainText(const QString& text) { writeText(VSStyledTextStorage(text, nullptr)); }

@@ -6,6 +6,7 @@
 #include "Platform/Foundation/Pasteboard.h"
 #include "Platform/Foundation/PropertyList.h"
 #include "Platform/Foundation/TypeIdentifier.h"
+#include "Platform/Text/Rtfd.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -34,6 +35,11 @@ kit::TextAttachment VSTextAttachment::attachmentWithFileWrapper(const kit::FileW
 std::shared_ptr<kit::FileWrapper> VSTextAttachment::fileWrapper(const kit::TextAttachment& attachment) {
     if (attachment.isNull())
         return nullptr;
+    if (attachment.isFolder()) {
+        auto folder = kit::Rtfd::folderWrapper(attachment.folderFiles());
+        folder->setPreferredFilename(attachment.fileName());
+        return folder;
+    }
     return kit::FileWrapper::regularFileWithContents(attachment.contents(), attachment.fileName());
 }
 
@@ -74,6 +80,13 @@ bool writeFile(const QString& path, const QByteArray& contents) {
     return file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size() && file.commit();
 }
 
+// The attachment's file, or its folder with the files in it.
+bool writeAttachment(const QString& path, const kit::TextAttachment& attachment) {
+    if (attachment.isFolder())
+        return kit::Rtfd::writeFiles(attachment.folderFiles(), path);
+    return writeFile(path, attachment.contents());
+}
+
 } // namespace
 
 QString VSTextAttachment::presentedFilePath(const kit::TextAttachment& attachment, const void* owner) {
@@ -85,7 +98,7 @@ QString VSTextAttachment::presentedFilePath(const kit::TextAttachment& attachmen
         return {};
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     const QString path = folder + QLatin1Char('/') + safeFileName(attachment);
-    if (!writeFile(path, attachment.contents()))
+    if (!writeAttachment(path, attachment))
         return {};
     presentedFiles().append({owner, attachment.fileName(), path});
     return path;
@@ -106,7 +119,7 @@ void VSTextAttachment::updatePresentedFiles(const void* owner, const QList<kit::
             continue;
         for (const kit::TextAttachment& attachment : attachments)
             if (attachment.fileName() == file.name && linkedFilePath(attachment).isEmpty()) {
-                writeFile(file.path, attachment.contents());
+                writeAttachment(file.path, attachment);
                 break;
             }
     }

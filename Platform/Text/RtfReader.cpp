@@ -4,7 +4,9 @@
 #include "Platform/Text/TextErrors.h"
 
 #include <QColor>
+#include <QMap>
 #include <QRegularExpression>
+#include <QSet>
 #include <QUrl>
 
 #include <memory>
@@ -69,6 +71,23 @@ struct GroupState {
     ParaState para;
     int unicodeSkip = 1;
     bool swallowNextCharacter = false; // the placeholder after an RTFD attachment group
+};
+
+struct StyleWord {
+    QByteArray word;
+    bool hasParameter = false;
+    int value = 0;
+};
+
+struct StyleDefinition {
+    int base = -1;
+    QList<StyleWord> words;
+};
+
+struct ResolvedStyle {
+    CharState chars;
+    ParaState para;
+    unsigned characterFields = 0; // what a character style sets
 };
 
 struct FontEntry {
@@ -312,7 +331,9 @@ private:
             next.chars = CharState();
             next.chars.font = m_defaultFont;
             next.para = ParaState();
-            m_styleIndex = -1;
+            m_styleIndex = 0; // an entry that names no number is the normal style
+            m_styleIsCharacter = false;
+            m_styleDefinition = StyleDefinition();
         }
         m_stack.push_back(next);
         m_groupStart = true;
@@ -335,9 +356,17 @@ private:
         case Destination::StyleEntry:
             // Only the entry's own group ends it; a group inside the entry does not.
             if (!m_stack.empty() && m_stack.back().destination == Destination::StyleSheet) {
-                if (m_styleIndex >= 0 && m_styles.size() < 4096)
-                    m_styles.insert(m_styleIndex, {closing.chars, closing.para});
+                auto& definitions = m_styleIsCharacter ? m_characterDefinitions : m_paragraphDefinitions;
+                if (m_styleIndex >= 0 && definitions.size() < 4096)
+                    definitions.insert(m_styleIndex, m_styleDefinition);
                 m_styleIndex = -1;
+                m_styleDefinition = StyleDefinition();
+            }
+            break;
+        case Destination::StyleSheet:
+            if (!m_stack.empty() && m_stack.back().destination != Destination::StyleSheet) {
+                m_styles = resolveStyles(m_paragraphDefinitions);
+                m_characterStyles = resolveStyles(m_characterDefinitions);
             }
             break;
         case Destination::FieldInstruction:
@@ -463,7 +492,6 @@ private:
         const bool ignorable = m_ignorableNext;
         m_ignorableNext = false;
         GroupState& s = state();
-        const bool on = !hasParameter || value != 0;
 
         // Picture data may hold \bin; everything else in a skipped group is ignored.
         if (word == "bin") {
@@ -486,6 +514,11 @@ private:
             }
             if (word == "stylesheet") {
                 setDestination(Destination::StyleSheet);
+                return;
+            }
+            if (word == "cs" && s.destination == Destination::StyleEntry) {
+                m_styleIndex = value;
+                m_styleIsCharacter = true;
                 return;
             }
             if (word == "fldinst") {
@@ -557,8 +590,8 @@ private:
         }
         if (s.destination == Destination::StyleSheet)
             return;
-        if (s.destination == Destination::StyleEntry && word == "s") {
-            m_styleIndex = value;
+        if (s.destination == Destination::StyleEntry) {
+            styleEntryWord(word, hasParameter, value);
             return;
         }
 
@@ -607,73 +640,9 @@ private:
         } else if (word == "zwnj") {
             appendText(QString(QChar(0x200C)));
         }
-        // Character formatting.
-        else if (word == "plain") {
-            s.chars = CharState();
-            s.chars.font = m_defaultFont;
-        } else if (word == "f") {
-            s.chars.font = value;
-        } else if (word == "fs") {
-            s.chars.halfPoints = std::clamp(value, 0, 32000);
-        } else if (word == "b") {
-            s.chars.bold = on;
-            s.chars.weight = 0;
-        } else if (word == "tlweight") {
-            s.chars.weight = std::clamp(value, 0, 1000);
-        } else if (word == "i") {
-            s.chars.italic = on;
-        } else if (word == "ul") {
-            s.chars.underline = on ? UnderlineStyle::Single : UnderlineStyle::None;
-        } else if (word == "ulnone") {
-            s.chars.underline = UnderlineStyle::None;
-        } else if (word == "ulw") {
-            s.chars.underline = UnderlineStyle::Single | UnderlineStyle::ByWord;
-        } else if (word == "uldb") {
-            s.chars.underline = UnderlineStyle::Double;
-        } else if (word == "ulth") {
-            s.chars.underline = UnderlineStyle::Thick;
-        } else if (word == "uld") {
-            s.chars.underline = UnderlineStyle::Single | UnderlineStyle::PatternDot;
-        } else if (word == "uldash") {
-            s.chars.underline = UnderlineStyle::Single | UnderlineStyle::PatternDash;
-        } else if (word == "uldashd") {
-            s.chars.underline = UnderlineStyle::Single | UnderlineStyle::PatternDashDot;
-        } else if (word == "uldashdd") {
-            s.chars.underline = UnderlineStyle::Single | UnderlineStyle::PatternDashDotDot;
-        } else if (word == "ulthd") {
-            s.chars.underline = UnderlineStyle::Thick | UnderlineStyle::PatternDot;
-        } else if (word == "ulthdash") {
-            s.chars.underline = UnderlineStyle::Thick | UnderlineStyle::PatternDash;
-        } else if (word == "ulthdashd") {
-            s.chars.underline = UnderlineStyle::Thick | UnderlineStyle::PatternDashDot;
-        } else if (word == "ulthdashdd") {
-            s.chars.underline = UnderlineStyle::Thick | UnderlineStyle::PatternDashDotDot;
-        } else if (word == "ulc") {
-            s.chars.underlineColor = value;
-        } else if (word == "strike") {
-            s.chars.strike = on ? UnderlineStyle::Single : UnderlineStyle::None;
-        } else if (word == "striked") {
-            s.chars.strike = on ? UnderlineStyle::Double : UnderlineStyle::None;
-        } else if (word == "cf") {
-            s.chars.foreground = value;
-        } else if (word == "cb" || word == "highlight" || word == "chcbpat") {
-            s.chars.background = value;
-        } else if (word == "super") {
-            s.chars.superscript = on ? 1 : 0;
-        } else if (word == "sub") {
-            s.chars.superscript = on ? -1 : 0;
-        } else if (word == "nosupersub") {
-            s.chars.superscript = 0;
-        } else if (word == "up") {
-            s.chars.baselineHalfPoints = hasParameter ? value : 6;
-        } else if (word == "dn") {
-            s.chars.baselineHalfPoints = -(hasParameter ? value : 6);
-        }
-        // Paragraph formatting.
-        else if (word == "pard") {
-            s.para = ParaState();
-        } else if (word == "s") {
-            // A paragraph style of the style sheet: its formatting, then what the paragraph sets itself.
+        // Styles of the style sheet.
+        else if (word == "s") {
+            // A paragraph style: its formatting, then what the paragraph sets itself.
             if (const auto style = m_styles.constFind(value); style != m_styles.cend()) {
                 const bool inTable = s.para.inTable;
                 s.para = style->para;
@@ -682,48 +651,12 @@ private:
                 s.chars = style->chars;
                 s.chars.link = link;
             }
-        } else if (word == "slleading") {
-            s.para.leadingTwips = value;
-        } else if (word == "pardeftab") {
-            s.para.defaultTabTwips = std::max(value, 0);
-        } else if (word == "tltail") {
-            s.para.tailTwips = std::max(value, 0);
-        } else if (word == "ql") {
-            s.para.alignment = TextAlignment::Left;
-        } else if (word == "qr") {
-            s.para.alignment = TextAlignment::Right;
-        } else if (word == "qc") {
-            s.para.alignment = TextAlignment::Center;
-        } else if (word == "qj") {
-            s.para.alignment = TextAlignment::Justified;
-        } else if (word == "qn" || word == "qnatural") {
-            s.para.alignment = TextAlignment::Natural;
-        } else if (word == "li") {
-            s.para.leftTwips = value;
-        } else if (word == "fi") {
-            s.para.firstTwips = value;
-        } else if (word == "ri") {
-            s.para.rightTwips = value;
-        } else if (word == "sb") {
-            s.para.beforeTwips = value;
-        } else if (word == "sa") {
-            s.para.afterTwips = value;
-        } else if (word == "sl") {
-            s.para.lineTwips = value;
-        } else if (word == "slmult") {
-            s.para.lineMultiple = on;
-        } else if (word == "tqr") {
-            s.para.pendingTabAlignment = TextAlignment::Right;
-        } else if (word == "tqc") {
-            s.para.pendingTabAlignment = TextAlignment::Center;
-        } else if (word == "tqdec") {
-            s.para.pendingTabAlignment = TextAlignment::Right;
-            s.para.pendingTabDecimal = true;
-        } else if (word == "tx" || word == "tb") {
-            if (s.para.tabs.size() < 256)
-                s.para.tabs.append(TextTab{s.para.pendingTabAlignment, value / 20.0, s.para.pendingTabDecimal});
-            s.para.pendingTabAlignment = TextAlignment::Left;
-            s.para.pendingTabDecimal = false;
+        } else if (word == "cs") {
+            // A character style adds what it sets to the formatting in force.
+            if (const auto style = m_characterStyles.constFind(value); style != m_characterStyles.cend())
+                overlayCharacterStyle(s.chars, *style);
+        } else if (formatWord(s.chars, s.para, word, hasParameter, value)) {
+            // Character or paragraph formatting.
         }
         // Tables.
         else if (word == "intbl") {
@@ -749,6 +682,252 @@ private:
         } else if (word == "row") {
             endRow();
         }
+    }
+
+    // Character and paragraph formatting, in the text and in the style sheet alike; false for any other word.
+    bool formatWord(CharState& chars, ParaState& para, const QByteArray& word, bool hasParameter, int value) const {
+        const bool on = !hasParameter || value != 0;
+        if (word == "plain") {
+            chars = CharState();
+            chars.font = m_defaultFont;
+        } else if (word == "f") {
+            chars.font = value;
+        } else if (word == "fs") {
+            chars.halfPoints = std::clamp(value, 0, 32000);
+        } else if (word == "b") {
+            chars.bold = on;
+            chars.weight = 0;
+        } else if (word == "tlweight") {
+            chars.weight = std::clamp(value, 0, 1000);
+        } else if (word == "i") {
+            chars.italic = on;
+        } else if (word == "ul") {
+            chars.underline = on ? UnderlineStyle::Single : UnderlineStyle::None;
+        } else if (word == "ulnone") {
+            chars.underline = UnderlineStyle::None;
+        } else if (word == "ulw") {
+            chars.underline = UnderlineStyle::Single | UnderlineStyle::ByWord;
+        } else if (word == "uldb") {
+            chars.underline = UnderlineStyle::Double;
+        } else if (word == "ulth") {
+            chars.underline = UnderlineStyle::Thick;
+        } else if (word == "uld") {
+            chars.underline = UnderlineStyle::Single | UnderlineStyle::PatternDot;
+        } else if (word == "uldash") {
+            chars.underline = UnderlineStyle::Single | UnderlineStyle::PatternDash;
+        } else if (word == "uldashd") {
+            chars.underline = UnderlineStyle::Single | UnderlineStyle::PatternDashDot;
+        } else if (word == "uldashdd") {
+            chars.underline = UnderlineStyle::Single | UnderlineStyle::PatternDashDotDot;
+        } else if (word == "ulthd") {
+            chars.underline = UnderlineStyle::Thick | UnderlineStyle::PatternDot;
+        } else if (word == "ulthdash") {
+            chars.underline = UnderlineStyle::Thick | UnderlineStyle::PatternDash;
+        } else if (word == "ulthdashd") {
+            chars.underline = UnderlineStyle::Thick | UnderlineStyle::PatternDashDot;
+        } else if (word == "ulthdashdd") {
+            chars.underline = UnderlineStyle::Thick | UnderlineStyle::PatternDashDotDot;
+        } else if (word == "ulc") {
+            chars.underlineColor = value;
+        } else if (word == "strike") {
+            chars.strike = on ? UnderlineStyle::Single : UnderlineStyle::None;
+        } else if (word == "striked") {
+            chars.strike = on ? UnderlineStyle::Double : UnderlineStyle::None;
+        } else if (word == "cf") {
+            chars.foreground = value;
+        } else if (word == "cb" || word == "highlight" || word == "chcbpat") {
+            chars.background = value;
+        } else if (word == "super") {
+            chars.superscript = on ? 1 : 0;
+        } else if (word == "sub") {
+            chars.superscript = on ? -1 : 0;
+        } else if (word == "nosupersub") {
+            chars.superscript = 0;
+        } else if (word == "up") {
+            chars.baselineHalfPoints = hasParameter ? value : 6;
+        } else if (word == "dn") {
+            chars.baselineHalfPoints = -(hasParameter ? value : 6);
+        }
+        else if (word == "pard") {
+            para = ParaState();
+        } else if (word == "slleading") {
+            para.leadingTwips = value;
+        } else if (word == "pardeftab") {
+            para.defaultTabTwips = std::max(value, 0);
+        } else if (word == "tltail") {
+            para.tailTwips = std::max(value, 0);
+        } else if (word == "ql") {
+            para.alignment = TextAlignment::Left;
+        } else if (word == "qr") {
+            para.alignment = TextAlignment::Right;
+        } else if (word == "qc") {
+            para.alignment = TextAlignment::Center;
+        } else if (word == "qj") {
+            para.alignment = TextAlignment::Justified;
+        } else if (word == "qn" || word == "qnatural") {
+            para.alignment = TextAlignment::Natural;
+        } else if (word == "li") {
+            para.leftTwips = value;
+        } else if (word == "fi") {
+            para.firstTwips = value;
+        } else if (word == "ri") {
+            para.rightTwips = value;
+        } else if (word == "sb") {
+            para.beforeTwips = value;
+        } else if (word == "sa") {
+            para.afterTwips = value;
+        } else if (word == "sl") {
+            para.lineTwips = value;
+        } else if (word == "slmult") {
+            para.lineMultiple = on;
+        } else if (word == "tqr") {
+            para.pendingTabAlignment = TextAlignment::Right;
+        } else if (word == "tqc") {
+            para.pendingTabAlignment = TextAlignment::Center;
+        } else if (word == "tqdec") {
+            para.pendingTabAlignment = TextAlignment::Right;
+            para.pendingTabDecimal = true;
+        } else if (word == "tx" || word == "tb") {
+            if (para.tabs.size() < 256)
+                para.tabs.append(TextTab{para.pendingTabAlignment, value / 20.0, para.pendingTabDecimal});
+            para.pendingTabAlignment = TextAlignment::Left;
+            para.pendingTabDecimal = false;
+        } else {
+            return false;
+        }
+        return true;
+    }
+
+    // --- The style sheet
+
+    // A style's own words are kept and replayed over its base's formatting once the sheet is read, since a base
+    // may come after the styles built on it.
+    void styleEntryWord(const QByteArray& word, bool hasParameter, int value) {
+        // Words in a group inside the entry belong to that group.
+        if (m_stack.size() < 2 || m_stack[m_stack.size() - 2].destination != Destination::StyleSheet)
+            return;
+        if (word == "s" || word == "cs") {
+            m_styleIndex = value;
+            m_styleIsCharacter = word == "cs";
+        } else if (word == "ds" || word == "ts") {
+            m_styleIndex = -1; // section and table styles are not kept
+        } else if (word == "sbasedon") {
+            m_styleDefinition.base = value;
+        } else if (m_styleDefinition.words.size() < 256) {
+            CharState chars;
+            ParaState para;
+            if (formatWord(chars, para, word, hasParameter, value))
+                m_styleDefinition.words.append({word, hasParameter, value});
+        }
+    }
+
+    // Each style's formatting: its base's, then its own. Each style is resolved once, bases by walking the chain,
+    // so a long chain costs no more than its length; a chain ends at a missing base or where it comes back on itself.
+    QHash<int, ResolvedStyle> resolveStyles(const QMap<int, StyleDefinition>& definitions) const {
+        QHash<int, ResolvedStyle> resolved;
+        resolved.reserve(definitions.size());
+        QList<int> chain;
+        QSet<int> onChain;
+        for (auto it = definitions.cbegin(); it != definitions.cend(); ++it) {
+            chain.clear();
+            onChain.clear();
+            int current = it.key();
+            while (!resolved.contains(current) && !onChain.contains(current)) {
+                const auto definition = definitions.constFind(current);
+                if (definition == definitions.cend())
+                    break;
+                chain.append(current);
+                onChain.insert(current);
+                current = definition->base;
+            }
+            ResolvedStyle style;
+            if (const auto base = resolved.constFind(current); base != resolved.cend()) {
+                style = *base;
+            } else {
+                style.chars.font = m_defaultFont;
+            }
+            for (qsizetype i = chain.size() - 1; i >= 0; --i) {
+                for (const StyleWord& word : definitions.value(chain[i]).words) {
+                    formatWord(style.chars, style.para, word.word, word.hasParameter, word.value);
+                    style.characterFields |= characterFieldsOf(word.word);
+                }
+                resolved.insert(chain[i], style);
+            }
+        }
+        return resolved;
+    }
+
+    enum CharacterField : unsigned {
+        FontField = 1 << 0,
+        SizeField = 1 << 1,
+        WeightField = 1 << 2,
+        ItalicField = 1 << 3,
+        UnderlineField = 1 << 4,
+        UnderlineColorField = 1 << 5,
+        StrikeField = 1 << 6,
+        ForegroundField = 1 << 7,
+        BackgroundField = 1 << 8,
+        SuperscriptField = 1 << 9,
+        BaselineField = 1 << 10,
+        AllCharacterFields = (1 << 11) - 1,
+    };
+
+    // What part of the character formatting a word sets; 0 for paragraph words.
+    static unsigned characterFieldsOf(const QByteArray& word) {
+        if (word == "plain")
+            return AllCharacterFields;
+        if (word == "f")
+            return FontField;
+        if (word == "fs")
+            return SizeField;
+        if (word == "b" || word == "tlweight")
+            return WeightField;
+        if (word == "i")
+            return ItalicField;
+        if (word == "ulc")
+            return UnderlineColorField;
+        if (word.startsWith("ul"))
+            return UnderlineField;
+        if (word == "strike" || word == "striked")
+            return StrikeField;
+        if (word == "cf")
+            return ForegroundField;
+        if (word == "cb" || word == "highlight" || word == "chcbpat")
+            return BackgroundField;
+        if (word == "super" || word == "sub" || word == "nosupersub")
+            return SuperscriptField;
+        if (word == "up" || word == "dn")
+            return BaselineField;
+        return 0;
+    }
+
+    static void overlayCharacterStyle(CharState& chars, const ResolvedStyle& style) {
+        const unsigned fields = style.characterFields;
+        const CharState& from = style.chars;
+        if (fields & FontField)
+            chars.font = from.font;
+        if (fields & SizeField)
+            chars.halfPoints = from.halfPoints;
+        if (fields & WeightField) {
+            chars.bold = from.bold;
+            chars.weight = from.weight;
+        }
+        if (fields & ItalicField)
+            chars.italic = from.italic;
+        if (fields & UnderlineField)
+            chars.underline = from.underline;
+        if (fields & UnderlineColorField)
+            chars.underlineColor = from.underlineColor;
+        if (fields & StrikeField)
+            chars.strike = from.strike;
+        if (fields & ForegroundField)
+            chars.foreground = from.foreground;
+        if (fields & BackgroundField)
+            chars.background = from.background;
+        if (fields & SuperscriptField)
+            chars.superscript = from.superscript;
+        if (fields & BaselineField)
+            chars.baselineHalfPoints = from.baselineHalfPoints;
     }
 
     // --- Text
@@ -1262,12 +1441,13 @@ private:
     QList<QColor> m_colors;
     int m_colorRed = -1, m_colorGreen = -1, m_colorBlue = -1, m_colorAlpha = -1;
 
-    struct StyleEntry {
-        CharState chars;
-        ParaState para;
-    };
-    QHash<int, StyleEntry> m_styles; // the style sheet's paragraph styles by number
-    int m_styleIndex = -1;
+    QMap<int, StyleDefinition> m_paragraphDefinitions; // the style sheet as written, by number
+    QMap<int, StyleDefinition> m_characterDefinitions;
+    QHash<int, ResolvedStyle> m_styles; // paragraph styles with their bases applied
+    QHash<int, ResolvedStyle> m_characterStyles;
+    int m_styleIndex = -1; // the entry being read
+    bool m_styleIsCharacter = false;
+    StyleDefinition m_styleDefinition;
 
     QString m_fieldInstruction;
     PictureState m_picture;

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QMap>
 #include <QMetaType>
 #include <QString>
 #include <QVariantMap>
@@ -9,8 +10,9 @@
 namespace kit {
 
 // A file embedded in text: the value of TextAttribute::Attachment on an AttachmentCharacter.
-// A value type (copies are cheap): the file's preferred name and contents, the attachment's own name,
-// and properties a higher layer keeps with it (link-back data, identifiers). Equal when all of them are.
+// A value type (copies are cheap): the file's preferred name and contents (or, for a folder, the files in it),
+// the attachment's own name, and properties a higher layer keeps with it (link-back data, identifiers). Equal when
+// all of them are.
 class TextAttachment {
 public:
     TextAttachment() = default;
@@ -18,7 +20,9 @@ public:
         : m_fileName(std::move(fileName))
         , m_contents(std::move(contents)) {}
 
-    bool isNull() const { return m_fileName.isEmpty() && m_contents.isEmpty() && m_properties.isEmpty(); }
+    bool isNull() const {
+        return m_fileName.isEmpty() && m_contents.isEmpty() && m_properties.isEmpty() && !m_isFolder;
+    }
 
     // The preferred file name of the wrapped file ("image.png"); used for the file inside an RTFD folder.
     const QString& fileName() const { return m_fileName; }
@@ -26,6 +30,16 @@ public:
 
     const QByteArray& contents() const { return m_contents; }
     void setContents(const QByteArray& data) { m_contents = data; }
+
+    // A folder (an RTFD inside an RTFD, say) has no contents of its own but files, by their paths inside it:
+    // plain names joined by "/" ("TXT.rtf", "Pictures/a.png"); a path ending in "/" is a folder with nothing in it.
+    bool isFolder() const { return m_isFolder; }
+    const QMap<QString, QByteArray>& folderFiles() const { return m_folderFiles; }
+    void setFolderFiles(QMap<QString, QByteArray> files) {
+        m_isFolder = true;
+        m_contents.clear();
+        m_folderFiles = std::move(files);
+    }
 
     // The name shown for the attachment; the file name when none is set.
     QString name() const { return m_name.isEmpty() ? m_fileName : m_name; }
@@ -45,6 +59,8 @@ private:
 
     QString m_fileName;
     QByteArray m_contents;
+    bool m_isFolder = false;
+    QMap<QString, QByteArray> m_folderFiles;
     QString m_name;
     QVariantMap m_properties;
 };

@@ -139,6 +139,13 @@ INSTANTIATE_TEST_SUITE_P(
                                        "</base-style><root/></outline>");
                 },
                 TLModelErrorBadValue},
+        BadCase{"folderAttachmentLeavesItsFolder",
+                [] {
+                    return packageWith("<outline><root><item><values><text><p><run><cell name=\"F\" folder=\"yes\">"
+                                       "<file path=\"../secret\" data=\"eA==\"/></cell></run></p></text></values>"
+                                       "</item></root></outline>");
+                },
+                TLModelErrorBadValue},
         BadCase{"badFilter",
                 [] {
                     return packageWith("<outline><filters><filter id=\"f\"><predicate>topic ==</predicate>"

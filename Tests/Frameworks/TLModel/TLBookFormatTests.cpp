@@ -154,6 +154,38 @@ TEST_F(BookFixture, PasteboardDataOfRowsRoundTrips) {
     EXPECT_TRUE(pasted[0]->hasNonEmptyNote());
 }
 
+// An attachment that is a folder (pasted rich text holding an RTFD) keeps its files through a save and a read.
+TEST_F(BookFixture, FolderAttachmentsKeepTheirFiles) {
+    kit::TextAttachment folder;
+    folder.setFileName(QStringLiteral("Inner.rtfd"));
+    folder.setFolderFiles({{QStringLiteral("TXT.rtf"), "{\\rtf1 inner}"},
+                           {QStringLiteral("Sub/a.txt"), "a"},
+                           {QStringLiteral("Empty/"), QByteArray()}});
+    kit::TextAttachment empty;
+    empty.setFileName(QStringLiteral("Nothing"));
+    empty.setFolderFiles({});
+    auto storage = std::make_shared<TLTextStorage>(QStringLiteral("see \uFFFC\uFFFC"), nullptr);
+    storage->addAttribute(kit::TextAttribute::Attachment, QVariant::fromValue(folder), kit::TextRange(4, 1));
+    storage->addAttribute(kit::TextAttribute::Attachment, QVariant::fromValue(empty), kit::TextRange(5, 1));
+    TLItem* row = add(outline().rootItem(), QStringLiteral("row"));
+    row->importerLoadValue(QVariant::fromValue(storage), schema().outlineColumn());
+
+    kit::Error error;
+    auto wrapper = write(TLUTI::tloutline(), {}, &error);
+    ASSERT_TRUE(wrapper) << error.localizedDescription().toStdString();
+    TLBook copy(&undo, &center);
+    int behavior = -1;
+    QList<std::shared_ptr<TLEditorState>> states;
+    ScriptedPasswords delegate;
+    ASSERT_TRUE(copy.readFromFileWrapper(wrapper, TLUTI::tloutline(), &behavior, &states, &delegate, &error))
+        << error.localizedFailureReason().toStdString();
+    const auto back = copy.outline()->rootItem()->childAtIndex(0)->valueForColumn(copy.outline()->baseSchema()->outlineColumn())
+                          .value<TLTextStoragePtr>();
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->attachmentAtIndex(4), folder);
+    EXPECT_EQ(back->attachmentAtIndex(5), empty);
+}
+
 TEST_F(BookFixture, OlderFormAsksToUpgradeAndMayOpenReadOnly) {
     fill();
     auto wrapper = write(TLUTI::tl3());

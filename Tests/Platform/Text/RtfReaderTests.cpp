@@ -114,6 +114,55 @@ TEST(RtfReader, StyleSheetStylesApplyToTheirParagraphs) {
     EXPECT_FALSE(text.attribute(TextAttribute::FontWeight, unknown).isValid());
 }
 
+// A style takes its base's formatting, then its own; a character style adds what it sets to the text's formatting.
+TEST(RtfReader, StylesInheritFromTheirBasesAndCharacterStylesAdd) {
+    const AttributedString text = read(
+        R"({\rtf1\deff0{\fonttbl{\f0 Body;}{\f1 Display;}}{\colortbl;\red255\green0\blue0;})"
+        R"({\stylesheet{\fs24 Normal;}{\s2\sbasedon1\i\qc Subheading;}{\s1\sbasedon0\f1\b\fs36 Heading;})"
+        R"({\*\cs10\additive Default Paragraph Font;}{\*\cs11\additive\sbasedon12\cf1 Red Strong;}{\additive\cs12\b Strong;}{\ts13\b Grid;})"
+        R"({\s3\sbasedon4\li720 A;}{\s4\sbasedon3\ul B;}{\s5\sbasedon99\qr Lonely;}{\s6\sbasedon6\sa120 Self;}})"
+        R"(\pard\plain\s2 Sub\par\pard\plain\s0 a {\cs11 red} b {\cs12\i both}{\cs99 c}\par)"
+        R"(\pard\plain\s3 cyc\par\pard\plain\s5 lone\par\pard\plain\s6 self})");
+    ASSERT_EQ(text.string(), QStringLiteral("Sub\na red b bothc\ncyc\nlone\nself"));
+    // Three levels: the heading's font, weight and size, the subheading's italics and centring.
+    EXPECT_EQ(text.paragraphStyle(0).alignment, TextAlignment::Center);
+    EXPECT_EQ(text.attribute(TextAttribute::FontFamily, 0).toString(), QStringLiteral("Display"));
+    EXPECT_EQ(text.attribute(TextAttribute::FontWeight, 0).toInt(), 700);
+    EXPECT_TRUE(text.attribute(TextAttribute::Italic, 0).toBool());
+    EXPECT_EQ(text.attribute(TextAttribute::FontSize, 0).toDouble(), 18);
+    // The character style's base (defined after it) gives the weight; the paragraph's size stays.
+    const int red = 6, after = 10, both = 12, c = 16;
+    EXPECT_EQ(text.attribute(TextAttribute::FontWeight, red).toInt(), 700);
+    EXPECT_EQ(text.attribute(TextAttribute::ForegroundColor, red).value<QColor>(), QColor(255, 0, 0));
+    EXPECT_EQ(text.attribute(TextAttribute::FontSize, red).toDouble(), 12);
+    EXPECT_EQ(text.attribute(TextAttribute::FontFamily, red).toString(), QStringLiteral("Body"));
+    EXPECT_FALSE(text.attribute(TextAttribute::FontWeight, after).isValid());
+    EXPECT_EQ(text.attribute(TextAttribute::FontWeight, both).toInt(), 700);
+    EXPECT_TRUE(text.attribute(TextAttribute::Italic, both).toBool());
+    EXPECT_FALSE(text.attribute(TextAttribute::FontWeight, c).isValid());
+    EXPECT_EQ(text.attribute(TextAttribute::FontSize, c).toDouble(), 12);
+    // A cycle ends where it comes back; a missing base and a style based on itself are no bases at all.
+    const int cyc = 18, lone = 22, self = 27;
+    EXPECT_EQ(text.paragraphStyle(cyc).headIndent, 36);
+    EXPECT_EQ(text.attribute(TextAttribute::Underline, cyc).toInt(), int(UnderlineStyle::Single));
+    EXPECT_EQ(text.paragraphStyle(lone).alignment, TextAlignment::Right);
+    EXPECT_EQ(text.paragraphStyle(self).paragraphSpacing, 6);
+}
+
+// Each style of a long chain is resolved once, without a call per level.
+TEST(RtfReader, LongStyleChainsResolve) {
+    QByteArray rtf = "{\\rtf1{\\stylesheet{\\s0\\b Root;}";
+    const int depth = 4000;
+    for (int n = depth; n >= 1; --n)
+        rtf += "{\\s" + QByteArray::number(n) + "\\sbasedon" + QByteArray::number(n - 1) + (n == 1 ? "\\i" : "") +
+               " S;}";
+    rtf += "}\\pard\\plain\\s" + QByteArray::number(depth - 1) + " deep}";
+    const AttributedString text = read(rtf.constData());
+    ASSERT_EQ(text.string(), QStringLiteral("deep"));
+    EXPECT_EQ(text.attribute(TextAttribute::FontWeight, 0).toInt(), 700);
+    EXPECT_TRUE(text.attribute(TextAttribute::Italic, 0).toBool());
+}
+
 TEST(RtfReader, HyperlinkFields) {
     const AttributedString text =
         read(R"({\rtf1 go {\field{\*\fldinst{HYPERLINK "https://example.org/a?b=1"}}{\fldrslt{\ul here}}} now})");

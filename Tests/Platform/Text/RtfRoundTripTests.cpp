@@ -5,6 +5,8 @@
 #include "Tests/Platform/Text/TextTestSupport.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QUrl>
 
 #include <functional>
@@ -50,7 +52,31 @@ AttributedString table(bool wide) {
 struct Feature {
     const char* name;
     std::function<AttributedString()> make;
+    bool rtfdOnly = false; // plain RTF carries no files but pictures
 };
+
+// An RTFD attachment holding an RTFD that holds a folder: each level a folder inside the one before.
+AttributedString nestedRtfd() {
+    TextAttachment innermost;
+    innermost.setFileName(QStringLiteral("Notes"));
+    innermost.setFolderFiles({{QStringLiteral("a.txt"), "one"},
+                              {QStringLiteral("Sub/b.txt"), "two"},
+                              {QStringLiteral("Empty/"), QByteArray()}});
+    AttributedString inner(QStringLiteral("inner "), {{TextAttribute::Italic, true}});
+    inner.append(AttributedString::fromAttachment(innermost));
+    inner.append(AttributedString::fromAttachment(TextAttachment(QStringLiteral("image.png"), pngData())));
+    TextAttachment package;
+    package.setFileName(QStringLiteral("Inner.rtfd"));
+    package.setFolderFiles(Rtfd::fileMap(inner));
+    TextAttachment empty;
+    empty.setFileName(QStringLiteral("Nothing"));
+    empty.setFolderFiles({});
+    AttributedString text(QStringLiteral("outer "));
+    text.append(AttributedString::fromAttachment(package));
+    text.append(AttributedString::fromAttachment(empty));
+    text.append(AttributedString::fromAttachment(TextAttachment(QStringLiteral("plain.txt"), "file")));
+    return text;
+}
 
 // Every value is one the reader produces, so that text -> RTF -> text is the identity.
 QList<Feature> features() {
@@ -206,6 +232,7 @@ QList<Feature> features() {
              text.append(AttributedString(QStringLiteral(" b")));
              return text;
          }},
+        {"nested RTFD attachment", nestedRtfd, true},
     };
 }
 
@@ -213,6 +240,8 @@ QList<Feature> features() {
 
 TEST(RtfRoundTrip, TextThroughRtfAndBack) {
     for (const Feature& feature : features()) {
+        if (feature.rtfdOnly)
+            continue;
         const AttributedString original = feature.make();
         const QByteArray rtf = rtfFromAttributedString(original);
         Error error;
@@ -228,8 +257,25 @@ TEST(RtfRoundTrip, TextThroughRtfdAndBack) {
         Error error;
         EXPECT_EQ(Rtfd::fromFileMap(Rtfd::fileMap(original), &error), original) << feature.name;
         EXPECT_EQ(Rtfd::fromFlattened(Rtfd::flattened(original), &error), original) << feature.name;
+        EXPECT_EQ(Rtfd::fromFileWrapper(*Rtfd::fileWrapper(original), &error), original) << feature.name;
         EXPECT_TRUE(error.isNull()) << feature.name;
     }
+}
+
+// The package on disk: folders inside the RTFD, the inner RTFD readable on its own.
+TEST(RtfRoundTrip, NestedRtfdThroughAFolderOnDisk) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("outer.rtfd"));
+    Error error;
+    ASSERT_TRUE(Rtfd::writeFolder(nestedRtfd(), path, &error)) << error.localizedDescription().toStdString();
+    EXPECT_TRUE(QFileInfo(path + QStringLiteral("/Inner.rtfd/Notes/Empty")).isDir());
+    EXPECT_TRUE(QFileInfo(path + QStringLiteral("/Nothing")).isDir());
+    EXPECT_EQ(test::readFile(path + QStringLiteral("/Inner.rtfd/Notes/Sub/b.txt")), QByteArray("two"));
+    EXPECT_EQ(Rtfd::readFolder(path, &error), nestedRtfd());
+    EXPECT_TRUE(error.isNull()) << error.localizedDescription().toStdString();
+    const AttributedString inner = Rtfd::readFolder(path + QStringLiteral("/Inner.rtfd"), &error);
+    EXPECT_TRUE(inner.attachment(6).isFolder());
+    EXPECT_EQ(inner.attachment(6).folderFiles().value(QStringLiteral("a.txt")), QByteArray("one"));
 }
 
 TEST(RtfRoundTrip, WritesOnlyTheRequestedRange) {
@@ -269,6 +315,51 @@ TEST(RtfRoundTrip, WriterMatchesGoldenFiles) {
         }
         EXPECT_EQ(rtf, test::readFile(path)) << feature.name;
     }
+}
+
+// Text from another program, styled by its style sheet (paragraph styles with bases, character styles), reads with
+// its look and keeps it when written again.
+TEST(RtfRoundTrip, StyleSheetLookSurvivesReadingAndWriting) {
+    Error error;
+    const AttributedString text =
+        attributedStringFromRtf(test::readFile(test::textTestDir() + QStringLiteral("/data/styled-by-a-style-sheet.rtf")),
+                                &error);
+    ASSERT_TRUE(error.isNull()) << error.localizedDescription().toStdString();
+    const auto font = [](double size, TextAttributes more = {}) {
+        more.insert(TextAttribute::FontFamily, QStringLiteral("Helvetica"));
+        more.insert(TextAttribute::FontSize, size);
+        return more;
+    };
+    const QVariant heading = paragraph([](ParagraphStyle& s) {
+        s.alignment = TextAlignment::Center;
+        s.paragraphSpacingBefore = 12;
+        s.paragraphSpacing = 6;
+    });
+    const QVariant section = paragraph([](ParagraphStyle& s) {
+        s.alignment = TextAlignment::Left;
+        s.paragraphSpacingBefore = 12;
+        s.paragraphSpacing = 6;
+    });
+    const QVariant body = paragraph([](ParagraphStyle& s) { s.alignment = TextAlignment::Left; });
+    AttributedString expected(QStringLiteral("Title\n"), font(18, {{TextAttribute::FontWeight, 700},
+                                                                   {TextAttribute::ParagraphStyle, heading}}));
+    expected.append(AttributedString(QStringLiteral("Section\n"),
+                                     font(14, {{TextAttribute::FontWeight, 700},
+                                               {TextAttribute::Italic, true},
+                                               {TextAttribute::ForegroundColor, QColor(0, 0, 128)},
+                                               {TextAttribute::ParagraphStyle, section}})));
+    expected.append(AttributedString(QStringLiteral("Body with "), font(12, {{TextAttribute::ParagraphStyle, body}})));
+    expected.append(AttributedString(QStringLiteral("strong"), font(12, {{TextAttribute::FontWeight, 700},
+                                                                         {TextAttribute::ParagraphStyle, body}})));
+    expected.append(AttributedString(QStringLiteral(" and "), font(12, {{TextAttribute::ParagraphStyle, body}})));
+    expected.append(AttributedString(QStringLiteral("warning"), font(12, {{TextAttribute::FontWeight, 700},
+                                                                          {TextAttribute::ForegroundColor, QColor(200, 0, 0)},
+                                                                          {TextAttribute::ParagraphStyle, body}})));
+    expected.append(AttributedString(QStringLiteral(" text."), font(12, {{TextAttribute::ParagraphStyle, body}})));
+    EXPECT_EQ(text, expected);
+    EXPECT_EQ(attributedStringFromRtf(rtfFromAttributedString(text), &error), expected);
+    EXPECT_EQ(Rtfd::fromFlattened(Rtfd::flattened(text), &error), expected);
+    EXPECT_TRUE(error.isNull());
 }
 
 // Spreadsheet pastes are wider than word-processor tables.

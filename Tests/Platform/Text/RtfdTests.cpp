@@ -1,3 +1,4 @@
+#include "Platform/Foundation/FileWrapper.h"
 #include "Platform/Text/Rtfd.h"
 #include "Platform/Text/TextErrors.h"
 
@@ -6,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QtEndian>
 
 using namespace kit;
@@ -54,6 +56,44 @@ TEST(Rtfd, FolderHoldsTextAndUniquelyNamedAttachments) {
     EXPECT_EQ(back.attachment(17).fileName(), QStringLiteral("Gr\u00fc\u00dfe \u65e5.txt"));
     EXPECT_EQ(back.attachment(17).contents(), QByteArray("four"));
     EXPECT_EQ(back.attribute(TextAttribute::FontFamily, 17).toString(), QStringLiteral("Schrift \u00dc"));
+}
+
+// Folders inside an RTFD are read with the same bounds: no links out, no names leading out, a limit on depth.
+TEST(Rtfd, FoldersInsideStayInsideAndBounded) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("doc.rtfd"));
+    QDir().mkpath(path + QStringLiteral("/Box/Inside"));
+    QDir().mkpath(dir.filePath(QStringLiteral("outside")));
+    writeFile(dir.filePath(QStringLiteral("outside/secret.txt")), "secret");
+    writeFile(path + QStringLiteral("/Box/Inside/kept.txt"), "kept");
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("outside")), path + QStringLiteral("/Box/Linked")));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("outside")), path + QStringLiteral("/Elsewhere")));
+    writeFile(path + QStringLiteral("/TXT.rtf"),
+              "{\\rtf1 {{\\NeXTGraphic Box \\width0}\\'ac}{{\\NeXTGraphic Elsewhere \\width0}\\'ac}"
+              "{{\\NeXTGraphic Box/Inside/kept.txt \\width0}\\'ac}}");
+    Error error;
+    const AttributedString text = Rtfd::readFolder(path, &error);
+    ASSERT_TRUE(error.isNull()) << error.localizedDescription().toStdString();
+    ASSERT_EQ(text.length(), 3);
+    EXPECT_EQ(text.attachment(0).folderFiles(), (QMap<QString, QByteArray>{{QStringLiteral("Inside/kept.txt"), "kept"}}));
+    EXPECT_FALSE(text.attachment(1).isFolder()); // a link is not followed
+    EXPECT_TRUE(text.attachment(1).contents().isEmpty());
+    EXPECT_TRUE(text.attachment(2).contents().isEmpty()); // a path is not a name
+    EXPECT_FALSE(text.attachment(2).isFolder());
+
+    // Too deep, on disk and in a file wrapper alike.
+    QString deep = path + QStringLiteral("/Box");
+    for (int i = 0; i < 32; ++i)
+        deep += QStringLiteral("/d");
+    ASSERT_TRUE(QDir().mkpath(deep));
+    error = Error();
+    EXPECT_TRUE(Rtfd::readFolder(path, &error).isEmpty());
+    EXPECT_EQ(error.code(), TextErrorCode::FileReadCorruptFile);
+    const auto wrapper = FileWrapper::withURL(QUrl::fromLocalFile(path));
+    ASSERT_TRUE(wrapper);
+    error = Error();
+    EXPECT_TRUE(Rtfd::fromFileWrapper(*wrapper, &error).isEmpty());
+    EXPECT_EQ(error.code(), TextErrorCode::FileReadCorruptFile);
 }
 
 // A document names its attachments; names leading outside the folder resolve to nothing.
@@ -127,6 +167,11 @@ TEST(Rtfd, FlattenedFormRejectsDamage) {
         {"huge count", flat(0xFFFFFFFF, entry("TXT.rtf", "{\\rtf1 x}"))},
         {"text not first", flat(2, entry("a.txt", "a") + entry("TXT.rtf", "{\\rtf1 x}"))},
         {"path in a name", flat(2, entry("TXT.rtf", "{\\rtf1 x}") + entry("../a.txt", "a"))},
+        {"path out of a folder", flat(2, entry("TXT.rtf", "{\\rtf1 x}") + entry("a/../../b", "a"))},
+        {"absolute path", flat(2, entry("TXT.rtf", "{\\rtf1 x}") + entry("/etc/passwd", "a"))},
+        {"folders too deep", flat(2, entry("TXT.rtf", "{\\rtf1 x}") + entry(QByteArray("d/").repeated(32) + "f", "a"))},
+        {"empty folder with data", flat(2, entry("TXT.rtf", "{\\rtf1 x}") + entry("d/", "a"))},
+        {"file where a folder is", flat(3, entry("TXT.rtf", "{\\rtf1 x}") + entry("d", "1") + entry("d/e", "2"))},
         {"duplicate name", flat(3, entry("TXT.rtf", "{\\rtf1 x}") + entry("a", "1") + entry("a", "2"))},
         {"damaged text", flat(1, entry("TXT.rtf", "{\\rtf1 x"))},
     };

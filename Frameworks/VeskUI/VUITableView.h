@@ -62,7 +62,8 @@ public:
     void setDataSource(VUITableViewDataSource* dataSource);
     VUITableViewDelegate* delegate() const { return m_delegate; }
     void setDelegate(VUITableViewDelegate* delegate) { m_delegate = delegate; }
-    // Sent after a click on a row and after a double click.
+    // The action is sent after a click on a row, the double action after a double click; the release that ends a
+    // double click sends no action (it would act again on what the double action just did).
     void setAction(std::function<void()> action) { m_action = std::move(action); }
     void setDoubleAction(std::function<void()> action) { m_doubleAction = std::move(action); }
 
@@ -88,6 +89,9 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+
 private:
     class Model;
     class ItemDelegate;
@@ -105,6 +109,7 @@ private:
     int m_rowCount = 0;
     std::function<void()> m_action;
     std::function<void()> m_doubleAction;
+    bool m_doubleClicked = false;
     QSizeF m_intercellSpacing{3, 2};
     TableStyle m_style = TableStyle::Automatic;
     QHash<QString, std::function<VUITableCellView*()>> m_factories;

@@ -5,7 +5,6 @@
 #include <QStyledItemDelegate>
 
 #include <cmath>
-#include <utility>
 
 // Rows only: what a row shows is asked of the data source when it is drawn.
 class VUITableView::Model : public QAbstractListModel {
@@ -65,22 +64,13 @@ VUITableView::VUITableView(QWidget* parent)
     setIntercellSpacing(m_intercellSpacing);
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { userChangedSelection(); });
     connect(this, &QListView::clicked, this, [this] {
-        if (std::exchange(m_doubleClicked, false))
-            return;
         if (m_action)
             m_action();
     });
     connect(this, &QListView::doubleClicked, this, [this] {
-        m_doubleClicked = true;
         if (m_doubleAction)
             m_doubleAction();
     });
-}
-
-void VUITableView::mousePressEvent(QMouseEvent* event) {
-    // A double click is press, release, press, double click, release: only a new press ends it.
-    m_doubleClicked = false;
-    QListView::mousePressEvent(event);
 }
 
 VUITableView::~VUITableView() {

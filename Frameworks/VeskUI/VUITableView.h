@@ -63,7 +63,7 @@ public:
     VUITableViewDelegate* delegate() const { return m_delegate; }
     void setDelegate(VUITableViewDelegate* delegate) { m_delegate = delegate; }
     // The action is sent after a click on a row, the double action after a double click; the release that ends a
-    // double click sends no action (it would act again on what the double action just did).
+    // double click sends no action.
     void setAction(std::function<void()> action) { m_action = std::move(action); }
     void setDoubleAction(std::function<void()> action) { m_doubleAction = std::move(action); }
 
@@ -89,9 +89,6 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
-protected:
-    void mousePressEvent(QMouseEvent* event) override;
-
 private:
     class Model;
     class ItemDelegate;
@@ -109,7 +106,6 @@ private:
     int m_rowCount = 0;
     std::function<void()> m_action;
     std::function<void()> m_doubleAction;
-    bool m_doubleClicked = false;
     QSizeF m_intercellSpacing{3, 2};
     TableStyle m_style = TableStyle::Automatic;
     QHash<QString, std::function<VUITableCellView*()>> m_factories;

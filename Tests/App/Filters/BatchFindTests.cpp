@@ -10,6 +10,7 @@
 #include "App/Window/SidebarRoundedButtonCell.h"
 #include "App/Window/SectionsTreeController.h"
 #include "App/Window/SidebarScrollView.h"
+#include "App/Window/TLSidebarViewController.h"
 #include "Frameworks/TLModel/TLColumnType.h"
 #include "Frameworks/TLModel/TLEditorState.h"
 #include "Frameworks/TLModel/TLOutlineFilter.h"
@@ -28,6 +29,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -425,8 +427,10 @@ TEST_F(BatchFindTest, AClickOnAMatchOutsideTheFocusWidensTheFocusFirst) {
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->rectOfRow(0).center());
     EXPECT_TRUE(window->isItemVisibleInFocus(monday));
     EXPECT_EQ(window->treeController()->selectedItems(), QList<TLItem*>({monday}));
-    // The table's double action (the double click itself is the table's own test).
-    tab->selectAndEditMatchRange();
+    // The second click of a double click: its press, the double click, its release.
+    QTest::mousePress(list->viewport(), Qt::LeftButton, {}, list->rectOfRow(0).center());
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->rectOfRow(0).center());
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, list->rectOfRow(0).center());
     TLOutlineView* outlineView = window->tlContentViewController()->outlineView();
     ASSERT_TRUE(outlineView->isEditing());
     EXPECT_FALSE(outlineView->isEditingNote());
@@ -553,4 +557,37 @@ TEST(BatchFindSearchFieldCellTest, StrokesTheSidebarCapsuleOnlyWhenBezeledAndMas
     EXPECT_TRUE(mask.contains(QPointF(2, 11)));
     EXPECT_FALSE(mask.contains(QPointF(0.5, 0.5)));
     EXPECT_EQ(mask.boundingRect(), frame);
+}
+
+// As a user: the sidebar's Batch Find segment, a word typed, a click on the result, then a double click.
+TEST_F(BatchFindTest, InTheSidebarATypedWordIsListedRevealedByAClickAndEditedByADoubleClick) {
+    tab.reset();
+    window->window()->resize(900, 600);
+    window->window()->show();
+    settle();
+    TLSidebarViewController* sidebar = window->sidebarViewController();
+    ASSERT_TRUE(sidebar);
+    QTest::mouseClick(sidebar->segmentedControl()->buttonForSegment(TLSidebarTabBatchFind), Qt::LeftButton);
+    auto* find = dynamic_cast<BatchFindSlab*>(sidebar->batchFindViewController());
+    ASSERT_TRUE(find);
+    ASSERT_TRUE(find->isVisible());
+    settle();
+    QTest::keyClicks(find->searchField(), QStringLiteral("monday"));
+    ASSERT_EQ(find->matchingRanges().size(), 1);
+    EXPECT_EQ(find->heading(), QStringLiteral("BATCH FIND (1)"));
+    settle();
+    TLItem* monday = find->matchingRanges().first().row();
+    VUITableView* list = find->resultsTableView();
+    const QPoint result = list->rectOfRow(0).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, result);
+    EXPECT_EQ(window->treeController()->selectedItems(), QList<TLItem*>({monday}));
+    TLOutlineView* outlineView = window->tlContentViewController()->outlineView();
+    EXPECT_FALSE(outlineView->isEditing());
+    // The second click of a double click: its press, the double click, its release.
+    QTest::mousePress(list->viewport(), Qt::LeftButton, {}, result);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, result);
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, result);
+    ASSERT_TRUE(outlineView->isEditing());
+    ASSERT_TRUE(outlineView->fieldEditor());
+    EXPECT_EQ(outlineView->fieldEditor()->textCursor().selectedText(), QStringLiteral("monday"));
 }

@@ -3,6 +3,7 @@
 #include "App/Application/TandrelAppearance.h"
 #include "Platform/Kit/Application.h"
 
+#include <QGlyphRun>
 #include <QPainter>
 #include <QTextLine>
 
@@ -101,10 +102,19 @@ QRectF BatchFindResultTextFieldCell::highlightBounds(bool* rightToLeft) const {
     const QTextLine line = m_layout->lineAt(0);
     const int start = int(m_highlightLocation);
     const int end = std::min<int>(start + m_highlightLength, int(m_string.size()));
-    const qreal a = line.cursorToX(start);
-    const qreal b = line.cursorToX(end);
-    *rightToLeft = m_string.isRightToLeft() || a > b;
-    return QRectF(std::min(a, b), 0, std::abs(b - a), line.height());
+    // The direction of the first character as laid out: a left-to-right word inside right-to-left text is not
+    // reversed.
+    const QList<QGlyphRun> first = line.glyphRuns(start, 1);
+    *rightToLeft = first.isEmpty() ? m_string.isRightToLeft() : first.first().isRightToLeft();
+    // Every edge inside the highlight: in mixed text its ends need not be its outermost edges.
+    qreal left = line.cursorToX(start);
+    qreal right = left;
+    for (int at = start + 1; at <= end; ++at) {
+        const qreal x = line.cursorToX(at);
+        left = std::min(left, x);
+        right = std::max(right, x);
+    }
+    return QRectF(left, 0, right - left, line.height());
 }
 
 qreal BatchFindResultTextFieldCell::glyphOriginShift(const QRectF& visible, const QRectF& highlight,

@@ -33,6 +33,9 @@ public:
     // The horizontal shift that keeps a highlight whose glyphs span `highlight` (in line coordinates) in sight in
     // the visible rectangle; rightToLeft is the direction of the highlight's first glyph.
     static qreal glyphOriginShift(const QRectF& visible, const QRectF& highlight, bool rightToLeft);
+    // Where the highlight's glyphs lie in the line (empty without one), and whether its first glyph runs right to
+    // left.
+    QRectF highlightBounds(bool* rightToLeft) const;
 
     QSize sizeHint() const override;
 
@@ -41,7 +44,6 @@ protected:
 
 private:
     void updateTextLayout();
-    QRectF highlightBounds(bool* rightToLeft) const;
 
     QString m_string;
     qint64 m_highlightLocation = NotFound;

@@ -34,10 +34,14 @@ public:
 
     BatchFindSearchFieldCell& cell() { return m_cell; }
     const BatchFindSearchFieldCell& cell() const { return m_cell; }
+    // The scope (TLSearchScope) of the mode chosen in the field's menu.
+    int searchMode() const { return m_searchMode; }
+    void setSearchMode(int mode) { m_searchMode = mode; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     BatchFindSearchFieldCell m_cell;
+    int m_searchMode = 0;
 };

@@ -12,7 +12,9 @@
 #include "Frameworks/TLModel/TLColumn.h"
 #include "Frameworks/TLModel/TLEditorState.h"
 #include "Frameworks/TLModel/TLItem.h"
+#include "Frameworks/TLModel/TLModelConstants.h"
 #include "Frameworks/TLModel/TLOutline.h"
+#include "Frameworks/TLModel/TLOutlineFilter.h"
 #include "Frameworks/TLModel/TLSchema.h"
 #include "Frameworks/TLView/TLOutlineRow.h"
 #include "Frameworks/TLView/TLOutlineView.h"
@@ -32,14 +34,6 @@ namespace {
 
 const QString sceneName = QStringLiteral("BatchFindSlab");
 const QString resultColumn = QStringLiteral("searchResult");
-
-// The field's search modes: the scope each gives the search (every outline has a status column).
-const QList<std::pair<const char*, int>>& searchModes() {
-    static const QList<std::pair<const char*, int>> modes = {
-        {"Entire Document", TLSearchScopeEntireDocument}, {"Topic", TLSearchScopeOutlineColumn},
-        {"Status", TLSearchScopeStatusColumn}, {"Notes", TLSearchScopeNotes}};
-    return modes;
-}
 
 } // namespace
 
@@ -75,6 +69,10 @@ TLWindowController* BatchFindSlab::windowController() const {
     return m_windowController;
 }
 
+BatchFindSearchField* BatchFindSlab::searchField() const {
+    return m_searchField;
+}
+
 // --- The view
 
 void BatchFindSlab::loadView() {
@@ -92,20 +90,7 @@ void BatchFindSlab::loadView() {
     m_searchField = new BatchFindSearchField(view);
     m_searchField->setPlaceholderString(kit::localized(QStringLiteral("Find")));
     m_searchField->setSendsSearchStringImmediately(true);
-    auto* modes = new kit::Menu;
-    for (const auto& [name, scope] : searchModes()) {
-        kit::MenuItem* item = modes->addItem(kit::localized(QString::fromUtf8(name)), QString());
-        item->setTag(scope);
-        item->setCheckable(true);
-        item->setChecked(scope == m_searchMode);
-        connect(item, &QAction::triggered, this, [this, modes, scope = scope] {
-            m_searchMode = scope;
-            for (kit::MenuItem* other : modes->items())
-                other->setChecked(other->tag() == scope);
-            performSearch(m_searchField);
-        });
-    }
-    m_searchField->setSearchMenuTemplate(modes);
+    updateSearchModesMenu();
     m_searchField->setSearchButtonImage(filterSymbolIcon(QStringLiteral("magnifyingglass")));
     m_searchField->setTarget(this);
     m_searchField->setAction(QStringLiteral("performSearch:"));
@@ -154,6 +139,9 @@ void BatchFindSlab::viewDidLoad() {
     m_tokens.push_back(center.addObserver(
         SectionsTreeControllerOutlineSelectionDidChangeNotification, nullptr,
         [this](const kit::Notification& notification) { outlineSelectionDidChange(notification); }, this));
+    m_tokens.push_back(center.addObserver(
+        TLSchemaColumnsDidChangeNotification, nullptr,
+        [this](const kit::Notification& notification) { columnsDidChange(notification.object()); }, this));
     m_disableSelectionChanged = false;
     updateUI();
 }
@@ -199,6 +187,8 @@ void BatchFindSlab::setOutline(TLOutline* outline) {
         });
     }
     setSearchString(std::nullopt, 0);
+    if (isViewLoaded())
+        updateSearchModesMenu();
 }
 
 void BatchFindSlab::willBecomeVisible() {
@@ -248,7 +238,7 @@ void BatchFindSlab::setSearchString(const std::optional<QString>& searchString, 
 
 void BatchFindSlab::performSearch(QObject*) {
     const QString text = m_searchField ? m_searchField->stringValue() : QString();
-    setSearchString(text, qint32(m_searchMode));
+    setSearchString(text, qint32(m_searchField ? m_searchField->searchMode() : 0));
 }
 
 void BatchFindSlab::searchOrContentChanged() {
@@ -390,7 +380,7 @@ void BatchFindSlab::selectMatchRangeAndEdit(bool edit) {
     TLColumn* column = schema ? schema->columnForIdentifier(match->column) : nullptr;
     if (column && column->isNoteColumn()) {
         if (edit) {
-            content->editNoteAndSelectRange(match->range);
+            m_windowController->editNoteAndSelectRange(match->range);
         } else if (TLEditorState* state = m_windowController->editorState(); state && state->notesDisplayedInline()) {
             outlineView->setAutoExpandedNoteRow(rowView);
         } else if (rowView) {
@@ -426,4 +416,66 @@ void BatchFindSlab::outlineSelectionDidChange(const kit::Notification& notificat
     if (!m_outline || !outline.isValid() || outline.value<void*>() != static_cast<void*>(m_outline))
         return;
     searchOrContentChanged();
+}
+
+// --- The search modes
+
+void BatchFindSlab::updateSearchModesMenu() {
+    if (!m_searchField)
+        return;
+    const TLSchema* schema = m_outline ? m_outline->baseSchema() : nullptr;
+    int mode = m_searchField->searchMode();
+    // A chosen column takes its current position; one that is gone leaves the whole document searched.
+    if (TLSearchScopeKind(mode) == TLSearchScopeColumn) {
+        const TLColumn* chosen = schema ? schema->columnForIdentifier(m_searchColumnIdentifier) : nullptr;
+        const qsizetype index = chosen ? schema->columns().indexOf(schema->sharedColumn(chosen)) : -1;
+        mode = index >= 0 ? TLSearchScopeForColumnAtIndex(int(index)) : TLSearchScopeEntireDocument;
+        if (index < 0)
+            m_searchColumnIdentifier.clear();
+    }
+    m_searchField->setSearchMode(mode);
+    auto* modes = new kit::Menu;
+    auto add = [&](const QString& title, int scope, const QString& column = {}) {
+        kit::MenuItem* item = modes->addItem(title, QString());
+        item->setTag(scope);
+        item->setRepresentedObject(column);
+        item->setCheckable(true);
+        item->setChecked(scope == mode);
+        connect(item, &QAction::triggered, this, [this, scope, column] { chooseSearchMode(scope, column); });
+    };
+    auto columnTitle = [](const TLColumn* column) {
+        return kit::localizedFormat(QStringLiteral("Column: %@"), {column->label()});
+    };
+    add(kit::localized(QStringLiteral("Entire Document")), TLSearchScopeEntireDocument);
+    if (schema && schema->outlineColumn())
+        add(columnTitle(schema->outlineColumn()), TLSearchScopeOutlineColumn);
+    if (schema && schema->statusColumn())
+        add(columnTitle(schema->statusColumn()), TLSearchScopeStatusColumn);
+    for (qsizetype index = 0; schema && index < schema->columns().size(); ++index) {
+        const TLColumn* column = schema->columns().at(index).get();
+        if (column != schema->outlineColumn() && column != schema->statusColumn() && column != schema->noteColumn())
+            add(columnTitle(column), TLSearchScopeForColumnAtIndex(int(index)), column->identifier());
+    }
+    if (schema && schema->noteColumn())
+        add(kit::localized(QStringLiteral("Notes")), TLSearchScopeNotes);
+    m_searchField->setSearchMenuTemplate(modes);
+}
+
+void BatchFindSlab::chooseSearchMode(int scope, const QString& columnIdentifier) {
+    if (!m_searchField)
+        return;
+    m_searchField->setSearchMode(scope);
+    m_searchColumnIdentifier = columnIdentifier;
+    // The menu goes with the rebuild (deleted later): the item that sent this is not touched again.
+    updateSearchModesMenu();
+    performSearch(m_searchField);
+}
+
+void BatchFindSlab::columnsDidChange(const void* schema) {
+    if (!m_outline || schema != m_outline->baseSchema() || !m_searchField)
+        return;
+    updateSearchModesMenu();
+    // A chosen column that moved or went away gives another scope: search with it.
+    if (m_searchString && m_searchField->searchMode() != m_findScope)
+        performSearch(m_searchField);
 }

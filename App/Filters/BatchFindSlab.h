@@ -14,6 +14,7 @@
 #include <optional>
 #include <vector>
 
+class BatchFindSearchField;
 class QLabel;
 class SidebarScrollView;
 class TLOutline;
@@ -55,7 +56,7 @@ public:
     // The heading above the list: "BATCH FIND" or "BATCH FIND (3)".
     QString heading() const { return kit::ViewController::title(); }
 
-    kit::SearchField* searchField() const { return m_searchField; }
+    BatchFindSearchField* searchField() const;
     VUITableView* resultsTableView() const { return m_resultsTableView; }
     SidebarScrollView* resultsScrollView() const { return m_resultsScrollView; }
     QLabel* noResultsLabelView() const { return m_noResultsLabelView; }
@@ -100,13 +101,18 @@ private:
     void selectMatchRangeAndEdit(bool edit);
     void updateUI();
     void outlineSelectionDidChange(const kit::Notification& notification);
+    // The field's modes: everything, each column of the outline (the topic, the status, the user columns), the
+    // notes. The chosen column is kept by identifier: its position, which its scope carries, moves as columns go.
+    void updateSearchModesMenu();
+    void chooseSearchMode(int scope, const QString& columnIdentifier);
+    void columnsDidChange(const void* schema);
 
     QPointer<TLWindowController> m_windowController;
     TLOutline* m_outline = nullptr;
     std::optional<int> m_outlineBatchObserverToken;
     std::optional<QString> m_searchString;
     int m_findScope = 0;
-    int m_searchMode = 0;
+    QString m_searchColumnIdentifier;
     QList<TLSelection> m_matchingRanges;
     std::optional<kit::Notification> m_searchNotification;
     qint64 m_lastQueueTimeMs = 0;
@@ -114,7 +120,7 @@ private:
     bool m_searchOrContentChangedWhileHidden = false;
     bool m_searchQueued = false;
     bool m_disableSelectionChanged = false;
-    QPointer<kit::SearchField> m_searchField;
+    QPointer<BatchFindSearchField> m_searchField;
     QPointer<SidebarScrollView> m_resultsScrollView;
     QPointer<VUITableView> m_resultsTableView;
     QPointer<QLabel> m_noResultsLabelView;

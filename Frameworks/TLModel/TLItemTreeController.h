@@ -230,8 +230,8 @@ public:
     QString findStringForColumnInNode(const TLColumn* column, const TLItemTreeNode* node) const;
     static QString findStringForColumnOfItem(const TLColumn* column, const TLItem* item);
     // Every occurrence of the pattern in the arranged tree, in display order (collapsed rows included), per row in
-    // column order with the note last. Scope (TLSearchScope): everything, the topic, the status, a column (none is
-    // given here: the topic) or the notes.
+    // column order with the note last. Scope (TLSearchScope): everything, the topic, the status, the notes, or one
+    // column named by its position (TLSearchScopeForColumnAtIndex); a scope naming no column finds nothing.
     QList<TLSelection> selectionsMatchingPattern(const TLFindPattern& pattern, int scope) const;
     // Find and spelling over the nodes' cells in order: per node the tree columns' cells, then its note (unless
     // the columns hold the note column). They start at the starting selection's cell (after it when the search

@@ -116,6 +116,9 @@ QList<TLSelection> TLItemTreeController::selectionsMatchingPattern(const TLFindP
                 search(node, column);
             search(node, schema->noteColumn());
             break;
+        case TLSearchScopeOutlineColumn:
+            search(node, schema->outlineColumn());
+            break;
         case TLSearchScopeStatusColumn:
             search(node, schema->statusColumn());
             break;
@@ -123,7 +126,9 @@ QList<TLSelection> TLItemTreeController::selectionsMatchingPattern(const TLFindP
             search(node, schema->noteColumn());
             break;
         default:
-            search(node, schema->outlineColumn());
+            // One column by position; a position the schema no longer has (the column removed) finds nothing.
+            if (const int index = TLSearchScopeColumnIndex(scope); index >= 0 && index < schema->columnCount())
+                search(node, schema->columns().at(index).get());
             break;
         }
     }

@@ -22,6 +22,20 @@ enum TLSearchScope : int {
     TLSearchScopeNotes = 4,
 };
 
+// One chosen column as a single number (the Batch Find field's modes are plain numbers): TLSearchScopeColumn in
+// the low byte, above it the column's position in its schema's columns plus one (zero: no column named).
+constexpr int TLSearchScopeKindMask = 0xff;
+constexpr int TLSearchScopeForColumnAtIndex(int index) {
+    return TLSearchScopeColumn | ((index + 1) << 8);
+}
+constexpr int TLSearchScopeKind(int scope) {
+    return scope & TLSearchScopeKindMask;
+}
+// The column's position, or -1 when the scope names none.
+constexpr int TLSearchScopeColumnIndex(int scope) {
+    return scope >= 0 && TLSearchScopeKind(scope) == TLSearchScopeColumn ? (scope >> 8) - 1 : -1;
+}
+
 // A named filter of an outline: a predicate over rows, how matches are shown, and whether summaries count only the
 // rows it shows. Values; the outline keeps them by identifier.
 class TLOutlineFilter {

@@ -62,7 +62,8 @@ public:
     void setDataSource(VUITableViewDataSource* dataSource);
     VUITableViewDelegate* delegate() const { return m_delegate; }
     void setDelegate(VUITableViewDelegate* delegate) { m_delegate = delegate; }
-    // Sent after a click on a row and after a double click.
+    // The action is sent after a click on a row, the double action after a double click; the release that ends a
+    // double click sends no action.
     void setAction(std::function<void()> action) { m_action = std::move(action); }
     void setDoubleAction(std::function<void()> action) { m_doubleAction = std::move(action); }
 

@@ -10,7 +10,10 @@
 #include "App/Window/SidebarRoundedButtonCell.h"
 #include "App/Window/SectionsTreeController.h"
 #include "App/Window/SidebarScrollView.h"
+#include "App/Window/TLSidebarViewController.h"
+#include "Frameworks/TLModel/TLColumnType.h"
 #include "Frameworks/TLModel/TLEditorState.h"
+#include "Frameworks/TLModel/TLOutlineFilter.h"
 #include "Frameworks/TLView/TLOutlineRow.h"
 #include "Frameworks/TLView/TLOutlineView.h"
 #include "Platform/Foundation/Clock.h"
@@ -26,6 +29,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -134,6 +138,21 @@ TEST(BatchFindResultCells, TheMatchIsShiftedIntoSight) {
         EXPECT_DOUBLE_EQ(BatchFindResultTextFieldCell::glyphOriginShift(c.visible, c.highlight, c.rightToLeft),
                          c.shift)
             << c.name;
+
+    // The direction is that of the highlight's first glyph as laid out, not the line's.
+    BatchFindResultTextFieldCell cell;
+    cell.setStringValue(QStringLiteral("\u05E9\u05DC\u05D5\u05DD plan \u05E9\u05DC\u05D5\u05DD"));
+    struct Direction {
+        qint64 location;
+        int length;
+        bool rightToLeft;
+    };
+    for (const Direction& d : {Direction{5, 4, false}, Direction{0, 4, true}, Direction{10, 4, true}}) {
+        cell.setHighlightRange(d.location, d.length);
+        bool rightToLeft = !d.rightToLeft;
+        EXPECT_GT(cell.highlightBounds(&rightToLeft).width(), 0) << d.location;
+        EXPECT_EQ(rightToLeft, d.rightToLeft) << d.location;
+    }
 }
 
 TEST_F(BatchFindTest, TheSectionPathRunsDownToTheFirstRowWhoseChildrenAreNoSections) {
@@ -231,31 +250,190 @@ TEST_F(BatchFindTest, AClickRunsAQueuedSearchFirstRevealsTheRowAndKeepsItsMatchS
     EXPECT_EQ(tab->matchingRanges().size(), 2);
 }
 
-// The field's menu offers each scope the model searches; choosing one searches in it.
-TEST_F(BatchFindTest, TheSearchModesSearchTheirScope) {
+// The field's menu offers the whole document, each column and the notes; a chosen column is searched alone and
+// stays chosen while other columns come and go.
+TEST_F(BatchFindTest, TheSearchModesSearchTheirScopeAndAChosenColumnFollowsColumnChanges) {
+    TLSchema* schema = document->outline()->baseSchema();
+    auto addColumn = [&](const QString& title) {
+        TLColumn::Ptr column = TLColumn::create(TLRichTextColumnType::shared(), schema);
+        column->setTitle(title);
+        schema->addColumn(column);
+        return column.get();
+    };
+    TLColumn* who = addColumn(QStringLiteral("Who"));
+    TLColumn* where = addColumn(QStringLiteral("Where"));
+    TLItem* errands = row(*document, 1);
+    errands->setValueFromDisplayString(QStringLiteral("plan the list"), schema->noteColumn());
+    errands->setValueFromDisplayString(QStringLiteral("plan b"), where);
+    errands->setValueFromDisplayString(QStringLiteral("plan c"), who);
+    tab->willBecomeVisible();
+    BatchFindSearchField* field = tab->searchField();
+    auto titles = [&] {
+        QStringList names;
+        for (kit::MenuItem* item : field->searchMenuTemplate()->items())
+            names << item->text() + (item->isChecked() ? QStringLiteral(" *") : QString());
+        return names;
+    };
+    auto choose = [&](const QString& title) {
+        for (kit::MenuItem* item : field->searchMenuTemplate()->items())
+            if (item->text() == title)
+                return item->trigger();
+        ADD_FAILURE() << "no mode " << title.toStdString();
+    };
+    auto settleSearch = [&] {
+        time.advance(kit::Interval(1));
+        tab->performSearchIfNeeded();
+    };
+    EXPECT_EQ(titles(), QStringList({"Entire Document *", "Column: Topic", "Column: Status", "Column: Who",
+                                     "Column: Where", "Notes"}));
+    QTest::keyClicks(field, QStringLiteral("plan"));
+    struct Case {
+        QString mode;
+        qsizetype matches;
+    };
+    for (const Case& c : {Case{"Notes", 1}, Case{"Column: Topic", 3}, Case{"Column: Status", 0},
+                          Case{"Column: Where", 1}, Case{"Entire Document", 6}}) {
+        choose(c.mode);
+        settleSearch();
+        EXPECT_EQ(tab->matchingRanges().size(), c.matches) << c.mode.toStdString();
+        EXPECT_TRUE(titles().contains(c.mode + QStringLiteral(" *"))) << c.mode.toStdString();
+    }
+
+    // The chosen column keeps being searched when a column before it goes, and the whole document once it goes.
+    choose(QStringLiteral("Column: Where"));
+    settleSearch();
+    ASSERT_EQ(tab->matchingRanges().size(), 1);
+    EXPECT_EQ(tab->matchingRanges().first().column, where->identifier());
+    const int before = tab->findScope();
+    schema->removeColumn(who);
+    settleSearch();
+    EXPECT_NE(tab->findScope(), before);
+    ASSERT_EQ(tab->matchingRanges().size(), 1);
+    EXPECT_EQ(tab->matchingRanges().first().column, where->identifier());
+    EXPECT_EQ(titles(), QStringList({"Entire Document", "Column: Topic", "Column: Status", "Column: Where *", "Notes"}));
+    schema->removeColumn(where);
+    settleSearch();
+    EXPECT_EQ(tab->findScope(), int(TLSearchScopeEntireDocument));
+    EXPECT_EQ(tab->matchingRanges().size(), 4);
+    EXPECT_EQ(titles(), QStringList({"Entire Document *", "Column: Topic", "Column: Status", "Notes"}));
+}
+
+TEST_F(BatchFindTest, AChangeOfScopeAloneSearchesWithTheOldScopeThenTheNew) {
     TLSchema* schema = document->outline()->baseSchema();
     row(*document, 1)->setValueFromDisplayString(QStringLiteral("plan the list"), schema->noteColumn());
     tab->willBecomeVisible();
-    kit::Menu* modes = tab->searchField()->searchMenuTemplate();
-    ASSERT_TRUE(modes);
-    QList<int> tags;
-    for (kit::MenuItem* item : modes->items())
-        tags << item->tag();
-    EXPECT_EQ(tags, (QList<int>{0, 1, 2, 4}));
-    tab->searchField()->setStringValue(QStringLiteral("plan"));
+    tab->setSearchString(QStringLiteral("plan"), TLSearchScopeEntireDocument);
+    time.advance(kit::Interval(1));
+    idle();
+    ASSERT_EQ(tab->matchingRanges().size(), 4);
+    EXPECT_EQ(searches, 1) << "the new string once more when idle";
+
+    tab->setSearchString(QStringLiteral("plan"), TLSearchScopeNotes);
+    EXPECT_EQ(tab->matchingRanges().size(), 4) << "searched at once with the scope held before";
+    EXPECT_TRUE(tab->searchQueued());
+    time.advance(kit::Interval(1));
+    idle();
+    EXPECT_EQ(tab->matchingRanges().size(), 1);
+    EXPECT_EQ(searches, 2);
+}
+
+TEST_F(BatchFindTest, EditsInQuickSuccessionAreSearchedOnceAfterTheQuiet) {
+    TLSchema* schema = document->outline()->baseSchema();
+    tab->willBecomeVisible();
+    tab->setSearchString(QStringLiteral("plan"), 0);
+    time.advance(kit::Interval(1));
+    idle();
+    ASSERT_EQ(tab->matchingRanges().size(), 3);
+    searches = 0;
+    // Three edits 0.1 s apart, idling between them: nothing is searched while they keep coming.
+    for (const char* topic : {"plan a", "plan b", "plan c"}) {
+        row(*document, 1)->setValueFromDisplayString(QString::fromLatin1(topic), schema->outlineColumn());
+        time.advance(kit::Interval(0.1));
+        idle();
+        EXPECT_EQ(tab->matchingRanges().size(), 3) << topic;
+        EXPECT_TRUE(tab->searchQueued()) << topic;
+    }
+    EXPECT_EQ(searches, 3) << "one queued notice per idle moment, not one per edit";
+    time.advance(kit::Interval(0.36));
+    idle();
+    EXPECT_FALSE(tab->searchQueued());
+    EXPECT_EQ(tab->matchingRanges().size(), 4);
+}
+
+TEST_F(BatchFindTest, ASelectedMatchThatIsGoneOrOutsideTheFocusIsDeselectedAndItsNoteClosed) {
+    TLSchema* schema = document->outline()->baseSchema();
+    TLItem* errands = row(*document, 1);
+    errands->setValueFromDisplayString(QStringLiteral("monday list"), schema->noteColumn());
+    TLItem* plans = row(*document, 0);
+    plans->setValueFromDisplayString(QStringLiteral("monday plans"), schema->noteColumn());
+    window->window()->show();
+    window->editorState()->setNotesDisplayedInline(true);
+    TLOutlineView* outlineView = window->tlContentViewController()->outlineView();
+    tab->willBecomeVisible();
+    VUITableView* list = tab->resultsTableView();
     struct Case {
-        int scope;
-        qsizetype matches;
+        const char* name;
+        std::function<void()> change;
     };
-    for (const Case& c : {Case{4, 1}, Case{1, 3}, Case{2, 0}, Case{0, 4}}) {
-        for (kit::MenuItem* item : modes->items())
-            if (item->tag() == c.scope)
-                item->trigger();
+    const QList<Case> cases = {
+        {"gone", [&] { errands->setValueFromDisplayString(QStringLiteral("a list"), schema->noteColumn()); }},
+        // Focusing from the Sections pane tells the tab.
+        {"outside the focus",
+         [&] {
+             window->setFocusItems({plans});
+             kit::NotificationCenter::defaultCenter().post(
+                 SectionsTreeControllerOutlineSelectionDidChangeNotification, nullptr,
+                 {{SectionsTreeControllerOutlineKey, QVariant::fromValue(static_cast<void*>(document->outline()))}});
+         }},
+    };
+    tab->view()->resize(260, 300);
+    tab->view()->show();
+    for (const Case& c : cases) {
+        window->setFocusItems({});
+        errands->setValueFromDisplayString(QStringLiteral("monday list"), schema->noteColumn());
+        tab->setSearchString(QStringLiteral("monday"), TLSearchScopeNotes);
         time.advance(kit::Interval(1));
         tab->performSearchIfNeeded();
-        EXPECT_EQ(tab->findScope(), c.scope);
-        EXPECT_EQ(tab->matchingRanges().size(), c.matches) << "scope " << c.scope;
+        int index = 0;
+        while (index < tab->matchingRanges().size() && tab->matchingRanges().at(index).row() != errands)
+            ++index;
+        ASSERT_LT(index, tab->matchingRanges().size()) << c.name;
+        settle();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->rectOfRow(index).center());
+        ASSERT_TRUE(outlineView->autoExpandedNoteRow()) << c.name;
+        c.change();
+        time.advance(kit::Interval(1));
+        idle();
+        EXPECT_EQ(list->selectedRow(), -1) << c.name;
+        EXPECT_FALSE(outlineView->autoExpandedNoteRow()) << c.name;
+        tab->setSearchString(std::nullopt, 0);
     }
+}
+
+TEST_F(BatchFindTest, AClickOnAMatchOutsideTheFocusWidensTheFocusFirst) {
+    TLItem* errands = row(*document, 1);
+    window->window()->show();
+    tab->view()->resize(260, 300);
+    tab->view()->show();
+    tab->willBecomeVisible();
+    tab->setSearchString(QStringLiteral("monday"), 0);
+    ASSERT_EQ(tab->matchingRanges().size(), 1);
+    TLItem* monday = tab->matchingRanges().first().row();
+    // Focused elsewhere after the search (a script, say): the list still holds the match.
+    window->setFocusItems({errands});
+    ASSERT_FALSE(window->isItemVisibleInFocus(monday));
+    settle();
+    VUITableView* list = tab->resultsTableView();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->rectOfRow(0).center());
+    EXPECT_TRUE(window->isItemVisibleInFocus(monday));
+    EXPECT_EQ(window->treeController()->selectedItems(), QList<TLItem*>({monday}));
+    // The second click of a double click: its press, the double click, its release.
+    QTest::mousePress(list->viewport(), Qt::LeftButton, {}, list->rectOfRow(0).center());
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->rectOfRow(0).center());
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, list->rectOfRow(0).center());
+    TLOutlineView* outlineView = window->tlContentViewController()->outlineView();
+    ASSERT_TRUE(outlineView->isEditing());
+    EXPECT_FALSE(outlineView->isEditingNote());
 }
 
 TEST_F(BatchFindTest, PictureOfTheTabWithThreeResults) {
@@ -379,4 +557,37 @@ TEST(BatchFindSearchFieldCellTest, StrokesTheSidebarCapsuleOnlyWhenBezeledAndMas
     EXPECT_TRUE(mask.contains(QPointF(2, 11)));
     EXPECT_FALSE(mask.contains(QPointF(0.5, 0.5)));
     EXPECT_EQ(mask.boundingRect(), frame);
+}
+
+// As a user: the sidebar's Batch Find segment, a word typed, a click on the result, then a double click.
+TEST_F(BatchFindTest, InTheSidebarATypedWordIsListedRevealedByAClickAndEditedByADoubleClick) {
+    tab.reset();
+    window->window()->resize(900, 600);
+    window->window()->show();
+    settle();
+    TLSidebarViewController* sidebar = window->sidebarViewController();
+    ASSERT_TRUE(sidebar);
+    QTest::mouseClick(sidebar->segmentedControl()->buttonForSegment(TLSidebarTabBatchFind), Qt::LeftButton);
+    auto* find = dynamic_cast<BatchFindSlab*>(sidebar->batchFindViewController());
+    ASSERT_TRUE(find);
+    ASSERT_TRUE(find->isVisible());
+    settle();
+    QTest::keyClicks(find->searchField(), QStringLiteral("monday"));
+    ASSERT_EQ(find->matchingRanges().size(), 1);
+    EXPECT_EQ(find->heading(), QStringLiteral("BATCH FIND (1)"));
+    settle();
+    TLItem* monday = find->matchingRanges().first().row();
+    VUITableView* list = find->resultsTableView();
+    const QPoint result = list->rectOfRow(0).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, result);
+    EXPECT_EQ(window->treeController()->selectedItems(), QList<TLItem*>({monday}));
+    TLOutlineView* outlineView = window->tlContentViewController()->outlineView();
+    EXPECT_FALSE(outlineView->isEditing());
+    // The second click of a double click: its press, the double click, its release.
+    QTest::mousePress(list->viewport(), Qt::LeftButton, {}, result);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, result);
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, result);
+    ASSERT_TRUE(outlineView->isEditing());
+    ASSERT_TRUE(outlineView->fieldEditor());
+    EXPECT_EQ(outlineView->fieldEditor()->textCursor().selectedText(), QStringLiteral("monday"));
 }

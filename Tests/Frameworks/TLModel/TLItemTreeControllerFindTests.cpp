@@ -92,3 +92,45 @@ TEST_F(RowSearch, SpellingFindsTheFirstMisspelledWordAfterTheStartAndWraps) {
     EXPECT_EQ(describe(controller->checkSpellingOfNodes(rows(), columns, at("three", topic), true, checker)),
               "cat one/topic@0+3"); // wrapped
 }
+
+TEST_F(RowSearch, EveryMatchOfAScopeInDisplayOrderAndOneColumnByItsPosition) {
+    undo.beginUndoGrouping();
+    TLColumn* where = addTitledColumn(schema(), TLRichTextColumnType::shared(), QStringLiteral("Where"));
+    undo.endUndoGrouping();
+    find("three")->importerLoadValue(text("cat flap"), where);
+    const int whereScope = TLSearchScopeForColumnAtIndex(int(schema()->columns().indexOf(schema()->sharedColumn(where))));
+    TLFindPattern pattern;
+    pattern.findString = QStringLiteral("cat");
+    auto matches = [&](int scope) {
+        QStringList described;
+        for (const TLSelection& match : controller->selectionsMatchingPattern(pattern, scope)) {
+            const TLColumn* column = schema()->columnForIdentifier(match.column);
+            const QString name = column == schema()->noteColumn() ? "note" : column == where ? "where" : "topic";
+            described << QStringLiteral("%1/%2@%3").arg(match.row()->displayStringForOutlineColumn(), name)
+                             .arg(match.range.location);
+        }
+        return described.join(QStringLiteral(", ")).toStdString();
+    };
+    struct Case {
+        const char* name;
+        int scope;
+        const char* expected;
+    } cases[] = {
+        {"entire document", TLSearchScopeEntireDocument,
+         "cat one/topic@0, cat one/note@2, cat cat/topic@0, cat cat/topic@4, three/where@0"},
+        {"topic", TLSearchScopeOutlineColumn, "cat one/topic@0, cat cat/topic@0, cat cat/topic@4"},
+        {"notes", TLSearchScopeNotes, "cat one/note@2"},
+        {"one column", whereScope, "three/where@0"},
+        {"a column named by no position", TLSearchScopeColumn, ""},
+        {"a position past the columns", TLSearchScopeForColumnAtIndex(99), ""},
+        {"a negative number", -1, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(matches(c.scope), c.expected) << c.name;
+
+    // The chosen column removed: its position now names nothing.
+    undo.beginUndoGrouping();
+    schema()->removeColumn(where);
+    undo.endUndoGrouping();
+    EXPECT_EQ(matches(whereScope), "") << "removed";
+}

@@ -104,6 +104,9 @@ TEST_F(VUITableViewTest, ClicksSelectSendTheActionsAndTellTheDelegate) {
     QTest::mouseDClick(table.viewport(), Qt::LeftButton, {}, table.rectOfRow(2).center());
     EXPECT_EQ(table.selectedRow(), 2);
     EXPECT_EQ(doubleActions, 1);
+    EXPECT_EQ(actions, 2) << "the release ending the double click sends no action";
+    QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, table.rectOfRow(2).center());
+    EXPECT_EQ(actions, 3) << "the next click does";
 
     table.selectRow(7);
     EXPECT_EQ(table.selectedRow(), 2) << "a row beyond the table is ignored";

@@ -94,7 +94,13 @@ TLDocumentDisplayInspector::TLDocumentDisplayInspector(const QVariantMap& dictio
         });
 }
 
-TLDocumentDisplayInspector::~TLDocumentDisplayInspector() = default;
+TLDocumentDisplayInspector::~TLDocumentDisplayInspector() {
+    listenToStyleContext(nullptr);
+    if (m_outlets.levelIndentationSpacingComboBox) {
+        m_outlets.levelIndentationSpacingComboBox->setDataSource(nullptr);
+        m_outlets.levelIndentationSpacingComboBox->setTarget(nullptr);
+    }
+}
 
 void TLDocumentDisplayInspector::registerClass() {
     static const bool registered = [] {
@@ -452,6 +458,23 @@ void TLDocumentDisplayInspector::observeModel() {
         for (const char* key : {"alternateColor", "horizontalGridColor", "verticalGridColor", "marginColor",
                                 "isAutothemingEnabled", "isEditable"})
             m_observations.push_back(kit::observe(current, QString::fromUtf8(key), {}, refresh));
+    listenToStyleContext(outline() ? outline()->styleContext() : nullptr);
+}
+
+void TLDocumentDisplayInspector::listenToStyleContext(const std::shared_ptr<VSStyleContext>& context) {
+    const std::shared_ptr<VSStyleContext> previous = m_styleContext.lock();
+    if (previous == context)
+        return;
+    if (previous)
+        previous->removeListener(this);
+    m_styleContext = context;
+    if (context)
+        context->addListener(this);
+}
+
+void TLDocumentDisplayInspector::styleDidChange(VSStyle* style, const VSStyleChange&) {
+    if (outline() && style == outline()->baseStyle().get())
+        redisplay();
 }
 
 void TLDocumentDisplayInspector::redisplay() {

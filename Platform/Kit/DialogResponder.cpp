@@ -238,6 +238,7 @@ private:
         }
         m_error->setText(m_prompt.errorMessage());
         m_error->show();
+        adjustSize();
         m_field->selectAll();
         m_field->setFocus();
     }

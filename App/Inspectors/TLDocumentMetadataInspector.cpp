@@ -351,9 +351,9 @@ void TLDocumentMetadataInspector::awakeFromNib() {
         if (kit::MenuItem* item = m_outlets.stringListPopUpButton->selectedItem())
             setStringListKey(item->representedObject().toString());
     });
-    bindTextField(o.titleTextField, TLBookMetadataTitleKey);
-    bindTextField(o.commentTextField, TLBookMetadataCommentKey);
-    bindTextField(o.copyrightTextField, TLBookMetadataCopyrightKey);
+    bindTextField(o.titleTextField, metadataKeyPath(TLBookMetadataTitleKey));
+    bindTextField(o.commentTextField, metadataKeyPath(TLBookMetadataCommentKey));
+    bindTextField(o.copyrightTextField, metadataKeyPath(TLBookMetadataCopyrightKey));
     // An edited row changes its entry, which writes the list.
     QObject::connect(o.stringListTableView, &QListWidget::itemChanged, o.stringListTableView,
                      [this](QListWidgetItem* item) {

@@ -159,7 +159,7 @@ void TLDocumentMetadataInspectorBase::didChangeBook() {
             });
 }
 
-void TLDocumentMetadataInspectorBase::bindTextField(kit::TextField* field, const QString& key) {
+void TLDocumentMetadataInspectorBase::bindTextField(kit::TextField* field, const QString& keyPath) {
     kit::BindableAttribute text;
     text.setValue = [field](const QVariant& value) {
         field->setText(value.typeId() == QMetaType::QString ? value.toString() : QString());
@@ -167,7 +167,7 @@ void TLDocumentMetadataInspectorBase::bindTextField(kit::TextField* field, const
     };
     text.value = [field] { return QVariant(field->text()); };
     auto& binding = m_bindings.emplace_back(
-        std::make_unique<kit::Binding>(std::move(text), this, MetadataKey + QLatin1Char('.') + key));
+        std::make_unique<kit::Binding>(std::move(text), this, keyPath));
     kit::Binding* bound = binding.get();
     QObject::connect(field, &QLineEdit::editingFinished, field, [this, field, bound] {
         if (field->isModified() && canEdit())

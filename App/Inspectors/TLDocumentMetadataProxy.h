@@ -80,8 +80,9 @@ public:
 protected:
     void willChangeBook() override;
     void didChangeBook() override;
-    // The field shows "metadata.<key>" and writes it when its editing ends with a change.
-    void bindTextField(kit::TextField* field, const QString& key);
+    // The field shows the key path's text and writes it when its editing ends with a change.
+    void bindTextField(kit::TextField* field, const QString& keyPath);
+    static QString metadataKeyPath(const QString& key) { return QStringLiteral("metadata.") + key; }
 
 private:
     mutable std::unique_ptr<TLDocumentMetadataProxy> m_metadataProxy;

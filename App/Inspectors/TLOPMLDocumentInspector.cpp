@@ -101,12 +101,13 @@ void TLOPMLDocumentInspector::changeShouldUseDateModified(bool on) {
 
 QList<std::pair<kit::TextField*, QString>> TLOPMLDocumentInspector::textFields() const {
     const Outlets& o = m_outlets;
-    return {{o.titleTextField, TLBookMetadataTitleKey},
-            {o.ownerTextField, TLBookMetadataOwnerNameKey},
-            {o.ownerEmailTextField, TLBookMetadataOwnerEmailKey},
-            {o.ownerURLTextField, TLBookMetadataOwnerIdKey},
-            {o.docsTextField, TLBookMetadataDocsKey},
-            {o.dateCreatedTextField, TLBookMetadataDateCreatedKey}};
+    // The head's title is the outline's own title: that is what OPML files read and write.
+    return {{o.titleTextField, QStringLiteral("outline.outlineTitle")},
+            {o.ownerTextField, metadataKeyPath(TLBookMetadataOwnerNameKey)},
+            {o.ownerEmailTextField, metadataKeyPath(TLBookMetadataOwnerEmailKey)},
+            {o.ownerURLTextField, metadataKeyPath(TLBookMetadataOwnerIdKey)},
+            {o.docsTextField, metadataKeyPath(TLBookMetadataDocsKey)},
+            {o.dateCreatedTextField, metadataKeyPath(TLBookMetadataDateCreatedKey)}};
 }
 
 void TLOPMLDocumentInspector::fillEncodings() {
@@ -130,8 +131,8 @@ void TLOPMLDocumentInspector::awakeFromNib() {
     fillEncodings();
     o.encodingPopUpButton->setTarget(this);
     o.encodingPopUpButton->setAction(QStringLiteral("selectEncoding:"));
-    for (const auto& [textField, key] : textFields())
-        bindTextField(textField, key);
+    for (const auto& [textField, keyPath] : textFields())
+        bindTextField(textField, keyPath);
     QObject::connect(o.shouldUseDateModifiedButton, &QCheckBox::clicked, o.shouldUseDateModifiedButton,
                      [this](bool on) { changeShouldUseDateModified(on); });
     redisplay();

@@ -380,6 +380,14 @@ TEST_F(OPMLInspectorTest, AnUnknownEncodingShowsOnTopAndTheDateModifiedIsWritten
         QTest::keyClick(o.ownerTextField, Qt::Key_Return);
     }
     EXPECT_EQ(book->metadataValueForKey(TLBookMetadataOwnerNameKey).toString(), QStringLiteral("Ada"));
+    // The head's title is the outline's title, which the file keeps.
+    {
+        kit::EventDispatchScope event;
+        o.titleTextField->setFocus();
+        QTest::keyClicks(o.titleTextField, QStringLiteral("Trip"));
+        QTest::keyClick(o.titleTextField, Qt::Key_Return);
+    }
+    EXPECT_EQ(book->outline()->outlineTitle(), QStringLiteral("Trip"));
     const int before = inspector->redisplayCount();
     book->setMetadataValue(QStringLiteral("Grace"), TLBookMetadataOwnerNameKey);
     EXPECT_GT(inspector->redisplayCount(), before);
@@ -405,4 +413,5 @@ TEST_F(OPMLInspectorTest, AnUnknownEncodingShowsOnTopAndTheDateModifiedIsWritten
     ASSERT_TRUE(reopened->initWithContentsOfURL(QUrl::fromLocalFile(file), TLUTI::opml()));
     EXPECT_EQ(reopened->book()->metadataValueForKey(TLBookMetadataOwnerNameKey).toString(), QStringLiteral("Grace"));
     EXPECT_EQ(reopened->book()->metadataValueForKey(TLBookMetadataEncodingKey).toString(), QStringLiteral("UTF-8"));
+    EXPECT_EQ(reopened->outline()->outlineTitle(), QStringLiteral("Trip"));
 }

@@ -55,7 +55,8 @@ void TLOPMLDocumentInspector::registerClass() {
             field("Created:", o.dateCreatedTextField);
             o.shouldUseDateModifiedButton =
                 new QCheckBox(kit::localized(QStringLiteral("Write the date modified")), form.view);
-            form.grid->addWidget(o.shouldUseDateModifiedButton, form.row++, 1);
+            // The check box's text is long for the narrow pane: it takes the label column too.
+            form.grid->addWidget(o.shouldUseDateModifiedButton, form.row++, 0, 1, 2, Qt::AlignLeft);
             form.addLabel("Encoding:");
             o.encodingPopUpButton = new kit::PopUpButton(false, form.view);
             form.grid->addWidget(o.encodingPopUpButton, form.row++, 1);

@@ -102,6 +102,8 @@ TEST_F(DocumentDisplayInspectorTest, TheDocumentTabEditsTheDisplayAsNamedStepsTh
     TLDocumentDisplayInspector::Outlets& o = inspector->outlets();
     TLOutline* outline = document->outline();
     kit::UndoManager* undo = document->undoManager();
+    // The pane has a fixed width; the section fits beside its vertical scroll bar.
+    EXPECT_LE(inspector->view()->minimumSizeHint().width(), window->inspectorRegistry()->inspectorWidth() - 14);
 
     // Colours: each pop-up writes its own colour of the outline.
     struct ColorCase {

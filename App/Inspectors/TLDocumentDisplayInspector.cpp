@@ -94,7 +94,13 @@ TLDocumentDisplayInspector::TLDocumentDisplayInspector(const QVariantMap& dictio
         });
 }
 
-TLDocumentDisplayInspector::~TLDocumentDisplayInspector() = default;
+TLDocumentDisplayInspector::~TLDocumentDisplayInspector() {
+    listenToStyleContext(nullptr);
+    if (m_outlets.levelIndentationSpacingComboBox) {
+        m_outlets.levelIndentationSpacingComboBox->setDataSource(nullptr);
+        m_outlets.levelIndentationSpacingComboBox->setTarget(nullptr);
+    }
+}
 
 void TLDocumentDisplayInspector::registerClass() {
     static const bool registered = [] {
@@ -127,22 +133,23 @@ void TLDocumentDisplayInspector::registerClass() {
                 return control;
             };
             o.alternateColorPopUpButton = new VUIColorWellPopUpButton(view);
-            add("Alternate rows:", o.alternateColorPopUpButton);
+            add("Row stripes:", o.alternateColorPopUpButton);
             o.horizontalGridColorPopUpButton = new VUIColorWellPopUpButton(view);
-            add("Horizontal grid:", o.horizontalGridColorPopUpButton);
+            add("Row lines:", o.horizontalGridColorPopUpButton);
             o.verticalGridColorPopUpButton = new VUIColorWellPopUpButton(view);
-            add("Vertical grid:", o.verticalGridColorPopUpButton);
+            add("Column lines:", o.verticalGridColorPopUpButton);
             o.marginColorPopUpButton = new VUIColorWellPopUpButton(view);
             add("Margins:", o.marginColorPopUpButton);
             o.columnHeaderDisplayModePopUpButton = new VUIPopUpButton(false, view);
             add("Column titles:", o.columnHeaderDisplayModePopUpButton);
-            o.inlineNotesDisplayModeSegmentedCell = yesNo("Column", 0, "Document", 1);
+            // Short texts: the pane has a fixed width; the tool tips say it in full.
+            o.inlineNotesDisplayModeSegmentedCell = yesNo("Column", 0, "All", 1);
             add("Notes span:", o.inlineNotesDisplayModeSegmentedCell);
             o.levelIndentationSpacingComboBox = new kit::ComboBox(view);
             o.levelIndentationSpacingComboBox->setMinimumWidth(72);
             add("Indentation:", o.levelIndentationSpacingComboBox);
             o.statusColumnSegmentedControl = yesNo("Show", 1, "Hide", 0);
-            add("Status column:", o.statusColumnSegmentedControl);
+            add("Status:", o.statusColumnSegmentedControl);
             o.dynamicThemeEnabledSegmentedControl = yesNo("Automatic", 1, "Fixed", 0);
             add("Theme:", o.dynamicThemeEnabledSegmentedControl);
             // The pane is narrow: the theme's menu has a row of its own.
@@ -452,6 +459,23 @@ void TLDocumentDisplayInspector::observeModel() {
         for (const char* key : {"alternateColor", "horizontalGridColor", "verticalGridColor", "marginColor",
                                 "isAutothemingEnabled", "isEditable"})
             m_observations.push_back(kit::observe(current, QString::fromUtf8(key), {}, refresh));
+    listenToStyleContext(outline() ? outline()->styleContext() : nullptr);
+}
+
+void TLDocumentDisplayInspector::listenToStyleContext(const std::shared_ptr<VSStyleContext>& context) {
+    const std::shared_ptr<VSStyleContext> previous = m_styleContext.lock();
+    if (previous == context)
+        return;
+    if (previous)
+        previous->removeListener(this);
+    m_styleContext = context;
+    if (context)
+        context->addListener(this);
+}
+
+void TLDocumentDisplayInspector::styleDidChange(VSStyle* style, const VSStyleChange&) {
+    if (outline() && style == outline()->baseStyle().get())
+        redisplay();
 }
 
 void TLDocumentDisplayInspector::redisplay() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "App/Inspectors/TLDocumentInspector.h"
+#include "Frameworks/VeskStyle/VSStyleListener.h"
 #include "Platform/Kit/ComboBox.h"
 
 #include <QPointer>
@@ -13,6 +14,7 @@
 class QWidget;
 class TLColumnEditorState;
 class VFNumberFormatter;
+class VSStyleContext;
 class VUIColorWellPopUpButton;
 class VUIPopUpButton;
 namespace kit {
@@ -24,7 +26,9 @@ class SegmentedControl;
 
 // The document's display settings: row, grid and margin colours, the column header mode, the wrapping of inline
 // notes, the indentation per level, the status column and the theme. Each change is one undo step.
-class TLDocumentDisplayInspector : public TLDocumentInspector, public kit::ComboBoxDataSource {
+class TLDocumentDisplayInspector : public TLDocumentInspector,
+                                   public kit::ComboBoxDataSource,
+                                   private VSStyleListener {
 public:
     TLDocumentDisplayInspector(const QVariantMap& dictionary, VIInspectorRegistry* registry);
     ~TLDocumentDisplayInspector() override;
@@ -94,12 +98,16 @@ protected:
 
 private:
     void observeModel();
+    // The indentation lives in the base style: its changes made elsewhere (undo included) show too.
+    void styleDidChange(VSStyle* style, const VSStyleChange& change) override;
+    void listenToStyleContext(const std::shared_ptr<VSStyleContext>& context);
     void registerEditorStateUndo(const QString& actionName, std::function<void()> undo);
 
     Outlets m_outlets;
     TLColumnEditorState* m_statusColumnEditorState = nullptr;
     std::vector<kit::ObserverToken> m_observations;
     kit::ObserverToken m_outlineChangeObservation;
+    std::weak_ptr<VSStyleContext> m_styleContext;
     std::unique_ptr<kit::Menu> m_themeMenu;
     QPointer<kit::MenuItem> m_allowIndependentAppearancesMenuItem;
     bool m_redisplaying = false;

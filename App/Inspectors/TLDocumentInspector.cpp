@@ -18,6 +18,7 @@ void TLDocumentInspector::setBook(TLBook* book) {
     if (book == m_book)
         return;
     willChangeBook();
+    willChange(QStringLiteral("book"));
     m_bookOutlineObservation = {};
     m_bookDestruction = {};
     m_book = book;
@@ -28,12 +29,15 @@ void TLDocumentInspector::setBook(TLBook* book) {
         // The window may close the document while the inspector still shows it.
         m_bookDestruction = book->observeDestruction([this] {
             m_bookOutlineObservation = {};
+            willChange(QStringLiteral("book"));
             m_book = nullptr;
+            didChange(QStringLiteral("book"));
             setEditorState(nullptr);
             setOutline(nullptr);
         });
     }
     setOutline(book ? book->outline() : nullptr);
+    didChange(QStringLiteral("book"));
     didChangeBook();
 }
 
@@ -41,7 +45,7 @@ void TLDocumentInspector::setOutline(TLOutline* outline) {
     if (outline == m_outline)
         return;
     willChangeOutline();
-    m_outline = outline;
+    setAndAnnounce(QStringLiteral("outline"), m_outline, outline);
     didChangeOutline();
 }
 
@@ -49,7 +53,7 @@ void TLDocumentInspector::setEditorState(TLEditorState* editorState) {
     if (editorState == m_editorState)
         return;
     willChangeEditorState();
-    m_editorState = editorState;
+    setAndAnnounce(QStringLiteral("editorState"), m_editorState, editorState);
     didChangeEditorState();
 }
 
@@ -59,6 +63,28 @@ bool TLDocumentInspector::canInspectOutline(const TLOutline* outline) const {
 
 bool TLDocumentInspector::canEdit() const {
     return m_outline && m_outline->isEditable() && canInspectOutline(m_outline) && m_outline->isValid();
+}
+
+QVariant TLDocumentInspector::valueForKey(const QString& key) const {
+    if (key == QLatin1String("canEdit"))
+        return canEdit();
+    return kit::Observable::valueForKey(key);
+}
+
+kit::Observable* TLDocumentInspector::observableForKey(const QString& key) const {
+    if (key == QLatin1String("book"))
+        return m_book;
+    if (key == QLatin1String("outline"))
+        return m_outline;
+    if (key == QLatin1String("editorState"))
+        return m_editorState;
+    return nullptr;
+}
+
+QStringList TLDocumentInspector::keyPathsAffectingKey(const QString& key) const {
+    if (key == QLatin1String("canEdit"))
+        return {QStringLiteral("outline.isEditable")};
+    return {};
 }
 
 VIObjectPredicate TLDocumentInspector::inspectedObjectsPredicate() const {

@@ -2,6 +2,7 @@
 
 #include "App/Inspectors/TLInspectorRegistry.h"
 #include "Frameworks/VeskInspector/VIInspectorSection.h"
+#include "Platform/Foundation/Observable.h"
 #include "Platform/Foundation/ObserverToken.h"
 
 class TLBook;
@@ -10,8 +11,9 @@ class TLOutline;
 
 // Base of the inspectors that edit the whole document: follows the inspected book, its outline and the window's
 // editor state. The editor state is cleared before the book changes, so a new book is never paired with the
-// previous window's state.
-class TLDocumentInspector : public VIInspectorSection, public TLOutlineInspectorTest {
+// previous window's state. Key-value observable: "book", "outline" and "editorState" lead on (so controls can follow
+// "book.outline.alternateColor"), and "canEdit" follows "outline.isEditable".
+class TLDocumentInspector : public VIInspectorSection, public TLOutlineInspectorTest, public kit::Observable {
 public:
     TLDocumentInspector(const QVariantMap& dictionary, VIInspectorRegistry* registry);
     ~TLDocumentInspector() override;
@@ -24,11 +26,15 @@ public:
     void setEditorState(TLEditorState* editorState);
 
     bool canInspectOutline(const TLOutline* outline) const override;
-    bool canEdit() const;
+    virtual bool canEdit() const;
     VIObjectPredicate inspectedObjectsPredicate() const override;
     void inspectObjects(const QList<std::any>& objects) override;
 
     virtual void redisplay() {}
+
+    QVariant valueForKey(const QString& key) const override;
+    kit::Observable* observableForKey(const QString& key) const override;
+    QStringList keyPathsAffectingKey(const QString& key) const override;
 
 protected:
     virtual void willChangeBook() {}

@@ -11,6 +11,7 @@
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/UndoManager.h"
+#include "Platform/Kit/Button.h"
 #include "Platform/Kit/MenuItem.h"
 #include "Platform/Kit/PopUpButton.h"
 #include "Platform/Kit/SceneRegistry.h"
@@ -32,12 +33,13 @@ QString localizedOr(const QString& key, const QString& english) {
 } // namespace
 
 TLDocumentMetadataInspector::TLDocumentMetadataInspector(const QVariantMap& dictionary, VIInspectorRegistry* registry)
-    : TLDocumentInspector(dictionary, registry)
-    , m_metadata(*this) {
+    : TLDocumentMetadataInspectorBase(dictionary, registry) {
     m_stringListKey = TLBookMetadataAuthorsKey;
 }
 
-TLDocumentMetadataInspector::~TLDocumentMetadataInspector() = default;
+TLDocumentMetadataInspector::~TLDocumentMetadataInspector() {
+    m_fileBindings.clear();
+}
 
 void TLDocumentMetadataInspector::registerClass() {
     static const bool registered = [] {
@@ -89,6 +91,9 @@ void TLDocumentMetadataInspector::registerClass() {
             grid->addWidget(o.encryptionSummaryField, row, 1);
             o.compressOnDiskButton = new QCheckBox(kit::localized(QStringLiteral("Compress on disk")), view);
             grid->addWidget(o.compressOnDiskButton, row++, 1);
+            o.encryptionButton = new kit::Button(kit::localized(QStringLiteral("Set Password\u2026")),
+                                                 kit::Button::ButtonType::MomentaryPushIn, view);
+            grid->addWidget(o.encryptionButton, row++, 1, Qt::AlignLeft);
             form.column->addStretch();
             return static_cast<QWidget*>(view);
         });
@@ -159,29 +164,12 @@ void TLDocumentMetadataInspector::didChangeOutline() {
                                      : localizedOr(QStringLiteral("label.Encryption"), QStringLiteral("Encryption:")));
     o.encryptionLabel->setToolTip(o.encryptionLabel->text());
     o.encryptionSummaryField->setVisible(!sized);
+    o.encryptionButton->setVisible(!sized);
     o.compressOnDiskButton->setVisible(sized);
 }
 
 bool TLDocumentMetadataInspector::canDeleteStringListEntry() const {
     return m_outlets.stringListTableView && !m_outlets.stringListTableView->selectedItems().isEmpty();
-}
-
-// --- Metadata
-
-QVariant TLDocumentMetadataInspector::metadataValue(const QString& key) const {
-    return m_metadata.valueForKey(key);
-}
-
-void TLDocumentMetadataInspector::setMetadataValue(const QVariant& value, const QString& key) {
-    m_metadata.setValueForKey(value, key);
-}
-
-void TLDocumentMetadataInspector::willChangeBook() {
-    m_metadata.stopFollowingBook();
-}
-
-void TLDocumentMetadataInspector::didChangeBook() {
-    m_metadata.followBook([this] { redisplay(); });
 }
 
 // --- String lists
@@ -193,32 +181,56 @@ void TLDocumentMetadataInspector::setStringListKey(const QString& key) {
     redisplay();
 }
 
+namespace {
+QList<std::shared_ptr<TLDocumentMetadataListEntry>> entriesFor(TLDocumentMetadataInspectorBase* inspector,
+                                                                const QStringList& strings) {
+    QList<std::shared_ptr<TLDocumentMetadataListEntry>> entries;
+    for (const QString& string : strings)
+        entries.append(std::make_shared<TLDocumentMetadataListEntry>(inspector, string));
+    return entries;
+}
+} // namespace
+
+QStringList TLDocumentMetadataInspector::stringList() const {
+    QStringList strings;
+    for (const auto& entry : m_stringList)
+        strings.append(entry->string());
+    return strings;
+}
+
 void TLDocumentMetadataInspector::rebuildStringList() {
     QStringList strings;
     const QVariant stored = metadataValue(m_stringListKey);
     const bool isList =
         stored.metaType().id() == QMetaType::QStringList || stored.metaType().id() == QMetaType::QVariantList;
-    bool dropped = false;
     if (isList)
-        for (const QVariant& entry : stored.toList()) {
+        for (const QVariant& entry : stored.toList())
             if (entry.metaType().id() == QMetaType::QString)
                 strings.append(entry.toString());
-            else
-                dropped = true;
-        }
-    m_stringList = strings;
-    if (dropped && canEdit())
-        setMetadataValue(strings, m_stringListKey); // what is no string is written away
+    // Written back when it differs from what is stored, so what is no string goes from the book.
+    if (canEdit())
+        setStringList(strings);
+    else
+        m_stringList = entriesFor(this, strings);
 }
 
 void TLDocumentMetadataInspector::setStringList(const QStringList& list) {
-    if (list == m_stringList)
+    if (list == stringList())
         return;
-    m_stringList = list;
+    willChange(QStringLiteral("stringList"));
+    m_stringList = entriesFor(this, list);
+    didChange(QStringLiteral("stringList"));
+    stringListChanged();
+}
+
+void TLDocumentMetadataInspector::stringListChanged() {
+    if (m_stringListKey.isEmpty())
+        return;
+    // An entry added but left empty is not stored; an empty list is stored as no value.
     QStringList kept;
-    for (const QString& entry : list)
-        if (!entry.isEmpty())
-            kept.append(entry);
+    for (const auto& entry : std::as_const(m_stringList))
+        if (!entry->string().isEmpty())
+            kept.append(entry->string());
     setMetadataValue(kept, m_stringListKey);
 }
 
@@ -226,10 +238,20 @@ void TLDocumentMetadataInspector::addStringListItem() {
     QListWidget* table = m_outlets.stringListTableView;
     if (!table || !canEdit())
         return;
-    m_stringList.append(QString());
+    // Ends any editing in progress first.
+    if (QWidget* focus = table->window()->focusWidget())
+        focus->clearFocus();
+    const int n = int(m_stringList.size());
+    willChange(QStringLiteral("stringList"), kit::KeyValueChangeKind::Insertion, {n});
+    m_stringList.append(std::make_shared<TLDocumentMetadataListEntry>(this, QString()));
+    didChange(QStringLiteral("stringList"), kit::KeyValueChangeKind::Insertion, {n});
+    m_redisplaying = true;
     auto* item = new QListWidgetItem(QString(), table);
     item->setFlags(item->flags() | Qt::ItemIsEditable);
+    m_redisplaying = false;
+    table->clearSelection();
     table->setCurrentItem(item);
+    table->setFocus();
     table->editItem(item);
 }
 
@@ -238,20 +260,80 @@ void TLDocumentMetadataInspector::deleteSelectedStringListEntries() {
     if (!table || !canEdit())
         return;
     QStringList remaining;
-    for (int i = 0; i < table->count(); ++i)
+    for (int i = 0; i < table->count() && i < m_stringList.size(); ++i)
         if (!table->item(i)->isSelected())
-            remaining.append(table->item(i)->text());
+            remaining.append(m_stringList.at(i)->string());
     setStringList(remaining);
     redisplay();
 }
 
-void TLDocumentMetadataInspector::takeStringListFromTable() {
-    if (m_redisplaying)
-        return;
-    QStringList strings;
-    for (int i = 0; i < m_outlets.stringListTableView->count(); ++i)
-        strings.append(m_outlets.stringListTableView->item(i)->text());
-    setStringList(strings);
+void TLDocumentMetadataInspector::showStringList() {
+    QListWidget* table = m_outlets.stringListTableView;
+    m_redisplaying = true;
+    table->clear();
+    for (const auto& entry : std::as_const(m_stringList)) {
+        auto* item = new QListWidgetItem(entry->string(), table);
+        item->setFlags(item->flags() | Qt::ItemIsEditable);
+    }
+    m_redisplaying = false;
+}
+
+// --- Key-value
+
+QVariant TLDocumentMetadataInspector::valueForKey(const QString& key) const {
+    if (key == QLatin1String("isCompressedOnDisk"))
+        return book() && book()->shouldStoreCompressed();
+    if (key == QLatin1String("canEditIsCompressedOnDisk"))
+        return canEditIsCompressedOnDisk();
+    if (key == QLatin1String("typeOfFileOnDisk"))
+        return typeOfFileOnDisk();
+    if (key == QLatin1String("canEditTypeOfFileOnDisk"))
+        return canEditTypeOfFileOnDisk();
+    if (key == QLatin1String("encryptionSummary"))
+        return encryptionSummary();
+    if (key == QLatin1String("isEncrypted"))
+        return book() && book()->encryptionSettings() != nullptr;
+    if (key == QLatin1String("canEncryptFile"))
+        return canEncryptFile();
+    return TLDocumentMetadataInspectorBase::valueForKey(key);
+}
+
+QStringList TLDocumentMetadataInspector::keyPathsAffectingKey(const QString& key) const {
+    const QStringList editing{QStringLiteral("outline.isEditable"), QStringLiteral("book.fileType")};
+    if (key == QLatin1String("isCompressedOnDisk"))
+        return {QStringLiteral("book.shouldStoreCompressed")};
+    if (key == QLatin1String("typeOfFileOnDisk"))
+        return {QStringLiteral("book.typeOfFileOnDisk")};
+    if (key == QLatin1String("canEditIsCompressedOnDisk") || key == QLatin1String("canEditTypeOfFileOnDisk") ||
+        key == QLatin1String("canEncryptFile"))
+        return editing;
+    if (key == QLatin1String("encryptionSummary") || key == QLatin1String("isEncrypted"))
+        return {QStringLiteral("book.encryptionSettings")};
+    return TLDocumentMetadataInspectorBase::keyPathsAffectingKey(key);
+}
+
+void TLDocumentMetadataInspector::bindFileControls() {
+    Outlets& o = m_outlets;
+    auto bind = [this](const QString& keyPath, std::function<void(const QVariant&)> show) {
+        kit::BindableAttribute attribute;
+        attribute.setValue = std::move(show);
+        m_fileBindings.push_back(std::make_unique<kit::Binding>(std::move(attribute), this, keyPath));
+    };
+    QCheckBox* compress = o.compressOnDiskButton;
+    bind(QStringLiteral("isCompressedOnDisk"), [compress](const QVariant& on) { compress->setChecked(on.toBool()); });
+    bind(QStringLiteral("canEditIsCompressedOnDisk"),
+         [compress](const QVariant& on) { compress->setEnabled(on.toBool()); });
+    kit::PopUpButton* type = o.typeOfFilePopUpButton;
+    bind(QStringLiteral("typeOfFileOnDisk"), [type](const QVariant& tag) { type->selectItemWithTag(tag.toInt()); });
+    bind(QStringLiteral("canEditTypeOfFileOnDisk"), [type](const QVariant& on) { type->setEnabled(on.toBool()); });
+    VALabelField* summary = o.encryptionSummaryField;
+    bind(QStringLiteral("encryptionSummary"), [summary](const QVariant& text) { summary->setText(text.toString()); });
+    kit::Button* encryption = o.encryptionButton;
+    bind(QStringLiteral("isEncrypted"), [encryption](const QVariant& encrypted) {
+        encryption->setTitle(kit::localized(encrypted.toBool() ? QStringLiteral("Change Password\u2026")
+                                                               : QStringLiteral("Set Password\u2026")));
+    });
+    bind(QStringLiteral("canEncryptFile"), [encryption](const QVariant& on) { encryption->setEnabled(on.toBool()); });
 }
 
 // --- Interface
@@ -269,20 +351,16 @@ void TLDocumentMetadataInspector::awakeFromNib() {
         if (kit::MenuItem* item = m_outlets.stringListPopUpButton->selectedItem())
             setStringListKey(item->representedObject().toString());
     });
-    const std::pair<kit::TextField*, QString> fields[] = {{o.titleTextField, TLBookMetadataTitleKey},
-                                                          {o.commentTextField, TLBookMetadataCommentKey},
-                                                          {o.copyrightTextField, TLBookMetadataCopyrightKey}};
-    for (const auto& [textField, key] : fields) {
-        const QString metadataKey = key;
-        kit::TextField* fieldPointer = textField;
-        QObject::connect(textField, &QLineEdit::editingFinished, textField, [this, fieldPointer, metadataKey] {
-            if (fieldPointer->isModified())
-                setMetadataValue(fieldPointer->text(), metadataKey);
-            fieldPointer->setModified(false);
-        });
-    }
+    bindTextField(o.titleTextField, metadataKeyPath(TLBookMetadataTitleKey));
+    bindTextField(o.commentTextField, metadataKeyPath(TLBookMetadataCommentKey));
+    bindTextField(o.copyrightTextField, metadataKeyPath(TLBookMetadataCopyrightKey));
+    // An edited row changes its entry, which writes the list.
     QObject::connect(o.stringListTableView, &QListWidget::itemChanged, o.stringListTableView,
-                     [this](QListWidgetItem*) { takeStringListFromTable(); });
+                     [this](QListWidgetItem* item) {
+                         const int row = m_outlets.stringListTableView->row(item);
+                         if (!m_redisplaying && row >= 0 && row < m_stringList.size() && canEdit())
+                             m_stringList.at(row)->setString(item->text());
+                     });
     QObject::connect(o.stringListTableView, &QListWidget::itemSelectionChanged, o.stringListTableView, [this] {
         m_outlets.deleteButton->setEnabled(canEdit() && canDeleteStringListEntry());
     });
@@ -299,45 +377,34 @@ void TLDocumentMetadataInspector::awakeFromNib() {
         else if (auto* item = qobject_cast<kit::MenuItem*>(sender))
             setTypeOfFileOnDisk(item->tag());
     });
+    // The password is set, changed or removed by the document's own encryption panel, along the responder chain.
+    o.encryptionButton->setAction(QStringLiteral("encryptDocument:"));
+    o.encryptionButton->setToolTip(kit::localized(QStringLiteral("Set, change or remove the document's password")));
     didChangeOutline();
     QObject::connect(o.compressOnDiskButton, &QCheckBox::clicked, o.compressOnDiskButton, [this](bool on) {
-        if (book() && canEdit())
+        if (book() && canEditIsCompressedOnDisk())
             book()->setShouldStoreCompressed(on);
     });
+    bindFileControls();
     redisplay();
 }
 
 void TLDocumentMetadataInspector::redisplay() {
     Outlets& o = m_outlets;
-    ++m_redisplayCount;
-    if (m_redisplaying || !o.stringListTableView)
+    if (m_redisplaying)
+        return;
+    TLDocumentMetadataInspectorBase::redisplay();
+    if (!o.stringListTableView)
         return;
     m_redisplaying = true;
     const bool editable = canEdit();
-    const std::pair<kit::TextField*, QString> fields[] = {{o.titleTextField, TLBookMetadataTitleKey},
-                                                          {o.commentTextField, TLBookMetadataCommentKey},
-                                                          {o.copyrightTextField, TLBookMetadataCopyrightKey}};
-    for (const auto& [textField, key] : fields) {
-        textField->setText(metadataValue(key).toString());
-        textField->setModified(false);
-        textField->setEnabled(editable);
-    }
     for (int i = 0; i < o.stringListPopUpButton->numberOfItems(); ++i)
         if (o.stringListPopUpButton->itemAtIndex(i)->representedObject().toString() == m_stringListKey)
             o.stringListPopUpButton->selectItemWithTitle(o.stringListPopUpButton->itemAtIndex(i)->title());
-    rebuildStringList();
-    o.stringListTableView->clear();
-    for (const QString& entry : std::as_const(m_stringList)) {
-        auto* item = new QListWidgetItem(entry, o.stringListTableView);
-        item->setFlags(item->flags() | Qt::ItemIsEditable);
-    }
-    o.stringListTableView->setEnabled(editable);
-    o.addButton->setEnabled(editable && outline());
-    o.deleteButton->setEnabled(editable && canDeleteStringListEntry());
-    o.compressOnDiskButton->setChecked(book() && book()->shouldStoreCompressed());
-    o.compressOnDiskButton->setEnabled(canEditIsCompressedOnDisk());
-    o.typeOfFilePopUpButton->selectItemWithTag(typeOfFileOnDisk());
-    o.typeOfFilePopUpButton->setEnabled(canEditTypeOfFileOnDisk());
-    o.encryptionSummaryField->setText(encryptionSummary());
     m_redisplaying = false;
+    rebuildStringList();
+    showStringList();
+    o.stringListTableView->setEnabled(editable);
+    o.addButton->setEnabled(editable && canAddStringListEntry());
+    o.deleteButton->setEnabled(editable && canDeleteStringListEntry());
 }

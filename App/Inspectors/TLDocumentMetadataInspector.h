@@ -1,6 +1,5 @@
 #pragma once
 
-#include "App/Inspectors/TLDocumentInspector.h"
 #include "App/Inspectors/TLDocumentMetadataProxy.h"
 
 #include <QPointer>
@@ -12,13 +11,15 @@ class QListWidget;
 class QPushButton;
 class VALabelField;
 namespace kit {
+class Button;
 class PopUpButton;
 class TextField;
 } // namespace kit
 
-// The document's descriptive metadata: text fields, the five string lists and compression on disk. Each change
-// is one undo step of the document.
-class TLDocumentMetadataInspector : public TLDocumentInspector {
+// The document's descriptive metadata: text fields, the five string lists, the form and compression on disk, and the
+// encryption (its summary, and the button that sets, changes or removes the password). Each metadata change is one
+// undo step of the document.
+class TLDocumentMetadataInspector : public TLDocumentMetadataInspectorBase {
 public:
     TLDocumentMetadataInspector(const QVariantMap& dictionary, VIInspectorRegistry* registry);
     ~TLDocumentMetadataInspector() override;
@@ -28,7 +29,7 @@ public:
     QString nibName() const override { return sceneName(); }
 
     bool canInspectOutline(const TLOutline* outline) const override;
-    bool canEdit() const;
+    bool canEdit() const override;
     bool canDeleteStringListEntry() const;
     bool canAddStringListEntry() const;
     bool canEditTypeOfFileOnDisk() const;
@@ -39,23 +40,22 @@ public:
     // What the document's encryption is, never its secrets.
     QString encryptionSummary() const;
 
-    // The book's metadata by key. Writing stores "" and [] as no value and leaves an equal value (or none against
-    // none) unwritten.
-    QVariant metadataValue(const QString& key) const;
-    void setMetadataValue(const QVariant& value, const QString& key);
-    bool isChangingMetadata() const { return m_metadata.isChangingMetadata(); }
-
     // The list being edited: its key and its strings (entries that are no strings are left out).
     static const QList<std::pair<QString, QString>>& stringLists(); // key, English title
     const QString& stringListKey() const { return m_stringListKey; }
     void setStringListKey(const QString& key);
-    const QStringList& stringList() const { return m_stringList; }
+    QStringList stringList() const;
+    // A list that differs from the one shown is written to the book.
     void setStringList(const QStringList& list);
+    const QList<std::shared_ptr<TLDocumentMetadataListEntry>>& stringListEntries() const { return m_stringList; }
+    void stringListChanged() override;
     void addStringListItem();
     void deleteSelectedStringListEntries();
 
     void redisplay() override;
-    int redisplayCount() const { return m_redisplayCount; }
+
+    QVariant valueForKey(const QString& key) const override;
+    QStringList keyPathsAffectingKey(const QString& key) const override;
 
     struct Outlets {
         QPointer<kit::TextField> titleTextField;
@@ -69,24 +69,23 @@ public:
         QPointer<kit::PopUpButton> typeOfFilePopUpButton;
         QPointer<VALabelField> encryptionLabel;
         QPointer<VALabelField> encryptionSummaryField;
+        QPointer<kit::Button> encryptionButton;
     };
     Outlets& outlets() { return m_outlets; }
 
 protected:
     void awakeFromNib() override;
-    void willChangeBook() override;
-    void didChangeBook() override;
     // The second row shows the file size's compression or the encryption, by the outline's kind of file.
     void didChangeOutline() override;
 
 private:
     void rebuildStringList();
-    void takeStringListFromTable();
+    void showStringList();
+    void bindFileControls();
 
     Outlets m_outlets;
     QString m_stringListKey;
-    QStringList m_stringList;
+    QList<std::shared_ptr<TLDocumentMetadataListEntry>> m_stringList;
     bool m_redisplaying = false;
-    int m_redisplayCount = 0;
-    TLDocumentMetadataProxy m_metadata;
+    std::vector<std::unique_ptr<kit::Binding>> m_fileBindings;
 };

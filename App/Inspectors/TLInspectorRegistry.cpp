@@ -1,6 +1,7 @@
 #include "App/Inspectors/TLInspectorRegistry.h"
 
 #include "App/Window/TLWindowController.h"
+#include "Frameworks/TLModel/TLBook.h"
 #include "Frameworks/TLModel/TLOutline.h"
 #include "Frameworks/VeskInspector/VIInspector.h"
 #include "Platform/Kit/Window.h"
@@ -25,6 +26,10 @@ QList<std::any> TLInspectorRegistry::copyObjectsInterestingToInspector(const VII
     const TLOutline* outline = VIInspectionSet::firstObjectOfType<TLOutline>(objects);
     if (!outline)
         outline = VIInspectionSet::firstObjectOfType<const TLOutline>(objects);
+    // The document inspectors are given the book: its outline decides, so an OPML section stays off other documents.
+    if (!outline)
+        if (const TLBook* book = VIInspectionSet::firstObjectOfType<TLBook>(objects))
+            outline = book->outline();
     if (!outline)
         return objects;
     bool canInspect = true;

@@ -21,8 +21,7 @@ constexpr int OPMLFeaturesType = 1;
 } // namespace
 
 TLOPMLDocumentInspector::TLOPMLDocumentInspector(const QVariantMap& dictionary, VIInspectorRegistry* registry)
-    : TLDocumentInspector(dictionary, registry)
-    , m_metadata(*this) {
+    : TLDocumentMetadataInspectorBase(dictionary, registry) {
     addAction(QStringLiteral("selectEncoding:"), [this](QObject* sender) {
         if (auto* popUp = qobject_cast<kit::PopUpButton*>(sender); popUp && popUp->selectedItem())
             selectEncoding(popUp->selectedItem()->title());
@@ -56,7 +55,8 @@ void TLOPMLDocumentInspector::registerClass() {
             field("Created:", o.dateCreatedTextField);
             o.shouldUseDateModifiedButton =
                 new QCheckBox(kit::localized(QStringLiteral("Write the date modified")), form.view);
-            form.grid->addWidget(o.shouldUseDateModifiedButton, form.row++, 1);
+            // The check box's text is long for the narrow pane: it takes the label column too.
+            form.grid->addWidget(o.shouldUseDateModifiedButton, form.row++, 0, 1, 2, Qt::AlignLeft);
             form.addLabel("Encoding:");
             o.encodingPopUpButton = new kit::PopUpButton(false, form.view);
             form.grid->addWidget(o.encodingPopUpButton, form.row++, 1);
@@ -87,7 +87,7 @@ const QStringList& TLOPMLDocumentInspector::encodingNames() {
 
 void TLOPMLDocumentInspector::selectEncoding(const QString& name) {
     if (canEdit())
-        m_metadata.setValueForKey(name, TLBookMetadataEncodingKey);
+        setMetadataValue(name, TLBookMetadataEncodingKey);
 }
 
 QString TLOPMLDocumentInspector::httpDate(const QDateTime& date) {
@@ -96,27 +96,19 @@ QString TLOPMLDocumentInspector::httpDate(const QDateTime& date) {
 
 void TLOPMLDocumentInspector::changeShouldUseDateModified(bool on) {
     if (canEdit())
-        m_metadata.setValueForKey(on ? httpDate(QDateTime::currentDateTimeUtc()) : QString(),
-                                  TLBookMetadataDateModifiedKey);
+        setMetadataValue(on ? httpDate(QDateTime::currentDateTimeUtc()) : QString(), TLBookMetadataDateModifiedKey);
     redisplay();
-}
-
-void TLOPMLDocumentInspector::willChangeBook() {
-    m_metadata.stopFollowingBook();
-}
-
-void TLOPMLDocumentInspector::didChangeBook() {
-    m_metadata.followBook([this] { redisplay(); });
 }
 
 QList<std::pair<kit::TextField*, QString>> TLOPMLDocumentInspector::textFields() const {
     const Outlets& o = m_outlets;
-    return {{o.titleTextField, TLBookMetadataTitleKey},
-            {o.ownerTextField, TLBookMetadataOwnerNameKey},
-            {o.ownerEmailTextField, TLBookMetadataOwnerEmailKey},
-            {o.ownerURLTextField, TLBookMetadataOwnerIdKey},
-            {o.docsTextField, TLBookMetadataDocsKey},
-            {o.dateCreatedTextField, TLBookMetadataDateCreatedKey}};
+    // The head's title is the outline's own title: that is what OPML files read and write.
+    return {{o.titleTextField, QStringLiteral("outline.outlineTitle")},
+            {o.ownerTextField, metadataKeyPath(TLBookMetadataOwnerNameKey)},
+            {o.ownerEmailTextField, metadataKeyPath(TLBookMetadataOwnerEmailKey)},
+            {o.ownerURLTextField, metadataKeyPath(TLBookMetadataOwnerIdKey)},
+            {o.docsTextField, metadataKeyPath(TLBookMetadataDocsKey)},
+            {o.dateCreatedTextField, metadataKeyPath(TLBookMetadataDateCreatedKey)}};
 }
 
 void TLOPMLDocumentInspector::fillEncodings() {
@@ -140,15 +132,8 @@ void TLOPMLDocumentInspector::awakeFromNib() {
     fillEncodings();
     o.encodingPopUpButton->setTarget(this);
     o.encodingPopUpButton->setAction(QStringLiteral("selectEncoding:"));
-    for (const auto& [textField, key] : textFields()) {
-        const QString metadataKey = key;
-        kit::TextField* edited = textField;
-        QObject::connect(textField, &QLineEdit::editingFinished, textField, [this, edited, metadataKey] {
-            if (edited->isModified() && canEdit())
-                m_metadata.setValueForKey(edited->text(), metadataKey);
-            edited->setModified(false);
-        });
-    }
+    for (const auto& [textField, keyPath] : textFields())
+        bindTextField(textField, keyPath);
     QObject::connect(o.shouldUseDateModifiedButton, &QCheckBox::clicked, o.shouldUseDateModifiedButton,
                      [this](bool on) { changeShouldUseDateModified(on); });
     redisplay();
@@ -156,16 +141,11 @@ void TLOPMLDocumentInspector::awakeFromNib() {
 
 void TLOPMLDocumentInspector::redisplay() {
     Outlets& o = m_outlets;
-    ++m_redisplayCount;
+    TLDocumentMetadataInspectorBase::redisplay();
     if (!o.encodingPopUpButton)
         return;
     const bool editable = canEdit();
-    for (const auto& [textField, key] : textFields()) {
-        textField->setText(m_metadata.valueForKey(key).toString());
-        textField->setModified(false);
-        textField->setEnabled(editable);
-    }
-    const QVariant encoding = m_metadata.valueForKey(TLBookMetadataEncodingKey);
+    const QVariant encoding = metadataValue(TLBookMetadataEncodingKey);
     if (encoding.isValid() && !encoding.toString().isEmpty()) {
         const QString name = encoding.toString();
         kit::PopUpButton* popUp = o.encodingPopUpButton;
@@ -178,7 +158,7 @@ void TLOPMLDocumentInspector::redisplay() {
         popUp->selectItemWithTitle(name);
     }
     o.encodingPopUpButton->setEnabled(editable);
-    const QVariant modified = m_metadata.valueForKey(TLBookMetadataDateModifiedKey);
+    const QVariant modified = metadataValue(TLBookMetadataDateModifiedKey);
     o.shouldUseDateModifiedButton->setChecked(modified.typeId() == QMetaType::QString &&
                                               !modified.toString().isEmpty());
     o.shouldUseDateModifiedButton->setEnabled(editable);

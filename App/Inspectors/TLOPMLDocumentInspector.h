@@ -1,6 +1,5 @@
 #pragma once
 
-#include "App/Inspectors/TLDocumentInspector.h"
 #include "App/Inspectors/TLDocumentMetadataProxy.h"
 
 #include <QDateTime>
@@ -14,7 +13,7 @@ class TextField;
 
 // The head of an OPML document: title, owner, owner's e-mail and address, docs, date created, whether a
 // modification date is written, and the text encoding. Each change is one undo step of the document.
-class TLOPMLDocumentInspector : public TLDocumentInspector {
+class TLOPMLDocumentInspector : public TLDocumentMetadataInspectorBase {
 public:
     TLOPMLDocumentInspector(const QVariantMap& dictionary, VIInspectorRegistry* registry);
     ~TLOPMLDocumentInspector() override;
@@ -24,9 +23,8 @@ public:
     QString nibName() const override { return sceneName(); }
 
     bool canInspectOutline(const TLOutline* outline) const override;
-    bool canEdit() const;
+    bool canEdit() const override;
 
-    TLDocumentMetadataProxy& metadata() { return m_metadata; }
     // The encodings offered, in order; an empty name stands for a separator.
     static const QStringList& encodingNames();
     void selectEncoding(const QString& name);
@@ -35,7 +33,6 @@ public:
     static QString httpDate(const QDateTime& date);
 
     void redisplay() override;
-    int redisplayCount() const { return m_redisplayCount; }
 
     struct Outlets {
         QPointer<kit::TextField> titleTextField;
@@ -51,14 +48,10 @@ public:
 
 protected:
     void awakeFromNib() override;
-    void willChangeBook() override;
-    void didChangeBook() override;
 
 private:
     QList<std::pair<kit::TextField*, QString>> textFields() const;
     void fillEncodings();
 
     Outlets m_outlets;
-    TLDocumentMetadataProxy m_metadata;
-    int m_redisplayCount = 0;
 };

@@ -358,7 +358,7 @@ bool TLBook::supportsEncryption() const {
 }
 
 void TLBook::setEncryptionSettings(const std::shared_ptr<VFDocumentEncryptionSettings>& settings) {
-    m_encryptionSettings = settings;
+    setAndAnnounce(TLBookEncryptionSettingsBinding, m_encryptionSettings, settings);
 }
 
 // --- Observable
@@ -372,6 +372,9 @@ QVariant TLBook::valueForKey(const QString& key) const {
         return m_shouldStoreCompressed;
     if (key == TLBookOutlineBinding)
         return QVariant::fromValue(static_cast<void*>(m_outline.get()));
+    // Only whether and which settings: the key material never leaves them.
+    if (key == TLBookEncryptionSettingsBinding)
+        return QVariant::fromValue(static_cast<const void*>(m_encryptionSettings.get()));
     return {};
 }
 

@@ -33,6 +33,7 @@ inline const QString TLBookWantsAutosaveNotification = QStringLiteral("TLBookWan
 // Posted (object: the book) after setMetadataValue changed a value; user info "key".
 inline const QString TLBookMetadataChangedNotification = QStringLiteral("TLBookMetadataChangedNotification");
 inline const QString TLBookOutlineBinding = QStringLiteral("outline");
+inline const QString TLBookEncryptionSettingsBinding = QStringLiteral("encryptionSettings");
 
 // Metadata keys the book keeps (the first five are lists of strings; an empty list is stored as no value).
 inline const QString TLBookMetadataAuthorsKey = QStringLiteral("kMDItemAuthors");
@@ -207,7 +208,7 @@ public:
     // nullptr removes the encryption from the next save on.
     void setEncryptionSettings(const std::shared_ptr<VFDocumentEncryptionSettings>& settings);
 
-    // Observable: "outline", "fileType", "typeOfFileOnDisk", "shouldStoreCompressed".
+    // Observable: "outline", "fileType", "typeOfFileOnDisk", "shouldStoreCompressed", "encryptionSettings".
     QVariant valueForKey(const QString& key) const override;
     bool setValueForKey(const QString& key, const QVariant& value) override;
 

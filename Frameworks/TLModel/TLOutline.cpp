@@ -391,13 +391,22 @@ void TLOutline::invertColors() {
                     true);
 }
 
-void TLOutline::toggleAllowIndependentColors() {
-    const std::shared_ptr<VSStyleContext> context = styleContext();
-    if (!context)
+bool TLOutline::allowsIndependentAppearanceColors() const {
+    return m_styleContext && m_styleContext->allowSettingIndependentAppearanceColors();
+}
+
+void TLOutline::setAllowsIndependentAppearanceColors(bool allow) {
+    if (!m_styleContext || allow == allowsIndependentAppearanceColors())
         return;
-    const bool old = context->allowSettingIndependentAppearanceColors();
-    context->setAllowSettingIndependentAppearanceColors(!old);
-    registerUndo(this, [this] { toggleAllowIndependentColors(); });
+    const QString key = QStringLiteral("allowsIndependentAppearanceColors");
+    willChange(key);
+    m_styleContext->setAllowSettingIndependentAppearanceColors(allow);
+    didChange(key);
+    registerUndo(this, [this, allow] { setAllowsIndependentAppearanceColors(!allow); });
+}
+
+void TLOutline::toggleAllowIndependentColors() {
+    setAllowsIndependentAppearanceColors(!allowsIndependentAppearanceColors());
 }
 
 QString TLOutline::localizedAllowAlternateColorCustomization() {
@@ -487,6 +496,10 @@ QVariant TLOutline::valueForKey(const QString& key) const {
         return m_marginColor;
     if (key == u"backgroundColor")
         return m_backgroundColor;
+    if (key == u"isAutothemingEnabled")
+        return m_autothemingEnabled;
+    if (key == u"allowsIndependentAppearanceColors")
+        return allowsIndependentAppearanceColors();
     if (key == TLOutlineOutlineColumnBinding)
         return QVariant::fromValue(static_cast<kit::Observable*>(m_schema->outlineColumn()));
     return kit::Observable::valueForKey(key);
@@ -507,6 +520,8 @@ bool TLOutline::setValueForKey(const QString& key, const QVariant& value) {
         setMarginColor(value.value<QColor>());
     else if (key == u"backgroundColor")
         setBackgroundColor(value.value<QColor>());
+    else if (key == u"allowsIndependentAppearanceColors")
+        setAllowsIndependentAppearanceColors(value.toBool());
     else
         return false;
     return true;

@@ -252,7 +252,10 @@ public:
     // Swaps the light and dark palettes: the outline's colours and its base style's text and background colours
     // take their lightness inverted (hue kept). Undoable.
     void invertColors();
-    // Whether light and dark appearances may be given colours of their own (the style context's setting). Undoable.
+    // Whether light and dark appearances may be given colours of their own (the style context's setting). Undoable;
+    // announces "allowsIndependentAppearanceColors". Saved with the outline.
+    bool allowsIndependentAppearanceColors() const;
+    void setAllowsIndependentAppearanceColors(bool allow);
     void toggleAllowIndependentColors();
     // The title of the command that toggles it.
     static QString localizedAllowAlternateColorCustomization();

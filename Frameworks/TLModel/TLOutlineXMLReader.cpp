@@ -657,6 +657,7 @@ public:
     void readSettings() {
         m_outline.setIsEditable(boolAttribute(Editable, true));
         m_outline.setAutothemingEnabled(boolAttribute(Autotheming, true), boolAttribute(DarkMode, false));
+        m_outline.setAllowsIndependentAppearanceColors(boolAttribute(IndependentColors, false));
         const std::pair<QString, void (TLOutline::*)(const QColor&)> colors[] = {
             {AlternateColor, &TLOutline::setAlternateColor},
             {HorizontalGridColor, &TLOutline::setHorizontalGridColor},

@@ -385,6 +385,8 @@ public:
             m_xml.writeAttribute(Autotheming, yesNo(false));
             m_xml.writeAttribute(DarkMode, yesNo(m_outline.autothemingInDarkMode()));
         }
+        if (m_outline.allowsIndependentAppearanceColors())
+            m_xml.writeAttribute(IndependentColors, yesNo(true));
         auto color = [&](const QString& name, const QColor& value) {
             if (value.isValid())
                 m_xml.writeAttribute(name, value.name(QColor::HexArgb));

@@ -174,10 +174,13 @@ void TLOutlineView::styleOfOutlineDidChange(VSStyle* style) {
     // run styles of text are followed where they change.
     if (!style)
         return;
+    auto* outline = dynamic_cast<TLOutline*>(style->owner());
     if (auto* item = dynamic_cast<TLItem*>(style->owner()))
         m_heightCache.erase(item);
     else if (dynamic_cast<VSNamedStyle*>(style))
         m_heightCache.clear();
+    else if (outline && style == outline->baseStyle().get())
+        m_heightCache.clear(); // the document's indentation per level moves and rewraps every row
     else
         return;
     markOrderDirty();
@@ -695,8 +698,12 @@ double TLOutlineView::outlineIndentForNode(const TLItemTreeNode* node) const {
     return std::max(0, node->depth() - 1) * effectiveChildIndentationForNode(node) + disclosureWidth();
 }
 
-double TLOutlineView::effectiveChildIndentationForNode(const TLItemTreeNode*) const {
-    return m_indentation;
+double TLOutlineView::effectiveChildIndentationForNode(const TLItemTreeNode* node) const {
+    // The document's indentation per level (its base style, as the display inspector sets it), else the view's.
+    const QVariant spacing = attributeForNode(TLLayoutStyles::itemChildIndentation(), node);
+    bool isNumber = false;
+    const double points = spacing.toDouble(&isNumber);
+    return isNumber ? std::max(0.0, points) : m_indentation;
 }
 
 int TLOutlineView::handleDrawingModeForRow(int row) const {
@@ -1040,7 +1047,7 @@ QRectF TLOutlineView::disclosureRect(int row) const {
     const QRectF rowRect = rectOfRow(row);
     const auto [left, right] = columnSpan(m_layout->outlineColumn());
     Q_UNUSED(right);
-    const double x = left + std::max(0, m_rows.at(row)->depth() - 1) * m_indentation;
+    const double x = left + std::max(0, m_rows.at(row)->depth() - 1) * effectiveChildIndentationForNode(m_rows.at(row));
     const double lineHeight = std::ceil(QFontMetricsF(font()).height());
     return QRectF(x, rowRect.top() + m_rowPadding, disclosureWidth(), lineHeight);
 }

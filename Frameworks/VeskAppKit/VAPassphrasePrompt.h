@@ -47,6 +47,11 @@ public:
     QString hint() const { return m_hint; }
     void setHint(const QString& hint);
 
+    // A field for the hint of a new password (shown in the clear; a hint holding the password is refused).
+    void setAsksForHint(bool asks) { m_prompt->setAsksForHint(asks); }
+    QString enteredHint() const { return m_prompt->enteredHint(); }
+    void setEnteredHint(const QString& hint) { m_prompt->setEnteredHint(hint); }
+
     void setOKButton(const QString& title, int tag);
     void setCancelButton(const QString& title, int tag);
     // Shown only with VAPassphrasePromptHasAuxiliaryButton.

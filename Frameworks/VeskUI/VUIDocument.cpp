@@ -36,7 +36,9 @@ bool isWritable(const QString& path) {
 
 } // namespace
 
-VUIDocument::VUIDocument() = default;
+VUIDocument::VUIDocument() {
+    addAction(QStringLiteral("encryptDocument:"), [this](QObject*) { showEncryptionPanelAllowingEdits(true, {}); });
+}
 VUIDocument::~VUIDocument() = default;
 
 // --- Save check ---
@@ -119,6 +121,12 @@ QList<kit::WindowController*> VUIDocument::orderedWindowControllers() const {
 
 // --- Encryption ---
 
+bool VUIDocument::validateUserInterfaceItem(kit::UserInterfaceItem& item) {
+    if (item.action() == QLatin1String("encryptDocument:"))
+        return supportsEncryption() && kit::Document::validateUserInterfaceItem(item);
+    return kit::Document::validateUserInterfaceItem(item);
+}
+
 void VUIDocument::setEncryptionSettings(const VFDocumentEncryptionSettings::Ptr& settings) {
     m_encryptionSettings = settings;
 }
@@ -142,6 +150,9 @@ void VUIDocument::showEncryptionPanelAllowingEdits(bool allowEdits, std::functio
                                    : kit::localized(QStringLiteral("Choose a password for this document.")));
     prompt->setInformativeText(kit::localized(QStringLiteral(
         "Without the password the document cannot be opened, and it cannot be recovered if you forget it.")));
+    prompt->setAsksForHint(true);
+    if (const VFDocumentEncryptionSettings::Ptr current = encryptionSettings())
+        prompt->setEnteredHint(current->passwordHint());
     std::weak_ptr<int> alive = m_alive;
     VUIDocument* self = this;
     prompt->beginSheetModalForWindow(windowForSheet(), [prompt, alive, self, completion](int response) {
@@ -149,8 +160,10 @@ void VUIDocument::showEncryptionPanelAllowingEdits(bool allowEdits, std::functio
             kit::Error error;
             VFDocumentEncryptionSettings::Ptr settings;
             const QString password = prompt->password();
-            kit::runWithProgress(kit::localizedFormat(QStringLiteral("Encrypting \"%@\"…"), {self->displayName()}),
-                                 [&] { settings = VFDocumentEncryptionSettings::settingsWithPassword(password, {}, &error); });
+            const QString hint = prompt->enteredHint();
+            kit::runWithProgress(kit::localizedFormat(QStringLiteral("Encrypting \"%@\"…"), {self->displayName()}), [&] {
+                settings = VFDocumentEncryptionSettings::settingsWithPassword(password, hint, &error);
+            });
             prompt->clearPassword();
             if (settings) {
                 self->setEncryptionSettings(settings);

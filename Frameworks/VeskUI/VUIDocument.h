@@ -54,6 +54,8 @@ public:
     // Without edits: tells whether the document is encrypted. With edits: asks for a new password (twice) and, when
     // given, makes new settings with it (an edit of the document). completion runs once, after the panel.
     virtual void showEncryptionPanelAllowingEdits(bool allowEdits, std::function<void()> completion);
+    // "encryptDocument:" (the encryption panel with edits allowed) is enabled for types that can be encrypted.
+    bool validateUserInterfaceItem(kit::UserInterfaceItem& item) override;
 
 private:
     VFDocumentEncryptionSettings::Ptr m_encryptionSettings;

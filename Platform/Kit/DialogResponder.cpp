@@ -188,7 +188,15 @@ public:
         if (prompt.asksForConfirmation()) {
             m_confirmation = new QLineEdit(this);
             m_confirmation->setEchoMode(QLineEdit::Password);
+            m_confirmation->setPlaceholderText(localized(QStringLiteral("Verify")));
+            m_field->setPlaceholderText(localized(QStringLiteral("Password")));
             layout->addWidget(m_confirmation);
+        }
+        if (prompt.asksForHint()) {
+            m_hintField = new QLineEdit(prompt.enteredHint(), this);
+            m_hintField->setPlaceholderText(localized(QStringLiteral("Hint (optional)")));
+            m_hintField->setObjectName(QStringLiteral("passwordHintField"));
+            layout->addWidget(m_hintField);
         }
         if (!prompt.hint().isEmpty())
             layout->addWidget(new QLabel(localizedFormat(QStringLiteral("Hint: %@"), {prompt.hint()}), this));
@@ -221,13 +229,16 @@ private:
         row->addWidget(button);
     }
     void choose(int tag) {
-        if (m_prompt.tryAccept(tag, m_field->text(), m_confirmation ? m_confirmation->text() : QString())) {
+        const std::optional<QString> hint =
+            m_hintField ? std::optional<QString>(m_hintField->text()) : std::optional<QString>();
+        if (m_prompt.tryAccept(tag, m_field->text(), m_confirmation ? m_confirmation->text() : QString(), hint)) {
             wipe();
             done(tag);
             return;
         }
         m_error->setText(m_prompt.errorMessage());
         m_error->show();
+        adjustSize();
         m_field->selectAll();
         m_field->setFocus();
     }
@@ -241,6 +252,7 @@ private:
     PassphrasePrompt& m_prompt;
     QLineEdit* m_field = nullptr;
     QLineEdit* m_confirmation = nullptr;
+    QLineEdit* m_hintField = nullptr;
     QLabel* m_error = nullptr;
 };
 

@@ -21,7 +21,8 @@ QStringList PassphrasePrompt::buttonTitles() const {
     return titles;
 }
 
-bool PassphrasePrompt::tryAccept(int tag, const QString& passphrase, const QString& confirmation) {
+bool PassphrasePrompt::tryAccept(int tag, const QString& passphrase, const QString& confirmation,
+                                 const std::optional<QString>& hint) {
     m_errorMessage.clear();
     if (tag == m_cancel.tag) {
         clearPassphrase();
@@ -31,12 +32,21 @@ bool PassphrasePrompt::tryAccept(int tag, const QString& passphrase, const QStri
         m_errorMessage = localized(QStringLiteral("The passwords do not match."));
         return false;
     }
+    const QString typedHint = hint.value_or(m_enteredHint).trimmed();
+    if (m_asksForHint && tag == m_ok.tag && !passphrase.isEmpty() &&
+        typedHint.contains(passphrase, Qt::CaseInsensitive)) {
+        // The hint is readable without the password: it must not hold the password itself.
+        m_errorMessage = localized(QStringLiteral("The hint must not contain the password."));
+        return false;
+    }
     if (m_acceptCheck) {
         m_errorMessage = m_acceptCheck(tag, passphrase);
         if (!m_errorMessage.isEmpty())
             return false;
     }
     m_passphrase = passphrase;
+    if (m_asksForHint && tag == m_ok.tag)
+        m_enteredHint = typedHint;
     return true;
 }
 

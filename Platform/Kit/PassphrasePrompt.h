@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace kit {
 
@@ -36,6 +37,12 @@ public:
     void setHint(const QString& hint) { m_hint = hint; }
     bool asksForConfirmation() const { return m_confirms; }
     void setAsksForConfirmation(bool asks) { m_confirms = asks; }
+    // A field for a new password's hint, shown in the clear (the hint is stored readable beside the encrypted data).
+    // enteredHint() is what the field starts with and, once a choice is taken, what was typed.
+    bool asksForHint() const { return m_asksForHint; }
+    void setAsksForHint(bool asks) { m_asksForHint = asks; }
+    QString enteredHint() const { return m_enteredHint; }
+    void setEnteredHint(const QString& hint) { m_enteredHint = hint; }
 
     struct Button {
         QString title;
@@ -56,9 +63,10 @@ public:
     void setAcceptCheck(AcceptCheck check) { m_acceptCheck = std::move(check); }
     QString errorMessage() const { return m_errorMessage; }
 
-    // Who answers the prompt proposes a choice: answers whether it is taken (the check passed, and with confirmation
-    // both fields agree); on refusal errorMessage() tells why.
-    bool tryAccept(int tag, const QString& passphrase, const QString& confirmation = {});
+    // Who answers the prompt proposes a choice: answers whether it is taken (the check passed, with confirmation both
+    // fields agree, and a hint asked for does not give the passphrase away); on refusal errorMessage() tells why.
+    bool tryAccept(int tag, const QString& passphrase, const QString& confirmation = {},
+                   const std::optional<QString>& hint = {});
 
     int runModal();
     void beginSheetModalForWindow(Window* window, std::function<void(int response)> completion);
@@ -73,6 +81,8 @@ private:
     QString m_informativeText;
     QString m_hint;
     bool m_confirms = false;
+    bool m_asksForHint = false;
+    QString m_enteredHint;
     Button m_ok;
     Button m_cancel;
     Button m_auxiliary;

@@ -283,7 +283,7 @@ int TestResponder::answerPrompt(PassphrasePrompt& prompt, int index) {
         if (answer->whileShown)
             answer->whileShown();
         const int tag = answer->response.value_or(prompt.okButton().tag);
-        if (prompt.tryAccept(tag, answer->passphrase, answer->confirmation)) {
+        if (prompt.tryAccept(tag, answer->passphrase, answer->confirmation, answer->hint)) {
             m_presentations[index].response = tag;
             return tag;
         }

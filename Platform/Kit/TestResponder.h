@@ -42,6 +42,7 @@ struct TestAnswer {
     QString fileName; // save panels: a name in the panel's folder
     QString passphrase;
     QString confirmation;
+    std::optional<QString> hint; // a prompt's hint field; none leaves what it shows
     std::optional<bool> suppression;
     int fromPage = 0; // print panel: 0 for all pages
     int toPage = 0;

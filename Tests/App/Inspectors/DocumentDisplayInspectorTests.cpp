@@ -102,6 +102,8 @@ TEST_F(DocumentDisplayInspectorTest, TheDocumentTabEditsTheDisplayAsNamedStepsTh
     TLDocumentDisplayInspector::Outlets& o = inspector->outlets();
     TLOutline* outline = document->outline();
     kit::UndoManager* undo = document->undoManager();
+    // The pane has a fixed width; the section fits beside its vertical scroll bar.
+    EXPECT_LE(inspector->view()->minimumSizeHint().width(), window->inspectorRegistry()->inspectorWidth() - 14);
 
     // Colours: each pop-up writes its own colour of the outline.
     struct ColorCase {
@@ -159,11 +161,17 @@ TEST_F(DocumentDisplayInspectorTest, TheDocumentTabEditsTheDisplayAsNamedStepsTh
     EXPECT_EQ(box->currentText(), QStringLiteral("16"));
     typeIndentation(box, QStringLiteral("   "));
     EXPECT_FALSE(outline->baseStyle()->hasLocalValueForAttribute(indentation));
+    const QString unset = box->currentText();
     {
         kit::EventDispatchScope event;
         box->chooseItemAtIndex(3);
     }
     EXPECT_DOUBLE_EQ(outline->baseStyle()->valueForAttribute(indentation).toDouble(), 24);
+    // The box follows an undo and a redo of the base style.
+    undo->undo();
+    EXPECT_EQ(box->currentText(), unset);
+    undo->redo();
+    EXPECT_EQ(box->currentText(), QStringLiteral("24"));
 
     // The status column.
     {
@@ -216,6 +224,10 @@ TEST_F(DocumentDisplayInspectorTest, TheDocumentTabEditsTheDisplayAsNamedStepsTh
     undo->undo();
     theme->update();
     EXPECT_EQ(separate->state(), kit::ControlState::Off);
+    {
+        kit::EventDispatchScope event;
+        separate->trigger(); // on again: the choice is saved with the document
+    }
 
     QTemporaryDir folder;
     // A picture of the pane, to look at.
@@ -230,4 +242,12 @@ TEST_F(DocumentDisplayInspectorTest, TheDocumentTabEditsTheDisplayAsNamedStepsTh
     ASSERT_TRUE(reopened->initWithContentsOfURL(QUrl::fromLocalFile(file), TLUTI::tloutline()));
     EXPECT_EQ(reopened->outline()->alternateColor(), alternate);
     EXPECT_DOUBLE_EQ(reopened->outline()->baseStyle()->valueForAttribute(indentation).toDouble(), 24);
+    EXPECT_TRUE(reopened->outline()->allowsIndependentAppearanceColors());
+    // Turned off, the attribute leaves the file and reads back off.
+    reopened->outline()->setAllowsIndependentAppearanceColors(false);
+    const QString plain = folder.filePath(QStringLiteral("Plain.tloutline"));
+    ASSERT_TRUE(saveAsOutline(*reopened, plain).isNull());
+    auto again = std::make_shared<TLDocument>();
+    ASSERT_TRUE(again->initWithContentsOfURL(QUrl::fromLocalFile(plain), TLUTI::tloutline()));
+    EXPECT_FALSE(again->outline()->allowsIndependentAppearanceColors());
 }

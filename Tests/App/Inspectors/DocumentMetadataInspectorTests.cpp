@@ -8,11 +8,15 @@
 #include "Frameworks/VeskAppKit/VALabelField.h"
 #include "Frameworks/VeskFoundation/VFDocumentEncryptionSettings.h"
 #include "Frameworks/VeskInspector/VIInspectorController.h"
+#include "Frameworks/VeskInspector/VITabbedInspector.h"
+#include "Platform/Foundation/Exception.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/UndoManager.h"
+#include "Platform/Kit/Button.h"
 #include "Platform/Kit/MenuItem.h"
 #include "Platform/Kit/PopUpButton.h"
+#include "Platform/Kit/TestResponder.h"
 #include "Platform/Kit/TextField.h"
 #include "Tests/App/SaveDocument.h"
 #include "Tests/App/Window/BarsTestSupport.h"
@@ -20,6 +24,7 @@
 #include <QCheckBox>
 #include <QListWidget>
 #include <QPushButton>
+#include <QToolButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -106,10 +111,119 @@ TEST_F(DocumentMetadataInspectorTest, WritesSkipEmptyAndEqualValuesAndOnlyOutsid
     EXPECT_FALSE(inspector->isChangingMetadata());
 }
 
+// Controls follow "metadata.<key>" of the inspector: a change made elsewhere reaches an observer of the key path
+// through the new proxy, and the inspector's own write is announced by the proxy only.
+TEST_F(DocumentMetadataInspectorTest, TheMetadataIsAKeyValueObjectAndAThrowingStoreLeavesTheMarkCleared) {
+    open();
+    const QString path = QStringLiteral("metadata.") + TLBookMetadataTitleKey;
+    QVariantList seen;
+    const kit::ObserverToken observation =
+        kit::observe(inspector, path, kit::KeyValueObservingOption::New,
+                     [&](const kit::KeyValueChange& change) { seen.append(change.newValue); });
+    book->setMetadataValue(QStringLiteral("From a script"), TLBookMetadataTitleKey);
+    ASSERT_FALSE(seen.isEmpty());
+    EXPECT_EQ(seen.last().toString(), QStringLiteral("From a script"));
+    EXPECT_EQ(inspector->outlets().titleTextField->text(), QStringLiteral("From a script"));
+
+    // Through the key path, as a bound control writes: "" is stored as no value.
+    seen.clear();
+    const int redisplays = inspector->redisplayCount();
+    EXPECT_TRUE(inspector->setValueForKeyPath(path, QString()));
+    EXPECT_FALSE(book->metadata().contains(TLBookMetadataTitleKey));
+    EXPECT_EQ(inspector->redisplayCount(), redisplays);
+    EXPECT_EQ(seen.size(), 1);
+    document->undoManager()->undo();
+    EXPECT_EQ(inspector->valueForKeyPath(path).toString(), QStringLiteral("From a script"));
+
+    // A list entry is a key-value object too: changing its string writes the list.
+    inspector->setStringList({QStringLiteral("Ada")});
+    ASSERT_EQ(inspector->stringListEntries().size(), 1);
+    EXPECT_TRUE(inspector->stringListEntries().first()->setValueForKey(QStringLiteral("string"), QStringLiteral("Grace")));
+    EXPECT_EQ(book->metadataValueForKey(TLBookMetadataAuthorsKey).toStringList(), QStringList{"Grace"});
+
+    // A store that throws: the exception goes on, and the inspector no longer counts writes as its own.
+    kit::ObserverToken thrower = kit::NotificationCenter::defaultCenter().addObserver(
+        TLBookMetadataChangedNotification, book,
+        [](const kit::Notification&) { throw kit::Exception::invalidArgument(QStringLiteral("refused")); });
+    EXPECT_THROW(inspector->setMetadataValue(QStringLiteral("x"), TLBookMetadataCommentKey), kit::Exception);
+    EXPECT_FALSE(inspector->isChangingMetadata());
+    thrower.reset();
+    const int before = inspector->redisplayCount();
+    book->setMetadataValue(QStringLiteral("Later"), TLBookMetadataCommentKey);
+    EXPECT_GT(inspector->redisplayCount(), before);
+}
+
+// The password button runs the document's own encryption panel: set with a hint, saved, asked for on opening,
+// then removed; the summary and the button follow each step.
+TEST_F(DocumentMetadataInspectorTest, ThePasswordIsSetAndRemovedFromTheInspector) {
+    kit::TestResponder responder;
+    open();
+    // The button's command goes along the window's responder chain: the pane must be in the window.
+    if (!window->editorState()->isInspectorSidebarVisible())
+        window->toggleInspectorPanel();
+    settle();
+    VITabbedInspector* tabbed = window->inspectorRegistry()->controllers().front()->inspector();
+    ASSERT_NE(tabbed->buttonForTab(QStringLiteral("com.veskgroup.tandrel.inspector.document")), nullptr);
+    QTest::mouseClick(tabbed->buttonForTab(QStringLiteral("com.veskgroup.tandrel.inspector.document")),
+                      Qt::LeftButton);
+    window->window()->makeKeyAndOrderFront(nullptr);
+    settle();
+    auto& o = inspector->outlets();
+    ASSERT_TRUE(inspector->canEncryptFile());
+    EXPECT_EQ(o.encryptionButton->title(), QStringLiteral("Set Password\u2026"));
+    EXPECT_TRUE(o.encryptionButton->isEnabled());
+
+    kit::TestAnswer revealing = kit::TestAnswer::typing(QStringLiteral("sesame-open"));
+    revealing.hint = QStringLiteral("it is sesame-open");
+    kit::TestAnswer answer = kit::TestAnswer::typing(QStringLiteral("sesame-open"));
+    answer.hint = QStringLiteral("the cave");
+    responder.answer(revealing).answer(answer);
+    {
+        kit::EventDispatchScope event;
+        QTest::mouseClick(o.encryptionButton->qButton(), Qt::LeftButton);
+    }
+    responder.settle();
+    ASSERT_TRUE(book->encryptionSettings());
+    EXPECT_EQ(responder.last().errorMessages, QStringList{"The hint must not contain the password."});
+    EXPECT_EQ(book->encryptionSettings()->passwordHint(), QStringLiteral("the cave"));
+    EXPECT_TRUE(o.encryptionSummaryField->text().contains(QStringLiteral("hint")));
+    EXPECT_FALSE(o.encryptionSummaryField->text().contains(QStringLiteral("cave")));
+    EXPECT_EQ(o.encryptionButton->title(), QStringLiteral("Change Password\u2026"));
+
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("Locked.tloutline"));
+    ASSERT_TRUE(saveAsOutline(*document, file).isNull());
+    responder.clear();
+    responder.answer(kit::TestAnswer::typing(QStringLiteral("sesame-open"), kit::ModalResponse::OK));
+    auto reopened = std::make_shared<TLDocument>();
+    ASSERT_TRUE(reopened->initWithContentsOfURL(QUrl::fromLocalFile(file), TLUTI::tloutline()));
+    EXPECT_EQ(responder.last().hint, QStringLiteral("the cave"));
+    EXPECT_TRUE(reopened->isEncrypted());
+
+    // Removing needs the password; then the summary says so again.
+    responder.clear();
+    responder.answer(kit::TestAnswer::button(QStringLiteral("Remove Encryption")));
+    responder.answer(kit::TestAnswer::typing(QStringLiteral("sesame-open"), kit::ModalResponse::AlertThirdButton));
+    responder.answer(kit::TestAnswer::code(kit::ModalResponse::AlertFirstButton));
+    {
+        kit::EventDispatchScope event;
+        QTest::mouseClick(o.encryptionButton->qButton(), Qt::LeftButton);
+    }
+    responder.settle();
+    EXPECT_FALSE(book->encryptionSettings());
+    EXPECT_EQ(o.encryptionSummaryField->text(), QStringLiteral("Not encrypted"));
+    EXPECT_EQ(o.encryptionButton->title(), QStringLiteral("Set Password\u2026"));
+}
+
 TEST_F(DocumentMetadataInspectorTest, ListsDropWhatIsNoStringAndDeletingTheLastEntryRemovesTheKey) {
     open();
     TLDocumentMetadataInspector::Outlets& o = inspector->outlets();
     EXPECT_EQ(inspector->stringListKey(), TLBookMetadataAuthorsKey);
+    // The OPML section is given nothing to inspect (and so stays hidden) for a native document.
+    for (VIInspectorController* controller : window->inspectorRegistry()->controllers())
+        for (VIInspector* candidate : controller->inspectors())
+            if (auto* opml = dynamic_cast<TLOPMLDocumentInspector*>(candidate))
+                EXPECT_TRUE(window->inspectorRegistry()->copyObjectsInterestingToInspector(opml).isEmpty());
 
     book->setMetadataValue(QStringLiteral("not a list"), TLBookMetadataAuthorsKey);
     EXPECT_TRUE(inspector->stringList().isEmpty());
@@ -213,6 +327,14 @@ public:
 TEST_F(OPMLInspectorTest, AnUnknownEncodingShowsOnTopAndTheDateModifiedIsWrittenInHTTPForm) {
     open();
     auto& o = inspector->outlets();
+    // An OPML window has its own document tab, holding this section, in place of the native one.
+    VITabbedInspector* tabbed = window->inspectorRegistry()->controllers().front()->inspector();
+    QToolButton* opmlTab = tabbed->buttonForTab(TLOPMLDocumentInspectorTabIdentifier);
+    ASSERT_NE(opmlTab, nullptr);
+    EXPECT_FALSE(opmlTab->isHidden());
+    EXPECT_TRUE(tabbed->buttonForTab(TLDocumentInspectorTabIdentifier)->isHidden());
+    QTest::mouseClick(opmlTab, Qt::LeftButton);
+    EXPECT_TRUE(tabbed->pageForTab(TLOPMLDocumentInspectorTabIdentifier)->isAncestorOf(inspector->view()));
     kit::PopUpButton* encodings = o.encodingPopUpButton;
     QStringList offered;
     for (kit::MenuItem* item : encodings->menu()->items())
@@ -258,6 +380,14 @@ TEST_F(OPMLInspectorTest, AnUnknownEncodingShowsOnTopAndTheDateModifiedIsWritten
         QTest::keyClick(o.ownerTextField, Qt::Key_Return);
     }
     EXPECT_EQ(book->metadataValueForKey(TLBookMetadataOwnerNameKey).toString(), QStringLiteral("Ada"));
+    // The head's title is the outline's title, which the file keeps.
+    {
+        kit::EventDispatchScope event;
+        o.titleTextField->setFocus();
+        QTest::keyClicks(o.titleTextField, QStringLiteral("Trip"));
+        QTest::keyClick(o.titleTextField, Qt::Key_Return);
+    }
+    EXPECT_EQ(book->outline()->outlineTitle(), QStringLiteral("Trip"));
     const int before = inspector->redisplayCount();
     book->setMetadataValue(QStringLiteral("Grace"), TLBookMetadataOwnerNameKey);
     EXPECT_GT(inspector->redisplayCount(), before);
@@ -283,4 +413,5 @@ TEST_F(OPMLInspectorTest, AnUnknownEncodingShowsOnTopAndTheDateModifiedIsWritten
     ASSERT_TRUE(reopened->initWithContentsOfURL(QUrl::fromLocalFile(file), TLUTI::opml()));
     EXPECT_EQ(reopened->book()->metadataValueForKey(TLBookMetadataOwnerNameKey).toString(), QStringLiteral("Grace"));
     EXPECT_EQ(reopened->book()->metadataValueForKey(TLBookMetadataEncodingKey).toString(), QStringLiteral("UTF-8"));
+    EXPECT_EQ(reopened->outline()->outlineTitle(), QStringLiteral("Trip"));
 }

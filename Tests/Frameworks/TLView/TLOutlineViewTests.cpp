@@ -2,6 +2,8 @@
 
 #include "Frameworks/TLDataTypes/TLTreeEditorPreferences.h"
 #include "Frameworks/TLView/TLOutlineViewDelegate.h"
+#include "Frameworks/TLViewTypes/TLLayoutStyles.h"
+#include "Frameworks/VeskStyle/VSStyle.h"
 #include "Platform/Foundation/Pasteboard.h"
 #include "Platform/Foundation/TypeIdentifier.h"
 #include "Platform/Kit/TouchBar.h"
@@ -125,6 +127,9 @@ TEST_F(OutlineView, ChildrenAreIndentedUnderTheirParent) {
     const double parentText = view->frameOfCellAtColumn(outlineColumn(), 0).left();
     const double childText = view->frameOfCellAtColumn(outlineColumn(), 1).left();
     EXPECT_DOUBLE_EQ(childText - parentText, view->indentationPerLevel());
+    // The document's indentation per level is its base style's, followed as it changes.
+    outline.baseStyle()->setValue(30.0, TLLayoutStyles::itemChildIndentation(), true);
+    EXPECT_DOUBLE_EQ(view->frameOfCellAtColumn(outlineColumn(), 1).left() - parentText, 30);
 }
 
 TEST_F(OutlineView, LongTextWrapsAndANarrowerOutlineColumnMakesTheRowTaller) {

@@ -44,6 +44,9 @@ kit::AttributedString TLRTFExporter::representationForEntries(const QList<TLExpo
     appendRepresentationForEntries(entries, includeColumnTitles);
     m_styledItem = nullptr;
     m_cellStyle.reset();
+    m_gutterAttributes.reset();
+    m_cellAttributes.reset();
+    m_gutterBackground.reset();
     return std::exchange(m_resultString, kit::AttributedString());
 }
 
@@ -78,6 +81,7 @@ std::shared_ptr<VSStyle> TLRTFExporter::cellStyleForEntry(const TLExportEntry& e
     if (entry.item != m_styledItem) {
         m_styledItem = entry.item;
         m_gutterAttributes.reset();
+        m_cellAttributes.reset();
         m_gutterBackground.reset();
         m_cellStyle = entry.item && outline()
                           ? entry.item->newStyleForValueInColumn(outline()->baseSchema()->outlineColumn())
@@ -112,11 +116,7 @@ void TLRTFExporter::appendGutterAreaTextStorageForString(const QString& string, 
     if (string.isEmpty())
         return;
     // Plain text on one style has that style's attributes throughout: resolved once per row.
-    cellStyleForEntry(entry);
-    if (!m_gutterAttributes) {
-        const TLTextStorage storage(QStringLiteral(" "), m_cellStyle);
-        m_gutterAttributes = storage.attributedStringSuitableForRTFExport().attributes(0);
-    }
+    resolveRowTextAttributes(entry);
     appendAttributedStringInGutterAreaForEntry(kit::AttributedString(string, *m_gutterAttributes), entry);
 }
 
@@ -185,7 +185,28 @@ double TLRTFExporter::headingWidthForEntry(const TLExportEntry& entry) {
     return widthOfText(kit::AttributedString(heading, attributes));
 }
 
+void TLRTFExporter::resolveRowTextAttributes(const TLExportEntry& entry) {
+    cellStyleForEntry(entry);
+    if (m_gutterAttributes)
+        return;
+    const TLTextStorage storage(QStringLiteral(" "), m_cellStyle);
+    const kit::AttributedString styled = storage.attributedStringSuitableForRTFExport();
+    m_gutterAttributes = styled.attributes(0);
+    // One shared map where they agree: equal neighbouring runs then merge, and the writer sees them as one.
+    const kit::TextAttributes scrubbed = scrubClearBackgroundColor(styled).attributes(0);
+    m_cellAttributes = scrubbed == *m_gutterAttributes ? *m_gutterAttributes : scrubbed;
+}
+
 kit::AttributedString TLRTFExporter::exportableText(const kit::AttributedString& text, const TLExportEntry& entry) {
+    // Most cells are one run, either unstyled or carrying exactly the row's resolved attributes: styled again they
+    // come out with the row's attributes throughout, which are resolved once per row instead of once per cell.
+    kit::TextRange run;
+    const kit::TextAttributes attributes = text.isEmpty() ? kit::TextAttributes() : text.attributes(0, &run);
+    if (!text.isEmpty() && run.length == text.length() && !text.string().contains(QChar(kit::AttachmentCharacter))) {
+        resolveRowTextAttributes(entry);
+        if (attributes.isEmpty() || attributes == *m_gutterAttributes)
+            return kit::AttributedString(text.string(), *m_cellAttributes);
+    }
     const TLTextStorage storage(text, cellStyleForEntry(entry));
     return scrubClearBackgroundColor(storage.attributedStringSuitableForRTFExport());
 }

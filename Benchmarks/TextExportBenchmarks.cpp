@@ -2,6 +2,7 @@
 // single-column RTF and multi-column RTF (topic and a number column), the string built and the file written.
 // And the whole way from an OPML file of 100,000 rows to the exported file on disk, against its goal.
 
+#include "Benchmarks/BenchmarkApplication.h"
 #include "FileTypes/Text/com_veskgroup_Tandrel_FileType_Text_Exporter.h"
 #include "Frameworks/TLModel/TLBook.h"
 #include "Frameworks/TLModel/TLColumn.h"
@@ -18,7 +19,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QFile>
-#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -64,11 +64,7 @@ struct Fixture {
 };
 
 void startApplication() {
-    int argc = 1;
-    char name[] = "TextExportBenchmarks";
-    char* argv[] = {name};
-    static QGuiApplication* app = QGuiApplication::instance() ? nullptr : new QGuiApplication(argc, argv);
-    (void)app;
+    BenchmarkApplication::startGui("TextExportBenchmarks");
     TLUTI::registerTypes();
 }
 

@@ -2,6 +2,7 @@
 // it) at the sizes file managers ask for, against the floor of reading its preview entry out of the zip, both in
 // this process; and the start of the thumbnailer program itself, most of which is loading Qt.
 
+#include "Benchmarks/BenchmarkApplication.h"
 #include "Extensions/Thumbnails/ThumbnailProvider.h"
 #include "Extensions/Thumbnails/ThumbnailWriter.h"
 #include "Frameworks/TLModel/TLBook.h"
@@ -13,8 +14,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QBuffer>
-#include <QElapsedTimer>
-#include <QGuiApplication>
 #include <QImage>
 #include <QLoggingCategory>
 #include <QPainter>
@@ -80,11 +79,7 @@ Document& document() {
 }
 
 void startApplication() {
-    int argc = 1;
-    char name[] = "ThumbnailBenchmarks";
-    char* argv[] = {name};
-    static QGuiApplication* app = QGuiApplication::instance() ? nullptr : new QGuiApplication(argc, argv);
-    (void)app;
+    BenchmarkApplication::startGui("ThumbnailBenchmarks");
     // As the program runs it: the provider's progress lines are off.
     QLoggingCategory::setFilterRules(QStringLiteral("com.veskgroup.Tandrel.ThumbnailProvider.General.debug=false"));
 }

@@ -47,6 +47,8 @@ kit::AttributedString TLRTFExporter::representationForEntries(const QList<TLExpo
     m_gutterAttributes.reset();
     m_cellAttributes.reset();
     m_gutterBackground.reset();
+    m_previousRowAttributes.reset();
+    m_styledRuns.clear();
     return std::exchange(m_resultString, kit::AttributedString());
 }
 
@@ -191,10 +193,15 @@ void TLRTFExporter::resolveRowTextAttributes(const TLExportEntry& entry) {
         return;
     const TLTextStorage storage(QStringLiteral(" "), m_cellStyle);
     const kit::AttributedString styled = storage.attributedStringSuitableForRTFExport();
-    m_gutterAttributes = styled.attributes(0);
-    // One shared map where they agree: equal neighbouring runs then merge, and the writer sees them as one.
+    // Shared maps where they agree (with each other and with the row before): equal neighbouring runs then merge
+    // at once, and lines alike share their maps.
+    const kit::TextAttributes resolved = styled.attributes(0);
     const kit::TextAttributes scrubbed = scrubClearBackgroundColor(styled).attributes(0);
-    m_cellAttributes = scrubbed == *m_gutterAttributes ? *m_gutterAttributes : scrubbed;
+    if (!m_previousRowAttributes || !(m_previousRowAttributes->first == resolved) ||
+        !(m_previousRowAttributes->second == scrubbed))
+        m_previousRowAttributes = {resolved, scrubbed == resolved ? resolved : scrubbed};
+    m_gutterAttributes = m_previousRowAttributes->first;
+    m_cellAttributes = m_previousRowAttributes->second;
 }
 
 kit::AttributedString TLRTFExporter::exportableText(const kit::AttributedString& text, const TLExportEntry& entry) {
@@ -258,8 +265,25 @@ void TLRTFExporter::stopLineWithHeadIndent(double headIndent, double firstLineHe
     style.headIndent = headIndent;
     style.firstLineHeadIndent = firstLineHeadIndent;
     m_lineRange = kit::TextRange(m_lineRange.location, m_resultString.length() - m_lineRange.location);
-    if (m_lineRange.length > 0)
-        m_resultString.addAttribute(kit::TextAttribute::ParagraphStyle, QVariant::fromValue(style), m_lineRange);
+    if (m_lineRange.length <= 0)
+        return;
+    // As adding the paragraph style to each run of the line; lines alike (the rows of a level) then share their
+    // attribute maps, which keeps the string small and lets the writer see repeated runs at once.
+    for (const kit::AttributeRun& run : m_resultString.runs(m_lineRange)) {
+        qsizetype found = -1;
+        for (qsizetype i = 0; i < m_styledRuns.size() && found < 0; ++i)
+            if (m_styledRuns[i].attributes.isSharedWith(run.attributes) && m_styledRuns[i].style == style)
+                found = i;
+        if (found < 0) {
+            kit::TextAttributes styled = run.attributes;
+            styled.insert(kit::TextAttribute::ParagraphStyle, QVariant::fromValue(style));
+            if (m_styledRuns.size() == 8)
+                m_styledRuns.removeLast();
+            m_styledRuns.prepend({run.attributes, style, styled});
+            found = 0;
+        }
+        m_resultString.setAttributes(m_styledRuns[found].styled, run.range);
+    }
 }
 
 void TLRTFExporter::addTabStopAtLocation(double location) {

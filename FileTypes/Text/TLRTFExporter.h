@@ -92,5 +92,13 @@ private:
     std::shared_ptr<VSStyle> m_cellStyle;
     std::optional<kit::TextAttributes> m_gutterAttributes;
     std::optional<kit::TextAttributes> m_cellAttributes; // the gutter's, clear backgrounds dropped
+    std::optional<std::pair<kit::TextAttributes, kit::TextAttributes>> m_previousRowAttributes;
+    // The last few runs' attributes given a line's paragraph style, and what they became.
+    struct StyledRun {
+        kit::TextAttributes attributes;
+        kit::ParagraphStyle style;
+        kit::TextAttributes styled;
+    };
+    QList<StyledRun> m_styledRuns;
     std::optional<QVariant> m_gutterBackground;
 };

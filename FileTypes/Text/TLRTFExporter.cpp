@@ -191,8 +191,11 @@ void TLRTFExporter::resolveRowTextAttributes(const TLExportEntry& entry) {
     cellStyleForEntry(entry);
     if (m_gutterAttributes)
         return;
-    const TLTextStorage storage(QStringLiteral(" "), m_cellStyle);
-    const kit::AttributedString styled = storage.attributedStringSuitableForRTFExport();
+    // What a text storage of one unstyled character on the cell style would give, without making one.
+    const kit::AttributedString styled(
+        QStringLiteral(" "),
+        TLTextStorage::attributesSuitableForRTFExport(
+            m_cellStyle ? VSStyledTextStorage::copyTextAttributesFromStyle(*m_cellStyle) : kit::TextAttributes()));
     // Shared maps where they agree (with each other and with the row before): equal neighbouring runs then merge
     // at once, and lines alike share their maps.
     const kit::TextAttributes resolved = styled.attributes(0);

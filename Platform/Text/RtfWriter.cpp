@@ -101,6 +101,7 @@ public:
 
     QByteArray write() {
         collectTables();
+        m_hasLinks = m_text.containsAttribute(TextAttribute::Link);
         QByteArray body;
         m_out = &body;
         const QList<Paragraph> paragraphs = splitParagraphs();
@@ -308,8 +309,19 @@ private:
         if (start < s.size())
             result.append(
                 Paragraph{TextRange(start, int(s.size()) - start), TextRange(start, int(s.size()) - start), {}});
-        for (Paragraph& paragraph : result)
-            paragraph.style = m_text.paragraphStyle(paragraph.all.location);
+        // Paragraphs that begin on one shared attribute map (lines written alike) have one style: read it once.
+        TextAttributes previous;
+        ParagraphStyle previousStyle;
+        bool hasPrevious = false;
+        for (Paragraph& paragraph : result) {
+            const TextAttributes attributes = m_text.attributes(paragraph.all.location);
+            if (!hasPrevious || !attributes.isSharedWith(previous)) {
+                previousStyle = attributes.value(TextAttribute::ParagraphStyle).value<ParagraphStyle>();
+                previous = attributes;
+                hasPrevious = true;
+            }
+            paragraph.style = previousStyle;
+        }
         return result;
     }
 
@@ -372,6 +384,12 @@ private:
     // Writes the characters of range; with endsCell the last paragraph terminator becomes the cell's end.
     void writeRuns(TextRange range, bool endsCell) {
         bool cellEnded = false;
+        if (!m_hasLinks) {
+            writePlainRuns(range, endsCell, cellEnded);
+            if (endsCell && !cellEnded)
+                word("\\cell");
+            return;
+        }
         m_text.enumerateAttribute(TextAttribute::Link, range, [&](const QVariant& link, TextRange linkRange, bool*) {
             const QUrl url = link.toUrl();
             if (!url.isValid() || url.isEmpty()) {
@@ -594,6 +612,7 @@ private:
     QList<QPair<QString, TextAttachment>>& m_attachments;
     QByteArray* m_out = nullptr;
     bool m_needsDelimiter = false;
+    bool m_hasLinks = true; // none anywhere: runs are written without looking for links
     CharState m_state;
     QList<std::pair<TextAttributes, CharState>> m_recentStates;
     QStringList m_fonts;

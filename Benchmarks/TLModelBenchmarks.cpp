@@ -12,14 +12,15 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QCollator>
 
+#include <algorithm>
 #include <chrono>
 #include <malloc.h>
 
 namespace {
 
 constexpr int kRows = BenchmarkOutline::rows;
-
 
 struct Fixture {
     kit::UndoManager undo;
@@ -79,48 +80,118 @@ void BM_FindByIdentifier(benchmark::State& state) {
 }
 BENCHMARK(BM_FindByIdentifier)->Unit(benchmark::kMillisecond);
 
-// Sorting every row of the model by a column, with undo registered, then undone.
+// The floor of a sort: each parent's children's values copied out and sorted in a bare loop, numbers by value and
+// texts by the user's collation.
+double bareSortSeconds(const TLOutline& outline, const TLColumn* column, bool text) {
+    const auto start = std::chrono::steady_clock::now();
+    QCollator collator;
+    std::vector<double> numbers;
+    QStringList texts;
+    outline.rootItem()->apply([&](TLItem* item) {
+        if (!item->hasChildren())
+            return true;
+        numbers.clear();
+        texts.clear();
+        for (const auto& child : item->children()) {
+            if (text)
+                texts.append(TLColumnType::plainString(child->valueRefForColumn(column)));
+            else
+                numbers.push_back(child->valueRefForColumn(column).toDouble());
+        }
+        if (text)
+            std::stable_sort(texts.begin(), texts.end(),
+                             [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+        else
+            std::stable_sort(numbers.begin(), numbers.end());
+        benchmark::DoNotOptimize(numbers.data());
+        benchmark::DoNotOptimize(texts.constData());
+        return true;
+    });
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Sorting every row of the model by a column, with undo registered, then undone; against the bare sort of the same
+// values (the goal: a ratio of at most 2).
 void BM_SortModelByColumn(benchmark::State& state) {
     Fixture& f = shared();
     const QList<TLItem*> all = f.outline->allItems();
+    const bool text = state.range(0) != 0;
+    const TLColumn* column = text ? f.outline->baseSchema()->outlineColumn() : f.number;
+    double ours = 0;
+    double floor = 0;
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         f.undo.beginUndoGrouping();
-        TLItem::sortItems(all, state.range(0) ? f.outline->baseSchema()->outlineColumn() : f.number, -1);
+        TLItem::sortItems(all, column, -1);
         f.undo.endUndoGrouping();
+        ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.PauseTiming();
         f.undo.undo();
         f.undo.removeAllActions();
+        floor += bareSortSeconds(*f.outline, column, text);
         state.ResumeTiming();
     }
+    state.counters["floor_ms"] = floor * 1000 / double(state.iterations());
+    state.counters["ratio"] = ours / floor;
 }
 BENCHMARK(BM_SortModelByColumn)->Arg(0)->Arg(1)->ArgNames({"text"})->Unit(benchmark::kMillisecond);
 
-// Arranging the tree controller's nodes sorted by a column (non-destructive sorting).
+// Arranging the tree controller's nodes sorted by a column (non-destructive sorting), against the bare sort of the
+// same values.
 void BM_TreeControllerSorted(benchmark::State& state) {
     Fixture& f = shared();
     TLEditorState editorState;
     TLItemTreeController controller(f.outline.get(), &editorState);
     editorState.editorStateForColumn(f.number)->setSortOrder(1);
+    double ours = 0;
+    double floor = 0;
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         controller.rebuildTree();
         benchmark::DoNotOptimize(controller.rootNode());
+        ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.PauseTiming();
+        floor += bareSortSeconds(*f.outline, f.number, false);
+        state.ResumeTiming();
     }
+    state.counters["floor_ms"] = floor * 1000 / double(state.iterations());
+    state.counters["ratio"] = ours / floor;
 }
 BENCHMARK(BM_TreeControllerSorted)->Unit(benchmark::kMillisecond);
 
+// A filter applied to the tree controller, against its floor: a bare loop over the same rows asking the same of the
+// topic and the status (the goal: a ratio of at most 2).
 void BM_FilterWithPredicate(benchmark::State& state) {
     Fixture& f = shared();
     TLEditorState editorState;
     TLItemTreeController controller(f.outline.get(), &editorState);
     auto predicate = TLPredicate::parse(QStringLiteral("topic CONTAINS \"review\" AND status == \"checked\""));
     auto filter = std::make_shared<TLOutlineFilter>(QString(), QStringLiteral("f"), predicate);
+    const TLSchema* schema = f.outline->baseSchema();
+    double ours = 0;
+    double floor = 0;
+    qint64 matches = 0;
     for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
         controller.setOutlineFilter(filter);
         benchmark::DoNotOptimize(controller.rootNode());
+        ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.PauseTiming();
         controller.setOutlineFilter(nullptr);
+        start = std::chrono::steady_clock::now();
+        matches = 0;
+        f.outline->rootItem()->apply([&](TLItem* item) {
+            matches += item->stateInColumn(schema->statusColumn()) == TLCheckboxStateChecked &&
+                       TLColumnType::plainString(item->valueRefForColumn(schema->outlineColumn()))
+                           .contains(QLatin1String("review"), Qt::CaseInsensitive);
+            return true;
+        });
+        floor += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.ResumeTiming();
     }
+    state.counters["matches"] = double(matches);
+    state.counters["floor_ms"] = floor * 1000 / double(state.iterations());
+    state.counters["ratio"] = ours / floor;
 }
 BENCHMARK(BM_FilterWithPredicate)->Unit(benchmark::kMillisecond);
 

@@ -1,6 +1,7 @@
 // Importing plain text of N lines (10,000 and 100,000), flat and nested in runs of 1,000 levels (each line one tab
 // deeper than the last, back to the top every 1,000 lines): the time should grow with the lines, not the depth.
 
+#include "Benchmarks/BenchmarkApplication.h"
 #include "FileTypes/Text/com_veskgroup_Tandrel_FileType_Text_Importer.h"
 #include "Frameworks/TLModel/TLItem.h"
 #include "Frameworks/TLModel/TLOutline.h"
@@ -9,8 +10,6 @@
 #include "Platform/Foundation/TypeIdentifier.h"
 
 #include <benchmark/benchmark.h>
-
-#include <QGuiApplication>
 
 namespace {
 
@@ -24,11 +23,7 @@ QByteArray makeText(int lines, int depth) {
 }
 
 void BM_TextImport(benchmark::State& state) {
-    int argc = 1;
-    char name[] = "TextImportBenchmarks";
-    char* argv[] = {name};
-    static QGuiApplication* app = QGuiApplication::instance() ? nullptr : new QGuiApplication(argc, argv);
-    (void)app;
+    BenchmarkApplication::startGui("TextImportBenchmarks");
     TLUTI::registerTypes();
     const QByteArray text = makeText(int(state.range(0)), int(state.range(1)));
     for (auto _ : state) {

@@ -1,7 +1,13 @@
 #include "Extensions/Thumbnails/ThumbnailWriter.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QImageWriter>
-#include <QSaveFile>
+#include <QTemporaryFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -19,20 +25,30 @@ bool writeThumbnailPNG(const ThumbnailReply& reply, int size, const QString& out
     const QImage image = reply.imageFittingSize(QSize(size, size), error);
     if (image.isNull())
         return false;
-    QSaveFile file(outputPath);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // Written beside the target and renamed over it, so that it appears whole. Not synced to disk first: a
+    // thumbnail can always be made again, and the sync took longer than making it.
+    const QFileInfo target(outputPath);
+    QTemporaryFile file(target.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX").arg(target.fileName())));
+    if (!file.open()) {
         kit::Error::assign(error, writeError(outputPath, file.errorString()));
         return false;
     }
     QImageWriter writer(&file, "png");
+    // Compression level 1 (Qt's PNG writer maps quality 80 to it): as small for a thumbnail, and quicker.
+    writer.setQuality(80);
     if (!writer.write(image)) {
-        file.cancelWriting();
         kit::Error::assign(error, writeError(outputPath, writer.errorString()));
         return false;
     }
-    if (!file.commit()) {
+    if (!file.flush()) {
         kit::Error::assign(error, writeError(outputPath, file.errorString()));
         return false;
     }
+    if (std::rename(QFile::encodeName(file.fileName()).constData(),
+                    QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
+        kit::Error::assign(error, writeError(outputPath, QString::fromLocal8Bit(std::strerror(errno))));
+        return false;
+    }
+    file.setAutoRemove(false);
     return true;
 }

@@ -100,14 +100,52 @@ QList<kit::TextRange> TLMultiColumnRTFExporter::lineRangesForText(const kit::Att
     // Most cells are one short run that fits: measured by its font alone, without a full layout. Near the
     // width, and for anything else, the layout decides.
     const QString& string = text.string();
-    if (width > 0 && text.runs().size() == 1 && !string.contains(u'\n') && !string.contains(u'\r') &&
-        !string.contains(QChar(0x2028)) && !string.contains(QChar(0x2029)) &&
-        !string.contains(QChar(kit::AttachmentCharacter)) &&
-        !text.containsAttribute(kit::TextAttribute::ParagraphStyle) &&
-        QFontMetricsF(text.font(0)).horizontalAdvance(string) < width - 2)
-        return {text.fullRange()};
+    kit::TextRange run;
+    if (width > 0 && !string.contains(u'\n') && !string.contains(u'\r') && !string.contains(QChar(0x2028)) &&
+        !string.contains(QChar(0x2029)) && !string.contains(QChar(kit::AttachmentCharacter))) {
+        const kit::TextAttributes attributes = text.attributes(0, &run);
+        if (run.length == text.length() && !attributes.contains(kit::TextAttribute::ParagraphStyle) &&
+            m_measure.fitsOnOneLine(attributes, text, width - 2))
+            return {text.fullRange()};
+    }
     // A width of 0 would put one character on each line: such a cell is not wrapped.
     return kit::TextLayout(text).lineRanges(width > 0 ? width : 0);
+}
+
+bool TLMultiColumnRTFExporter::OneLineMeasure::fitsOnOneLine(const kit::TextAttributes& attributes,
+                                                             const kit::AttributedString& text, double width) {
+    // Cells of a row share one attribute map, and rows mostly equal ones: the font is made again only when they
+    // differ.
+    if (!metrics || !attributes.isSharedWith(fontAttributes)) {
+        if (!metrics || attributes != fontAttributes) {
+            const QFont made = text.font(0);
+            if (!metrics || made != font) {
+                font = made;
+                metrics.emplace(font);
+                advances.fill(-1);
+            }
+        }
+        fontAttributes = attributes;
+    }
+    // Shaping every cell is the costly part. For Latin-1 text the sum of the characters' own advances, with room
+    // for kerning, settles most cells well inside the width; the rest are shaped.
+    const QString& string = text.string();
+    double sum = 0;
+    bool latin = true;
+    for (const QChar c : string) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || (u >= 0x7f && u < 0xa0) || u == 0xad || u > 0xff) {
+            latin = false;
+            break;
+        }
+        qreal& advance = advances[u];
+        if (advance < 0)
+            advance = metrics->horizontalAdvance(c);
+        sum += advance;
+    }
+    if (latin && sum * 1.1 + 1 < width)
+        return true;
+    return metrics->horizontalAdvance(string) < width;
 }
 
 QList<TLRTFLineFragment> TLMultiColumnRTFExporter::lineFragmentsForEntry(const TLExportEntry& entry,

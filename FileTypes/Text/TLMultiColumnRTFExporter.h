@@ -3,6 +3,12 @@
 #include "FileTypes/Text/TLRTFExporter.h"
 #include "FileTypes/Text/TLRTFLineFragment.h"
 
+#include <QFont>
+#include <QFontMetricsF>
+
+#include <array>
+#include <optional>
+
 class TLColumn;
 
 // Lays out several columns side by side: each cell's text is wrapped to its column's width, and the row takes
@@ -32,5 +38,15 @@ protected:
     void appendParagraphs(const kit::AttributedString& note, double textIndent);
 
 private:
+    // Whether one run of text fits within a width, in the font its attributes give; kept across cells.
+    struct OneLineMeasure {
+        kit::TextAttributes fontAttributes;
+        QFont font;
+        std::optional<QFontMetricsF> metrics;
+        std::array<qreal, 256> advances{};
+        bool fitsOnOneLine(const kit::TextAttributes& attributes, const kit::AttributedString& text, double width);
+    };
+
     QList<TLColumn*> m_outlineColumns;
+    mutable OneLineMeasure m_measure;
 };

@@ -44,6 +44,11 @@ kit::AttributedString TLRTFExporter::representationForEntries(const QList<TLExpo
     appendRepresentationForEntries(entries, includeColumnTitles);
     m_styledItem = nullptr;
     m_cellStyle.reset();
+    m_gutterAttributes.reset();
+    m_cellAttributes.reset();
+    m_gutterBackground.reset();
+    m_previousRowAttributes.reset();
+    m_styledRuns.clear();
     return std::exchange(m_resultString, kit::AttributedString());
 }
 
@@ -78,6 +83,7 @@ std::shared_ptr<VSStyle> TLRTFExporter::cellStyleForEntry(const TLExportEntry& e
     if (entry.item != m_styledItem) {
         m_styledItem = entry.item;
         m_gutterAttributes.reset();
+        m_cellAttributes.reset();
         m_gutterBackground.reset();
         m_cellStyle = entry.item && outline()
                           ? entry.item->newStyleForValueInColumn(outline()->baseSchema()->outlineColumn())
@@ -112,11 +118,7 @@ void TLRTFExporter::appendGutterAreaTextStorageForString(const QString& string, 
     if (string.isEmpty())
         return;
     // Plain text on one style has that style's attributes throughout: resolved once per row.
-    cellStyleForEntry(entry);
-    if (!m_gutterAttributes) {
-        const TLTextStorage storage(QStringLiteral(" "), m_cellStyle);
-        m_gutterAttributes = storage.attributedStringSuitableForRTFExport().attributes(0);
-    }
+    resolveRowTextAttributes(entry);
     appendAttributedStringInGutterAreaForEntry(kit::AttributedString(string, *m_gutterAttributes), entry);
 }
 
@@ -185,7 +187,36 @@ double TLRTFExporter::headingWidthForEntry(const TLExportEntry& entry) {
     return widthOfText(kit::AttributedString(heading, attributes));
 }
 
+void TLRTFExporter::resolveRowTextAttributes(const TLExportEntry& entry) {
+    cellStyleForEntry(entry);
+    if (m_gutterAttributes)
+        return;
+    // What a text storage of one unstyled character on the cell style would give, without making one.
+    const kit::AttributedString styled(
+        QStringLiteral(" "),
+        TLTextStorage::attributesSuitableForRTFExport(
+            m_cellStyle ? VSStyledTextStorage::copyTextAttributesFromStyle(*m_cellStyle) : kit::TextAttributes()));
+    // Shared maps where they agree (with each other and with the row before): equal neighbouring runs then merge
+    // at once, and lines alike share their maps.
+    const kit::TextAttributes resolved = styled.attributes(0);
+    const kit::TextAttributes scrubbed = scrubClearBackgroundColor(styled).attributes(0);
+    if (!m_previousRowAttributes || !(m_previousRowAttributes->first == resolved) ||
+        !(m_previousRowAttributes->second == scrubbed))
+        m_previousRowAttributes = {resolved, scrubbed == resolved ? resolved : scrubbed};
+    m_gutterAttributes = m_previousRowAttributes->first;
+    m_cellAttributes = m_previousRowAttributes->second;
+}
+
 kit::AttributedString TLRTFExporter::exportableText(const kit::AttributedString& text, const TLExportEntry& entry) {
+    // Most cells are one run, either unstyled or carrying exactly the row's resolved attributes: styled again they
+    // come out with the row's attributes throughout, which are resolved once per row instead of once per cell.
+    kit::TextRange run;
+    const kit::TextAttributes attributes = text.isEmpty() ? kit::TextAttributes() : text.attributes(0, &run);
+    if (!text.isEmpty() && run.length == text.length() && !text.string().contains(QChar(kit::AttachmentCharacter))) {
+        resolveRowTextAttributes(entry);
+        if (attributes.isEmpty() || attributes == *m_gutterAttributes)
+            return kit::AttributedString(text.string(), *m_cellAttributes);
+    }
     const TLTextStorage storage(text, cellStyleForEntry(entry));
     return scrubClearBackgroundColor(storage.attributedStringSuitableForRTFExport());
 }
@@ -237,8 +268,25 @@ void TLRTFExporter::stopLineWithHeadIndent(double headIndent, double firstLineHe
     style.headIndent = headIndent;
     style.firstLineHeadIndent = firstLineHeadIndent;
     m_lineRange = kit::TextRange(m_lineRange.location, m_resultString.length() - m_lineRange.location);
-    if (m_lineRange.length > 0)
-        m_resultString.addAttribute(kit::TextAttribute::ParagraphStyle, QVariant::fromValue(style), m_lineRange);
+    if (m_lineRange.length <= 0)
+        return;
+    // As adding the paragraph style to each run of the line; lines alike (the rows of a level) then share their
+    // attribute maps, which keeps the string small and lets the writer see repeated runs at once.
+    for (const kit::AttributeRun& run : m_resultString.runs(m_lineRange)) {
+        qsizetype found = -1;
+        for (qsizetype i = 0; i < m_styledRuns.size() && found < 0; ++i)
+            if (m_styledRuns[i].attributes.isSharedWith(run.attributes) && m_styledRuns[i].style == style)
+                found = i;
+        if (found < 0) {
+            kit::TextAttributes styled = run.attributes;
+            styled.insert(kit::TextAttribute::ParagraphStyle, QVariant::fromValue(style));
+            if (m_styledRuns.size() == 8)
+                m_styledRuns.removeLast();
+            m_styledRuns.prepend({run.attributes, style, styled});
+            found = 0;
+        }
+        m_resultString.setAttributes(m_styledRuns[found].styled, run.range);
+    }
 }
 
 void TLRTFExporter::addTabStopAtLocation(double location) {

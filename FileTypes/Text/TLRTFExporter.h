@@ -59,6 +59,8 @@ protected:
     virtual double widthOfText(const kit::AttributedString& text) const;
     // The cell's text, styled by the row's outline column style, ready for RTF.
     kit::AttributedString exportableText(const kit::AttributedString& text, const TLExportEntry& entry);
+    // Resolves the attributes of the row's plain text (gutter and unstyled cells) once per row.
+    void resolveRowTextAttributes(const TLExportEntry& entry);
     // A note value ready for RTF; empty when there is none.
     static kit::AttributedString exportableNote(const QVariant& value);
 
@@ -84,9 +86,19 @@ private:
     kit::TextRange m_lineRange;
     QList<kit::TextTab> m_lineTabStops;
     bool m_setsFirstLineIndent = false;
-    // Per row, resolved once: its cell style, the attributes of gutter text and the gutter's background.
+    // Per row, resolved once: its cell style, the attributes of gutter text and of unstyled cell text, and the
+    // gutter's background.
     const TLItem* m_styledItem = nullptr;
     std::shared_ptr<VSStyle> m_cellStyle;
     std::optional<kit::TextAttributes> m_gutterAttributes;
+    std::optional<kit::TextAttributes> m_cellAttributes; // the gutter's, clear backgrounds dropped
+    std::optional<std::pair<kit::TextAttributes, kit::TextAttributes>> m_previousRowAttributes;
+    // The last few runs' attributes given a line's paragraph style, and what they became.
+    struct StyledRun {
+        kit::TextAttributes attributes;
+        kit::ParagraphStyle style;
+        kit::TextAttributes styled;
+    };
+    QList<StyledRun> m_styledRuns;
     std::optional<QVariant> m_gutterBackground;
 };

@@ -113,7 +113,7 @@ void TLTextStorage::stripStructuralStyleAttributes() {
                 false);
 }
 
-kit::AttributedString TLTextStorage::attributedStringSuitableForRTFExport() const {
+kit::TextAttributes TLTextStorage::attributesSuitableForRTFExport(const kit::TextAttributes& attributes) {
     static const QStringList known{T::FontFamily,
                                    T::FontSize,
                                    T::FontWeight,
@@ -129,15 +129,18 @@ kit::AttributedString TLTextStorage::attributedStringSuitableForRTFExport() cons
                                    T::Link,
                                    T::Attachment,
                                    T::ParagraphStyle};
+    kit::TextAttributes kept;
+    for (auto it = attributes.begin(); it != attributes.end(); ++it)
+        if (known.contains(it.key()))
+            kept.insert(it.key(), it.value());
+    return kept;
+}
+
+kit::AttributedString TLTextStorage::attributedStringSuitableForRTFExport() const {
     const kit::AttributedString text = attributedString();
     QList<kit::AttributeRun> runs;
-    for (const kit::AttributeRun& run : text.runs()) {
-        kit::TextAttributes attributes;
-        for (auto it = run.attributes.begin(); it != run.attributes.end(); ++it)
-            if (known.contains(it.key()))
-                attributes.insert(it.key(), it.value());
-        runs.append({run.range, attributes});
-    }
+    for (const kit::AttributeRun& run : text.runs())
+        runs.append({run.range, attributesSuitableForRTFExport(run.attributes)});
     return kit::AttributedString::fromRuns(text.string(), runs);
 }
 

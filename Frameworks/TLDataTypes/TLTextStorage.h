@@ -52,6 +52,8 @@ public:
 
     // The text with resolved attributes, only those the text system's writers know.
     kit::AttributedString attributedStringSuitableForRTFExport() const;
+    // The attributes of one run as attributedStringSuitableForRTFExport keeps them.
+    static kit::TextAttributes attributesSuitableForRTFExport(const kit::TextAttributes& attributes);
 
     // Observes TLValueTextStorageWasModified of this storage (default centre) until the token ends.
     [[nodiscard]] kit::ObserverToken observeModifications(std::function<void()> callback);

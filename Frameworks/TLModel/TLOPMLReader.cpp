@@ -43,6 +43,7 @@ bool TLOPMLReader::read(const QByteArray& data, TLOutline& outline, Result* resu
     QXmlStreamReader xml(&buffer);
     TLSchema& schema = *outline.baseSchema();
     QHash<QString, TLColumn*> attributeColumns;
+    QList<std::pair<QString, TLColumn*>> columnsByPosition;
     QVariantMap metadata;
     QSet<int> expansion;
     bool sawExpansion = false;
@@ -105,8 +106,10 @@ bool TLOPMLReader::read(const QByteArray& data, TLOutline& outline, Result* resu
                 if (int(stack.size()) >= TLOutlineXMLReader::maxItemDepth)
                     return fail(TLModelErrorTooLarge, QStringLiteral("rows are nested too deeply"));
                 TLItem::Ptr item = TLItem::create(&schema);
-                for (const QXmlStreamAttribute& attribute : xml.attributes()) {
-                    const QString name = attribute.qualifiedName().toString();
+                const QXmlStreamAttributes attributes = xml.attributes();
+                for (qsizetype position = 0; position < attributes.size(); ++position) {
+                    const QXmlStreamAttribute& attribute = attributes[position];
+                    const QStringView name = attribute.qualifiedName();
                     const QString value = attribute.value().toString();
                     if (name == QLatin1String("text")) {
                         item->importerLoadValue(textValue(value), schema.outlineColumn());
@@ -120,15 +123,29 @@ bool TLOPMLReader::read(const QByteArray& data, TLOutline& outline, Result* resu
                             item->importerLoadValue(QVariant::fromValue(TLPopulation::newPopulationWithState(state)),
                                                     schema.statusColumn());
                     } else {
-                        TLColumn*& column = attributeColumns[name];
-                        if (!column && attributeColumns.size() > kMaxAttributeColumns)
-                            return fail(TLModelErrorTooLarge, QStringLiteral("more than %1 kinds of attributes")
-                                                                  .arg(kMaxAttributeColumns));
+                        // Rows mostly repeat the attributes of the row before, in the same order: the column at
+                        // the same place is matched by name without making a string of it.
+                        TLColumn* column = nullptr;
+                        if (position < columnsByPosition.size() && columnsByPosition[position].first == name)
+                            column = columnsByPosition[position].second;
                         if (!column) {
-                            auto created = TLColumn::create(TLRichTextColumnType::shared(), &schema);
-                            created->setTitle(name);
-                            schema.addColumn(created);
-                            column = created.get();
+                            const QString key = name.toString();
+                            column = attributeColumns.value(key);
+                            if (!column) {
+                                if (attributeColumns.size() >= kMaxAttributeColumns)
+                                    return fail(
+                                        TLModelErrorTooLarge,
+                                        QStringLiteral("more than %1 kinds of attributes").arg(kMaxAttributeColumns));
+                                auto created = TLColumn::create(TLRichTextColumnType::shared(), &schema);
+                                created->setTitle(key);
+                                schema.addColumn(created);
+                                column = created.get();
+                                attributeColumns.insert(key, column);
+                            }
+                            if (position < columnsByPosition.size())
+                                columnsByPosition[position] = {key, column};
+                            else
+                                columnsByPosition.append({key, column});
                         }
                         item->importerLoadValue(textValue(value), column);
                     }

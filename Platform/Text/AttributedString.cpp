@@ -359,6 +359,8 @@ void AttributedString::setFont(const QFont& font, TextRange range) {
 
 AttributedString AttributedString::attributedSubstring(TextRange range) const {
     range = clamp(range, length());
+    if (range == fullRange())
+        return *this;
     AttributedString result;
     result.d->text = d->text.mid(range.location, range.length);
     for (const AttributeRun& run : runs(range))

@@ -101,6 +101,7 @@ public:
 
     QByteArray write() {
         collectTables();
+        m_hasLinks = m_text.containsAttribute(TextAttribute::Link);
         QByteArray body;
         m_out = &body;
         const QList<Paragraph> paragraphs = splitParagraphs();
@@ -195,6 +196,42 @@ private:
         return state;
     }
 
+    // Whether two runs give the same character state: paragraph styles, links and attachments are written apart.
+    static bool sameCharacterAttributes(const TextAttributes& a, const TextAttributes& b) {
+        auto skip = [](TextAttributes::const_iterator it, TextAttributes::const_iterator end) {
+            while (it != end && (it.key() == TextAttribute::ParagraphStyle || it.key() == TextAttribute::Link ||
+                                 it.key() == TextAttribute::Attachment))
+                ++it;
+            return it;
+        };
+        auto i = skip(a.begin(), a.end());
+        auto j = skip(b.begin(), b.end());
+        while (i != a.end() && j != b.end()) {
+            if (i.key() != j.key() || i.value() != j.value())
+                return false;
+            i = skip(++i, a.end());
+            j = skip(++j, b.end());
+        }
+        return i == a.end() && j == b.end();
+    }
+
+    // Long texts repeat a few sets of attributes run after run (a row's gutter, its text): the same ones give the
+    // same state, so the last few are kept.
+    const CharState& cachedStateFor(const TextAttributes& attributes) {
+        for (qsizetype i = 0; i < m_recentStates.size(); ++i) {
+            const auto& [known, state] = m_recentStates[i];
+            if (attributes.isSharedWith(known) || sameCharacterAttributes(attributes, known)) {
+                if (i > 0)
+                    m_recentStates.move(i, 0);
+                return m_recentStates.first().second;
+            }
+        }
+        if (m_recentStates.size() == 4)
+            m_recentStates.removeLast();
+        m_recentStates.prepend({attributes, stateFor(attributes)});
+        return m_recentStates.first().second;
+    }
+
     void word(const QByteArray& text) {
         *m_out += text;
         m_needsDelimiter = true;
@@ -272,8 +309,19 @@ private:
         if (start < s.size())
             result.append(
                 Paragraph{TextRange(start, int(s.size()) - start), TextRange(start, int(s.size()) - start), {}});
-        for (Paragraph& paragraph : result)
-            paragraph.style = m_text.paragraphStyle(paragraph.all.location);
+        // Paragraphs that begin on one shared attribute map (lines written alike) have one style: read it once.
+        TextAttributes previous;
+        ParagraphStyle previousStyle;
+        bool hasPrevious = false;
+        for (Paragraph& paragraph : result) {
+            const TextAttributes attributes = m_text.attributes(paragraph.all.location);
+            if (!hasPrevious || !attributes.isSharedWith(previous)) {
+                previousStyle = attributes.value(TextAttribute::ParagraphStyle).value<ParagraphStyle>();
+                previous = attributes;
+                hasPrevious = true;
+            }
+            paragraph.style = previousStyle;
+        }
         return result;
     }
 
@@ -336,6 +384,12 @@ private:
     // Writes the characters of range; with endsCell the last paragraph terminator becomes the cell's end.
     void writeRuns(TextRange range, bool endsCell) {
         bool cellEnded = false;
+        if (!m_hasLinks) {
+            writePlainRuns(range, endsCell, cellEnded);
+            if (endsCell && !cellEnded)
+                word("\\cell");
+            return;
+        }
         m_text.enumerateAttribute(TextAttribute::Link, range, [&](const QVariant& link, TextRange linkRange, bool*) {
             const QUrl url = link.toUrl();
             if (!url.isValid() || url.isEmpty()) {
@@ -380,7 +434,7 @@ private:
     void writePlainRuns(TextRange range, bool endsCell, bool& cellEnded) {
         const QString& s = m_text.string();
         m_text.enumerateAttributes(range, [&](const TextAttributes& attributes, TextRange run, bool*) {
-            applyState(stateFor(attributes));
+            applyState(cachedStateFor(attributes));
             const TextAttachment attachment = attributes.value(TextAttribute::Attachment).value<TextAttachment>();
             int textStart = run.location;
             auto flush = [&](int upTo) {
@@ -558,7 +612,9 @@ private:
     QList<QPair<QString, TextAttachment>>& m_attachments;
     QByteArray* m_out = nullptr;
     bool m_needsDelimiter = false;
+    bool m_hasLinks = true; // none anywhere: runs are written without looking for links
     CharState m_state;
+    QList<std::pair<TextAttributes, CharState>> m_recentStates;
     QStringList m_fonts;
     QList<QColor> m_colors;
     QSet<QString> m_usedNames;

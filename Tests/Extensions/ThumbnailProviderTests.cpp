@@ -283,6 +283,21 @@ TEST(ThumbnailWriterTest, ScalesDownToTheAskedSizeAndNeverUp) {
     }
 }
 
+TEST(ThumbnailWriterTest, AThumbnailReplacesTheOldFileAndLeavesNothingElseBehind) {
+    DocumentFixture fixture;
+    const QString output = fixture.writeFile("thumbs/out.png", "previous");
+    const auto reply = ThumbnailReply::replyWithImageData(DocumentFixture::pngData(QSize(64, 32)), "64x32.png");
+    kit::Error error;
+    ASSERT_TRUE(writeThumbnailPNG(*reply, 128, output, &error)) << qPrintable(error.localizedDescription());
+    EXPECT_EQ(pngSize(output), QSize(64, 32));
+    // A folder where the file should go: the write fails, and its unfinished file goes too.
+    QDir().mkpath(fixture.path("thumbs/taken.png"));
+    EXPECT_FALSE(writeThumbnailPNG(*reply, 128, fixture.path("thumbs/taken.png"), &error));
+    EXPECT_TRUE(error.is(ThumbnailErrorDomain, ThumbnailErrorWriteFailed));
+    EXPECT_EQ(QDir(fixture.path("thumbs")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList({"out.png", "taken.png"}));
+}
+
 TEST(ThumbnailWriterTest, BadImagesFailAndLeaveTheOutputAlone) {
     DocumentFixture fixture;
     const QString output = fixture.writeFile("out.png", "previous");

@@ -150,6 +150,54 @@ TEST_F(RTFExporterTest, GutterTakesTheRowBackgroundButNotTheDefault) {
     EXPECT_EQ(gutter.attribute(kit::TextAttribute::BackgroundColor, 0).value<QColor>(), QColor(Qt::blue));
 }
 
+// The text of a cell as the exporter styles it, beside the full styling of the cell by its row's style.
+class ExportableTextProbe : public TLSingleColumnRTFExporter {
+public:
+    using TLSingleColumnRTFExporter::TLSingleColumnRTFExporter;
+    kit::AttributedString exported(const kit::AttributedString& text, TLItem* item) {
+        return exportableText(text, TLExportEntry{item});
+    }
+    static kit::AttributedString styledInFull(const kit::AttributedString& text, TLItem* item, TLOutline& outline) {
+        const TLTextStorage storage(text, item->newStyleForValueInColumn(outline.baseSchema()->outlineColumn()));
+        return scrubClearBackgroundColor(storage.attributedStringSuitableForRTFExport());
+    }
+};
+
+TEST_F(RTFExporterTest, CellTextComesOutAsTheFullStylingByItsRowWouldGiveIt) {
+    TLItem* plain = addRow(root(), QStringLiteral("Plain"));
+    TLItem* bold = addRow(root(), QStringLiteral("Bold"));
+    bold->style()->setValue(9, VSStyleAttribute::fontWeight(), false);
+    TLItem* red = addRow(root(), QStringLiteral("Red"));
+    red->style()->setValue(QColor(Qt::red), VSStyleAttribute::fontFillColor(), false);
+    red->style()->setValue(true, VSStyleAttribute::fontItalic(), false);
+    ExportableTextProbe probe(RTF, &outline);
+    probe.setEditorStates({&editorState});
+    for (TLItem* row : {plain, bold, red}) {
+        const kit::TextAttributes rowAttributes =
+            ExportableTextProbe::styledInFull(kit::AttributedString(QStringLiteral(" ")), row, outline).attributes(0);
+        kit::TextAttributes otherFont = rowAttributes;
+        otherFont.insert(kit::TextAttribute::FontSize, 31.0);
+        kit::AttributedString twoRuns(QStringLiteral("two runs"), rowAttributes);
+        twoRuns.addAttribute(kit::TextAttribute::FontWeight, 700, kit::TextRange(0, 3));
+        const QList<kit::AttributedString> texts{
+            kit::AttributedString(QStringLiteral("unstyled")),
+            kit::AttributedString(QStringLiteral("styled like its row"), rowAttributes),
+            kit::AttributedString(QStringLiteral("another size"), otherFont),
+            twoRuns,
+            kit::AttributedString(QStringLiteral("clear"),
+                                  {{kit::TextAttribute::BackgroundColor, QColor(Qt::transparent)}}),
+        };
+        for (const kit::AttributedString& text : texts)
+            EXPECT_EQ(probe.exported(text, row), ExportableTextProbe::styledInFull(text, row, outline))
+                << row->displayStringForColumn(schema()->outlineColumn()).toStdString() << ": "
+                << text.string().toStdString();
+    }
+    EXPECT_GE(probe.exported(kit::AttributedString(QStringLiteral("x")), bold)
+                  .attribute(kit::TextAttribute::FontWeight, 0)
+                  .toInt(),
+              700);
+}
+
 // Breaks cell text every `width / 10` characters, so that wrapping does not depend on the fonts installed.
 class FixedWidthMultiColumnExporter : public TLMultiColumnRTFExporter {
 public:

@@ -125,6 +125,39 @@ TEST(TLBookOPML, MalformedOPMLIsAnError) {
     }
 }
 
+TEST_F(BookFixture, AttributesLandInTheirColumnsWhateverTheirOrderFromRowToRow) {
+    const QByteArray input = R"(<opml version="2.0"><body>
+        <outline text="r1" a="1" b="2"/>
+        <outline b="3" text="r2" a="4"/>
+        <outline text="r3" c="5" a="6"/>
+        <outline text="r4" a="7"/>
+    </body></opml>)";
+    kit::Error error;
+    ASSERT_TRUE(book.readFromFileWrapper(kit::FileWrapper::regularFileWithContents(input), TLUTI::opml(), nullptr,
+                                         nullptr, nullptr, &error))
+        << error.localizedFailureReason().toStdString();
+    EXPECT_EQ(ModelText::tree(outline()), "-|=r1|a=1|b=2|c=||\n"
+                                          "-|=r2|a=4|b=3|c=||\n"
+                                          "-|=r3|a=6|b=|c=5||\n"
+                                          "-|=r4|a=7|b=|c=||");
+}
+
+TEST(TLBookOPML, AThousandKindsOfAttributesAreReadAndOneMoreIsRefused) {
+    for (const int kinds : {1000, 1001}) {
+        QByteArray row = "<outline text=\"row\"";
+        for (int i = 0; i < kinds; ++i)
+            row += " k" + QByteArray::number(i) + "=\"v\"";
+        TLBook book;
+        kit::Error error;
+        const bool read = book.readFromFileWrapper(
+            kit::FileWrapper::regularFileWithContents("<opml version=\"2.0\"><body>" + row + "/></body></opml>"),
+            TLUTI::opml(), nullptr, nullptr, nullptr, &error);
+        EXPECT_EQ(read, kinds == 1000) << kinds;
+        if (!read)
+            EXPECT_EQ(error.code(), TLModelErrorTooLarge);
+    }
+}
+
 TEST_F(BookFixture, OPMLTitleIsTheOutlineTitleElseTheDocumentName) {
     // The fixture writes as the document "Name".
     outline().setOutlineTitle(QString());

@@ -73,7 +73,6 @@ namespace {
 
 constexpr double TopPadding = 10;
 constexpr double BottomPadding = 40;
-constexpr double NoteSpace = 2;
 constexpr double CellGap = 4; // text inset from a column's edges
 
 QFont fontFromAttributes(const kit::TextAttributes& attributes, const QFont& base) {
@@ -175,14 +174,33 @@ void TLOutlineView::styleOfOutlineDidChange(VSStyle* style) {
     if (!style)
         return;
     auto* outline = dynamic_cast<TLOutline*>(style->owner());
-    if (auto* item = dynamic_cast<TLItem*>(style->owner()))
-        m_heightCache.erase(item);
-    else if (dynamic_cast<VSNamedStyle*>(style))
+    if (auto* item = dynamic_cast<TLItem*>(style->owner())) {
+        bool spacesChildren = false;
+        if (auto found = m_heightCache.find(item); found != m_heightCache.end()) {
+            spacesChildren = found->second.preChildSpace != 0 || found->second.postChildSpace != 0;
+            m_heightCache.erase(found);
+        }
+        // Only this row's height changes unless it spaces its children (then its neighbours move too).
+        TLItemTreeNode* node = m_treeController && !m_orderDirty ? m_treeController->nodeForObject(item) : nullptr;
+        if (node && !spacesChildren) {
+            const auto [pre, post] = childSpacingOfNode(node);
+            spacesChildren = pre != 0 || post != 0;
+        }
+        const int row = node && !spacesChildren ? m_treeController->visibleIndexOfNode(node) : -1;
+        if (row >= 0 && row < m_rows.size() && m_rows.at(row) == node && row < int(m_measured.size())) {
+            m_measured[size_t(row)] = false;
+            m_pageRowsBuilt = false;
+            m_needsMeasure = true;
+            viewport()->update();
+            return;
+        }
+    } else if (dynamic_cast<VSNamedStyle*>(style)) {
         m_heightCache.clear();
-    else if (outline && style == outline->baseStyle().get())
+    } else if (outline && style == outline->baseStyle().get()) {
         m_heightCache.clear(); // the document's indentation per level moves and rewraps every row
-    else
+    } else {
         return;
+    }
     markOrderDirty();
     viewport()->update();
 }
@@ -199,6 +217,7 @@ void TLOutlineView::setTreeController(TLItemTreeController* controller) {
     m_treeController = controller;
     m_rowObjects.clear();
     m_heightCache.clear();
+    m_childSpacingInUse = false;
     m_noteExpanded.clear();
     m_highlights.clear();
     m_highlightedStyles.clear();
@@ -745,7 +764,7 @@ const QList<TLOutlineView::PageRow>& TLOutlineView::pageRows() const {
         while (row < count) {
             const QRectF rect = rectOfRow(row);
             const double height = rect.bottom() - band.top;
-            if (band.rowCount > 0 && height > limit)
+            if (band.rowCount > 0 && (height > limit || forcesPageBreakBeforeRow(row)))
                 break;
             band.height = height;
             ++band.rowCount;
@@ -821,7 +840,8 @@ void TLOutlineView::ensureVisibleOrder() const {
     // scroll position stay put until the row is measured again.
     const auto reuse = [&](int row, const RowCache& cached) {
         heights[size_t(row)] = cached.height;
-        m_measured[size_t(row)] = cached.generation == m_measureGeneration;
+        // Spaces around children follow the neighbours, which may have changed.
+        m_measured[size_t(row)] = cached.generation == m_measureGeneration && !m_childSpacingInUse;
     };
     if (m_heightCache.size() * 4 < size_t(m_rows.size())) {
         // Fewer rows measured than shown (a long outline): each finds its row by its node's visible index.
@@ -911,7 +931,7 @@ double TLOutlineView::cellsHeight(int row, double* noteHeight) const {
         height = estimatedRowHeight() - 2 * m_rowPadding;
     if (!noteHeight)
         return height;
-    double note = 0;
+    double note = -1; // no note shows
     const bool editingNote = m_fieldEditor && editingNode() == node && m_editingNote;
     if (m_notesInline && (isNodeNoteExpanded(node) || editingNote)) {
         TLItem* item = node->directlyRepresentedObject();
@@ -929,7 +949,7 @@ double TLOutlineView::cellsHeight(int row, double* noteHeight) const {
                            .height();
             if (editingNote)
                 note = std::max(note, m_fieldEditor->documentHeight());
-            note += NoteSpace;
+            note = std::max(note, 0.0);
         }
     }
     *noteHeight = note;
@@ -957,13 +977,107 @@ double TLOutlineView::measureRow(int row) const {
         self->rowForNode(m_rows.at(row), true);
         self->m_addingRow = false;
     }
+    TLItemTreeNode* node = m_rows.at(row);
+    RowCache entry;
+    readRowLayout(node, entry);
     double note = 0;
-    const double cells = cellsHeight(row, &note);
-    const double height = std::ceil(cells + note + 2 * m_rowPadding);
+    entry.cellsHeight = cellsHeight(row, &note);
+    note = note >= 0 ? note + entry.noteSpace : 0;
+    // The spaces rows ask for around their children: above the first child, below the last visible descendant.
+    TLItemTreeNode* parent = node->parentNode();
+    if (parent && row > 0 && m_rows.at(row - 1) == parent)
+        entry.extraTop = float(childSpacingOfNode(parent).first);
+    if (parent && parent->parentNode() && (row + 1 == m_rows.size() || m_rows.at(row + 1)->parentNode() != node)) {
+        const int nextDepth = row + 1 < m_rows.size() ? m_rows.at(row + 1)->depth() : 1;
+        int depth = node->depth() - 1;
+        for (TLItemTreeNode* ancestor = parent; ancestor && depth >= std::max(1, nextDepth);
+             ancestor = ancestor->parentNode(), --depth)
+            entry.extraBottom += float(childSpacingOfNode(ancestor).second);
+    }
+    const double height =
+        std::max(1.0, std::ceil(entry.cellsHeight + note + 2 * entry.padding) + entry.extraTop + entry.extraBottom);
+    entry.height = height;
+    entry.generation = m_measureGeneration;
     m_geometry.setHeight(row, height);
     m_measured[size_t(row)] = true;
-    m_heightCache[m_rows.at(row)->directlyRepresentedObject()] = RowCache{height, m_measureGeneration, cells};
+    m_heightCache[node->directlyRepresentedObject()] = entry;
     return height;
+}
+
+void TLOutlineView::readRowLayout(const TLItemTreeNode* node, RowCache& entry) const {
+    const auto number = [&](const VSStyleAttribute* attribute, float fallback) {
+        const QVariant value = attributeForNode(attribute, node);
+        return value.isValid() ? float(value.toDouble()) : fallback;
+    };
+    entry.padding = std::max(0.0f, number(TLLayoutStyles::rowPadding(), float(m_rowPadding)));
+    entry.noteSpace = std::max(0.0f, number(TLLayoutStyles::itemToNoteSpace(), entry.noteSpace));
+    entry.preChildSpace = number(TLLayoutStyles::itemPreChildSpaceAdjustmentAttribute(), 0);
+    entry.postChildSpace = number(TLLayoutStyles::itemPostChildSpaceAdjustmentAttribute(), 0);
+    if (entry.preChildSpace != 0 || entry.postChildSpace != 0)
+        m_childSpacingInUse = true;
+    const QColor gutter = attributeForNode(TLLayoutStyles::itemGutterColor(), node).value<QColor>();
+    entry.gutter = gutter.isValid() && gutter.alpha() > 0 ? gutter.rgba() : 0;
+}
+
+std::pair<double, double> TLOutlineView::childSpacingOfNode(const TLItemTreeNode* node) const {
+    if (const auto found = m_heightCache.find(node->directlyRepresentedObject()); found != m_heightCache.end())
+        return {found->second.preChildSpace, found->second.postChildSpace};
+    const double pre = attributeForNode(TLLayoutStyles::itemPreChildSpaceAdjustmentAttribute(), node).toDouble();
+    const double post = attributeForNode(TLLayoutStyles::itemPostChildSpaceAdjustmentAttribute(), node).toDouble();
+    if (pre != 0 || post != 0)
+        m_childSpacingInUse = true;
+    return {pre, post};
+}
+
+const TLOutlineView::RowCache* TLOutlineView::layoutOfRow(int row) const {
+    ensureVisibleOrder();
+    if (row < 0 || row >= m_rows.size())
+        return nullptr;
+    if (!m_measured[size_t(row)])
+        measureRow(row);
+    const auto found = m_heightCache.find(m_rows.at(row)->directlyRepresentedObject());
+    return found != m_heightCache.end() ? &found->second : nullptr;
+}
+
+QRectF TLOutlineView::rowBodyRect(int row) const {
+    QRectF rect = rectOfRow(row);
+    if (const RowCache* entry = layoutOfRow(row); entry && (entry->extraTop != 0 || entry->extraBottom != 0)) {
+        rect.setTop(rect.top() + entry->extraTop);
+        rect.setBottom(std::max(rect.top(), rect.bottom() - entry->extraBottom));
+    }
+    return rect;
+}
+
+double TLOutlineView::rowPaddingForRow(int row) const {
+    const RowCache* entry = layoutOfRow(row);
+    return entry ? entry->padding : m_rowPadding;
+}
+
+QColor TLOutlineView::gutterColorForRow(int row) const {
+    const RowCache* entry = layoutOfRow(row);
+    return entry && entry->gutter ? QColor::fromRgba(entry->gutter) : QColor();
+}
+
+QRectF TLOutlineView::gutterRectOfRow(int row) const {
+    TLTableColumn* outlineColumn = m_layout->outlineColumn();
+    if (!outlineColumn || row < 0 || row >= numberOfRows())
+        return {};
+    const QRectF body = rowBodyRect(row);
+    double left = columnSpan(outlineColumn).first;
+    // The check box sits in the gutter when its column stands just before the outline's.
+    const QList<TLTableColumn*> columns = displayColumns();
+    if (TLTableColumn* status = m_layout->statusColumn();
+        status && columns.indexOf(outlineColumn) == columns.indexOf(status) + 1)
+        left = columnSpan(status).first;
+    const double right = frameOfCellAtColumn(outlineColumn, row).left();
+    return QRectF(left, body.top(), std::max(0.0, right - left), body.height());
+}
+
+bool TLOutlineView::forcesPageBreakBeforeRow(int row) const {
+    ensureVisibleOrder();
+    if (row < 0 || row >= m_rows.size())
+        return false;
+    return attributeForNode(TLLayoutStyles::itemForcePageBreak(), m_rows.at(row)).toBool();
 }
 
 double TLOutlineView::measuredCellsHeight(int row) const {
@@ -1030,7 +1144,9 @@ QRectF TLOutlineView::frameOfCellAtColumn(const TLTableColumn* column, int row) 
         left += outlineIndentForNode(m_rows.at(row)) + rowHeadingWidthForNode(m_rows.at(row));
     }
     const double height = measuredCellsHeight(row);
-    return QRectF(left + CellGap, rowRect.top() + m_rowPadding, std::max(1.0, right - left - 2 * CellGap), height);
+    const RowCache* entry = layoutOfRow(row);
+    const double top = rowRect.top() + (entry ? entry->extraTop + entry->padding : m_rowPadding);
+    return QRectF(left + CellGap, top, std::max(1.0, right - left - 2 * CellGap), height);
 }
 
 QRectF TLOutlineView::frameOfNoteInRow(int row) const {
@@ -1039,8 +1155,11 @@ QRectF TLOutlineView::frameOfNoteInRow(int row) const {
         return {};
     const auto [left, right] = noteSpan(row);
     // The note sits under the cells.
-    const double top = rowRect.top() + m_rowPadding + measuredCellsHeight(row) + NoteSpace;
-    return QRectF(left, top, right - left, std::max(0.0, rowRect.bottom() - m_rowPadding - top));
+    const RowCache* entry = layoutOfRow(row);
+    const double padding = entry ? entry->padding : m_rowPadding;
+    const QRectF body = rowBodyRect(row);
+    const double top = body.top() + padding + measuredCellsHeight(row) + (entry ? entry->noteSpace : 2.0);
+    return QRectF(left, top, right - left, std::max(0.0, body.bottom() - padding - top));
 }
 
 QRectF TLOutlineView::disclosureRect(int row) const {
@@ -1049,7 +1168,9 @@ QRectF TLOutlineView::disclosureRect(int row) const {
     Q_UNUSED(right);
     const double x = left + std::max(0, m_rows.at(row)->depth() - 1) * effectiveChildIndentationForNode(m_rows.at(row));
     const double lineHeight = std::ceil(QFontMetricsF(font()).height());
-    return QRectF(x, rowRect.top() + m_rowPadding, disclosureWidth(), lineHeight);
+    const RowCache* entry = layoutOfRow(row);
+    const double top = rowRect.top() + (entry ? entry->extraTop + entry->padding : m_rowPadding);
+    return QRectF(x, top, disclosureWidth(), lineHeight);
 }
 
 int TLOutlineView::hitRowForPoint(const QPointF& point) const {
@@ -2754,7 +2875,7 @@ void TLOutlineView::drawLayoutRect(QPainter& painter, const QRectF& rect, bool t
 void TLOutlineView::drawRow(QPainter& painter, int row, bool toScreen) {
     ++m_statistics.rowsDrawn;
     TLItemTreeNode* node = m_rows.at(row);
-    const QRectF rowRect = rectOfRow(row);
+    const QRectF rowRect = rowBodyRect(row);
     const QRectF inner(leftMarginWidth(), rowRect.top(), m_layout->totalWidth(), rowRect.height());
     const bool selected = m_treeController->isNodeSelected(node);
     const auto rowObject = m_rowObjects.find(node->directlyRepresentedObject());
@@ -2771,6 +2892,8 @@ void TLOutlineView::drawRow(QPainter& painter, int row, bool toScreen) {
         drawBarHighlights(painter, node, rowRect);
     if (!m_drawingPicture && toScreen && isNodeHighlightedForSelectedStyles(node))
         painter.fillRect(inner, m_selectedStylesHighlightColor);
+    if (const QColor gutter = gutterColorForRow(row); gutter.isValid())
+        painter.fillRect(gutterRectOfRow(row), gutter);
     if (m_horizontalGridColor.isValid()) {
         painter.setPen(QPen(m_horizontalGridColor, 0));
         painter.drawLine(inner.bottomLeft(), inner.bottomRight());
@@ -2821,7 +2944,7 @@ void TLOutlineView::drawRow(QPainter& painter, int row, bool toScreen) {
     TLItem* item = node->directlyRepresentedObject();
     if (m_notesInline && isNodeNoteExpanded(node) && item->hasNonEmptyNote() && !(editingNote && toScreen)) {
         QRectF frame = frameOfNoteInRow(row);
-        frame.setBottom(rowRect.bottom() - m_rowPadding);
+        frame.setBottom(rowRect.bottom() - rowPaddingForRow(row));
         TLTableColumn* noteColumn = m_layout->inlineNoteTextColumn();
         if (noteColumn && noteColumn->dataCell()) {
             drawCell(painter, frame, node, noteColumn, selected);
@@ -2915,6 +3038,16 @@ int TLOutlineView::drawOntoPagedDevice(QPagedPaintDevice& device) {
             const QRectF rowRect = rectOfRow(row);
             if (rowRect.bottom() > bottom && rowRect.top() > top)
                 bottom = rowRect.top();
+        }
+        // A row that asks for a new page ends the page before it.
+        for (int row = std::max(0, hitRowForPoint(QPointF(0, top))); row >= 0 && row < numberOfRows(); ++row) {
+            const double rowTop = rectOfRow(row).top();
+            if (rowTop >= bottom - 0.5)
+                break;
+            if (rowTop > top + 0.5 && forcesPageBreakBeforeRow(row)) {
+                bottom = rowTop;
+                break;
+            }
         }
         painter.save();
         painter.scale(scale, scale);

@@ -548,7 +548,15 @@ public:
 
     // Layout: what a row's parts are made of (exposed for tests and the printing view).
     double estimatedRowHeight() const;
+    // The space a row's style leaves above and below its cells (the view's default when the style sets none).
     double rowPadding() const { return m_rowPadding; }
+    double rowPaddingForRow(int row) const;
+    // The row's gutter (the strip of the outline column left of its text, holding the handle) and the colour its
+    // style paints it; an invalid colour when the style leaves the gutter clear.
+    QRectF gutterRectOfRow(int row) const;
+    QColor gutterColorForRow(int row) const;
+    // The row's style asks for a new page before it when printing.
+    bool forcesPageBreakBeforeRow(int row) const;
     static double disclosureWidth() { return 16; }
 
     // Counters of work done (tests and benchmarks read them).
@@ -597,6 +605,14 @@ private:
         double height = -1; // measured at m_measureGeneration; -1 unmeasured
         quint32 generation = 0;
         double cellsHeight = -1; // the cells' part of height (without the note and padding)
+        // The row's layout from its style, read when it is measured.
+        float padding = 2;
+        float noteSpace = 2;
+        float preChildSpace = 0;  // the row's own value: space before its first child
+        float postChildSpace = 0; // and after its last one
+        float extraTop = 0;       // its parent's space before the first child, when this row is that child
+        float extraBottom = 0;    // the spaces after the last child of the rows whose last descendant this is
+        QRgb gutter = 0;          // no alpha: clear
     };
     struct DropTarget {
         TLItemTreeNode* parent = nullptr; // null: the content's top level
@@ -627,9 +643,17 @@ private:
     double outlineIndentForNode(const TLItemTreeNode* node) const;
     // The room a row's heading (numbering) takes before the outline text: none when the row has no heading.
     double rowHeadingWidthForNode(TLItemTreeNode* node) const;
-    // The height of the row's cells; with noteHeight, also that of its inline note (0 when none shows).
+    // The height of the row's cells; with noteHeight, also that of its inline note (-1 when none shows).
     double cellsHeight(int row, double* noteHeight) const;
     double measuredCellsHeight(int row) const;
+    // The measured row's cache entry (measures it when needed); null for a row out of range.
+    const RowCache* layoutOfRow(int row) const;
+    // Reads the style's row layout into the entry (everything but the heights and the extras).
+    void readRowLayout(const TLItemTreeNode* node, RowCache& entry) const;
+    // A row's own spaces before its first and after its last child, from its entry or else its style.
+    std::pair<double, double> childSpacingOfNode(const TLItemTreeNode* node) const;
+    // The row without the spaces its neighbours' styles put above or below it.
+    QRectF rowBodyRect(int row) const;
     std::pair<double, double> noteSpan(int row) const;
     QString noteText(TLItemTreeNode* node) const;
     void drawRow(QPainter& painter, int row, bool toScreen);
@@ -682,6 +706,9 @@ private:
     mutable quint32 m_measureGeneration = 1;
     mutable Statistics m_statistics;
     mutable bool m_needsMeasure = true;
+    // Some row's style spaces its children: heights then depend on the neighbours and are measured again when the
+    // order changes.
+    mutable bool m_childSpacingInUse = false;
     bool m_updatingScrollBars = false;
     bool m_addingRow = false;
 

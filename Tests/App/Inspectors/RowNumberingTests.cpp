@@ -481,3 +481,63 @@ TEST_F(RowInspectorWindowTest, SelectedRowsInTheWindowGetTheGutterColourAsOneSte
     settle();
     EXPECT_EQ(inspector->itemStyles(), VSStyleList{row(*document, 2)->style()});
 }
+
+// Typed into the row inspector, the space between rows and the gutter colour show on the selected row in the
+// window's outline.
+TEST_F(RowInspectorWindowTest, RowSpacingTypedInTheInspectorMovesTheRowInTheWindow) {
+    TLController application;
+    auto document = makeDocument({QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three")});
+    TLWindowController* window = document->windowController();
+    window->window()->show();
+    settle();
+    TLRowInspector* inspector = rowInspectorOf(*window);
+    ASSERT_NE(inspector, nullptr);
+    TLOutlineView* view = window->tlContentViewController()->outlineView();
+    TLTableColumn* outlineColumn = view->defaultRowLayout()->outlineColumn();
+    const auto cellsOffset = [&](int row) {
+        return view->frameOfCellAtColumn(outlineColumn, row).top() - view->rectOfRow(row).top();
+    };
+    const QList<double> heights{view->rectOfRow(0).height(), view->rectOfRow(1).height(),
+                                view->rectOfRow(2).height()};
+    EXPECT_EQ(cellsOffset(1), 2);
+    {
+        kit::EventDispatchScope event;
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(int(view->rectOfRow(1).left()) + 40, int(view->rectOfRow(1).center().y())));
+    }
+    settle();
+    ASSERT_EQ(inspector->itemStyles(), VSStyleList{row(*document, 1)->style()});
+
+    kit::TextField* field = inspector->outlets().rowPaddingField;
+    field->setFocus();
+    {
+        kit::EventDispatchScope event;
+        field->selectAll();
+        QTest::keyClicks(field, QStringLiteral("12"));
+        QTest::keyClick(field, Qt::Key_Return);
+    }
+    settle();
+    EXPECT_EQ(row(*document, 1)->style()->localValueForAttribute(TLLayoutStyles::rowPadding()).toDouble(), 12.0);
+    EXPECT_EQ(cellsOffset(1), 12);
+    EXPECT_EQ(view->rectOfRow(1).height(), heights.at(1) + 20);
+    EXPECT_EQ(view->rectOfRow(0).height(), heights.at(0));
+    EXPECT_EQ(view->rectOfRow(2).height(), heights.at(2));
+    EXPECT_EQ(view->rectOfRow(2).top(), view->rectOfRow(1).bottom());
+
+    VUIColorWellPopUpButton* gutter = inspector->outlets().gutterColorPopUpButton;
+    const QColor chosen = gutter->itemAtIndex(3)->representedObject().value<QColor>();
+    {
+        kit::EventDispatchScope event;
+        gutter->chooseItem(gutter->itemAtIndex(3));
+    }
+    settle();
+    EXPECT_EQ(view->gutterColorForRow(1), chosen);
+    EXPECT_FALSE(view->gutterColorForRow(0).isValid());
+
+    // Undone, the row takes the view's own spacing again.
+    document->undoManager()->undo();
+    document->undoManager()->undo();
+    settle();
+    EXPECT_FALSE(view->gutterColorForRow(1).isValid());
+    EXPECT_EQ(view->rectOfRow(1).height(), heights.at(1));
+}

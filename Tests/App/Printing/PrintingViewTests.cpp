@@ -8,6 +8,8 @@
 #include "Frameworks/TLView/TLOutlineHeaderView.h"
 #include "Frameworks/TLView/TLRowLayout.h"
 #include "Frameworks/TLView/TLPageAdornmentPrintingAccessoryController.h"
+#include "Frameworks/TLViewTypes/TLLayoutStyles.h"
+#include "Frameworks/VeskStyle/VSStyle.h"
 #include "Tests/App/Printing/PrintingTestSupport.h"
 #include "Tests/App/SaveDocument.h"
 
@@ -126,6 +128,22 @@ TEST_F(PrintingViewTest, DrawingAnswersFollowTheOptions) {
     auto plain = makeView(*document, document->printInfo());
     EXPECT_GT(plain->effectiveChildIndentationForNode(plain->nodeAtRow(0)), 0);
     EXPECT_EQ(plain->handleDrawingModeForRow(0), 0);
+}
+
+// A row whose style asks for a new page starts the second page, though the rows would fit on one.
+TEST_F(PrintingViewTest, AForcedPageBreakStartsTheRowsPage) {
+    auto document = makeDocument({QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three")});
+    row(*document, 1)->style()->setValue(true, TLLayoutStyles::itemForcePageBreak(), false);
+    settle();
+    auto view = makeView(*document, document->printInfo());
+    ASSERT_EQ(printedTopics(*view), QStringList({"One", "Two", "Three"}));
+    const QList<QRectF>& pages = view->pageRects();
+    ASSERT_EQ(pages.size(), 2);
+    EXPECT_EQ(pages[1].top(), view->rectOfRow(1).top());
+    EXPECT_EQ(pages[0].bottom(), pages[1].top());
+    int first = 0, last = 0;
+    ASSERT_TRUE(view->knowsPageRange(first, last));
+    EXPECT_EQ(last, 2);
 }
 
 TEST_F(PrintingViewTest, PaginationGeometry) {

@@ -6,6 +6,7 @@
 #include "App/Content/ContentTreeController.h"
 #include "App/Content/TLContentViewController.h"
 #include "App/Documents/TLDocument.h"
+#include "Platform/Kit/DocumentController.h"
 #include "App/Window/TLWindowController.h"
 #include "Frameworks/TLDataTypes/TLPopulation.h"
 #include "Frameworks/TLDataTypes/TLSummary.h"
@@ -237,7 +238,16 @@ kit::ScriptObject scriptObject(TLItem* item) {
 }
 
 std::shared_ptr<TLDocument> scriptDocument(const TLItem& item) {
-    return TLDocument::documentWithOutline(item.schema() ? item.schema()->outline() : item.outline());
+    // A script may hold a row after its document closed, when its schema is gone with the outline: the row's
+    // document is the open one whose schema it has, compared and never read.
+    if (!kit::DocumentController::exists())
+        return nullptr;
+    for (const auto& document : kit::DocumentController::shared().documents()) {
+        auto typed = std::dynamic_pointer_cast<TLDocument>(document);
+        if (typed && typed->outline() && typed->outline()->baseSchema() == item.schema())
+            return typed;
+    }
+    return nullptr;
 }
 
 TLWindowController* frontWindow(const TLItem& item) {

@@ -169,8 +169,18 @@ bool importData(QVariantMap& attributes, const QString& contentTypeUTI, const QS
         VUUnzipLimits limits;
         limits.maxEntrySize = MetadataImporterLimits::maxZipEntrySize;
         limits.maxTotalSize = MetadataImporterLimits::maxZipTotalSize;
-        if (std::shared_ptr<kit::FileWrapper> package = unzippedFileWrapper(*wrapper, nullptr, limits))
+        // Only the two entries read are unpacked: anything else in the archive costs nothing.
+        kit::Error unzipError;
+        if (std::shared_ptr<kit::FileWrapper> package = unzippedFileWrapper(
+                *wrapper, {QStringLiteral("metadata.xml"), QStringLiteral("contents.xml")}, &unzipError, limits)) {
             wrapper = package;
+        } else if (!unzipError.is(VUUnzipErrorDomain, VUUnzipErrorNotAZipArchive)) {
+            // A zip archive, but one that cannot be read: say why, not that its bytes are no XML.
+            const QString reason = unzipError.localizedFailureReason();
+            report(QStringLiteral("not a Tandrel document: %1%2\n")
+                       .arg(unzipError.localizedDescription(), reason.isEmpty() ? QString() : u' ' + reason));
+            return false;
+        }
     }
 
     QByteArray data;

@@ -231,8 +231,10 @@ void TLOutline::setVisibilityOfColumn(const TLColumnAppEntity& column, ToggleSta
     std::function<bool()> hidden;
     std::function<void(const bool&)> setHidden;
     if (target->isStatusColumn()) {
-        hidden = [state, schema] { return !state->isStatusColumnVisibleInSchema(schema); };
-        setHidden = [state, schema](const bool& value) { state->setStatusColumnVisible(!value, schema); };
+        // A named copy: clang 14 cannot capture a structured binding.
+        TLEditorState* editorState = state;
+        hidden = [editorState, schema] { return !editorState->isStatusColumnVisibleInSchema(schema); };
+        setHidden = [editorState, schema](const bool& value) { editorState->setStatusColumnVisible(!value, schema); };
     } else {
         TLColumnEditorState* columnState = state->editorStateForColumn(target);
         hidden = [columnState] { return columnState->hidden(); };

@@ -220,6 +220,7 @@ void TLOutlineView::setTreeController(TLItemTreeController* controller) {
     m_childSpacingInUse = false;
     m_noteExpanded.clear();
     m_highlights.clear();
+    m_highlightedNodeRows.clear();
     m_highlightedStyles.clear();
     m_selectedStylesHighlightRoot = nullptr;
     if (controller) {
@@ -403,10 +404,17 @@ void TLOutlineView::forgetItemSubtree(const TLItem* item) {
         m_noteExpanded.remove(each);
         return true;
     });
-    m_highlights.removeIf([](const TLOutlineViewHighlight& h) { return !h.node || !h.node->inTree(); });
+    m_highlights.removeIf([this](const TLOutlineViewHighlight& h) { return isHighlightedNodeGone(h.node); });
     for (const auto& bar : m_barHighlights)
-        if (bar->node && !bar->node->inTree())
+        if (bar->node && isHighlightedNodeGone(bar->node))
             bar->node = nullptr;
+    std::unordered_map<const TLItemTreeNode*, const TLItem*> kept;
+    for (const TLOutlineViewHighlight& h : std::as_const(m_highlights))
+        kept.insert(*m_highlightedNodeRows.find(h.node));
+    for (const auto& bar : std::as_const(m_barHighlights))
+        if (bar->node)
+            kept.insert(*m_highlightedNodeRows.find(bar->node));
+    m_highlightedNodeRows.swap(kept);
     if (m_selectedStylesHighlightRoot &&
         (m_selectedStylesHighlightRoot == item || m_selectedStylesHighlightRoot->isDescendantOfItem(item))) {
         m_selectedStylesHighlightRoot = nullptr;
@@ -2264,7 +2272,19 @@ bool TLOutlineView::eventFilter(QObject* watched, QEvent* event) {
 // ---------------------------------------------------------------------------------------------------------------
 // Highlights
 
+void TLOutlineView::noteHighlightedNode(const TLItemTreeNode* node) {
+    if (node)
+        m_highlightedNodeRows[node] = node->directlyRepresentedObject();
+}
+
+bool TLOutlineView::isHighlightedNodeGone(const TLItemTreeNode* node) const {
+    const auto row = node ? m_highlightedNodeRows.find(node) : m_highlightedNodeRows.end();
+    return row == m_highlightedNodeRows.end() || !m_treeController ||
+           m_treeController->nodeForObject(row->second) != node;
+}
+
 void TLOutlineView::addHighlight(const TLOutlineViewHighlight& highlight) {
+    noteHighlightedNode(highlight.node);
     if (!m_highlights.contains(highlight))
         m_highlights << highlight;
     viewport()->update();
@@ -2292,12 +2312,16 @@ void TLOutlineView::movedHighlight(const TLOutlineViewHighlight&) {
 }
 
 void TLOutlineView::addHighlight(const std::shared_ptr<TLOutlineViewAdditionalBarHighlight>& highlight) {
+    if (highlight)
+        noteHighlightedNode(highlight->node);
     if (highlight && !m_barHighlights.contains(highlight))
         m_barHighlights << highlight;
     viewport()->update();
 }
 
-void TLOutlineView::movedHighlight(const std::shared_ptr<TLOutlineViewAdditionalBarHighlight>&) {
+void TLOutlineView::movedHighlight(const std::shared_ptr<TLOutlineViewAdditionalBarHighlight>& highlight) {
+    if (highlight)
+        noteHighlightedNode(highlight->node);
     viewport()->update();
 }
 

@@ -667,6 +667,10 @@ private:
     TLOutline* outline() const;
     TLColumn* modelColumnFor(const TLTableColumn* column) const;
     void forgetItemSubtree(const TLItem* item);
+    // Whether a highlighted node is still the tree controller's node for its row, told without reading the node
+    // (the controller frees the nodes of removed rows before the view hears of the removal).
+    void noteHighlightedNode(const TLItemTreeNode* node);
+    bool isHighlightedNodeGone(const TLItemTreeNode* node) const;
     void selectionDidChange();
     void postNotification(const QString& name);
     void beginEditingCell(int row, TLTableColumn* column, bool note, kit::TextRange range,
@@ -718,6 +722,7 @@ private:
     QList<TLTableColumn*> m_selectedColumns;
     QList<TLOutlineViewHighlight> m_highlights;
     QList<std::shared_ptr<TLOutlineViewAdditionalBarHighlight>> m_barHighlights;
+    std::unordered_map<const TLItemTreeNode*, const TLItem*> m_highlightedNodeRows;
     CollaborationItemMapProvider m_collaborationItemMapProvider;
     QList<std::shared_ptr<VSStyle>> m_highlightedStyles;
     QColor m_selectedStylesHighlightColor;

@@ -33,10 +33,9 @@ std::shared_ptr<kit::FileWrapper> folderAt(const std::shared_ptr<kit::FileWrappe
     return folder;
 }
 
-} // namespace
-
-std::shared_ptr<kit::FileWrapper> unzippedFileWrapper(const kit::FileWrapper& wrapper, kit::Error* error,
-                                                      const VUUnzipLimits& limits) {
+// The package of wrapper's archive; with wanted, only the top-level files so named are unpacked.
+std::shared_ptr<kit::FileWrapper> unzip(const kit::FileWrapper& wrapper, const QStringList* wanted, kit::Error* error,
+                                        const VUUnzipLimits& limits) {
     const QString name = wrapper.filename().isEmpty() ? wrapper.preferredFilename() : wrapper.filename();
     if (!wrapper.isRegularFile()) {
         kit::Error::assign(error, kit::Error::make(VUUnzipErrorDomain, VUUnzipErrorNotAZipArchive,
@@ -47,8 +46,8 @@ std::shared_ptr<kit::FileWrapper> unzippedFileWrapper(const kit::FileWrapper& wr
     if (!archive)
         return nullptr;
     // Refuse before unpacking anything when the declared sizes already pass the cap; the bytes actually
-    // unpacked are held to it again entry by entry.
-    if (archive->declaredUncompressedSize() > limits.maxTotalSize) {
+    // unpacked are held to it again entry by entry. Entries left packed do not count.
+    if (!wanted && archive->declaredUncompressedSize() > limits.maxTotalSize) {
         kit::Error::assign(error, kit::Error::make(VUUnzipErrorDomain, VUUnzipErrorTooLarge,
                                                    tr("The zip archive \u201c%1\u201d unpacks to more data than "
                                                       "is allowed.")
@@ -60,6 +59,8 @@ std::shared_ptr<kit::FileWrapper> unzippedFileWrapper(const kit::FileWrapper& wr
     root->setPreferredFilename(wrapper.preferredFilename());
     root->setFilename(wrapper.filename());
     for (const VUUnzipEntry& entry : archive->entries()) {
+        if (wanted && !wanted->contains(entry.name()))
+            continue;
         QStringList components = entry.name().split(QLatin1Char('/'), Qt::SkipEmptyParts);
         components.removeAll(QStringLiteral("."));
         if (components.isEmpty())
@@ -86,4 +87,16 @@ std::shared_ptr<kit::FileWrapper> unzippedFileWrapper(const kit::FileWrapper& wr
         }
     }
     return root;
+}
+
+} // namespace
+
+std::shared_ptr<kit::FileWrapper> unzippedFileWrapper(const kit::FileWrapper& wrapper, kit::Error* error,
+                                                      const VUUnzipLimits& limits) {
+    return unzip(wrapper, nullptr, error, limits);
+}
+
+std::shared_ptr<kit::FileWrapper> unzippedFileWrapper(const kit::FileWrapper& wrapper, const QStringList& entryNames,
+                                                      kit::Error* error, const VUUnzipLimits& limits) {
+    return unzip(wrapper, &entryNames, error, limits);
 }

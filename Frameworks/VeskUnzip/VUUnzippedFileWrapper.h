@@ -11,3 +11,7 @@
 // contents are no zip archive (VUUnzipErrorNotAZipArchive), or the archive is damaged, unsafe or too large.
 std::shared_ptr<kit::FileWrapper> unzippedFileWrapper(const kit::FileWrapper& wrapper, kit::Error* error = nullptr,
                                                       const VUUnzipLimits& limits = {});
+// The same package holding only the entries named (exact entry names, such as "contents.xml"): the others are never
+// unpacked and count against no limit. Names the archive lacks are left out.
+std::shared_ptr<kit::FileWrapper> unzippedFileWrapper(const kit::FileWrapper& wrapper, const QStringList& entryNames,
+                                                      kit::Error* error = nullptr, const VUUnzipLimits& limits = {});

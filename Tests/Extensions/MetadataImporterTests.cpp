@@ -114,6 +114,23 @@ TEST(MetadataImporterTest, BadMetadataFileIsReportedAndTheContentsStillIndexed) 
     }
 }
 
+// Past the size below which the zip reader checks no compression ratio, and far past the ratio.
+constexpr qsizetype bombSize = qsizetype(65) << 20;
+
+TEST(MetadataImporterTest, EntriesNotReadAreNeverUnpacked) {
+    DocumentFixture fixture;
+    const QString flat =
+        fixture.writeFlat("Junk.tloutline", {{"junk.bin", QByteArray(bombSize, 0)},
+                                             {"contents.xml", DocumentFixture::sampleContents()},
+                                             {"metadata.xml", plist(QVariantMap{{"kMDItemComment", "kept"}})}});
+    Diagnostics diagnostics;
+    QVariantMap attributes;
+    EXPECT_TRUE(MetadataImporterImportData(attributes, "t", flat)) << qPrintable(diagnostics.text());
+    QVariantMap expected = sampleAttributes();
+    expected.insert("kMDItemComment", "kept");
+    EXPECT_EQ(attributes, expected);
+}
+
 TEST(MetadataImporterTest, UnreadableDocumentsFailWithTheirMessage) {
     DocumentFixture fixture;
     const QString noContents = fixture.writePackage("NoContents.tloutline", {{"metadata.xml", plist(QVariantMap{})}});
@@ -137,6 +154,12 @@ TEST(MetadataImporterTest, UnreadableDocumentsFailWithTheirMessage) {
          "not a Tandrel document: The document declares entities"},
         {fixture.writeFile("damaged.gz", DocumentFixture::gzipData(DocumentFixture::sampleContents()).left(30)),
          "not a Tandrel document: Encountered"},
+        // Zip archives that cannot be read say so, rather than that their bytes are no XML.
+        {fixture.writeFile("Cut.tloutline",
+                           DocumentFixture::zipData({{"contents.xml", DocumentFixture::sampleContents()}}).left(60)),
+         "not a Tandrel document: The zip archive \u201cCut.tloutline\u201d is damaged."},
+        {fixture.writeFlat("Bomb.tloutline", {{"contents.xml", QByteArray(bombSize, '<')}}),
+         "not a Tandrel document: The zip archive \u201cBomb.tloutline\u201d unpacks to more data than is allowed."},
     };
     for (const Case& c : cases) {
         Diagnostics diagnostics;

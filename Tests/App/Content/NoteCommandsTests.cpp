@@ -307,9 +307,11 @@ TEST_F(NoteCommandsTest, ThePaneTellsTheRowItShowsInPairs) {
 
     select({0});
     ASSERT_EQ(a->nonInlineNoteDisplayCount(), 1);
+    // Held here: closing frees the document's rows.
+    const std::shared_ptr<TLItem> shown = a->shared_from_this();
     document->close();
     settle();
-    EXPECT_EQ(a->nonInlineNoteDisplayCount(), 0) << "closing the window stops the display";
+    EXPECT_EQ(shown->nonInlineNoteDisplayCount(), 0) << "closing the window stops the display";
 }
 
 // A note shown in the pane and changed elsewhere (an undo, a script) shows the new text; typing goes on from it

@@ -3,6 +3,7 @@
 #include "App/Application/TLApplication.h"
 #include "App/Documents/TLOutlineDocument.h"
 #include "Frameworks/TLModel/TLBook.h"
+#include "Frameworks/TLModel/TLPlugInRegistry.h"
 #include "Frameworks/TLModel/TLDocumentImporter.h"
 #include "Frameworks/TLModel/TLUTI.h"
 #include "Frameworks/TLModel/TLXSLPlugin.h"
@@ -141,8 +142,12 @@ QString TLDocumentController::displayNameForType(const QString& type) const {
 
 QStringList TLDocumentController::typesForOpenPanel() const {
     QStringList types;
-    for (const QString& type : TLBook::readableTypes()) {
-        if (roleForType(type) != QStringLiteral("None") && !types.contains(type))
+    const QStringList readable = TLBook::readableTypes(); // loads the plug-ins first
+    const QStringList importable = TLPlugInRegistry::shared().importableTypes();
+    for (const QString& type : readable) {
+        // A format declared for export only still opens when an importer reads it.
+        const bool opens = roleForType(type) != QStringLiteral("None") || importable.contains(type);
+        if (opens && !types.contains(type))
             types.append(type);
     }
     return types;

@@ -11,6 +11,7 @@
 #include "Frameworks/VeskUnzip/VUUnzipArchive.h"
 #include "Platform/Foundation/FileSystem.h"
 #include "Platform/Foundation/TemporaryDirectory.h"
+#include "Platform/Foundation/TypeIdentifier.h"
 #include "Platform/Foundation/UserDefaults.h"
 #include "Platform/Kit/Menu.h"
 #include "Platform/Kit/MenuItem.h"
@@ -206,6 +207,9 @@ TEST_F(SavePanelTest, AnExportThroughThePanelWritesEachOfferedTypeAndLeavesTheDo
     ASSERT_TRUE(saveDocument(*document, own, SaveOperation::SaveAs).isNull());
     const QStringList offered = document->_writableTypesForSavePanelForSaveOperation(SaveOperation::SaveTo);
     ASSERT_TRUE(offered.contains(TLUTI::opml()));
+    // The exporters' formats are offered beside the book's.
+    for (const QString& exported : {kit::TypeIdentifiers::PlainText, kit::TypeIdentifiers::RTF, kit::TypeIdentifiers::RTFD})
+        EXPECT_TRUE(offered.contains(exported)) << exported.toStdString();
     for (const QString& type : offered) {
         SCOPED_TRACE(type.toStdString());
         std::optional<bool> saved;
@@ -229,10 +233,17 @@ TEST_F(SavePanelTest, AnExportThroughThePanelWritesEachOfferedTypeAndLeavesTheDo
         EXPECT_EQ(responder.last().title, QStringLiteral("Export"));
         EXPECT_EQ(document->fileTypeFromLastRunSavePanel(), type);
         const QString extension = TLDocument::_fileExtensionForUTIs({type}, true);
-        const QString written = folder->filePath(QStringLiteral("Own.") + extension);
+        const QString written =
+            folder->filePath(extension.isEmpty() ? QStringLiteral("Own") : QStringLiteral("Own.") + extension);
         ASSERT_TRUE(QFileInfo::exists(written)) << written.toStdString();
         if (TLUTI::isOPMLType(type))
             EXPECT_TRUE(kit::FileSystem::readContents(written).contains("<opml"));
+        else if (type == kit::TypeIdentifiers::RTF)
+            EXPECT_TRUE(kit::FileSystem::readContents(written).startsWith("{\\rtf"));
+        else if (type == kit::TypeIdentifiers::RTFD)
+            EXPECT_TRUE(QFileInfo::exists(written + QStringLiteral("/TXT.rtf")));
+        else if (type == kit::TypeIdentifiers::PlainText || extension.isEmpty())
+            EXPECT_FALSE(kit::FileSystem::readContents(written).isEmpty());
         else
             EXPECT_TRUE(TLBookArchive::isZipData(kit::FileSystem::readContents(written)));
         // The older formats are written as the native one (the type is normalised before writing).

@@ -75,4 +75,6 @@ private:
 };
 
 using TLTextStoragePtr = std::shared_ptr<TLTextStorage>;
+// Two pointers, safe to move as bytes: a QVariant holds a cell's text inline instead of in a block of its own.
+Q_DECLARE_TYPEINFO(TLTextStoragePtr, Q_RELOCATABLE_TYPE);
 Q_DECLARE_METATYPE(TLTextStoragePtr)

@@ -18,6 +18,8 @@
 #include <chrono>
 #include <malloc.h>
 
+#include "Frameworks/TLDataTypes/TLTextStorage.h"
+
 namespace {
 
 constexpr int kRows = BenchmarkOutline::rows;
@@ -50,8 +52,31 @@ Fixture& shared() {
     return *fixture;
 }
 
+// The heap bytes the rows' texts hold: each value's characters and each identifier, as allocated.
+size_t textBytes(const TLOutline& outline) {
+    auto bytesOf = [](const QString& string) -> size_t {
+        const auto* block = const_cast<QString&>(string).data_ptr().d_ptr();
+        return block ? malloc_usable_size(const_cast<void*>(static_cast<const void*>(block))) + sizeof(size_t) : 0;
+    };
+    size_t bytes = 0;
+    const TLSchema* schema = outline.baseSchema();
+    const_cast<TLItem*>(outline.rootItem())->apply([&](TLItem* row) {
+        bytes += bytesOf(row->identifier());
+        for (TLColumn* column : schema->cellColumns()) {
+            const QVariant value = row->valueForColumn(column);
+            if (auto text = value.value<TLTextStoragePtr>())
+                bytes += bytesOf(text->string());
+        }
+        return true;
+    });
+    return bytes;
+}
+
+// bytes_per_row is all the model holds per row; beyond_texts leaves out the characters of its texts (the goal is
+// at most 400).
 void BM_Build(benchmark::State& state) {
     size_t bytesPerRow = 0;
+    size_t textBytesPerRow = 0;
     for (auto _ : state) {
         // Measuring memory and tearing down are not part of building.
         state.PauseTiming();
@@ -61,10 +86,12 @@ void BM_Build(benchmark::State& state) {
         fixture->build();
         state.PauseTiming();
         bytesPerRow = (mallinfo2().uordblks - before) / kRows;
+        textBytesPerRow = textBytes(*fixture->outline) / kRows;
         fixture.reset();
         state.ResumeTiming();
     }
     state.counters["bytes_per_row"] = double(bytesPerRow);
+    state.counters["beyond_texts"] = double(bytesPerRow - textBytesPerRow);
 }
 BENCHMARK(BM_Build)->Unit(benchmark::kMillisecond);
 

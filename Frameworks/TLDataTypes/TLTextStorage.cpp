@@ -147,6 +147,8 @@ kit::AttributedString TLTextStorage::attributedStringSuitableForRTFExport() cons
 kit::ObserverToken TLTextStorage::observeModifications(std::function<void()> callback) {
     kit::ObserverToken observer = kit::NotificationCenter::defaultCenter().addObserver(
         TLValueTextStorageWasModified, this, [callback](const kit::Notification&) { callback(); });
+    if (!m_modificationObservers.count)
+        m_modificationObservers.count = std::make_shared<int>(0);
     std::shared_ptr<int> count = m_modificationObservers.count;
     ++*count;
     return kit::ObserverToken([count, held = std::make_shared<kit::ObserverToken>(std::move(observer))] {

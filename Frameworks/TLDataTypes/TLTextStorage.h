@@ -57,15 +57,18 @@ public:
 
     // Observes TLValueTextStorageWasModified of this storage (default centre) until the token ends.
     [[nodiscard]] kit::ObserverToken observeModifications(std::function<void()> callback);
-    bool isObservedForModifications() const { return *m_modificationObservers.count > 0; }
+    bool isObservedForModifications() const {
+        return m_modificationObservers.count && *m_modificationObservers.count > 0;
+    }
 
 protected:
     void didProcessEditing(int editedMask) override;
 
 private:
-    // A copy is observed by no one: the count is the storage's own.
+    // A copy is observed by no one: the count is the storage's own, made when first observed (most cells never
+    // are, and a document holds hundreds of thousands).
     struct ObserverCount {
-        std::shared_ptr<int> count = std::make_shared<int>(0);
+        std::shared_ptr<int> count;
         ObserverCount() = default;
         ObserverCount(const ObserverCount&) {}
         ObserverCount& operator=(const ObserverCount&) { return *this; }
@@ -74,4 +77,6 @@ private:
 };
 
 using TLTextStoragePtr = std::shared_ptr<TLTextStorage>;
+// Two pointers, safe to move as bytes: a QVariant holds a cell's text inline instead of in a block of its own.
+Q_DECLARE_TYPEINFO(TLTextStoragePtr, Q_RELOCATABLE_TYPE);
 Q_DECLARE_METATYPE(TLTextStoragePtr)

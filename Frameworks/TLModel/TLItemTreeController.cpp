@@ -344,6 +344,8 @@ void TLItemTreeController::rebuildTree() {
     // selection change can rearrange while a row is being edited or was just made).
     m_reusableNodes = std::move(m_nodes);
     m_nodes.clear();
+    if (m_outline)
+        m_nodes.reserve(m_outline->itemCount()); // every row gets a node: the table is made at its size once
     std::unique_ptr<TLItemTreeNode> oldRoot = std::move(m_root);
     clearNodes();
     m_delayedParents.clear();
@@ -1226,7 +1228,11 @@ quint64 countWords(const QString& text) {
     quint64 words = 0;
     bool inWord = false;
     for (QChar c : text) {
-        const bool wordChar = c.isLetterOrNumber() || (inWord && (c == u'\'' || c == u'\u2019'));
+        // Most characters are ASCII: their class is known without the Unicode tables.
+        const char16_t u = c.unicode();
+        const bool letterOrNumber = u < 0x80 ? (u >= '0' && u <= '9') || ((u | 0x20) >= 'a' && (u | 0x20) <= 'z')
+                                             : c.isLetterOrNumber();
+        const bool wordChar = letterOrNumber || (inWord && (c == u'\'' || c == u'\u2019'));
         if (wordChar && !inWord)
             ++words;
         inWord = wordChar;

@@ -12,6 +12,7 @@
 #include "Frameworks/TLModel/TLSchema.h"
 #include "Frameworks/TLModel/TLXMLValueCoder.h"
 #include "Frameworks/VeskFoundation/VFXMLElement.h"
+#include "Frameworks/VeskFoundation/VFXMLPullReader.h"
 #include "Frameworks/VeskStyle/VSNamedStyle.h"
 #include "Frameworks/VeskStyle/VSNamedStyleList.h"
 #include "Frameworks/VeskStyle/VSStyleAttribute.h"
@@ -51,16 +52,13 @@ constexpr int maxKeptDepth = 8;
 class Reader {
 public:
     Reader(const QByteArray& data, TLOutline& outline)
-        : m_outline(outline)
-        , m_schema(*outline.baseSchema()) {
-        // Read through a device, the XML is decoded piece by piece instead of as one string of the whole file.
-        m_data.setData(data);
-        m_data.open(QIODevice::ReadOnly);
-        m_xml.setDevice(&m_data);
-    }
+        : m_xml(data)
+        , m_dataSize(data.size())
+        , m_outline(outline)
+        , m_schema(*outline.baseSchema()) {}
 
-    QBuffer m_data;
-    QXmlStreamReader m_xml;
+    VFXMLPullReader m_xml;
+    qsizetype m_dataSize;
     TLOutline& m_outline;
     TLSchema& m_schema;
     QHash<QString, TLColumn*> m_columnsByFileId;
@@ -71,10 +69,10 @@ public:
     // name outside files.
     bool startRoot() {
         while (!m_xml.atEnd()) {
-            const QXmlStreamReader::TokenType token = m_xml.readNext();
-            if (token == QXmlStreamReader::DTD)
+            const VFXMLPullReader::TokenType token = m_xml.readNext();
+            if (token == VFXMLPullReader::DTD)
                 fail(TLModelErrorMalformedFile, QStringLiteral("document type declarations are not accepted"));
-            if (token == QXmlStreamReader::StartElement)
+            if (token == VFXMLPullReader::StartElement)
                 return true;
         }
         checkXML();
@@ -104,8 +102,8 @@ public:
         checkXML();
     }
 
-    QString attribute(const QString& name) const { return m_xml.attributes().value(name).toString(); }
-    bool hasAttribute(const QString& name) const { return m_xml.attributes().hasAttribute(name); }
+    QString attribute(const QString& name) const { return m_xml.attribute(name); }
+    bool hasAttribute(const QString& name) const { return m_xml.hasAttribute(name); }
 
     bool boolAttribute(const QString& name, bool fallback) {
         if (!hasAttribute(name))
@@ -138,7 +136,7 @@ public:
     }
 
     QString elementText() {
-        const QString text = m_xml.readElementText(QXmlStreamReader::SkipChildElements);
+        const QString text = m_xml.readElementText(VFXMLPullReader::SkipChildElements);
         checkXML();
         return text;
     }
@@ -586,12 +584,12 @@ public:
         int itemDepth = 0;
         bool first = startOnCurrent;
         while (true) {
-            const QXmlStreamReader::TokenType token = first ? m_xml.tokenType() : m_xml.readNext();
+            const VFXMLPullReader::TokenType token = first ? m_xml.tokenType() : m_xml.readNext();
             first = false;
             checkXML();
-            if (token == QXmlStreamReader::EndDocument)
+            if (token == VFXMLPullReader::EndDocument)
                 fail(TLModelErrorMalformedFile, QStringLiteral("the document ends early"));
-            if (token == QXmlStreamReader::EndElement) {
+            if (token == VFXMLPullReader::EndElement) {
                 if (stack.empty())
                     return;
                 if (!stack.back().isChildren)
@@ -599,7 +597,7 @@ public:
                 stack.pop_back();
                 continue;
             }
-            if (token != QXmlStreamReader::StartElement)
+            if (token != VFXMLPullReader::StartElement)
                 continue;
             const auto name = m_xml.name();
             TLItem* current = nullptr;
@@ -712,18 +710,18 @@ public:
     // left out and logged; the rest of the document reads on.
     std::shared_ptr<VFXMLElement> readKeptElement(int depth = 1) {
         auto element = std::make_shared<VFXMLElement>(m_xml.name().toString());
-        for (const auto& attribute : m_xml.attributes())
-            element->setAttribute(attribute.qualifiedName().toString(), attribute.value().toString());
+        for (qsizetype i = 0; i < m_xml.attributeCount(); ++i)
+            element->setAttribute(m_xml.attributeName(i), m_xml.attributeValue(i));
         int children = 0;
         qsizetype text = 0;
         bool loggedChildren = false;
         bool loggedText = false;
         while (!m_xml.atEnd()) {
             const auto token = m_xml.readNext();
-            if (token == QXmlStreamReader::EndElement)
+            if (token == VFXMLPullReader::EndElement)
                 break;
-            if (token == QXmlStreamReader::Characters) {
-                const auto characters = m_xml.text();
+            if (token == VFXMLPullReader::Characters) {
+                const QString characters = m_xml.text();
                 if (text + characters.size() > maxKeptText) {
                     if (!loggedText)
                         qCWarning(lcOutlineXML).noquote()
@@ -735,8 +733,8 @@ public:
                     continue;
                 }
                 text += characters.size();
-                element->appendString(characters.toString());
-            } else if (token == QXmlStreamReader::StartElement) {
+                element->appendString(characters);
+            } else if (token == VFXMLPullReader::StartElement) {
                 if (children >= maxKeptChildren || depth >= maxKeptDepth) {
                     if (!loggedChildren)
                         qCWarning(lcOutlineXML).noquote()
@@ -837,6 +835,8 @@ public:
             } else if (name == Root) {
                 resolveInherits();
                 registerBuiltInColumns();
+                // Rows take a few hundred bytes each: the identifiers' table is made about big enough at once.
+                m_outline.identifierRegistry().reserve(m_dataSize / 256);
                 readItems(m_outline.rootItem(), nullptr);
                 sawRoot = true;
             } else {
@@ -927,11 +927,11 @@ QList<TLItem::Ptr> TLOutlineXMLReader::readItems(const QByteArray& data, TLOutli
         // Named styles of the data are used only when the outline has them (matched by identifier).
         bool columnsRead = false;
         while (true) {
-            const QXmlStreamReader::TokenType token = reader.m_xml.readNext();
+            const VFXMLPullReader::TokenType token = reader.m_xml.readNext();
             reader.checkXML();
-            if (token == QXmlStreamReader::EndElement || token == QXmlStreamReader::EndDocument)
+            if (token == VFXMLPullReader::EndElement || token == VFXMLPullReader::EndDocument)
                 break;
-            if (token != QXmlStreamReader::StartElement)
+            if (token != VFXMLPullReader::StartElement)
                 continue;
             if (reader.m_xml.name() == Columns && !columnsRead) {
                 reader.readColumns(false);

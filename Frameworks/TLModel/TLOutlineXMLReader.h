@@ -17,9 +17,10 @@ class NotificationCenter;
 class UndoManager;
 } // namespace kit
 
-// Reads the book's XML ("contents.xml" and item pasteboard data) with QXmlStreamReader in one pass. The input is
-// hostile: not well-formed XML, a document type declaration (entities), wrong value types, unknown column types,
-// rows nested deeper than maxItemDepth, each give an error of TLModelErrorDomain naming the line; nothing crashes.
+// Reads the book's XML ("contents.xml" and item pasteboard data) in one pass, straight from its UTF-8 bytes. The
+// input is hostile: not well-formed XML, a document type declaration (entities), wrong value types, unknown column
+// types, rows nested deeper than maxItemDepth, each give an error of TLModelErrorDomain naming the line; nothing
+// crashes.
 // Unknown elements and attributes are skipped, so files of later minor versions still read.
 class TLOutlineXMLReader {
 public:

@@ -1,13 +1,14 @@
 #include "Frameworks/TLModel/TLXMLValueCoder.h"
 
 #include "Frameworks/TLModel/TLBookErrors.h"
+#include "Frameworks/VeskFoundation/VFXMLPullReader.h"
 
 #include <QColor>
 #include <QDateTime>
+#include <QLocale>
 #include <QPointF>
 #include <QRectF>
 #include <QSizeF>
-#include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
 #include <algorithm>
@@ -17,7 +18,7 @@ namespace {
 const QString kValue = QStringLiteral("value");
 
 QString number(double value) {
-    return QString::number(value, 'g', 17);
+    return QString::number(value, 'g', QLocale::FloatingPointShortest); // the shortest text that reads back the same
 }
 
 QString typeName(const QVariant& value) {
@@ -162,7 +163,7 @@ void TLXMLValueCoder::write(QXmlStreamWriter& xml, const QVariant& value, const 
     xml.writeEndElement();
 }
 
-QVariant TLXMLValueCoder::read(QXmlStreamReader& xml, QString* key, kit::Error* error, int depth) {
+QVariant TLXMLValueCoder::read(VFXMLPullReader& xml, QString* key, kit::Error* error, int depth) {
     auto fail = [&](const QString& reason) {
         kit::Error::assign(error,
                            TLModelErrors::make(TLModelErrorBadValue, QStringLiteral("A stored value is damaged."),
@@ -171,11 +172,9 @@ QVariant TLXMLValueCoder::read(QXmlStreamReader& xml, QString* key, kit::Error* 
     };
     if (depth > 64)
         return fail(QStringLiteral("values nested too deeply"));
-    const QXmlStreamAttributes attributes = xml.attributes();
-    const QString type = attributes.value(QStringLiteral("type")).toString();
+    const QString type = xml.attribute(u"type");
     if (key)
-        *key = attributes.hasAttribute(QStringLiteral("key")) ? attributes.value(QStringLiteral("key")).toString()
-                                                              : QString();
+        *key = xml.attribute(u"key");
     if (type == QLatin1String("array") || type == QLatin1String("dict")) {
         QVariantList list;
         QVariantMap map;
@@ -206,7 +205,7 @@ QVariant TLXMLValueCoder::read(QXmlStreamReader& xml, QString* key, kit::Error* 
             return QVariant(QVariant(list).toStringList());
         return list;
     }
-    const QString text = xml.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
+    const QString text = xml.readElementText(VFXMLPullReader::ErrorOnUnexpectedElement);
     if (xml.hasError())
         return fail(xml.errorString());
     if (type == QLatin1String("string"))

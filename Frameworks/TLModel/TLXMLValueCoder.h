@@ -5,7 +5,7 @@
 #include <QString>
 #include <QVariant>
 
-class QXmlStreamReader;
+class VFXMLPullReader;
 class QXmlStreamWriter;
 
 // Property-list-like values in the book's XML: <value type="..." key="...">. Types: string, integer, real, bool,
@@ -20,6 +20,6 @@ bool canWrite(const QVariant& value);
 void write(QXmlStreamWriter& xml, const QVariant& value, const QString& key = {});
 // Reads the <value> element the reader stands on (its start), up to and including its end. A wrong type or a
 // malformed value gives an invalid QVariant and an error; nesting deeper than 64 levels is refused.
-QVariant read(QXmlStreamReader& xml, QString* key, kit::Error* error, int depth = 0);
+QVariant read(VFXMLPullReader& xml, QString* key, kit::Error* error, int depth = 0);
 
 } // namespace TLXMLValueCoder

@@ -21,6 +21,8 @@ public:
     VSIdentifiedObject* objectForIdentifier(const QString& identifier) const;
     bool isIdentifierInUse(const QString& identifier) const { return m_objects.contains(identifier); }
     int count() const { return int(m_objects.size()); }
+    // Room for count identifiers, so that a reader registering rows one by one does not grow the table each time.
+    void reserve(qsizetype count) { m_objects.reserve(count); }
 
     // A fresh identifier (letters and digits) that is not in use here.
     QString makeUniqueIdentifier() const;

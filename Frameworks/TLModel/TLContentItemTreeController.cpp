@@ -11,11 +11,7 @@ bool TLContentItemTreeController::writeNodesToPasteboard(const QList<TLItemTreeN
     TLOutline* o = outline();
     if (!o || nodes.isEmpty())
         return false;
-    QList<TLItem*> items;
-    for (TLItemTreeNode* node : nodes)
-        if (TLItem* item = node ? node->transitivelyRepresentedObject() : nullptr)
-            items << item;
-    items = TLItem::topItemsFromArray(items);
+    const QList<TLItem*> items = topItemsOfNodes(nodes);
     if (items.isEmpty())
         return false;
     const QByteArray data = TLOutlineXMLWriter::itemsData(*o, items);

@@ -1311,13 +1311,17 @@ QUrl TLItemTreeController::legacyLinkForSelection(kit::Error* error) const {
 
 // --- Copying
 
-bool TLItemTreeController::copyNodesToPasteboard(const QList<TLItemTreeNode*>& nodes, kit::Pasteboard& pasteboard,
-                                                 const QStringList& types, kit::Error* error) const {
+QList<TLItem*> TLItemTreeController::topItemsOfNodes(const QList<TLItemTreeNode*>& nodes) {
     QList<TLItem*> items;
     for (TLItemTreeNode* node : nodes)
         if (TLItem* item = node ? node->transitivelyRepresentedObject() : nullptr)
             items << item;
-    items = TLItem::topItemsFromArray(items);
+    return TLItem::topItemsFromArray(items);
+}
+
+bool TLItemTreeController::copyNodesToPasteboard(const QList<TLItemTreeNode*>& nodes, kit::Pasteboard& pasteboard,
+                                                 const QStringList& types, kit::Error* error) const {
+    const QList<TLItem*> items = topItemsOfNodes(nodes);
     // Exporters take no rows as the whole outline: copying nothing writes nothing.
     if (items.isEmpty())
         return true;

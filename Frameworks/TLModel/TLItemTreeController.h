@@ -208,6 +208,8 @@ public:
     // written.
     bool copyNodesToPasteboard(const QList<TLItemTreeNode*>& nodes, kit::Pasteboard& pasteboard,
                                const QStringList& types, kit::Error* error = nullptr) const;
+    // The rows of the nodes without those inside another one's subtree, in the given order.
+    static QList<TLItem*> topItemsOfNodes(const QList<TLItemTreeNode*>& nodes);
 
     // --- Structure edits through nodes (undoable model edits)
     // Indents the rows of the nodes: each goes to the end of the children of the node shown before it among its

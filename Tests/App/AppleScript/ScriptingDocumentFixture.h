@@ -20,16 +20,36 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
+// A fresh application with the scripting core installed, its documents made by a controller of the test's kind.
+template <class Controller>
+void startScriptingApplication(std::unique_ptr<TLApplication>& application, std::unique_ptr<Controller>& controller) {
+    kit::Application::shared().resetForTesting();
+    kit::DocumentController::resetSharedForTesting();
+    kit::ModalPresenter::shared().installAsErrorPresenter();
+    application = std::make_unique<TLApplication>();
+    controller = std::make_unique<Controller>();
+    TLDocument::registerDocumentClass(*controller);
+    TLInstallScripting();
+}
+
+// Closes what is still open and takes down what startScriptingApplication made.
+template <class Controller>
+void endScriptingApplication(std::unique_ptr<TLApplication>& application, std::unique_ptr<Controller>& controller) {
+    for (const auto& open : controller->documents())
+        open->close();
+    controller.reset();
+    kit::DocumentController::resetSharedForTesting();
+    application.reset();
+    kit::Application::shared().resetForTesting();
+    kit::RunLoop::main().resetForTesting();
+}
+
 class ScriptingDocumentTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        kit::Application::shared().resetForTesting();
-        kit::DocumentController::resetSharedForTesting();
-        kit::ModalPresenter::shared().installAsErrorPresenter();
-        application = std::make_unique<TLApplication>();
-        controller = std::make_unique<TLDocumentController>();
-        TLDocument::registerDocumentClass(*controller);
-        TLInstallScripting();
+        startScriptingApplication(application, controller);
         const kit::ScriptReply made = run("make", std::nullopt, {{"new", "document"}});
         ASSERT_TRUE(made.succeeded()) << made.errorString.toStdString();
         document = made.result.toObject().shared<TLDocument>();
@@ -39,13 +59,7 @@ protected:
     }
     void TearDown() override {
         document.reset();
-        for (const auto& open : controller->documents())
-            open->close();
-        controller.reset();
-        kit::DocumentController::resetSharedForTesting();
-        application.reset();
-        kit::Application::shared().resetForTesting();
-        kit::RunLoop::main().resetForTesting();
+        endScriptingApplication(application, controller);
     }
 
     static kit::ScriptReply run(const QString& command, std::optional<kit::ScriptValue> direct = std::nullopt,

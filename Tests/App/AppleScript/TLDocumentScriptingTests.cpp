@@ -15,6 +15,7 @@
 #include "Platform/Scripting/ScriptCommand.h"
 #include "Platform/Scripting/ScriptKeyValueCoding.h"
 #include "Platform/Scripting/ScriptRunner.h"
+#include "Tests/App/AppleScript/ScriptingDocumentFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -27,22 +28,10 @@ using kit::ScriptValue;
 class TLDocumentObjectModelTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        kit::Application::shared().resetForTesting();
-        kit::DocumentController::resetSharedForTesting();
-        kit::ModalPresenter::shared().installAsErrorPresenter();
-        application = std::make_unique<TLApplication>();
-        controller = std::make_unique<TLDocumentController>();
-        TLDocument::registerDocumentClass(*controller);
-        TLInstallScripting();
+        startScriptingApplication(application, controller);
     }
     void TearDown() override {
-        for (const auto& document : controller->documents())
-            document->close();
-        controller.reset();
-        kit::DocumentController::resetSharedForTesting();
-        application.reset();
-        kit::Application::shared().resetForTesting();
-        kit::RunLoop::main().resetForTesting();
+        endScriptingApplication(application, controller);
     }
 
     static kit::ScriptReply run(const QString& command, std::optional<ScriptValue> direct = std::nullopt,

@@ -286,24 +286,12 @@ public:
 class TLOpenWithResultsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        kit::Application::shared().resetForTesting();
-        kit::DocumentController::resetSharedForTesting();
-        kit::ModalPresenter::shared().installAsErrorPresenter();
-        application = std::make_unique<TLApplication>();
-        controller = std::make_unique<HoldingDocumentController>();
-        TLDocument::registerDocumentClass(*controller);
-        TLInstallScripting();
+        startScriptingApplication(application, controller);
         folder = kit::TemporaryDirectory::make();
         ASSERT_TRUE(folder);
     }
     void TearDown() override {
-        for (const auto& open : controller->documents())
-            open->close();
-        controller.reset();
-        kit::DocumentController::resetSharedForTesting();
-        application.reset();
-        kit::Application::shared().resetForTesting();
-        kit::RunLoop::main().resetForTesting();
+        endScriptingApplication(application, controller);
     }
     QUrl saved(const QString& name, const QString& topic, const QString& type = TLUTI::tloutline()) {
         kit::Error error;
